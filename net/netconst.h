@@ -1,0 +1,39 @@
+// Limits of the socket layer and of the wire, shared by the client and the server.
+#pragma once
+#include <cstdint>
+
+// A fresh TCP connection starts with two 8-byte greetings that exchange UDP ports.
+const int netgreetingsize = 8;
+// The greeting's port value for "this side has no UDP socket".
+const uint32_t netnoudpport = 0xFFFFFFFFu;
+
+// Largest message either program reads or sends (one frame, one datagram).
+const int netmaxmessage = 16384;
+// Every game-port TCP message is preceded by its length, 2 bytes little-endian.
+const int netframeheader = 2;
+// A message holds at most 127 words after its 4-byte header (the word indexes are signed bytes).
+const int netmaxwords = 127;
+
+// Unsent TCP bytes a connection may owe before it counts as failed: a peer that
+// stops reading must not make the sender buffer without limit.
+const int netoutqueue = 262144;
+
+const int netlistenbacklog = 5;
+// Bound on connecting and on waiting for the other side's greeting (the client's
+// connection attempt, the server's meta-server notice).
+const int netconnecttimeoutms = 10000;
+
+// Protocol revision carried in the welcome.
+const int netprotocolrevision = 8;
+// Client slots are 1 to 62; slot 0 is the "Environment" pseudo-player.
+const int netmaxclients = 62;
+// Longest text kept for a pilot name on the server and in name lists (15 + NUL).
+const int netnamesize = 16;
+// Map names and other 256-byte text fields.
+const int nettextsize = 256;
+
+// Socket kinds and flags of connectsocket / listensocket.
+// Kind 2 is what every caller passes; a kind-1 listener accepts nothing.
+const int netkindstream = 2;
+const int netflagseqpacket = 1;
+const int netflagudpperclient = 2;
