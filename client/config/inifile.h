@@ -1,0 +1,21 @@
+// The text settings file "zorna.ini": whitespace-separated keys and values
+// written by the launcher, read by the client at start, twice.
+#pragma once
+
+#include <cstdint>
+
+extern const char inifilename[];  // "zorna.ini"
+
+// Program-wide switches the settings file sets besides the record. They live
+// for the whole run; each reading resets the first two.
+extern uint8_t noprimarybuffer;       // sound start-up: no primary buffer
+extern uint8_t distressoff;           // distress overlay without its noise pass
+extern uint8_t stupidstatemachines;   // 1 at start; computer pilots' simpler choices
+
+// Called first by every reading to clear the camera's eye history; the
+// camera installs it. Nothing is called while it is null.
+extern void (*cleareyehistoryhook)();
+
+// Resets the switches the file can set, then applies "zorna.ini" in the
+// working directory to `config` and the switches above, logging each key.
+void readinifile();

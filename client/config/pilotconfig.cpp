@@ -1,0 +1,307 @@
+#include "client/config/pilotconfig.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "client/config/dprint.h"
+#include "client/config/inifile.h"
+
+PilotConfig config;
+
+const char configfilename[] = "default.cfg";
+
+namespace {
+
+void terminate(char *field, size_t size)
+{
+    field[size - 1] = '\0';
+}
+
+// A field outside [lo, hi] takes its default; the change is logged because a
+// record from another program or a damaged file is worth knowing about.
+template <typename T>
+void checkrange(T *field, int lo, int hi, int fallback, const char *name)
+{
+    int v = *field;
+    if (v < lo || v > hi) {
+        dprint("config: %s %d out of range, using %d\n", name, v, fallback);
+        *field = static_cast<T>(fallback);
+    }
+}
+
+void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name)
+{
+    if (*field != a && *field != b) {
+        dprint("config: %s 0x%x unknown, using 0x%x\n", name, static_cast<unsigned>(*field), static_cast<unsigned>(a));
+        *field = a;
+    }
+}
+
+// Writes all of buf to fd, resuming after short writes.
+int writeall(int fd, const unsigned char *buf, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, buf, size);
+        if (n <= 0)
+            return 0;
+        buf += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void copytext(char *dst, size_t size, const char *src)
+{
+    if (size == 0)
+        return;
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+void checkconfig(PilotConfig *c)
+{
+    // Text fields come from a file: every one must end inside its field.
+    terminate(c->pilotname, sizeof c->pilotname);
+    terminate(c->savename, sizeof c->savename);
+    terminate(c->datapath, sizeof c->datapath);
+    terminate(c->serverhost, sizeof c->serverhost);
+    terminate(c->reserved16b, sizeof c->reserved16b);
+    terminate(c->hostmap, sizeof c->hostmap);
+    terminate(c->teamplay, sizeof c->teamplay);
+    terminate(c->teamalloc, sizeof c->teamalloc);
+    terminate(c->world, sizeof c->world);
+
+    // Every field below indexes a table or a ring somewhere in the client.
+    checkrange(&c->team, 0, teamcount - 1, 0, "team");
+    checkrange(&c->vehicle, 0, flyablevehicles - 1, 0, "vehicle");
+    checkrange(&c->viewslot, 0, playerslots - 1, 0, "viewslot");
+    checkrange(&c->spintarget, 0, playerslots - 1, 1, "spintarget");
+    checkrange(&c->chatmode, 0, chatmodes - 1, 0, "chatmode");
+    checkrange(&c->xaxis, 0, mouseaxischoices - 1, 0, "xaxis");
+    checkrange(&c->yaxis, 0, mouseaxischoices - 1, 1, "yaxis");
+    static const int buttondefaults[mousebuttoncount] = {0, 2, 3};
+    for (int i = 0; i < mousebuttoncount; i++)
+        checkrange(&c->mousebuttonmap[i], 0, mousebuttonactions - 1, buttondefaults[i], "mousebuttonmap");
+    for (int i = 0; i < joyaxismapsize; i++)
+        checkrange(&c->joyaxes[i], 0, joystickaxes - 1, i, "joyaxes");
+    for (int i = 0; i < joybuttonmapsize; i++)
+        checkrange(&c->joybuttons[i], 0, joystickbuttons - 1, i, "joybuttons");
+    checkrange(&c->cameradistance, mincameradistance, maxcameradistance, resetcameradistance, "cameradistance");
+    checkrange(&c->dynamiclights, 0, maxdynamiclights, 1, "dynamiclights");
+    checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
+    checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, 640, "windowwidth");
+    checkrange(&c->windowheight, minwindowheight, maxwindowheight, 480, "windowheight");
+    checkchoice(&c->textureformat, glrgba, glrgba4, "textureformat");
+    checkchoice(&c->minfilter, gllinearmipmapnearest, gllinearmipmaplinear, "minfilter");
+}
+
+int readconfigfile(PilotConfig *c, const char *filename)
+{
+    FILE *f = fopen(filename, "rb");
+    if (!f)
+        return 0;
+    // A short file replaces only its leading bytes; the rest stays.
+    unsigned char image[sizeof(PilotConfig)];
+    memcpy(image, c, sizeof image);
+    size_t n = fread(image, 1, sizeof image, f);
+    fclose(f);
+    memcpy(c, image, n);
+    checkconfig(c);
+    return 1;
+}
+
+int writeconfigfile(const PilotConfig *c, const char *filename)
+{
+    char tmpname[4096];
+    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", filename) >= static_cast<int>(sizeof tmpname))
+        return 0;
+    int fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    int ok = writeall(fd, reinterpret_cast<const unsigned char *>(c), sizeof *c);
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(tmpname, filename) == 0;
+    if (!ok)
+        unlink(tmpname);
+    return ok;
+}
+
+void setmissingfiledefaults(PilotConfig *c)
+{
+    copytext(c->pilotname, sizeof c->pilotname, "PILOT");
+    c->team = 0;
+    c->vehicle = 0;
+    c->keymenu = 0;
+    c->reserved274 = 0;
+    c->chaseview = 0;
+    c->reserved290 = 0;
+    c->paused = 0;
+    c->menuactive = 1;
+    c->consoleactive = 0;
+    c->scoreboardshown = 0;
+    c->movieplaying = 0;
+    c->windowwidth = 640;
+    c->windowheight = 480;
+    c->ambient = 0.1f;
+    for (int i = 0; i < 4; i++) {
+        c->reserved4e8[i] = 32767;
+        c->reserved4f8[i] = 32767;
+        c->reserved508[i] = 32767;
+    }
+    c->joystickmode = 0;
+    c->virtualcockpit = 0;
+    c->padlock = 0;
+    c->shotnumber = 0;
+    c->cameradistance = 5;
+    c->viewslot = 0;
+    c->flashtime = 0;
+    c->reserved544 = 0;
+    copytext(c->world, sizeof c->world, "sphere1.map");
+    copytext(c->datapath, sizeof c->datapath, ".");
+    c->lastheard = 0;
+    c->lastshipsend = 0;
+    c->shipstatemark = 0;
+    c->reserved654 = 0;
+    c->nosend = 0;
+    c->demorecording = 0;
+    c->demoplaying = 0;
+    c->usesound = 1;
+    c->fullscreen = 1;
+    c->music = 1;
+    c->cdmusic = 1;
+    c->autoload = 1;
+    c->autosave = 1;
+    c->fmv = 1;
+    c->animatetextures = 1;
+}
+
+void setconfigdefaults()
+{
+    copytext(config.pilotname, sizeof config.pilotname, "PILOT");
+    copytext(config.savename, sizeof config.savename, "save0");
+    config.windowwidth = 640;
+    config.windowheight = 480;
+    config.ambient = 0.1f;
+    config.mouselook = 0;
+    config.missionnumber = 1;
+    config.replacements = 4;
+    copytext(config.datapath, sizeof config.datapath, ".");
+    copytext(config.serverhost, sizeof config.serverhost, "localhost");
+    copytext(config.reserved16b, sizeof config.reserved16b, "");
+    copytext(config.hostmap, sizeof config.hostmap, "tag2.map");
+    copytext(config.teamplay, sizeof config.teamplay, "free");
+    config.latency = 75;
+    copytext(config.teamalloc, sizeof config.teamalloc, "manual");
+    config.dynamiclights = 1;
+    config.gl12 = 0;
+    config.shamelessplug = 0;
+    config.ffgain = 99;
+    readinifile();
+}
+
+int loadconfig(const char *filename)
+{
+    if (readconfigfile(&config, filename))
+        return 1;
+    setmissingfiledefaults(&config);
+    return 0;
+}
+
+int saveconfig(const char *filename)
+{
+    return writeconfigfile(&config, filename);
+}
+
+void resetrunstate()
+{
+    config.flashtime = 0;
+    config.keymenu = 0;
+    config.reserved274 = 0;
+    config.reserved290 = 0;
+    config.flybyview = 0;
+    config.orbitview = 0;
+    config.chaseview = 0;
+    config.paused = 0;
+    config.consoleactive = 0;
+    config.virtualcockpit = 0;
+    config.padlock = 0;
+    config.lastheard = 0;
+    config.nosend = 0;
+    config.shotnumber = 0;
+    config.demoplaying = 0;
+    config.demorecording = 0;
+    config.campaigndone = 0;
+    config.spintarget = 1;
+    config.reserved460 = 1;
+    config.reserved464 = 1;
+    config.xaxis = 0;
+    config.xreverse = 0;
+    config.yaxis = 1;
+    config.yreverse = 0;
+    config.mousebuttonmap[0] = 0;
+    config.mousebuttonmap[1] = 2;
+    config.mousebuttonmap[2] = 3;
+    config.recentre = 0;
+    config.showpointer = 1;
+    config.keyboardmode = 0;
+    config.recentreinterval = 5;
+    config.xsens = 1.0f;
+    config.ysens = 1.0f;
+    static const char defaultkeys[keycount] = {' ', '/', 'E', 'T', 'R', 'Y', 'U', 'F', '`', 'P', 'W', 'X'};
+    memcpy(config.keys, defaultkeys, sizeof config.keys);
+    config.keyboardinput = 0;
+    config.usepovhat = 1;
+    for (int i = 0; i < joyaxismapsize; i++) {
+        config.joyaxes[i] = static_cast<uint8_t>(i);
+        config.joyreverse[i] = 0;
+    }
+    for (int i = 0; i < joybuttonmapsize; i++)
+        config.joybuttons[i] = static_cast<uint8_t>(i);
+}
+
+void loadpilotsettings()
+{
+    if (config.autoload)
+        loadconfig(configfilename);
+    readinifile();
+    for (int i = 0; i < keycount; i++)
+        config.keys[i] = static_cast<char>(toupper(static_cast<unsigned char>(config.keys[i])));
+    config.demorecording = 0;
+    config.keyboardinput = 0;
+}
+
+void resetviewstate()
+{
+    config.flybyview = 0;
+    config.paused = 0;
+    config.orbitview = 0;
+    config.chaseview = 0;
+    config.keymenu = 0;
+    config.virtualcockpit = 0;
+    config.padlock = 0;
+}
+
+void applypilotoptions(int shipnum, int teamnum)
+{
+    // The option parser admits 1..6 only; anything else means "not given".
+    if (shipnum > 0 && shipnum <= maxpilotoption)
+        config.vehicle = static_cast<uint8_t>(shipnum - 1);
+    if (teamnum > 0 && teamnum <= maxpilotoption)
+        config.team = static_cast<uint8_t>(teamnum - 1);
+}
+
+void resetafterloading()
+{
+    config.menuactive = 0;
+    config.keyboardinput = 1;
+    config.consoleactive = 0;
+    config.reserved274 = 0;
+    config.keymenu = 0;
+}

@@ -1,0 +1,870 @@
+// Debug output, the pilot record with "default.cfg", and "zorna.ini".
+// Every test runs in a fresh temporary working directory, since the files
+// live in the working directory.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "client/config/configlimits.h"
+#include "client/config/dprint.h"
+#include "client/config/inifile.h"
+#include "client/config/pilotconfig.h"
+
+namespace {
+
+std::vector<std::string> logged;
+
+void capture(const char *line)
+{
+    logged.push_back(line);
+}
+
+int eyehistoryclears = 0;
+
+void counteyehistoryclear()
+{
+    eyehistoryclears++;
+}
+
+void writefile(const char *name, const std::string &bytes)
+{
+    FILE *f = fopen(name, "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+}
+
+std::string readfile(const char *name)
+{
+    std::string out;
+    FILE *f = fopen(name, "rb");
+    if (!f)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+bool exists(const char *name)
+{
+    return access(name, F_OK) == 0;
+}
+
+std::string recordbytes(const PilotConfig &c)
+{
+    return std::string(reinterpret_cast<const char *>(&c), sizeof c);
+}
+
+int32_t i32at(const std::string &bytes, size_t offset)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes.data()) + offset;
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A working directory of its own and a clean program state for every test.
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
+        snprintf(tmpdir, sizeof tmpdir, "/tmp/configtestXXXXXX");
+        ASSERT_NE(mkdtemp(tmpdir), nullptr);
+        ASSERT_EQ(chdir(tmpdir), 0);
+        config = PilotConfig{};
+        noprimarybuffer = 0;
+        distressoff = 0;
+        stupidstatemachines = 1;
+        cleareyehistoryhook = nullptr;
+        logged.clear();
+        setdprinthandler(capture);
+    }
+
+    void TearDown() override
+    {
+        setdprinthandler(nullptr);
+        setdgetshandler(nullptr);
+        cleareyehistoryhook = nullptr;
+        DIR *d = opendir(".");
+        if (d) {
+            while (dirent *e = readdir(d)) {
+                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                    unlink(e->d_name);
+            }
+            closedir(d);
+        }
+        ASSERT_EQ(chdir(olddir), 0);
+        rmdir(tmpdir);
+    }
+
+    // The lines logged between "CONFIG START:" and "CONFIG END" of the
+    // last reading, checking that both markers are there.
+    std::vector<std::string> inilines()
+    {
+        std::vector<std::string> body;
+        EXPECT_GE(logged.size(), 2u);
+        if (logged.size() < 2)
+            return body;
+        EXPECT_EQ(logged.front(), "CONFIG START:\n");
+        EXPECT_EQ(logged.back(), "CONFIG END\n");
+        body.assign(logged.begin() + 1, logged.end() - 1);
+        return body;
+    }
+
+    char olddir[4096];
+    char tmpdir[64];
+};
+
+// ---------------------------------------------------------------- dprint
+
+using DebugOutputTest = ConfigTest;
+
+TEST_F(DebugOutputTest, WithoutHandlerNothingHappens)
+{
+    setdprinthandler(nullptr);
+    dprint("lost %d\n", 1);
+    EXPECT_TRUE(logged.empty());
+    EXPECT_FALSE(exists("debug.out"));
+}
+
+TEST_F(DebugOutputTest, FormatsAndCutsTo999Characters)
+{
+    dprint("argv[%d] = %s\n", 2, "-connect");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "argv[2] = -connect\n");
+
+    std::string longtext(2000, 'a');
+    dprint("%s", longtext.c_str());
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[1], std::string(999, 'a'));
+}
+
+TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates)
+{
+    writefile("debug.out", "earlier run\n");
+    appenddebugout("one\n");
+    appenddebugout("two");
+    setdprinthandler(appenddebugout);
+    dprint(" and %d\n", 3);
+    EXPECT_EQ(readfile("debug.out"), "earlier run\none\ntwo and 3\n");
+    closedebugout();  // nothing is held open between lines
+}
+
+TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen)
+{
+    ASSERT_EQ(mkdir("debug.out", 0755), 0);  // a directory cannot be opened for appending
+    appenddebugout("lost\n");
+    rmdir("debug.out");
+    EXPECT_FALSE(exists("debug.out"));
+}
+
+char *fillline(char *buffer, int size)
+{
+    snprintf(buffer, static_cast<size_t>(size), "typed line");
+    return buffer;
+}
+
+TEST_F(DebugOutputTest, DgetsPassesToHandler)
+{
+    setdgetshandler(fillline);
+    char buf[5];
+    EXPECT_EQ(dgets(buf, sizeof buf), buf);
+    EXPECT_STREQ(buf, "type");
+}
+
+TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char buf[16];
+    EXPECT_EXIT(dgets(buf, sizeof buf), ::testing::ExitedWithCode(1), "");
+}
+
+// ---------------------------------------------------- PilotConfig, default.cfg
+
+using PilotConfigTest = ConfigTest;
+
+// A record with every kind of field set to something recognisable.
+PilotConfig samplerecord()
+{
+    PilotConfig c{};
+    snprintf(c.pilotname, sizeof c.pilotname, "Ace");
+    snprintf(c.savename, sizeof c.savename, "save3");
+    snprintf(c.datapath, sizeof c.datapath, "/srv/zorna");
+    snprintf(c.serverhost, sizeof c.serverhost, "server.example");
+    c.team = 3;
+    c.vehicle = 5;
+    c.viewslot = 62;
+    c.spintarget = 7;
+    c.chatmode = 2;
+    c.totalscore = -1234;
+    c.missionnumber = 4;
+    c.replacements = -2;
+    snprintf(c.hostmap, sizeof c.hostmap, "m2.map");
+    snprintf(c.teamplay, sizeof c.teamplay, "tag");
+    c.latency = -100;
+    snprintf(c.teamalloc, sizeof c.teamalloc, "auto");
+    c.windowwidth = 1024;
+    c.windowheight = 768;
+    c.ambient = 0.25f;
+    c.xsens = 1.5f;
+    c.ysens = 0.75f;
+    c.xaxis = 3;
+    c.yaxis = 2;
+    c.mousebuttonmap[0] = 1;
+    c.mousebuttonmap[1] = 0;
+    c.mousebuttonmap[2] = 3;
+    for (int i = 0; i < joyaxismapsize; i++)
+        c.joyaxes[i] = static_cast<uint8_t>(5 - i);
+    for (int i = 0; i < joybuttonmapsize; i++)
+        c.joybuttons[i] = static_cast<uint8_t>(15 - i);
+    memcpy(c.keys, "abcdefghijkl", keycount);
+    c.reserved4e8[2] = 32767;
+    c.cameradistance = 59;
+    c.ffgain = 100;
+    snprintf(c.world, sizeof c.world, "sphere1.map");
+    c.volumes[1] = 100;
+    c.usesound = 1;
+    c.autosave = 1;
+    c.dynamiclights = 7;
+    c.textureformat = glrgba4;
+    c.minfilter = gllinearmipmaplinear;
+    c.fog = 2;
+    c.bluescreen = -3;
+    c.timeontarget = 0x01020304;
+    return c;
+}
+
+TEST_F(PilotConfigTest, SavedFileIsTheRecordAtItsOffsets)
+{
+    config = samplerecord();
+    ASSERT_EQ(saveconfig("default.cfg"), 1);
+    std::string bytes = readfile("default.cfg");
+    ASSERT_EQ(bytes.size(), 1696u);
+    EXPECT_EQ(bytes.compare(0x000, 4, "Ace\0", 4), 0);
+    EXPECT_EQ(bytes.compare(0x00B, 6, "save3\0", 6), 0);
+    EXPECT_EQ(bytes.compare(0x01B, 10, "/srv/zorna"), 0);
+    EXPECT_EQ(bytes.compare(0x06B, 14, "server.example"), 0);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x26B]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x26C]), 5);
+    EXPECT_EQ(i32at(bytes, 0x280), 62);
+    EXPECT_EQ(i32at(bytes, 0x29C), 2);
+    EXPECT_EQ(i32at(bytes, 0x2B4), -1234);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x2B8]), 4);
+    EXPECT_EQ(static_cast<int8_t>(bytes[0x2B9]), -2);
+    EXPECT_EQ(bytes.compare(0x2BC, 6, "m2.map"), 0);
+    EXPECT_EQ(static_cast<int8_t>(bytes[0x40C]), -100);
+    EXPECT_EQ(bytes.compare(0x40D, 4, "auto"), 0);
+    EXPECT_EQ(i32at(bytes, 0x478), 1024);
+    EXPECT_EQ(i32at(bytes, 0x47C), 768);
+    float ambient;
+    memcpy(&ambient, bytes.data() + 0x480, 4);
+    EXPECT_EQ(ambient, 0.25f);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x48C]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x490]), 1);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x498]), 5);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x4A4]), 15);
+    EXPECT_EQ(bytes.compare(0x4BC, 12, "abcdefghijkl"), 0);
+    EXPECT_EQ(i32at(bytes, 0x4F0), 32767);
+    EXPECT_EQ(i32at(bytes, 0x538), 59);
+    EXPECT_EQ(i32at(bytes, 0x540), 100);
+    EXPECT_EQ(bytes.compare(0x545, 11, "sphere1.map"), 0);
+    EXPECT_EQ(i32at(bytes, 0x65C), 100);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x664]), 1);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x669]), 1);
+    EXPECT_EQ(i32at(bytes, 0x66C), 7);
+    EXPECT_EQ(i32at(bytes, 0x670), 0x8056);
+    EXPECT_EQ(i32at(bytes, 0x674), 0x2703);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x67A]), 2);
+    EXPECT_EQ(static_cast<int8_t>(bytes[0x682]), -3);
+    EXPECT_EQ(i32at(bytes, 0x69C), 0x01020304);
+}
+
+TEST_F(PilotConfigTest, SavedRecordReadsBackEqual)
+{
+    PilotConfig saved = samplerecord();
+    config = saved;
+    ASSERT_EQ(saveconfig("default.cfg"), 1);
+    EXPECT_FALSE(exists("default.cfg.tmp"));
+    config = PilotConfig{};
+    EXPECT_EQ(loadconfig("default.cfg"), 1);
+    EXPECT_EQ(recordbytes(config), recordbytes(saved));
+    EXPECT_TRUE(logged.empty()) << logged[0];
+}
+
+TEST_F(PilotConfigTest, SaveReplacesWholeFileAndFailsCleanly)
+{
+    writefile("default.cfg", std::string(5000, 'x'));
+    config = samplerecord();
+    ASSERT_EQ(saveconfig("default.cfg"), 1);
+    EXPECT_EQ(readfile("default.cfg"), recordbytes(config));
+
+    // An unwritable place: failure is reported and nothing is left behind.
+    EXPECT_EQ(saveconfig("nodir/default.cfg"), 0);
+    EXPECT_FALSE(exists("nodir"));
+    // A directory in the way of the rename: the old target and no temporary remain.
+    ASSERT_EQ(mkdir("blocked.cfg", 0755), 0);
+    EXPECT_EQ(saveconfig("blocked.cfg"), 0);
+    EXPECT_FALSE(exists("blocked.cfg.tmp"));
+    rmdir("blocked.cfg");
+}
+
+TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields)
+{
+    memset(&config, 0x55, sizeof config);
+    EXPECT_EQ(loadconfig("default.cfg"), 0);
+    EXPECT_STREQ(config.pilotname, "PILOT");
+    EXPECT_EQ(config.team, 0);
+    EXPECT_EQ(config.vehicle, 0);
+    EXPECT_EQ(config.keymenu, 0);
+    EXPECT_EQ(config.reserved274, 0);
+    EXPECT_EQ(config.chaseview, 0);
+    EXPECT_EQ(config.reserved290, 0);
+    EXPECT_EQ(config.paused, 0);
+    EXPECT_EQ(config.menuactive, 1);
+    EXPECT_EQ(config.consoleactive, 0);
+    EXPECT_EQ(config.scoreboardshown, 0);
+    EXPECT_EQ(config.movieplaying, 0);
+    EXPECT_EQ(config.windowwidth, 640);
+    EXPECT_EQ(config.windowheight, 480);
+    EXPECT_EQ(config.ambient, 0.1f);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(config.reserved4e8[i], 32767);
+        EXPECT_EQ(config.reserved4f8[i], 32767);
+        EXPECT_EQ(config.reserved508[i], 32767);
+    }
+    EXPECT_EQ(config.joystickmode, 0);
+    EXPECT_EQ(config.virtualcockpit, 0);
+    EXPECT_EQ(config.padlock, 0);
+    EXPECT_EQ(config.shotnumber, 0);
+    EXPECT_EQ(config.cameradistance, 5);
+    EXPECT_EQ(config.viewslot, 0);
+    EXPECT_EQ(config.flashtime, 0);
+    EXPECT_EQ(config.reserved544, 0);
+    EXPECT_STREQ(config.world, "sphere1.map");
+    EXPECT_STREQ(config.datapath, ".");
+    EXPECT_EQ(config.lastheard, 0);
+    EXPECT_EQ(config.lastshipsend, 0);
+    EXPECT_EQ(config.shipstatemark, 0);
+    EXPECT_EQ(config.reserved654, 0);
+    EXPECT_EQ(config.nosend, 0);
+    EXPECT_EQ(config.demorecording, 0);
+    EXPECT_EQ(config.demoplaying, 0);
+    EXPECT_EQ(config.usesound, 1);
+    EXPECT_EQ(config.fullscreen, 1);
+    EXPECT_EQ(config.music, 1);
+    EXPECT_EQ(config.cdmusic, 1);
+    EXPECT_EQ(config.autoload, 1);
+    EXPECT_EQ(config.autosave, 1);
+    EXPECT_EQ(config.fmv, 1);
+    EXPECT_EQ(config.animatetextures, 1);
+    // Fields the defaults do not name keep what they held.
+    EXPECT_EQ(config.savename[0], 0x55);
+    EXPECT_EQ(config.spintarget, 0x55555555);
+    EXPECT_EQ(config.ffgain, 0x55555555);
+    EXPECT_EQ(config.usepovhat, 0x55);
+}
+
+TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes)
+{
+    setconfigdefaults();
+    resetrunstate();
+    PilotConfig before = config;
+    writefile("default.cfg", std::string(100, 'Q'));
+    EXPECT_EQ(loadconfig("default.cfg"), 1);
+    // pilotname and savename come from the file, cut to end inside their fields.
+    EXPECT_STREQ(config.pilotname, "QQQQQQQQQQ");
+    EXPECT_STREQ(config.savename, "QQQQQQQQQQQQQQQ");
+    // The first 73 bytes of datapath come from the file; its old end stays.
+    EXPECT_EQ(std::string(config.datapath, 73), std::string(73, 'Q'));
+    EXPECT_EQ(memcmp(config.datapath + 73, before.datapath + 73, datapathsize - 73), 0);
+    std::string after = recordbytes(config), old = recordbytes(before);
+    EXPECT_EQ(after.substr(100), old.substr(100));
+
+    writefile("default.cfg", "");
+    config = before;
+    EXPECT_EQ(loadconfig("default.cfg"), 1);
+    EXPECT_EQ(recordbytes(config), old);
+}
+
+TEST_F(PilotConfigTest, HostileFileLoadsSafely)
+{
+    writefile("default.cfg", std::string(1696, '\xFF'));
+    EXPECT_EQ(loadconfig("default.cfg"), 1);
+    EXPECT_EQ(strlen(config.pilotname), static_cast<size_t>(pilotnamesize - 1));
+    EXPECT_LT(strlen(config.savename), sizeof config.savename);
+    EXPECT_LT(strlen(config.datapath), sizeof config.datapath);
+    EXPECT_LT(strlen(config.serverhost), sizeof config.serverhost);
+    EXPECT_LT(strlen(config.reserved16b), sizeof config.reserved16b);
+    EXPECT_LT(strlen(config.hostmap), sizeof config.hostmap);
+    EXPECT_LT(strlen(config.teamplay), sizeof config.teamplay);
+    EXPECT_LT(strlen(config.teamalloc), sizeof config.teamalloc);
+    EXPECT_LT(strlen(config.world), sizeof config.world);
+    EXPECT_EQ(config.team, 0);
+    EXPECT_EQ(config.vehicle, 0);
+    EXPECT_EQ(config.viewslot, 0);
+    EXPECT_EQ(config.spintarget, 1);
+    EXPECT_EQ(config.chatmode, 0);
+    EXPECT_EQ(config.xaxis, 0);
+    EXPECT_EQ(config.yaxis, 1);
+    EXPECT_EQ(config.mousebuttonmap[0], 0);
+    EXPECT_EQ(config.mousebuttonmap[1], 2);
+    EXPECT_EQ(config.mousebuttonmap[2], 3);
+    for (int i = 0; i < joyaxismapsize; i++)
+        EXPECT_EQ(config.joyaxes[i], i);
+    for (int i = 0; i < joybuttonmapsize; i++)
+        EXPECT_EQ(config.joybuttons[i], i);
+    EXPECT_EQ(config.cameradistance, 25);
+    EXPECT_EQ(config.dynamiclights, 1);
+    EXPECT_EQ(config.ffgain, 99);
+    EXPECT_EQ(config.windowwidth, 640);
+    EXPECT_EQ(config.windowheight, 480);
+    EXPECT_EQ(config.textureformat, glrgba);
+    EXPECT_EQ(config.minfilter, gllinearmipmapnearest);
+    // Fields no table is indexed with are taken as they stand.
+    EXPECT_EQ(config.bluescreen, -1);
+    EXPECT_EQ(config.latency, -1);
+    EXPECT_FALSE(logged.empty());
+}
+
+// One field out of range at a time: only that field falls back, and the
+// values at the edges of each range are kept.
+TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PilotConfig &)> set;
+        std::function<bool(const PilotConfig &)> expect;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"team 6 kept", [](PilotConfig &c) { c.team = 6; }, [](const PilotConfig &c) { return c.team == 6; }, false},
+        {"team 7", [](PilotConfig &c) { c.team = 7; }, [](const PilotConfig &c) { return c.team == 0; }, true},
+        {"vehicle 6", [](PilotConfig &c) { c.vehicle = 6; }, [](const PilotConfig &c) { return c.vehicle == 0; }, true},
+        {"viewslot 62 kept", [](PilotConfig &c) { c.viewslot = 62; }, [](const PilotConfig &c) { return c.viewslot == 62; }, false},
+        {"viewslot 63", [](PilotConfig &c) { c.viewslot = 63; }, [](const PilotConfig &c) { return c.viewslot == 0; }, true},
+        {"viewslot -1", [](PilotConfig &c) { c.viewslot = -1; }, [](const PilotConfig &c) { return c.viewslot == 0; }, true},
+        {"spintarget 0 kept", [](PilotConfig &c) { c.spintarget = 0; }, [](const PilotConfig &c) { return c.spintarget == 0; }, false},
+        {"spintarget 99", [](PilotConfig &c) { c.spintarget = 99; }, [](const PilotConfig &c) { return c.spintarget == 1; }, true},
+        {"chatmode 3", [](PilotConfig &c) { c.chatmode = 3; }, [](const PilotConfig &c) { return c.chatmode == 0; }, true},
+        {"dynamiclights 8", [](PilotConfig &c) { c.dynamiclights = 8; }, [](const PilotConfig &c) { return c.dynamiclights == 1; }, true},
+        {"dynamiclights 0 kept", [](PilotConfig &c) { c.dynamiclights = 0; }, [](const PilotConfig &c) { return c.dynamiclights == 0; }, false},
+        {"cameradistance 5 kept", [](PilotConfig &c) { c.cameradistance = 5; }, [](const PilotConfig &c) { return c.cameradistance == 5; }, false},
+        {"cameradistance 3", [](PilotConfig &c) { c.cameradistance = 3; }, [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
+        {"cameradistance 60", [](PilotConfig &c) { c.cameradistance = 60; }, [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
+        {"xaxis 4", [](PilotConfig &c) { c.xaxis = 4; }, [](const PilotConfig &c) { return c.xaxis == 0; }, true},
+        {"yaxis 9", [](PilotConfig &c) { c.yaxis = 9; }, [](const PilotConfig &c) { return c.yaxis == 1; }, true},
+        {"mousebuttonmap[1] 4", [](PilotConfig &c) { c.mousebuttonmap[1] = 4; }, [](const PilotConfig &c) { return c.mousebuttonmap[1] == 2; }, true},
+        {"joyaxes[3] 16", [](PilotConfig &c) { c.joyaxes[3] = 16; }, [](const PilotConfig &c) { return c.joyaxes[3] == 3; }, true},
+        {"joybuttons[11] 16", [](PilotConfig &c) { c.joybuttons[11] = 16; }, [](const PilotConfig &c) { return c.joybuttons[11] == 11; }, true},
+        {"joybuttons[0] 15 kept", [](PilotConfig &c) { c.joybuttons[0] = 15; }, [](const PilotConfig &c) { return c.joybuttons[0] == 15; }, false},
+        {"ffgain 101", [](PilotConfig &c) { c.ffgain = 101; }, [](const PilotConfig &c) { return c.ffgain == 99; }, true},
+        {"windowwidth 0", [](PilotConfig &c) { c.windowwidth = 0; }, [](const PilotConfig &c) { return c.windowwidth == 640; }, true},
+        {"windowheight 100000", [](PilotConfig &c) { c.windowheight = 100000; }, [](const PilotConfig &c) { return c.windowheight == 480; }, true},
+        {"textureformat 0", [](PilotConfig &c) { c.textureformat = 0; }, [](const PilotConfig &c) { return c.textureformat == glrgba; }, true},
+        {"minfilter 0x2600", [](PilotConfig &c) { c.minfilter = 0x2600; }, [](const PilotConfig &c) { return c.minfilter == gllinearmipmapnearest; }, true},
+    };
+    const PilotConfig good = samplerecord();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        PilotConfig c = good;
+        k.set(c);
+        ASSERT_EQ(writeconfigfile(&c, "default.cfg"), 1);
+        config = PilotConfig{};
+        logged.clear();
+        EXPECT_EQ(loadconfig("default.cfg"), 1);
+        EXPECT_TRUE(k.expect(config));
+        // Nothing else moved: put the checked field back and compare.
+        PilotConfig restored = config;
+        k.set(restored);
+        EXPECT_EQ(recordbytes(restored), recordbytes(c));
+        EXPECT_EQ(logged.size(), k.changed ? 1u : 0u);
+    }
+    logged.clear();
+    PilotConfig c = good;
+    c.team = 9;
+    ASSERT_EQ(writeconfigfile(&c, "default.cfg"), 1);
+    loadconfig("default.cfg");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "config: team 9 out of range, using 0\n");
+}
+
+TEST_F(PilotConfigTest, StartupDefaults)
+{
+    memset(&config, 0x55, sizeof config);
+    setconfigdefaults();
+    EXPECT_STREQ(config.pilotname, "PILOT");
+    EXPECT_STREQ(config.savename, "save0");
+    EXPECT_EQ(config.windowwidth, 640);
+    EXPECT_EQ(config.windowheight, 480);
+    EXPECT_EQ(config.ambient, 0.1f);
+    EXPECT_EQ(config.mouselook, 0);
+    EXPECT_EQ(config.missionnumber, 1);
+    EXPECT_EQ(config.replacements, 4);
+    EXPECT_STREQ(config.datapath, ".");
+    EXPECT_STREQ(config.serverhost, "localhost");
+    EXPECT_STREQ(config.reserved16b, "");
+    EXPECT_STREQ(config.hostmap, "tag2.map");
+    EXPECT_STREQ(config.teamplay, "free");
+    EXPECT_EQ(config.latency, 75);
+    EXPECT_STREQ(config.teamalloc, "manual");
+    EXPECT_EQ(config.dynamiclights, 1);
+    EXPECT_EQ(config.gl12, 0);
+    EXPECT_EQ(config.shamelessplug, 0);
+    EXPECT_EQ(config.ffgain, 99);
+    // ... and the settings file was read (its step puts the distance in range).
+    EXPECT_EQ(config.cameradistance, 25);
+    EXPECT_EQ(inilines().size(), 0u);
+}
+
+TEST_F(PilotConfigTest, RunStateResetsAndOptions)
+{
+    memset(&config, 0x55, sizeof config);
+    resetrunstate();
+    EXPECT_EQ(config.flashtime, 0);
+    EXPECT_EQ(config.spintarget, 1);
+    EXPECT_EQ(config.reserved460, 1);
+    EXPECT_EQ(config.reserved464, 1);
+    EXPECT_EQ(config.yaxis, 1);
+    EXPECT_EQ(config.mousebuttonmap[1], 2);
+    EXPECT_EQ(config.showpointer, 1);
+    EXPECT_EQ(config.recentreinterval, 5);
+    EXPECT_EQ(config.xsens, 1.0f);
+    EXPECT_EQ(std::string(config.keys, keycount), " /ETRYUF`PWX");
+    EXPECT_EQ(config.usepovhat, 1);
+    EXPECT_EQ(config.joyaxes[5], 5);
+    EXPECT_EQ(config.joyreverse[5], 0);
+    EXPECT_EQ(config.joybuttons[11], 11);
+    EXPECT_EQ(config.campaigndone, 0);
+
+    resetviewstate();
+    EXPECT_EQ(config.paused, 0);
+    EXPECT_EQ(config.virtualcockpit, 0);
+
+    applypilotoptions(3, 0);
+    EXPECT_EQ(config.vehicle, 2);
+    EXPECT_EQ(config.team, 0x55);
+    applypilotoptions(0, 1);
+    EXPECT_EQ(config.vehicle, 2);
+    EXPECT_EQ(config.team, 0);
+    applypilotoptions(7, 7);  // out of the option's range: not given
+    EXPECT_EQ(config.vehicle, 2);
+    EXPECT_EQ(config.team, 0);
+
+    resetafterloading();
+    EXPECT_EQ(config.menuactive, 0);
+    EXPECT_EQ(config.keyboardinput, 1);
+    EXPECT_EQ(config.reserved274, 0);
+}
+
+// ---------------------------------------------------------------- zorna.ini
+
+using IniTest = ConfigTest;
+
+void setnondefaultswitches()
+{
+    config.cameradistance = 70;
+    config.interleaved = 0;
+    config.shamelessplug = 1;
+    config.dualpass = 0;
+    config.fog = 0;
+    config.usesound = 1;
+    config.fullscreen = 1;
+    config.fmv = 0;
+    config.bluescreen = 9;
+    config.warppointer = 0;
+    config.animatetextures = 0;
+    config.music = 0;
+    config.cdmusic = 0;
+    config.autoload = 0;
+    config.autosave = 0;
+    config.particleexhaust = 1;
+    config.minfilter = 0;
+    config.textureformat = 0;
+    noprimarybuffer = 1;
+    distressoff = 1;
+}
+
+void expectswitchdefaults()
+{
+    EXPECT_EQ(config.cameradistance, 25);
+    EXPECT_EQ(config.interleaved, 1);
+    EXPECT_EQ(config.shamelessplug, 0);
+    EXPECT_EQ(config.dualpass, 1);
+    EXPECT_EQ(config.fog, 1);
+    EXPECT_EQ(config.usesound, 0);
+    EXPECT_EQ(config.fullscreen, 0);
+    EXPECT_EQ(config.fmv, 1);
+    EXPECT_EQ(config.bluescreen, 2);
+    EXPECT_EQ(config.warppointer, 1);
+    EXPECT_EQ(config.animatetextures, 1);
+    EXPECT_EQ(config.music, 1);
+    EXPECT_EQ(config.cdmusic, 1);
+    EXPECT_EQ(config.autoload, 1);
+    EXPECT_EQ(config.autosave, 1);
+    EXPECT_EQ(config.particleexhaust, 0);
+    EXPECT_EQ(config.minfilter, 0x2701);
+    EXPECT_EQ(config.textureformat, 0x1908);
+    EXPECT_EQ(noprimarybuffer, 0);
+    EXPECT_EQ(distressoff, 0);
+}
+
+TEST_F(IniTest, EmptyOrMissingFileGivesSwitchDefaults)
+{
+    setnondefaultswitches();
+    config.ffgain = 42;
+    stupidstatemachines = 0;
+    readinifile();
+    expectswitchdefaults();
+    EXPECT_EQ(config.ffgain, 42);          // valued fields keep their values
+    EXPECT_EQ(stupidstatemachines, 0);     // never set back by the reader
+    EXPECT_EQ(inilines().size(), 0u);
+
+    writefile("zorna.ini", "");
+    setnondefaultswitches();
+    logged.clear();
+    readinifile();
+    expectswitchdefaults();
+    EXPECT_EQ(inilines().size(), 0u);
+}
+
+TEST_F(IniTest, EveryReadingClearsTheEyeHistoryFirst)
+{
+    eyehistoryclears = 0;
+    readinifile();  // no hook installed: nothing to call
+    cleareyehistoryhook = counteyehistoryclear;
+    readinifile();
+    readinifile();
+    EXPECT_EQ(eyehistoryclears, 2);
+}
+
+TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog)
+{
+    struct Case {
+        std::string ini;
+        std::function<bool()> expect;
+        std::vector<std::string> lines;
+    };
+    const std::string longpath(200, 'p');
+    const std::string longword = std::string(255, 'x') + "use_sound";
+    const Case cases[] = {
+        {"DirectSound_Secondary_Buffer", [] { return noprimarybuffer == 1; },
+         {"disabled DS/PSB for crappy SB Live card via config file\n"}},
+        {"OGL_disable_distress_fx", [] { return distressoff == 1; },
+         {"busted distress effect, turning it off via config file\n"}},
+        {"OGL_broken_alpha", [] { return config.textureformat == 0x8056; },
+         {"busted 4-bit alpha enabled via config file\n"}},
+        {"OGL_trilinear_mipmap", [] { return config.minfilter == 0x2703; },
+         {"trilinear mipmapping enabled via config file\n"}},
+        {"cheesy_bluescreen_effect 7", [] { return config.bluescreen == 7; },
+         {"set cheesy bluescreen effect to 7 via config file\n"}},
+        {"cheesy_bluescreen_effect 255", [] { return config.bluescreen == -1; },
+         {"set cheesy bluescreen effect to -1 via config file\n"}},
+        {"cheesy_bluescreen_effect 300", [] { return config.bluescreen == 44; },
+         {"set cheesy bluescreen effect to 44 via config file\n"}},
+        {"particle_exhaust", [] { return config.particleexhaust == 1; },
+         {"switching to partile system exhaust\n"}},
+        {"shameless_plug", [] { return config.shamelessplug == 1; },
+         {"turned on ZORNA shameless plug via config file\n"}},
+        {"no_interleaved_arrays", [] { return config.interleaved == 0; },
+         {"interleaved vertex arrays turned off via config file\n"}},
+        {"force_feedback_gain 50", [] { return config.ffgain == 50; },
+         {"Force feedback gain set to 50/100 via config file\n"}},
+        {"force_feedback_gain 100", [] { return config.ffgain == 100; },
+         {"Force feedback gain set to 100/100 via config file\n"}},
+        {"force_feedback_gain 101", [] { return config.ffgain == 99; },
+         {"Error: gain values must be between 0 and 100"}},
+        {"force_feedback_gain -1", [] { return config.ffgain == 99; },
+         {"Error: gain values must be between 0 and 100"}},
+        {"force_feedback_gain loud", [] { return config.ffgain == 0; },
+         {"Force feedback gain set to 0/100 via config file\n"}},
+        {"force_feedback_gain 12abc", [] { return config.ffgain == 12; },
+         {"Force feedback gain set to 12/100 via config file\n"}},
+        {"force_feedback_gain 99999999999999", [] { return config.ffgain == 99; },
+         {"Error: gain values must be between 0 and 100"}},
+        {"OGL_1.2_support 1", [] { return config.gl12 == 1; },
+         {"turned on OpenGL 1.2 support via config file\n"}},
+        {"no_warp_pointer", [] { return config.warppointer == 0; }, {"pointer warp disabled\n"}},
+        {"stupid_state_machines", [] { return stupidstatemachines == 0; },
+         {"enabling smarter state machines\n"}},
+        {"no_dual_pass", [] { return config.dualpass == 0; }, {"dual-pass blending disabled\n"}},
+        {"dynamic_lights 3", [] { return config.dynamiclights == 3; },
+         {"dynamic lights set to 3 by config file\n"}},
+        {"dynamic_lights 12", [] { return config.dynamiclights == 7; },
+         {"dynamic lights set to 7 by config file\n"}},
+        {"dynamic_lights -2", [] { return config.dynamiclights == 0; },
+         {"dynamic lights set to 0 by config file\n"}},
+        {"pretty_fog none", [] { return config.fog == 0; }, {"fog disabled by config file\n"}},
+        {"pretty_fog ugly", [] { return config.fog == 2; }, {"fog made ugly by config file\n"}},
+        {"pretty_fog pretty", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
+        {"pretty_fog Pixel", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
+        {"pretty_fog None", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
+        {"data_path /games/zorna/data", [] { return !strcmp(config.datapath, "/games/zorna/data"); },
+         {"ini set data path to /games/zorna/data\n"}},
+        {"data_path " + longpath, [=] { return std::string(config.datapath) == std::string(79, 'p'); },
+         {"ini set data path to " + std::string(79, 'p') + "\n"}},
+        {"no_config_auto_load", [] { return config.autoload == 0; }, {"config auto-load disabled\n"}},
+        {"no_config_auto_save", [] { return config.autosave == 0; }, {"config auto-save disabled\n"}},
+        {"no_cdrom", [] { return config.cdmusic == 0; }, {"disabling redbook audio\n"}},
+        {"no_music", [] { return config.music == 0; }, {"disabling music\n"}},
+        {"fullscreen", [] { return config.fullscreen == 1; }, {"using full screen mode\n"}},
+        {"no_animate_textures", [] { return config.animatetextures == 0; },
+         {"bus texture animation disabled\n"}},
+        {"no_FMV", [] { return config.fmv == 0; }, {"Full motion video turned off via config file\n"}},
+        {"username Maverick", [] { return !strcmp(config.pilotname, "Maverick"); },
+         {"username set to Maverick\n"}},
+        {"username Abcdefghijklmnop", [] { return !strcmp(config.pilotname, "Abcdefghij"); },
+         {"username set to Abcdefghij\n"}},
+        {"window_resolution 800 600",
+         [] { return config.windowwidth == 800 && config.windowheight == 600; },
+         {"window width=800 height=600\n"}},
+        {"window_resolution\n1024\t768\n",
+         [] { return config.windowwidth == 1024 && config.windowheight == 768; },
+         {"window width=1024 height=768\n"}},
+        {"window_resolution 100 99999",
+         [] { return config.windowwidth == 320 && config.windowheight == 4320; },
+         {"window width=320 height=4320\n"}},
+        {"use_sound", [] { return config.usesound == 1; }, {"using sound\n"}},
+        // Several keys and lines of no meaning of their own.
+        {"ZORNA.INI generated by ZORNA startup program\n**EDIT AT YOUR OWN RISK**\n\n"
+         "use_sound\n\nfullscreen\n\nset_mesa_env_vars 1\n\ndynamic_lights 2\n\n",
+         [] { return config.usesound == 1 && config.fullscreen == 1 && config.dynamiclights == 2; },
+         {"using sound\n", "using full screen mode\n", "dynamic lights set to 2 by config file\n"}},
+        // Keys are case-sensitive.
+        {"FULLSCREEN Use_Sound", [] { return config.fullscreen == 0 && config.usesound == 0; }, {}},
+        // A key's argument is consumed even when it spells a key.
+        {"username fullscreen use_sound",
+         [] { return !strcmp(config.pilotname, "fullscreen") && config.fullscreen == 0 && config.usesound == 1; },
+         {"username set to fullscreen\n", "using sound\n"}},
+        // A word longer than the buffer is cut, never split into two words.
+        {longword, [] { return config.usesound == 0; }, {}},
+        // Last word of the file: numeric keys get 0, word keys their own name.
+        {"dynamic_lights", [] { return config.dynamiclights == 0; }, {"dynamic lights set to 0 by config file\n"}},
+        {"force_feedback_gain", [] { return config.ffgain == 0; },
+         {"Force feedback gain set to 0/100 via config file\n"}},
+        {"cheesy_bluescreen_effect", [] { return config.bluescreen == 0; },
+         {"set cheesy bluescreen effect to 0 via config file\n"}},
+        {"use_sound username", [] { return !strcmp(config.pilotname, "username"); },
+         {"using sound\n", "username set to username\n"}},
+        {"pretty_fog", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
+        // A failed number ends the reading; what came before stays.
+        {"use_sound window_resolution wide 600 fullscreen",
+         [] { return config.usesound == 1 && config.windowwidth == 640 && config.fullscreen == 0; },
+         {"using sound\n"}},
+        {"window_resolution 1024 x fullscreen",
+         [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; }, {}},
+        {"window_resolution 800", [] { return config.windowwidth == 800 && config.windowheight == 480; }, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.ini);
+        unlink("zorna.ini");  // the defaults read it too
+        config = PilotConfig{};
+        setconfigdefaults();
+        noprimarybuffer = 0;
+        distressoff = 0;
+        stupidstatemachines = 1;
+        writefile("zorna.ini", k.ini);
+        logged.clear();
+        readinifile();
+        EXPECT_TRUE(k.expect());
+        EXPECT_EQ(inilines(), k.lines);
+    }
+}
+
+// ------------------------------------------ the two readings around default.cfg
+
+using SettingsFlowTest = ConfigTest;
+
+// The client's start-up order: defaults and the first reading, then the
+// run-state resets, "default.cfg" and the second reading.
+void startclient()
+{
+    setconfigdefaults();
+    resetrunstate();
+    loadpilotsettings();
+}
+
+TEST_F(SettingsFlowTest, SecondReadingWinsOverDefaultCfg)
+{
+    PilotConfig stored = samplerecord();
+    stored.fullscreen = 1;        // a switch: back to the reader's default
+    stored.fmv = 0;
+    stored.dynamiclights = 5;     // a valued key absent from zorna.ini: stays
+    stored.windowwidth = 1024;
+    stored.cameradistance = 3;    // out of range: 25
+    stored.demorecording = 1;
+    stored.keyboardinput = 1;
+    stored.autoload = 1;
+    ASSERT_EQ(writeconfigfile(&stored, "default.cfg"), 1);
+    writefile("zorna.ini", "use_sound\nusername Iceman\n");
+
+    startclient();
+    EXPECT_EQ(config.fullscreen, 0);
+    EXPECT_EQ(config.fmv, 1);
+    EXPECT_EQ(config.usesound, 1);
+    EXPECT_EQ(config.dynamiclights, 5);
+    EXPECT_EQ(config.windowwidth, 1024);
+    EXPECT_EQ(config.cameradistance, 25);
+    EXPECT_STREQ(config.pilotname, "Iceman");
+    EXPECT_STREQ(config.hostmap, "m2.map");
+    EXPECT_EQ(std::string(config.keys, keycount), "ABCDEFGHIJKL");
+    EXPECT_EQ(config.demorecording, 0);
+    EXPECT_EQ(config.keyboardinput, 0);
+    EXPECT_EQ(config.autoload, 1);
+}
+
+TEST_F(SettingsFlowTest, NoConfigAutoLoadStopsDefaultCfg)
+{
+    PilotConfig stored = samplerecord();
+    ASSERT_EQ(writeconfigfile(&stored, "default.cfg"), 1);
+    writefile("zorna.ini", "no_config_auto_load\n");
+    startclient();
+    EXPECT_EQ(config.autoload, 0);
+    EXPECT_STREQ(config.pilotname, "PILOT");
+    EXPECT_STREQ(config.hostmap, "tag2.map");
+    EXPECT_EQ(config.team, 0);
+}
+
+TEST_F(SettingsFlowTest, MissingDefaultCfgAndCommandLine)
+{
+    writefile("zorna.ini", "window_resolution 800 600\n");
+    startclient();
+    EXPECT_EQ(config.menuactive, 1);  // the missing-file defaults
+    EXPECT_EQ(config.windowwidth, 800);
+    EXPECT_EQ(config.windowheight, 600);
+    EXPECT_EQ(config.fullscreen, 0);
+    EXPECT_EQ(config.cameradistance, 5);
+    resetviewstate();
+    applypilotoptions(1, 4);
+    resetafterloading();
+    EXPECT_EQ(config.menuactive, 0);
+    EXPECT_EQ(config.vehicle, 0);
+    EXPECT_EQ(config.team, 3);
+}
+
+TEST_F(SettingsFlowTest, SaveAtExitThenStartAgain)
+{
+    writefile("zorna.ini", "dynamic_lights 4\n");
+    startclient();
+    snprintf(config.savename, sizeof config.savename, "campaign2");
+    config.shotnumber = 12;
+    ASSERT_EQ(saveconfig(configfilename), 1);
+    config = PilotConfig{};
+    startclient();
+    EXPECT_STREQ(config.savename, "campaign2");
+    EXPECT_EQ(config.shotnumber, 12);
+    EXPECT_EQ(config.dynamiclights, 4);
+}
+
+}  // namespace
