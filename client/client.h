@@ -1,0 +1,27 @@
+// The client program's start-up, its one way out, and the state they share.
+#pragma once
+#include <cstddef>
+
+extern const char* const versionstring;
+extern int screensaverwason;
+
+constexpr int loadinglinecount = 18;
+extern char loadinglines[loadinglinecount][256];
+
+// Everything from the options to the frame loop; never returns.
+[[noreturn]] void programmain();
+// Restores the machine's state, saves "default.cfg" when automatic saving is
+// on and the settings were read, and exits with status 0.
+[[noreturn]] void shutdown();
+// Ends the program at start-up: logs, shows the box, exits with status 1.
+[[noreturn]] void initializationerror(const char* text);
+// Shows the finished frame.
+void flipscreen();
+
+// The X11 class name of the client's window.
+constexpr const char* windowclass = "VUVAVERI";
+// Chooses the display mode and opens the window with its OpenGL context;
+// ends the program when either cannot be had.
+void openclientwindow();
+// The command line as one text, the way the game has always received it.
+void joincommandline(int count, char** words, char* line, size_t size);

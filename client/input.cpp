@@ -1,0 +1,82 @@
+#include "client/input.h"
+
+#include "client/config/dprint.h"
+#include "client/config/pilotconfig.h"
+#include "platform/window.h"
+
+int mousemoved = 0;
+float rawmousex = 0.0f, rawmousey = 0.0f;
+float mousex = 0.0f, mousey = 0.0f;
+int mousebuttons[3] = {0, 0, 0};
+int lastmousebuttons[3] = {0, 0, 0};
+float clicklatch = 0.0f;
+int flightinput = 0;
+int windowclosed = 0;
+
+namespace {
+
+void pointermoved(float x, float y) {
+    mousemoved = 1;
+    rawmousex = x;
+    rawmousey = y;
+    mousex = rawmousex * 640.0f / float(config.windowwidth);
+    mousey = rawmousey * 480.0f / float(config.windowheight);
+    if (config.mouselook) {
+        config.viewpitch = 90 - int(mousey * 0.375f);
+        config.viewheading = -180 - int(mousex * 0.5625f);
+    }
+}
+
+void buttonpressed(int button) {
+    if (button == 0) {
+        dprint("setting button 0/2\n");
+        mousebuttons[0] = 1;
+    } else if (button == 1) {
+        dprint("setting button 1\n");
+        mousebuttons[1] = 1;
+    } else {
+        return;
+    }
+    // A click on an open menu runs its item once per press (the menus arrive
+    // with the front end).
+    clicklatch = 1.0f;
+}
+
+void buttonreleased(int button) {
+    if (button > 1) return;
+    mousebuttons[button] = 0;
+    clicklatch = 0.0f;
+}
+
+// The window procedure: one reaction per kind of window event.
+void windowevent(const platform::WindowEvent& e) {
+    switch (e.kind) {
+    case platform::EventKind::close:
+        platform::windowdestroy();
+        windowclosed = 1;
+        break;
+    case platform::EventKind::destroy:
+        windowclosed = 1;
+        break;
+    case platform::EventKind::keydown:
+    case platform::EventKind::keyup:
+        // Keys fly the ship once keyboard input exists; nothing reads them yet.
+        break;
+    case platform::EventKind::mousemove:
+        pointermoved(e.x, e.y);
+        break;
+    case platform::EventKind::buttondown:
+        buttonpressed(e.button);
+        break;
+    case platform::EventKind::buttonup:
+        buttonreleased(e.button);
+        break;
+    }
+}
+
+}  // namespace
+
+void readinput() {
+    platform::WindowEvent e;
+    while (platform::pollwindowevent(&e)) windowevent(e);
+}

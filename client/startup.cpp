@@ -1,0 +1,138 @@
+// The client's start-up from the options to the frame loop, and the one way out.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "client/assets.h"
+#include "client/client.h"
+#include "client/config/dprint.h"
+#include "client/config/pilotconfig.h"
+#include "client/fonts.h"
+#include "client/frameloop.h"
+#include "client/glsetup.h"
+#include "client/input.h"
+#include "client/options.h"
+#include "platform/window.h"
+
+const char* const versionstring = "DEMO 1.1";
+int screensaverwason = 0;
+char loadinglines[loadinglinecount][256];
+
+namespace {
+
+// The settings have been read from "default.cfg": only then may the exit
+// write them back, or an early exit (-help) would overwrite the pilot's file
+// with the start-up defaults.
+int settingsread = 0;
+
+const char* glstring(GLenum name) {
+    const GLubyte* s = glGetString(name);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+void fillloadinglines() {
+    int n = 0;
+    auto line = [&n](const char* text) { std::snprintf(loadinglines[n++], 256, "%s", text); };
+    std::snprintf(loadinglines[n++], 256, "OpenGL Renderer: %s", glstring(GL_RENDERER));
+    std::snprintf(loadinglines[n++], 256, "OpenGL Vendor: %s", glstring(GL_VENDOR));
+    std::snprintf(loadinglines[n++], 256, "OpenGL Version: %s", glstring(GL_VERSION));
+    line("Initializing movie engine");
+    line("Initializing texture memory");
+    line("Initializing animation memory");
+    line("Loading FE menus");
+    line("Reinitializing system configuration");
+    line("Initializing itimers");
+    line("Initializing OpenGL subsystem");
+    line("Initializing control/force feedback subsystems:");
+    // No joystick layer yet: the line names no device.
+    std::snprintf(loadinglines[n++], 256, "    (%s -- %d axis, %d buttons)", "", 0, 0);
+    line("Initializing vehicle models");
+    line("Initializing vehicle physics parameters");
+    line("Initializing default world environment");
+    line("Initializing player ship and subsystems");
+    line("Initializing sound engine");
+    line("Initialization complete.");
+}
+
+// The display mode the settings ask for. A mode the display does not offer
+// ends the program; a change that fails only warns.
+void choosedisplaymode() {
+    if (!config.fullscreen) return;
+    if (!platform::displayoffers(config.windowwidth, config.windowheight))
+        initializationerror("requested resx65536 (16-bit color/Hicolor) is not supported");
+}
+
+void openwindow() {
+    char title[64];
+    std::snprintf(title, sizeof title, "ZORNA %s", versionstring);
+    platform::WindowSpec spec{title, windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0};
+    if (!platform::windowopen(spec)) platform::messagebox("Couldn't Create Window", windowclass, 1);
+    // Nothing can be drawn without a context, and the loading screen asks the
+    // driver for its names: a client without one cannot start.
+    if (!platform::glcontextok()) initializationerror("No OpenGL context could be made for the window");
+}
+
+}  // namespace
+
+void joincommandline(int count, char** words, char* line, size_t size) {
+    line[0] = 0;
+    size_t used = 0;
+    for (int i = 1; i < count; i++) {
+        int n = std::snprintf(line + used, size - used, "%s%s", i > 1 ? " " : "", words[i]);
+        if (n < 0 || size_t(n) >= size - used) break;
+        used += size_t(n);
+    }
+}
+
+void openclientwindow() {
+    choosedisplaymode();
+    windowclosed = 0;
+    openwindow();
+}
+
+void initializationerror(const char* text) {
+    dprint("Initialization Error: %s\n", text);
+    platform::messagebox(text, "Initialization Error", 1);
+    std::exit(1);
+}
+
+void flipscreen() { platform::swapbuffers(); }
+
+void shutdown() {
+    // "debug.out" is opened and closed per line: no stream is left to close.
+    // Destroying the window gives a full-screen desktop its own mode back.
+    platform::windowdestroy();
+    if (screensaverwason) platform::screensaverset(1);
+    platform::cursorshow(1);
+    closefonts();
+    if (config.autosave && settingsread) saveconfig("default.cfg");
+    dprint("timer flipped=%d\n", frameclock.timerflipped);
+    dprint("frames run=%ld\n", framecount);
+    std::exit(0);
+}
+
+void programmain() {
+    connecthost[0] = 0;
+    config.cdmusic = 1;
+    config.recentreinterval = 20;
+    config.recentre = 0;
+    lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
+    if (parseoptions()) shutdown();
+    config.team = 2;
+    config.vehicle = 0;
+    initglstate();
+    fillloadinglines();
+    openfonts();
+    drawloadingscreen();
+    loadassets(shipnum, teamnum);
+    settingsread = 1;
+    drawloadingscreen();
+    platform::makecontextcurrent();
+    drawloadingscreen();
+    flightinput = 1;
+    resetafterloading();
+    mainloop();
+}
+

@@ -1,0 +1,177 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+bool videoup = false;
+
+int buttonindex(Uint8 sdlbutton) {
+    switch (sdlbutton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+// The context the game draws with: double-buffered RGBA with 24 colour bits,
+// no alpha, stencil or accumulation; the deepest depth buffer the driver gives.
+SDL_GLContext makecontext(SDL_Window* w) {
+    static const int depths[] = {32, 24, 16};
+    for (int depth : depths) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        SDL_GLContext c = SDL_GL_CreateContext(w);
+        if (c) return c;
+    }
+    return nullptr;
+}
+}  // namespace
+
+int videoinit(const char* classname) {
+    if (videoup) return 1;
+    // SDL reads the X11 class hint from its environment when it makes a window.
+    if (classname) setenv("SDL_VIDEO_X11_WMCLASS", classname, 1);
+    // SIGINT and SIGTERM arrive as a quit request, which the client treats as
+    // a closed window: the program still ends through its shutdown routine.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    videoup = true;
+    return 1;
+}
+
+int displayoffers(int width, int height) {
+    if (!videoup) return 0;
+    int n = SDL_GetNumDisplayModes(0);
+    int found = 0;
+    for (int i = 0; i < n; i++) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if (mode.w == width && mode.h == height) found = 1;
+    }
+    return found;
+}
+
+int windowopen(const WindowSpec& spec) {
+    if (!videoup) return 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (spec.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    window = SDL_CreateWindow(spec.title, 0, 0, spec.width, spec.height, flags);
+    if (!window) return 0;
+    if (spec.fullscreen) {
+        // Prefer the 16-bit mode the game was designed for; any depth will do.
+        SDL_DisplayMode want = {SDL_PIXELFORMAT_RGB565, spec.width, spec.height, 0, nullptr};
+        SDL_DisplayMode got;
+        if (SDL_GetClosestDisplayMode(0, &want, &got) && got.w == spec.width && got.h == spec.height)
+            SDL_SetWindowDisplayMode(window, &got);
+    }
+    context = makecontext(window);
+    if (context && SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    return 1;
+}
+
+int glcontextok() { return context != nullptr; }
+
+int makecontextcurrent() {
+    return window && context && SDL_GL_MakeCurrent(window, context) == 0;
+}
+
+void swapbuffers() {
+    if (window && context) SDL_GL_SwapWindow(window);
+}
+
+void drawablesize(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (window) SDL_GL_GetDrawableSize(window, width, height);
+}
+
+int pollwindowevent(WindowEvent* event) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        *event = WindowEvent{};
+        switch (e.type) {
+        case SDL_QUIT:
+            event->kind = EventKind::destroy;
+            return 1;
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_CLOSE) continue;
+            event->kind = EventKind::close;
+            return 1;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event->kind = e.type == SDL_KEYDOWN ? EventKind::keydown : EventKind::keyup;
+            event->key = e.key.keysym.sym;
+            event->repeat = e.key.repeat;
+            return 1;
+        case SDL_MOUSEMOTION:
+            event->kind = EventKind::mousemove;
+            event->x = float(e.motion.x);
+            event->y = float(e.motion.y);
+            return 1;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            event->button = buttonindex(e.button.button);
+            if (event->button < 0) continue;
+            event->kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::buttondown : EventKind::buttonup;
+            event->x = float(e.button.x);
+            event->y = float(e.button.y);
+            return 1;
+        default:
+            continue;
+        }
+    }
+    return 0;
+}
+
+void requestclose() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void windowdestroy() {
+    if (context) SDL_GL_DeleteContext(context);
+    context = nullptr;
+    // Destroying a full-screen window gives the desktop its own mode back.
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+}
+
+void cursorshow(int show) {
+    if (videoup) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void cursorwarp(int x, int y) {
+    if (window) SDL_WarpMouseInWindow(window, x, y);
+}
+
+int screensaverset(int enabled) {
+    if (!videoup) return 0;
+    int was = SDL_IsScreenSaverEnabled() ? 1 : 0;
+    if (enabled) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+    return was;
+}
+
+void messagebox(const char* text, const char* caption, int error) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (videoup)
+        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, caption, text, window);
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The client's one window, its OpenGL context, the display mode, the cursor,
+// the screen saver and the window's input events, over SDL2.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// What the client's window procedure receives. Key codes are SDL keycodes
+// (printable keys are their lower-case ASCII code); the client maps them.
+enum class EventKind { keydown, keyup, mousemove, buttondown, buttonup, close, destroy };
+
+struct WindowEvent {
+    EventKind kind;
+    int key;        // keydown, keyup: keycode
+    int repeat;     // keydown: 1 when the key is held and repeating
+    int button;     // buttondown, buttonup: 0 left, 1 right, 2 middle
+    float x, y;     // mousemove and buttons: pointer in window coordinates
+};
+
+struct WindowSpec {
+    const char* title;
+    const char* classname;  // the X11 class hint
+    int width;
+    int height;
+    bool fullscreen;
+};
+
+enum class ModeResult { ok, notoffered, changefailed };
+
+// Starts SDL's video. Returns 0 when no display can be opened.
+int videoinit(const char* classname);
+// Whether the display offers a mode of this width and height at any depth.
+int displayoffers(int width, int height);
+// Opens the window and makes its OpenGL context current. Returns 0 when the
+// window cannot be made; glcontextok() tells whether a context exists.
+int windowopen(const WindowSpec& spec);
+int glcontextok();
+int makecontextcurrent();
+void swapbuffers();
+void drawablesize(int* width, int* height);
+// Pops one pending event; 0 when none is waiting.
+int pollwindowevent(WindowEvent* event);
+// Asks the window to close, as the window manager's close box does.
+void requestclose();
+void windowdestroy();
+
+void cursorshow(int show);
+void cursorwarp(int x, int y);
+// Turns the screen saver on or off; returns whether it was on before.
+int screensaverset(int enabled);
+
+// A start-up message: always logged through the given sink, shown as a box
+// when a display exists.
+void messagebox(const char* text, const char* caption, int error);
+
+}  // namespace platform

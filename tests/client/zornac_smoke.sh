@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real client program: started under X (Xvfb) and under SDL's offscreen
+# driver, closed the way a player closes it, and its -help and fatal paths.
+# Usage: zornac_smoke.sh ZORNAC CLOSEWINDOW DATADIR
+set -uo pipefail
+zornac=$1 closewindow=$2 data=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+newdir() {  # a fresh working directory holding the game data
+  local d="$work/$1"
+  mkdir -p "$d" && cp -P "$data"/*.ttf "$d"/ 2>/dev/null
+  echo "$d"
+}
+
+# waits up to $2 seconds for process $1; sets st to its status (124 when it did not end)
+waitfor() {
+  local pid=$1 limit=$2 i
+  for ((i = 0; i < limit * 10; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; st=$?; return; fi
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
+}
+
+frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
+
+# 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
+#    through its shutdown routine, which logs and saves "default.cfg".
+d=$(newdir x11)
+(cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+  "\"$zornac\" -shipnum 2 & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+waitfor $! 30
+[ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
+grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
+grep -q '^lpcmdline=-shipnum 2$' "$d/debug.out" || fail "x11: no command line in debug.out"
+grep -q '^timer flipped=' "$d/debug.out" || fail "x11: shutdown did not log the timer"
+n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-none})"
+[ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "x11: default.cfg was not saved at exit"
+[ "$(od -An -tu1 -j $((0x26C)) -N1 "$d/default.cfg" | tr -d ' ')" = 1 ] || fail "x11: -shipnum 2 did not make vehicle 1"
+
+# 2. SDL's offscreen driver: a termination request is a closed window too,
+#    and debug.out is appended to, never truncated.
+d=$(newdir offscreen)
+echo "earlier run" > "$d/debug.out"
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
+pid=$!; sleep 1.5; kill -TERM $pid
+waitfor $pid 10
+[ "$st" = 0 ] || fail "offscreen: status $st"
+[ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
+n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "offscreen: too few frames ran (${n:-none})"
+
+# 3. -help prints the usage, ends, and leaves the pilot's saved settings alone.
+d=$(newdir help)
+head -c 1696 /dev/urandom > "$d/default.cfg"
+cp "$d/default.cfg" "$work/saved.cfg"
+out=$(cd "$d" && SDL_VIDEODRIVER=offscreen "$zornac" -help); st=$?
+[ "$st" = 0 ] || fail "help: status $st"
+[ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] || fail "help: usage not printed"
+echo "$out" | grep -q "^    Don't display any information$" || fail "help: usage incomplete"
+cmp -s "$d/default.cfg" "$work/saved.cfg" || fail "help: default.cfg was changed"
+
+# 4. A full-screen size that the display does not offer is fatal, with a
+#    non-zero status and the error in the log.
+d=$(newdir fatal)
+printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
+(cd "$d" && SDL_VIDEODRIVER=offscreen timeout 10 "$zornac" >/dev/null 2>&1); st=$?
+[ "$st" = 1 ] || fail "fatal: status $st"
+grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "fatal: no error line"
+
+# 5. Without the font files the client logs each missing face and still runs.
+d="$work/nofonts"; mkdir -p "$d"
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
+pid=$!; sleep 1; kill -TERM $pid
+waitfor $pid 10
+[ "$st" = 0 ] || fail "nofonts: status $st"
+[ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
+
+if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
+echo "zornac smoke: 5 scenarios passed"
