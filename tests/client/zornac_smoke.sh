@@ -31,7 +31,7 @@ frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 #    through its shutdown routine, which logs and saves "default.cfg".
 d=$(newdir x11)
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "\"$zornac\" -shipnum 2 & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
 waitfor $! 30
 [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
@@ -40,6 +40,7 @@ grep -q '^timer flipped=' "$d/debug.out" || fail "x11: shutdown did not log the 
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-none})"
 [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "x11: default.cfg was not saved at exit"
 [ "$(od -An -tu1 -j $((0x26C)) -N1 "$d/default.cfg" | tr -d ' ')" = 1 ] || fail "x11: -shipnum 2 did not make vehicle 1"
+[ "$(head -c 11 "$d/default.cfg" | tr -d '\0')" = averylongl ] || fail "x11: LOGNAME did not name the pilot"
 
 # 2. SDL's offscreen driver: a termination request is a closed window too,
 #    and debug.out is appended to, never truncated.
