@@ -110,7 +110,10 @@ int readconfigfile(PilotConfig *c, const char *filename)
     unsigned char image[sizeof(PilotConfig)];
     memcpy(image, c, sizeof image);
     size_t n = fread(image, 1, sizeof image, f);
+    int failed = ferror(f);
     fclose(f);
+    if (failed)
+        return 0;  // unreadable counts as missing
     memcpy(c, image, n);
     checkconfig(c);
     return 1;

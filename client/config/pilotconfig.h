@@ -214,7 +214,8 @@ void setconfigdefaults();
 // Reads up to 1,696 bytes of the file over `config` (a short file replaces
 // only its leading bytes), then makes the record safe to use: text fields
 // NUL-terminated, indexes in range (a bad one falls back to its default).
-// When the file does not open: the missing-file defaults, result 0.
+// When the file does not open or cannot be read: the missing-file defaults,
+// result 0.
 int loadconfig(const char *filename);
 
 // Writes the 1,696 bytes of `config` through a temporary file that is then

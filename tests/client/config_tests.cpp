@@ -374,6 +374,14 @@ TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields)
     EXPECT_EQ(config.spintarget, 0x55555555);
     EXPECT_EQ(config.ffgain, 0x55555555);
     EXPECT_EQ(config.usepovhat, 0x55);
+
+    // A file that opens but cannot be read counts as missing.
+    memset(&config, 0x55, sizeof config);
+    ASSERT_EQ(mkdir("default.cfg", 0755), 0);
+    EXPECT_EQ(loadconfig("default.cfg"), 0);
+    rmdir("default.cfg");
+    EXPECT_STREQ(config.pilotname, "PILOT");
+    EXPECT_EQ(config.menuactive, 1);
 }
 
 TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes)
