@@ -1,41 +1,13 @@
 // zornagen: writes every asset the programs read into one data directory,
 // deterministically. Usage: zornagen <data directory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
-
-// The client opens three TrueType faces by these names; Debian's free fonts
-// stand in for them.
-struct FontLink {
-    const char* name;
-    const char* target;
-};
-const FontLink fontlinks[] = {
-    {"hanz.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
-    {"arial.ttf", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
-    {"robotype.ttf", "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},
-};
-
-int linkfonts(const std::string& dir) {
-    int ok = 1;
-    for (const FontLink& f : fontlinks) {
-        std::string path = dir + "/" + f.name;
-        unlink(path.c_str());
-        if (symlink(f.target, path.c_str()) != 0) {
-            std::fprintf(stderr, "zornagen: cannot link %s: %s\n", path.c_str(), std::strerror(errno));
-            ok = 0;
-        }
-    }
-    return ok;
-}
-
-}  // namespace
+#include "tools/generator.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -47,5 +19,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zornagen: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
         return 1;
     }
-    return linkfonts(dir) ? 0 : 1;
+    int ok = writefonts(dir);
+    return ok ? 0 : 1;
 }

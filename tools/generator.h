@@ -1,0 +1,6 @@
+// The asset generator's writers, one per kind of asset. Each writes its files
+// into the data directory and returns 1, or reports on stderr and returns 0.
+#pragma once
+#include <string>
+
+int writefonts(const std::string& dir);
