@@ -68,7 +68,9 @@ void openwindow() {
     char title[64];
     std::snprintf(title, sizeof title, "ZORNA %s", versionstring);
     platform::WindowSpec spec{title, windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0};
-    if (!platform::windowopen(spec)) platform::messagebox("Couldn't Create Window", windowclass, 1);
+    int modechanged = 1;
+    if (!platform::windowopen(spec, &modechanged)) platform::messagebox("Couldn't Create Window", windowclass, 1);
+    if (!modechanged) platform::messagebox("Hardware failed to change to requested resx65536", "Warning", 1);
     // Nothing can be drawn without a context, and the loading screen asks the
     // driver for its names: a client without one cannot start.
     if (!platform::glcontextok()) initializationerror("No OpenGL context could be made for the window");

@@ -56,7 +56,8 @@ int displayoffers(int width, int height) {
     return found;
 }
 
-int windowopen(const WindowSpec& spec) {
+int windowopen(const WindowSpec& spec, int* modechanged) {
+    *modechanged = 1;
     if (!videoup) return 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -73,8 +74,9 @@ int windowopen(const WindowSpec& spec) {
         // Prefer the 16-bit mode the game was designed for; any depth will do.
         SDL_DisplayMode want = {SDL_PIXELFORMAT_RGB565, spec.width, spec.height, 0, nullptr};
         SDL_DisplayMode got;
-        if (SDL_GetClosestDisplayMode(0, &want, &got) && got.w == spec.width && got.h == spec.height)
-            SDL_SetWindowDisplayMode(window, &got);
+        if (!SDL_GetClosestDisplayMode(0, &want, &got) || got.w != spec.width || got.h != spec.height ||
+            SDL_SetWindowDisplayMode(window, &got) != 0)
+            *modechanged = 0;
     }
     context = makecontext(window);
     if (context && SDL_GL_MakeCurrent(window, context) != 0) {

@@ -25,15 +25,15 @@ struct WindowSpec {
     bool fullscreen;
 };
 
-enum class ModeResult { ok, notoffered, changefailed };
-
 // Starts SDL's video. Returns 0 when no display can be opened.
 int videoinit(const char* classname);
 // Whether the display offers a mode of this width and height at any depth.
 int displayoffers(int width, int height);
 // Opens the window and makes its OpenGL context current. Returns 0 when the
 // window cannot be made; glcontextok() tells whether a context exists.
-int windowopen(const WindowSpec& spec);
+// *modechanged is 0 when a full-screen mode change failed (the window then
+// keeps the desktop's mode).
+int windowopen(const WindowSpec& spec, int* modechanged);
 int glcontextok();
 int makecontextcurrent();
 void swapbuffers();

@@ -71,7 +71,17 @@ printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
 [ "$st" = 1 ] || fail "fatal: status $st"
 grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "fatal: no error line"
 
-# 5. Without the font files the client logs each missing face and still runs.
+# 5. Full screen at a size the display offers: the client runs and closes.
+d=$(newdir fullscreen)
+printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
+(cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+  "\"$zornac\" & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
+waitfor $! 30
+grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not end with status 0"
+grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
+n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
+
+# 6. Without the font files the client logs each missing face and still runs.
 d="$work/nofonts"; mkdir -p "$d"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!; sleep 1; kill -TERM $pid
@@ -80,4 +90,4 @@ waitfor $pid 10
 [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
 
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 5 scenarios passed"
+echo "zornac smoke: 6 scenarios passed"
