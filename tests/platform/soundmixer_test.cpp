@@ -1,0 +1,437 @@
+// The sound mixer on OpenAL Soft's wave-file writer: what is played really
+// comes out, at its pitch, level and side; channels and their handles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/soundmixer.h"
+#include "soundtestutil.h"
+
+using namespace platform;
+using namespace soundtest;
+
+namespace {
+
+std::string tempdir;
+std::string outputwave;
+std::vector<std::string> loglines;
+
+void collectlog(const char* line) { loglines.push_back(line); }
+
+// OpenAL Soft reads its configuration once, at the first call of the
+// process, so the writer is chosen before any test runs: every process (ctest
+// runs each test in its own) gets its own directory and output file.
+class WaveOutputEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorna-sound-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        tempdir = name.data();
+        outputwave = tempdir + "/out.wav";
+        std::string conf = tempdir + "/alsoft.conf";
+        FILE* f = fopen(conf.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f,
+                "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                "frequency = 44100\nhrtf = false\nstereo-mode = speakers\n"
+                "[wave]\nfile = %s\n",
+                outputwave.c_str());
+        fclose(f);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    void TearDown() override {
+        if (!tempdir.empty()) {
+            for (const char* f : {"/out.wav", "/alsoft.conf", "/tone.wav", "/other.wav"})
+                unlink((tempdir + f).c_str());
+            rmdir(tempdir.c_str());
+        }
+    }
+};
+
+const ::testing::Environment* const waveenvironment =
+    ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
+
+void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+SoundMixerConfig config(uint32_t channels) {
+    SoundMixerConfig c = {};
+    c.size = soundconfigsize;
+    c.flags = soundprimarybuffer;
+    c.channels = channels;
+    return c;
+}
+
+class SoundMixerTest : public ::testing::Test {
+protected:
+    SoundMixer* mixer = nullptr;
+    std::vector<SoundWave*> waves;
+
+    void SetUp() override {
+        loglines.clear();
+        soundmixersetlog(collectlog);
+    }
+    void TearDown() override {
+        for (SoundWave* w : waves) QMDX_FreeWave(mixer, w);
+        soundmixerclose(mixer);
+        soundmixersetlog(nullptr);
+    }
+
+    // The client's start-up sequence.
+    void open(uint32_t channels = soundmaxchannels) {
+        SoundMixerConfig c = config(channels);
+        mixer = QMDX_InitEx(&c);
+        ASSERT_NE(mixer, nullptr) << (loglines.empty() ? "" : loglines.back());
+        EXPECT_EQ(QMDX_Activate(mixer, 1), 1);
+        EXPECT_EQ(QMDX_OpenChannel(mixer, 0, soundopenall), 1);
+    }
+
+    SoundWave* wave(const ToneSpec& t, const char* file = "tone.wav") {
+        std::string path = tempdir + "/" + file;
+        EXPECT_TRUE(writefile(path, tonewave(t)));
+        SoundWave* w = QMDX_OpenWave(nullptr, path.c_str(), nullptr, soundwavefromfile);
+        EXPECT_NE(w, nullptr);
+        if (w) waves.push_back(w);
+        return w;
+    }
+
+    // Waits (bounded) until the handle's sound has finished.
+    bool waitdone(int handle, int limitms = 5000) {
+        for (int waited = 0; waited < limitms; waited += 10) {
+            if (QMDX_IsChannelDone(mixer, handle)) return true;
+            sleepms(10);
+        }
+        return false;
+    }
+
+    // Closes the device, which completes the output file, and reads it.
+    Capture finish() {
+        sleepms(60);  // let the writer's last period reach the file
+        soundmixerclose(mixer);
+        mixer = nullptr;
+        Capture cap = readcapture(outputwave);
+        EXPECT_EQ(cap.fault, "");
+        EXPECT_EQ(cap.rate, 44100);
+        EXPECT_EQ(cap.channels.size(), 2u);
+        return cap;
+    }
+
+    Capture playonce(const ToneSpec& t, int flags, int frequency = 0) {
+        SoundWave* w = wave(t);
+        int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+        EXPECT_NE(h, 0);
+        if (frequency) {
+            EXPECT_EQ(QMDX_SetFrequency(mixer, h, soundsetnext, frequency), 1);
+        }
+        EXPECT_EQ(QMDX_PlayEx(mixer, h, flags, w, 0, nullptr), 1);
+        EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 0);
+        EXPECT_TRUE(waitdone(h));
+        return finish();
+    }
+};
+
+TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
+    struct Case {
+        ToneSpec tone;
+    } cases[] = {
+        {{1, 16, 22050, 441.0, 0.3, 0.5}},
+        {{2, 16, 44100, 523.0, 0.3, 0.5}},
+        {{1, 8, 11025, 300.0, 0.3, 0.5}},
+        {{2, 8, 8000, 700.0, 0.3, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tone.channels << " channels, " << c.tone.bits
+                                        << " bits, " << c.tone.rate << " Hz");
+        open();
+        Capture cap = playonce(c.tone, soundplayatlistener);
+        std::vector<float> mix = mixdown(cap);
+        Span s = sounding(mix);
+        ASSERT_TRUE(s.found) << "the output is silent";
+        EXPECT_GT(peak(mix), 0.2f);
+        EXPECT_NEAR(double(s.last - s.first) / cap.rate, c.tone.seconds, 0.03);
+        EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), c.tone.hertz, c.tone.hertz * 0.02);
+        for (SoundWave* w : waves) QMDX_FreeWave(nullptr, w);
+        waves.clear();
+    }
+}
+
+TEST_F(SoundMixerTest, SetFrequencyChangesThePitch) {
+    const ToneSpec tone = {1, 16, 22050, 441.0, 0.3, 0.5};
+    {
+        SCOPED_TRACE("for the next play: double the rate");
+        open();
+        Capture cap = playonce(tone, soundplayatlistener, 2 * tone.rate);
+        std::vector<float> mix = mixdown(cap);
+        Span s = sounding(mix);
+        ASSERT_TRUE(s.found);
+        EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), 882.0, 882.0 * 0.02);
+        // Twice as fast, so half as long.
+        EXPECT_NEAR(double(s.last - s.first) / cap.rate, 0.15, 0.03);
+    }
+    {
+        SCOPED_TRACE("now, on a playing sound: half the rate");
+        open();
+        SoundWave* w = wave(tone);
+        int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+        ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
+        sleepms(250);
+        EXPECT_EQ(QMDX_SetFrequency(mixer, h, soundsetnow, tone.rate / 2), 1);
+        sleepms(350);
+        EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 0) << "a repeating play goes on until stopped";
+        EXPECT_EQ(QMDX_StopChannel(mixer, h, 0), 1);
+        EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 1);
+        Capture cap = finish();
+        std::vector<float> mix = mixdown(cap);
+        Span s = sounding(mix);
+        ASSERT_TRUE(s.found);
+        size_t ms = size_t(cap.rate / 1000);
+        EXPECT_NEAR(pitch(mix, cap.rate, s.first + 20 * ms, s.first + 150 * ms), 441.0, 9.0);
+        EXPECT_NEAR(pitch(mix, cap.rate, s.last - 200 * ms, s.last - 20 * ms), 220.5, 4.5);
+    }
+}
+
+// Plays a mono tone from `offset` relative to the listener and returns the
+// (left, right) levels of what was heard.
+struct Heard {
+    double left, right;
+    // Constant under the panning law, so sides can be compared by loudness.
+    double level() const { return std::sqrt(left * left + right * right); }
+};
+
+class SoundPositionTest : public SoundMixerTest {
+protected:
+    Heard hear(const float offset[3], const float forward[3], int flags,
+               const SoundDistanceMap& map) {
+        const float listener[3] = {100.0f, -20.0f, 7.0f};
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        open();
+        SoundWave* w = wave({1, 16, 22050, 441.0, 0.2, 0.5});
+        EXPECT_EQ(QMDX_SetListenerPosition(mixer, listener, 0), 1);
+        EXPECT_EQ(QMDX_SetListenerOrientation(mixer, forward, up, 0), 1);
+        EXPECT_EQ(QMDX_SetListenerVelocity(mixer, still, 0), 1);
+        float at[3] = {listener[0] + offset[0], listener[1] + offset[1], listener[2] + offset[2]};
+        int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+        EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetnow | soundsetnext, &map), 1);
+        EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow | soundsetnext, at), 1);
+        EXPECT_EQ(QMDX_PlayEx(mixer, h, flags, w, 0, nullptr), 1);
+        EXPECT_TRUE(waitdone(h));
+        Capture cap = finish();
+        return {rms(cap.channels[0]), rms(cap.channels[1])};
+    }
+};
+
+TEST_F(SoundPositionTest, DistanceMappingAndListenerOrientation) {
+    const SoundDistanceMap map = {sounddistancemapsize, 1.0f, 10.0f, 1.0f};
+    const float right5[3] = {5.0f, 0.0f, 0.0f};
+    const float right05[3] = {0.5f, 0.0f, 0.0f};
+    const float right20[3] = {20.0f, 0.0f, 0.0f};
+    const float ahead[3] = {0.0f, 0.0f, -1.0f};   // +x is to the right
+    const float behind[3] = {0.0f, 0.0f, 1.0f};   // turned round: +x is to the left
+
+    Heard mid = hear(right5, ahead, soundplaypositioned, map);
+    EXPECT_GT(mid.right, 0.01);
+    EXPECT_GT(mid.right, 2.0 * mid.left) << "a source to the right is heard on the right";
+
+    Heard turned = hear(right5, behind, soundplaypositioned, map);
+    EXPECT_GT(turned.left, 2.0 * turned.right) << "turning the listener moves it to the left";
+
+    Heard close = hear(right05, ahead, soundplaypositioned, map);
+    // Linear fall-off: full volume inside near, 1 - (5 - 1) / (10 - 1) at 5.
+    double ratio = close.level() / mid.level();
+    EXPECT_NEAR(ratio, 9.0 / 5.0, 0.3);
+
+    Heard far = hear(right20, ahead, soundplaypositioned, map);
+    EXPECT_LT(far.level(), 0.001) << "beyond far the sound is silent";
+
+    const float front05[3] = {0.0f, 0.0f, -0.5f};
+    Heard front = hear(front05, ahead, soundplaypositioned, map);
+    Heard atlistener = hear(right20, ahead, soundplayatlistener, map);
+    EXPECT_NEAR(atlistener.level() / front.level(), 1.0, 0.1)
+        << "a play at the listener ignores the source position";
+    EXPECT_NEAR(atlistener.left / atlistener.right, 1.0, 0.05) << "and is centred";
+}
+
+TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
+    const ToneSpec tone = {1, 16, 22050, 441.0, 0.2, 0.5};
+    double level[2];
+    const int volumes[2] = {127 * 256, 32 * 256};
+    for (int i = 0; i < 2; i++) {
+        open();
+        SoundWave* w = wave(tone);
+        int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+        EXPECT_EQ(QMDX_SetVolume(mixer, h, soundsetnow | soundsetnext, volumes[i]), 1);
+        EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, 0, nullptr), 1);
+        EXPECT_TRUE(waitdone(h));
+        Capture cap = finish();
+        level[i] = rms(mixdown(cap));
+        for (SoundWave* x : waves) QMDX_FreeWave(nullptr, x);
+        waves.clear();
+    }
+    EXPECT_GT(level[1], 0.0);
+    EXPECT_NEAR(level[0] / level[1], 127.0 / 32.0, 0.3);
+}
+
+TEST_F(SoundMixerTest, LoopCountsRepeatTheWave) {
+    open();
+    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, 2, nullptr), 1);
+    EXPECT_TRUE(waitdone(h));
+    Capture cap = finish();
+    Span s = sounding(mixdown(cap));
+    ASSERT_TRUE(s.found);
+    EXPECT_NEAR(double(s.last - s.first) / cap.rate, 0.3, 0.03) << "two more times: three plays";
+
+    open();
+    w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -2, nullptr), 0);
+    EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(SoundMixerTest, TwentyFourChannelsAndStaleHandles) {
+    open();
+    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    std::vector<int> handles;
+    for (int i = 0; i < soundmaxchannels; i++) {
+        int h = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+        ASSERT_NE(h, 0) << "channel " << i;
+        ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
+        handles.push_back(h);
+    }
+    for (int h : handles) EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 0);
+    EXPECT_EQ(QMDX_FindChannel(mixer, soundfindfree, nullptr), 0) << "all 24 busy: no 25th";
+
+    // The 25th play takes the channel handed out longest ago.
+    int fresh = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    ASSERT_NE(fresh, 0);
+    for (int h : handles) EXPECT_NE(fresh, h);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, handles[0]), 1) << "the oldest sound was stopped";
+    ASSERT_EQ(QMDX_PlayEx(mixer, fresh, soundplayatlistener, w, -1, nullptr), 1);
+    int stillplaying = 0;
+    for (size_t i = 1; i < handles.size(); i++) stillplaying += !QMDX_IsChannelDone(mixer, handles[i]);
+    EXPECT_EQ(stillplaying, soundmaxchannels - 1);
+    // So the new sound sits on the oldest one's channel; its stale handle
+    // reaches nothing there.
+    const float away[3] = {1000.0f, 0.0f, 0.0f};
+    EXPECT_EQ(QMDX_StopChannel(mixer, handles[0], 0), 0);
+    EXPECT_EQ(QMDX_SetSourcePosition(mixer, handles[0], soundsetnow, away), 0);
+    EXPECT_EQ(QMDX_SetVolume(mixer, handles[0], soundsetnow, 0), 0);
+    EXPECT_EQ(QMDX_SetFrequency(mixer, handles[0], soundsetnow, 1000), 0);
+    EXPECT_EQ(QMDX_PlayEx(mixer, handles[0], soundplayatlistener, w, 0, nullptr), 0);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, fresh), 0);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, handles[0]), 1);
+
+    // No handle that was never handed out reaches a channel.
+    for (int forged : {0, -1, 1, 24, 25, 31, 32 | 30, int(0x7fffffff)})
+        EXPECT_EQ(QMDX_StopChannel(mixer, forged, 0), 0) << forged;
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, fresh), 0);
+
+    // Stopping everything frees every channel for a free search again.
+    EXPECT_EQ(QMDX_StopChannel(mixer, 0, soundsetall), 1);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, fresh), 1);
+    int again = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    EXPECT_NE(again, 0);
+    for (int h : handles) EXPECT_NE(again, h);
+}
+
+TEST_F(SoundMixerTest, ChannelsAreHandedOutOnlyOnceOpened) {
+    SoundMixerConfig c = config(4);
+    mixer = QMDX_InitEx(&c);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(QMDX_FindChannel(mixer, soundfindlru, nullptr), 0);
+    EXPECT_EQ(QMDX_OpenChannel(mixer, 4, soundopenone), 0) << "a 4-channel mixer has 0 to 3";
+    EXPECT_EQ(QMDX_OpenChannel(mixer, 2, soundopenone), 1);
+    int h = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    EXPECT_NE(h, 0);
+    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
+    EXPECT_EQ(QMDX_FindChannel(mixer, soundfindfree, nullptr), 0) << "one open channel, busy";
+    EXPECT_EQ(QMDX_OpenChannel(mixer, 0, soundopenall), 1);
+    for (int i = 0; i < 3; i++) {
+        int more = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+        ASSERT_NE(more, 0) << i;
+        ASSERT_EQ(QMDX_PlayEx(mixer, more, soundplayatlistener, w, -1, nullptr), 1);
+    }
+    EXPECT_EQ(QMDX_FindChannel(mixer, soundfindfree, nullptr), 0) << "all four busy";
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 0);
+}
+
+TEST_F(SoundMixerTest, FreeingAPlayingWaveStopsItsChannels) {
+    open();
+    SoundWave* doomed = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    SoundWave* other = wave({1, 8, 11025, 300.0, 0.2, 0.5}, "other.wav");
+    int a = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    ASSERT_EQ(QMDX_PlayEx(mixer, a, soundplayatlistener, doomed, -1, nullptr), 1);
+    int b = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    ASSERT_EQ(QMDX_PlayEx(mixer, b, soundplayatlistener, other, -1, nullptr), 1);
+    waves.erase(waves.begin());
+    EXPECT_EQ(QMDX_FreeWave(mixer, doomed), 1);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, a), 1);
+    EXPECT_EQ(QMDX_IsChannelDone(mixer, b), 0) << "other waves play on";
+    EXPECT_EQ(QMDX_StopChannel(mixer, b, 0), 1);
+
+    // A wave outlives the mixer: after a close and a new open it plays again.
+    soundmixerclose(mixer);
+    mixer = nullptr;
+    open();
+    int c = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    ASSERT_EQ(QMDX_PlayEx(mixer, c, soundplayatlistener, other, 0, nullptr), 1);
+    EXPECT_TRUE(waitdone(c));
+    Capture cap = finish();
+    std::vector<float> mix = mixdown(cap);
+    Span s = sounding(mix);
+    ASSERT_TRUE(s.found);
+    EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), 300.0, 6.0);
+}
+
+TEST_F(SoundMixerTest, RefusedConfigurationsAndSettings) {
+    SoundMixerConfig bad[] = {config(0), config(soundmaxchannels + 1), config(24)};
+    bad[2].size = 16;
+    for (const SoundMixerConfig& c : bad) {
+        loglines.clear();
+        EXPECT_EQ(QMDX_InitEx(&c), nullptr);
+        EXPECT_EQ(loglines.size(), 1u);
+    }
+    EXPECT_EQ(QMDX_InitEx(nullptr), nullptr);
+
+    open();
+    loglines.clear();
+    SoundMixerConfig c = config(24);
+    EXPECT_EQ(QMDX_InitEx(&c), nullptr) << "one mixer at a time";
+    EXPECT_EQ(loglines.size(), 1u);
+
+    int h = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    ASSERT_NE(h, 0);
+    const float nan3[3] = {0.0f, NAN, 0.0f};
+    const float ok3[3] = {0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow, nan3), 0);
+    EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow, nullptr), 0);
+    EXPECT_EQ(QMDX_SetListenerPosition(mixer, nan3, 0), 0);
+    EXPECT_EQ(QMDX_SetListenerOrientation(mixer, ok3, nan3, 0), 0);
+    EXPECT_EQ(QMDX_SetListenerVelocity(mixer, nullptr, 0), 0);
+    SoundDistanceMap maps[] = {
+        {sounddistancemapsize, 10.0f, 5.0f, 1.0f},   // far before near
+        {sounddistancemapsize, 5.0f, 5.0f, 1.0f},    // no room to fall
+        {sounddistancemapsize, -1.0f, 5.0f, 1.0f},
+        {sounddistancemapsize, 1.0f, INFINITY, 1.0f},
+        {sounddistancemapsize, 1.0f, 5.0f, -1.0f},
+        {12, 1.0f, 5.0f, 1.0f},
+    };
+    for (const SoundDistanceMap& m : maps) {
+        EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetnow, &m), 0) << m.near << " " << m.far;
+        EXPECT_EQ(QMDX_SetDistanceMapping(mixer, 0, soundsetall, &m), 0);
+    }
+    const SoundDistanceMap start = {sounddistancemapsize, 20.0f, 200.0f, 1.0f};
+    EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetall, &start), 1);
+    EXPECT_EQ(QMDX_SetVolume(mixer, h, soundsetall, 32767), 1);
+}
+
+}  // namespace
