@@ -214,7 +214,7 @@ struct ByteReader {
     bool bad;
 
     bool need(size_t n) {
-        if (bad || n > size - pos) {
+        if (bad || pos > size || n > size - pos) {
             bad = true;
             return false;
         }
@@ -254,10 +254,11 @@ const char* parsewave(const uint8_t* bytes, size_t size, WaveFormat* format, siz
     uint64_t end = uint64_t(reader.u32()) + 8;
     if (!reader.tag("WAVE")) return "not a WAVE file";
     if (end > size) return "truncated";
+    if (end < 12) return "RIFF size too small";
     reader.size = size_t(end);  // trailing bytes after the RIFF chunk are not ours
     bool hasformat = false, hasdata = false;
     // Each pass consumes at least the 8-byte chunk header, so this ends.
-    while (reader.size - reader.pos >= 8) {
+    while (reader.pos <= reader.size && reader.size - reader.pos >= 8) {
         char id[4];
         memcpy(id, bytes + reader.pos, 4);
         reader.pos += 4;
