@@ -487,8 +487,14 @@ int recvudp(NetLink *c, uint8_t *buf, int length, sockaddr_in *from) {
     if (c->udp < 0) return -1;
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    ssize_t r = recvfrom(c->udp, buf, size_t(length), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&a), &len);
+    ssize_t r = recvfrom(c->udp, buf, size_t(length), MSG_DONTWAIT | MSG_TRUNC,
+                         reinterpret_cast<sockaddr *>(&a), &len);
     if (from) *from = a;
+    if (r > length) {
+        // Larger than any message: what fitted is not the whole datagram.
+        seterror("Error: datagram of %d bytes exceeds the reader's %d\n", int(r), length);
+        return 0;
+    }
     if (r >= 0) return int(r);
     if (errno == EAGAIN || errno == EINTR) return 0;
     seterror("Error receiving datagram, errno=%s\n", errtext());
@@ -539,6 +545,13 @@ int flushlink(NetLink *c) {
     c->outlen -= int(r);
     if (c->outlen > 0) memmove(c->outqueue, c->outqueue + r, size_t(c->outlen));
     return int(r);
+}
+
+int finishsending(NetLink *c) {
+    if (flushlink(c) < 0) return -1;
+    if (c->outlen > 0) return 0;
+    shutdown(c->tcp, SHUT_WR);
+    return 1;
 }
 
 void closeconnection(NetConnection *c) {

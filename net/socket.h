@@ -114,6 +114,10 @@ int sendtcpraw(NetLink *c, const uint8_t *buf, int length);
 int sendudpraw(NetLink *c, const uint8_t *buf, int length);
 // Tries to send what is queued; -1 when the connection has failed.
 int flushlink(NetLink *c);
+// Once nothing is queued, ends the sending side (the peer reads what was
+// sent, then end of stream). 1 when done, 0 while bytes are still queued,
+// -1 when the connection has failed.
+int finishsending(NetLink *c);
 
 void closeconnection(NetConnection *c);
 // Closes and unlinks an accepted connection; returns its newer neighbour.

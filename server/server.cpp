@@ -1,0 +1,375 @@
+#include "server/server.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+
+int gameport;
+uint8_t latency;
+int maxclients;
+int timelimit;
+uint8_t contactmegaserver;
+uint8_t teammode;
+uint8_t autoposition;
+int loglevel;
+int verbose;
+char mapname[nettextsize];
+char megaserverhost[nettextsize];
+int megaserverport;
+int statusport;
+
+uint32_t clockbase;
+int32_t serverclock;
+int32_t levelstart;
+uint8_t betweenlevels;
+int32_t lastping;
+int8_t netmaster;
+int8_t itguy;
+ClientRecord *clients[tableslots];
+int32_t shipvalues[numshiptypes];
+uint8_t teamspheres[numteams];
+uint8_t teamcounts[numteams];
+NetListener *gamelistener;
+NetListener *statuslistener;
+volatile sig_atomic_t stoprequested;
+
+namespace {
+
+uint32_t realmillis() { return platform::millis(); }
+
+void realsleep(int ms) {
+    // A signal cuts the sleep short so that SIGINT and SIGTERM end the loop at once.
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+}  // namespace
+
+uint32_t (*servermillis)() = realmillis;
+void (*serversleep)(int ms) = realsleep;
+
+void serverlog(int always, const char *fmt, ...) {
+    if (!always && loglevel > 0) return;
+    va_list ap;
+    va_start(ap, fmt);
+    vprintf(fmt, ap);
+    va_end(ap);
+    // Some lines have no line end; an operator's log must still show them now.
+    fflush(stdout);
+}
+
+void verboselog(const char *fmt, ...) {
+    if (!verbose) return;
+    va_list ap;
+    va_start(ap, fmt);
+    vprintf(fmt, ap);
+    va_end(ap);
+}
+
+void resetserver() {
+    for (int i = 0; i < tableslots; i++) {
+        if (clients[i]) {
+            if (clients[i]->connection) removeconnection(clients[i]->connection);
+            delete clients[i];
+            clients[i] = nullptr;
+        }
+    }
+    closelingering();
+    closelistener(gamelistener);
+    closelistener(statuslistener);
+    gamelistener = nullptr;
+    statuslistener = nullptr;
+    gameport = defaultgameport;
+    latency = defaultlatency;
+    maxclients = maxslots;
+    timelimit = defaulttimelimit;
+    contactmegaserver = 1;
+    teammode = modefree;
+    autoposition = 0;
+    loglevel = 0;
+    verbose = 0;
+    snprintf(mapname, sizeof mapname, "%s", "m2.map");
+    megaserverhost[0] = 0;
+    megaserverport = defaultmegaserverport;
+    statusport = defaultstatusport;
+    clockbase = 0;
+    serverclock = 0;
+    levelstart = 0;
+    betweenlevels = 0;
+    lastping = 0;
+    netmaster = 0;
+    itguy = 0;
+    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
+    memcpy(shipvalues, values, sizeof shipvalues);
+    memset(teamspheres, 0, sizeof teamspheres);
+    memset(teamcounts, 0, sizeof teamcounts);
+    stoprequested = 0;
+}
+
+// --- Settings ---
+
+namespace {
+
+// A whole decimal number within [lo, hi]; 0 when the word is anything else.
+int parsenumber(const char *word, long lo, long hi, long *out) {
+    if (!word || !*word) return 0;
+    char *end = nullptr;
+    errno = 0;
+    long v = strtol(word, &end, 10);
+    if (errno != 0 || *end != 0 || v < lo || v > hi) return 0;
+    *out = v;
+    return 1;
+}
+
+}  // namespace
+
+void readenvironment() {
+    const char *host = getenv("ZORNA_MEGASERVER");
+    if (host) snprintf(megaserverhost, sizeof megaserverhost, "%s", host);
+    long v = 0;
+    const char *port = getenv("ZORNA_MEGASERVER_PORT");
+    if (port) {
+        if (parsenumber(port, 1, 65535, &v))
+            megaserverport = int(v);
+        else
+            fprintf(stderr, "Error: ZORNA_MEGASERVER_PORT %s is not a port (1-65535), keeping %d\n", port,
+                    megaserverport);
+    }
+    port = getenv("ZORNA_STATUSPORT");
+    if (port) {
+        if (parsenumber(port, 1, 65535, &v))
+            statusport = int(v);
+        else
+            fprintf(stderr, "Error: ZORNA_STATUSPORT %s is not a port (1-65535), keeping %d\n", port, statusport);
+    }
+}
+
+void parseoptions(int argc, char **argv) {
+    for (int i = 0; i < argc; i++) {
+        const char *word = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        // The launcher passes -nometa for the same wish.
+        if (!strcmp(word, "-nomegaserver") || !strcmp(word, "-nometa")) {
+            contactmegaserver = 0;
+            serverlog(1, "not attempting to contact megaserver\n");
+        }
+        if (!strcmp(word, "-teamplay") && value) {
+            if (!strcmp(value, "free")) {
+                teammode = modefree;
+                autoposition = 0;
+            } else if (!strcmp(value, "tag")) {
+                teammode = modetag;
+                autoposition = 0;
+            }
+            serverlog(0, "Team play mode = %d\n", teammode);
+        }
+        long v = 0;
+        if (!strcmp(word, "-latency") && value) {
+            if (parsenumber(value, 1, 255, &v)) {
+                latency = uint8_t(v);
+                serverlog(0, "Latency timer = %d\n", latency);
+            } else {
+                fprintf(stderr, "Error: latency %s is outside 1-255, keeping %d\n", value, latency);
+            }
+        }
+        if (!strcmp(word, "-port") && value) {
+            if (parsenumber(value, 1, 65535, &v)) {
+                gameport = int(v);
+                serverlog(0, "Port = %d\n", gameport);
+            } else {
+                fprintf(stderr, "Error: port %s is outside 1-65535, keeping %d\n", value, gameport);
+            }
+        }
+        if (!strcmp(word, "-silent")) loglevel = 1;
+        if (!strcmp(word, "-verbose")) verbose = 1;
+    }
+}
+
+// --- Map reader: only the SPHERES section matters to the server ---
+
+namespace {
+
+// Reads one whitespace-separated word (cut to size - 1). 0 at the end of the file.
+int readword(FILE *f, char *out, int size) {
+    int c;
+    do {
+        c = getc(f);
+    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v');
+    if (c == EOF) return 0;
+    int n = 0;
+    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') {
+        if (n < size - 1) out[n++] = char(c);
+        c = getc(f);
+    }
+    out[n] = 0;
+    return 1;
+}
+
+}  // namespace
+
+int parsemap() {
+    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
+    memcpy(shipvalues, values, sizeof shipvalues);
+    memset(teamspheres, 0, sizeof teamspheres);
+    memset(teamcounts, 0, sizeof teamcounts);
+    serverlog(0, "parsing map %s\n", mapname);
+    FILE *f = fopen(mapname, "r");
+    if (!f) {
+        char withext[nettextsize];
+        snprintf(withext, sizeof withext, "%.*s.map", int(sizeof withext) - 5, mapname);
+        snprintf(mapname, sizeof mapname, "%s", withext);
+        f = fopen(mapname, "r");
+    }
+    if (!f) {
+        serverlog(1, "Map file %s open failed\n", mapname);
+        return 0;
+    }
+    char word[nettextsize];
+    int found = 0;
+    while (readword(f, word, sizeof word)) {
+        if (!strcmp(word, "SPHERES")) {
+            found = 1;
+            break;
+        }
+    }
+    long count = 0;
+    if (!found) {
+        // No section: the map has no spheres the server needs to know of.
+        serverlog(1, "map %s has no SPHERES section\n", mapname);
+    } else if (!readword(f, word, sizeof word) || !parsenumber(word, 0, 2147483647L, &count)) {
+        serverlog(1, "map %s: bad sphere count\n", mapname);
+        count = 0;
+    } else if (count > maxspheres) {
+        serverlog(1, "map %s: %ld spheres, only %d are read\n", mapname, count, maxspheres);
+        count = maxspheres;
+    }
+    serverlog(0, "zornad found %d spheres\n", int(count));
+    for (int i = 0; i < count; i++) {
+        char label[nettextsize], team[nettextsize];
+        if (!readword(f, label, sizeof label) || !readword(f, team, sizeof team)) {
+            serverlog(1, "map %s ends inside sphere %d\n", mapname, i);
+            break;
+        }
+        long t = 0;
+        if (!parsenumber(team, -2147483647L, 2147483647L, &t)) {
+            serverlog(1, "map %s: sphere %d has no team number\n", mapname, i);
+        } else {
+            serverlog(0, "sphere %d teamnum %d\n", i, int(t));
+            if (t >= 0 && t < numteams) teamspheres[t]++;
+        }
+        for (int k = 0; k < 4; k++) readword(f, word, sizeof word);
+    }
+    serverlog(0, "finished parsing spheres\n");
+    fclose(f);
+    return 1;
+}
+
+// --- Start-up, the pass and the loop ---
+
+void updateclock() { serverclock = int32_t(servermillis() / 10 - clockbase); }
+
+void sleepticks(int n) { serversleep(n * passms); }
+
+void resetlevel() {
+    levelstart = serverclock;
+    betweenlevels = 0;
+    for (int i = 0; i < tableslots; i++) {
+        if (!clients[i]) continue;
+        clients[i]->kills = 0;
+        clients[i]->score = 0;
+        clients[i]->reportedkills = 0;
+    }
+}
+
+int serverstart() {
+    gamelistener = listensocket(netkindstream, gameport, netflagudpperclient);
+    if (!gamelistener) {
+        fprintf(stderr, "%s", socketerror);
+        return 0;
+    }
+    if (contactmegaserver && !megaserverhost[0]) {
+        // No meta-server is built in: the operator names one, or none is told.
+        serverlog(1, "no megaserver set (ZORNA_MEGASERVER), not announcing\n");
+        contactmegaserver = 0;
+    }
+    if (contactmegaserver) {
+        statuslistener = listensocket(netkindstream, statusport, 0);
+        if (!statuslistener) {
+            fprintf(stderr, "%s", socketerror);
+            serverlog(1, "WARNING: Couldn't start megaserver connect port\n");
+            contactmegaserver = 0;
+        }
+    }
+    notifymegaserver();
+    serverlog(0, "Tavik/Net: Up and happy.  Port %d.\n", gamelistener->port);
+    clockbase = servermillis() / 10;
+    serverclock = 0;
+    lastping = 0;
+    ClientRecord *env = new ClientRecord{};
+    snprintf(env->name, sizeof env->name, "%s", "Environment");
+    clients[0] = env;
+    levelstart = serverclock;
+    return 1;
+}
+
+namespace {
+
+void checkidle() {
+    for (int s = 1; s <= maxslots; s++)
+        if (clients[s]) return;
+    if (serverclock > idlerestart) clockbase = servermillis() / 10;
+}
+
+void levelcheck() {
+    if (betweenlevels) levelstart = serverclock;
+    if (timelimit != 0 && serverclock - levelstart > timelimit) {
+        betweenlevels = 1;
+        const uint8_t endcombat[2] = {msg::endcombat, 0};
+        sendtcpall(0, 2, endcombat);
+        levelstart = serverclock;
+        reapclients();
+    }
+}
+
+void pingcheck() {
+    if (serverclock - lastping < 0) lastping = serverclock;
+    if (serverclock - lastping > pingperiod) {
+        lastping = serverclock;
+        const uint8_t ping[2] = {msg::ping, 0};
+        sendudpall(0, 2, ping);
+    }
+}
+
+}  // namespace
+
+void serverpass() {
+    checkidle();
+    updateclock();
+    if (contactmegaserver) servestatusport();
+    pollhandshakes(gamelistener);
+    if (fdisset(gamelistener)) admitclient();
+    servelingering();
+    tcppass();
+    udppass();
+    levelcheck();
+    pingcheck();
+}
+
+void serverloop() {
+    while (!stoprequested) {
+        serverpass();
+        if (stoprequested) break;
+        serversleep(passms);
+    }
+}
+
+void servershutdown() {
+    serverlog(1, "zornad: shutting down\n");
+    resetserver();
+}

@@ -1,0 +1,128 @@
+// Starts the real zornad in a temporary directory that holds a fixture map, and
+// stops it again. The binary's path comes from the build (ZORNAD_PATH).
+#pragma once
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+extern char **environ;
+
+// A small map in the text format: three spheres owned by teams 1, 1 and 2.
+inline const char *fixturemap() {
+    return "SPHERES 3\n"
+           "sky1.ttx 1 0 1.0 500.0 0\n"
+           "sky2.ttx 1 1 1.0 500.0 0\n"
+           "sky3.ttx 2 2 2.0 400.0 1\n"
+           "ROCKS 1\n0 0 0 20 0 0\n";
+}
+
+struct ServerProcess {
+    pid_t pid = -1;
+    std::string dir;
+    int status = -1;
+
+    ServerProcess() {
+        char templ[] = "/tmp/zornad-test-XXXXXX";
+        dir = mkdtemp(templ) ? templ : "/tmp";
+    }
+    ~ServerProcess() {
+        stop(SIGKILL);
+        std::string cmd = "rm -rf '" + dir + "'";
+        if (dir.rfind("/tmp/zornad-test-", 0) == 0) (void)!system(cmd.c_str());
+    }
+
+    void writefile(const char *name, const char *text) {
+        std::string path = dir + "/" + name;
+        FILE *f = fopen(path.c_str(), "w");
+        if (!f) return;
+        fputs(text, f);
+        fclose(f);
+    }
+
+    // Starts zornad with these words (the program name is added) and extra
+    // environment entries ("NAME=value").
+    int start(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
+        std::vector<std::string> words = {ZORNAD_PATH};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        std::vector<std::string> envs;
+        for (char **e = environ; *e; e++)
+            if (strncmp(*e, "ZORNA_", 6) != 0) envs.push_back(*e);
+        envs.insert(envs.end(), env.begin(), env.end());
+        std::vector<char *> envp;
+        for (std::string &e : envs) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+        std::string out = dir + "/zornad.out";
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        int r = posix_spawn(&pid, ZORNAD_PATH, &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        if (r != 0) pid = -1;
+        return pid > 0;
+    }
+
+    std::string output() const {
+        std::string text;
+        FILE *f = fopen((dir + "/zornad.out").c_str(), "r");
+        if (!f) return text;
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+        fclose(f);
+        return text;
+    }
+
+    // Waits until the output holds `text`; 0 on time-out or when the server ended.
+    int waitfor(const char *text, int timeoutms = 5000) {
+        uint32_t deadline = platform::millis() + uint32_t(timeoutms);
+        while (int32_t(deadline - platform::millis()) > 0) {
+            if (output().find(text) != std::string::npos) return 1;
+            if (!running()) return output().find(text) != std::string::npos;
+            usleep(5000);
+        }
+        return 0;
+    }
+
+    int running() {
+        if (pid <= 0) return 0;
+        int st = 0;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            status = st;
+            pid = -1;
+            return 0;
+        }
+        return 1;
+    }
+
+    // Sends the signal and waits (at most 5 s) for the end; returns the wait status.
+    int stop(int sig = SIGTERM) {
+        if (pid <= 0) return status;
+        kill(pid, sig);
+        uint32_t deadline = platform::millis() + 5000;
+        while (running() && int32_t(deadline - platform::millis()) > 0) usleep(2000);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        return status;
+    }
+};
