@@ -585,7 +585,20 @@ int QMDX_SetListenerPosition(SoundMixer* mixer, const float position[3], int) {
 
 int QMDX_SetListenerOrientation(SoundMixer* mixer, const float forward[3], const float up[3], int) {
     if (!mixer || !finite3(forward) || !finite3(up)) return 0;
-    float orientation[6] = {forward[0], forward[1], forward[2], up[0], up[1], up[2]};
+    // The camera passes its forward unscaled and the ship's up, which need
+    // not be square to it: keep only the part of up across forward. With no
+    // such part (a zero vector, or up along forward) the old orientation stays.
+    double f[3] = {forward[0], forward[1], forward[2]};
+    double flen = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (!(flen > 1e-12)) return 0;
+    for (double& c : f) c /= flen;
+    double along = up[0] * f[0] + up[1] * f[1] + up[2] * f[2];
+    double u[3] = {up[0] - along * f[0], up[1] - along * f[1], up[2] - along * f[2]};
+    double ulen = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    double uplen = std::sqrt(double(up[0]) * up[0] + double(up[1]) * up[1] + double(up[2]) * up[2]);
+    if (!(ulen > 1e-6 * uplen) || !(ulen > 1e-12)) return 0;
+    float orientation[6] = {float(f[0]),         float(f[1]),         float(f[2]),
+                            float(u[0] / ulen), float(u[1] / ulen), float(u[2] / ulen)};
     alListenerfv(AL_ORIENTATION, orientation);
     return 1;
 }

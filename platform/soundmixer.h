@@ -118,9 +118,11 @@ int QMDX_SetFrequency(SoundMixer* mixer, int channel, int flags, int frequency);
 int QMDX_SetSourcePosition(SoundMixer* mixer, int channel, int flags, const float position[3]);
 
 int QMDX_SetListenerPosition(SoundMixer* mixer, const float position[3], int flags);
+// Forward need not be a unit vector nor square to up; 0 (orientation kept)
+// when forward is zero or up lies along it.
 int QMDX_SetListenerOrientation(SoundMixer* mixer, const float forward[3], const float up[3],
                                 int flags);
-// Velocity in world units per second, for the Doppler shift.
+// For the Doppler shift, against OpenAL's speed of sound (343.3 units).
 int QMDX_SetListenerVelocity(SoundMixer* mixer, const float velocity[3], int flags);
 
 // Loads a PCM ".wav" file (flags soundwavefromfile). The mixer and the

@@ -232,8 +232,10 @@ TEST_F(SoundPositionTest, DistanceMappingAndListenerOrientation) {
     const float right5[3] = {5.0f, 0.0f, 0.0f};
     const float right05[3] = {0.5f, 0.0f, 0.0f};
     const float right20[3] = {20.0f, 0.0f, 0.0f};
-    const float ahead[3] = {0.0f, 0.0f, -1.0f};   // +x is to the right
-    const float behind[3] = {0.0f, 0.0f, 1.0f};   // turned round: +x is to the left
+    // Forward as the camera passes it: not a unit vector (the up of hear()
+    // is not square to it either).
+    const float ahead[3] = {0.0f, -3.0f, -6.0f};  // +x is to the right
+    const float behind[3] = {0.0f, 0.0f, 0.5f};   // turned round: +x is to the left
 
     Heard mid = hear(right5, ahead, soundplaypositioned, map);
     EXPECT_GT(mid.right, 0.01);
@@ -416,6 +418,12 @@ TEST_F(SoundMixerTest, RefusedConfigurationsAndSettings) {
     EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow, nullptr), 0);
     EXPECT_EQ(QMDX_SetListenerPosition(mixer, nan3, 0), 0);
     EXPECT_EQ(QMDX_SetListenerOrientation(mixer, ok3, nan3, 0), 0);
+    const float zero3[3] = {0.0f, 0.0f, 0.0f};
+    const float along3[3] = {0.0f, 0.0f, 2.0f};
+    EXPECT_EQ(QMDX_SetListenerOrientation(mixer, zero3, along3, 0), 0);
+    EXPECT_EQ(QMDX_SetListenerOrientation(mixer, ok3, along3, 0), 0) << "up along forward";
+    EXPECT_EQ(QMDX_SetListenerOrientation(mixer, ok3, zero3, 0), 0);
+    EXPECT_EQ(QMDX_SetListenerOrientation(mixer, along3, ok3, 0), 0);
     EXPECT_EQ(QMDX_SetListenerVelocity(mixer, nullptr, 0), 0);
     SoundDistanceMap maps[] = {
         {sounddistancemapsize, 10.0f, 5.0f, 1.0f},   // far before near
