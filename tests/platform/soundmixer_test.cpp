@@ -27,12 +27,8 @@ void collectlog(const char* line) { loglines.push_back(line); }
 class WaveOutputEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorna-sound-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        tempdir = name.data();
+        tempdir = maketempdir("zorna-sound");
+        ASSERT_NE(tempdir, "");
         outputwave = tempdir + "/out.wav";
         std::string conf = tempdir + "/alsoft.conf";
         FILE* f = fopen(conf.c_str(), "w");

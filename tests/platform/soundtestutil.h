@@ -79,6 +79,15 @@ inline std::vector<uint8_t> tonewave(const ToneSpec& t) {
     return wavebytes(t.channels, t.bits, t.rate, tonesamples(t));
 }
 
+// A fresh directory under $TMPDIR (or /tmp); "" when none can be made.
+inline std::string maketempdir(const char* prefix) {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
 inline bool writefile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -162,19 +162,8 @@ TEST_F(SoundWaveTest, EveryTruncationIsRefused) {
 }
 
 TEST_F(SoundWaveTest, FilesThatCannotBeWavesAreRefused) {
-    char pattern[] = "/tmp/zorna-wave-XXXXXX";
-    const char* base = getenv("TMPDIR");
-    std::string dir;
-    if (base && *base) {
-        std::string p = std::string(base) + "/zorna-wave-XXXXXX";
-        std::vector<char> name(p.begin(), p.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir = name.data();
-    } else {
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    std::string dir = maketempdir("zorna-wave");
+    ASSERT_NE(dir, "");
     std::string good = dir + "/good.wav", empty = dir + "/empty.wav", cut = dir + "/cut.wav",
                 fifo = dir + "/fifo.wav", missing = dir + "/missing.wav";
     std::vector<uint8_t> bytes = tonewave({1, 16, 8000, 400.0, 0.05, 0.5});
