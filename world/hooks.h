@@ -1,0 +1,16 @@
+// Calls from the world up into the program around it. The world never
+// includes client headers: the client fills this table at start, and every
+// hook does nothing until then, so the world runs on its own in tests and
+// tools. Later parts of the world add their hooks here.
+#pragma once
+
+struct WorldHooks {
+    // The world's own debug lines (the client points it at dprint). Formats
+    // are always literals of the world, never outside text.
+    void (*dprint)(const char *format, ...) __attribute__((format(printf, 1, 2)));
+};
+
+extern WorldHooks worldhooks;
+
+// Puts every hook back to its do-nothing default.
+void resethooks();

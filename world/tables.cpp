@@ -1,0 +1,108 @@
+#include "world/tables.h"
+
+#include <cstring>
+
+#include "world/navgrid.h"
+#include "world/rock.h"
+
+PositionEntry positions[numpositions];
+
+Sphere *spheres[maxspheres];
+int numspheres;
+Rock *rocks[maxrocks];
+int numrocks;
+Transport *transports[maxtransports];
+int numtransports;
+Powerup *powerups[maxpowerups];
+int numpowerups;
+NavGrid *navgrids[maxspheres];
+Player *players[playerslots];
+
+Flag flags[numflags];
+uint8_t routes[maxspheres][maxspheres];
+StartPoint startups[maxstartups];
+float spherepoints[numspherepoints][3];
+char playernames[playerslots][playernamelength];
+int numturrets;
+
+int8_t myid;
+uint8_t teammode;
+int8_t itguy;
+int8_t netmaster;
+int32_t connected;
+uint8_t betweenlevels;
+int32_t myspherenum;
+int32_t playercount;
+int32_t respawnrequest;
+uint8_t pilotsrescued;
+float pulse;
+int32_t lastitscore;
+
+int32_t gametime;
+float framescale;
+
+int validstate(int code) {
+    switch (code) {
+    case stateabsent:
+    case statepresent:
+    case hitmissile:
+    case hitshell:
+    case statedestroyed:
+    case hitcollision:
+    case hitwall:
+    case hitnuke:
+    case hithive:
+    case hitmsn:
+    case hitemd:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void resetworld() {
+    for (Sphere *&s : spheres) {
+        delete s;
+        s = nullptr;
+    }
+    for (Rock *&r : rocks) {
+        delete r;
+        r = nullptr;
+    }
+    for (NavGrid *&g : navgrids) {
+        delete g;
+        g = nullptr;
+    }
+    // Players, transports and powerups are created by code that owns their
+    // records and deletes them when they are removed; the world only lets
+    // go of the places here.
+    for (Player *&p : players) p = nullptr;
+    for (Transport *&t : transports) t = nullptr;
+    for (Powerup *&p : powerups) p = nullptr;
+    numspheres = numrocks = numtransports = numpowerups = 0;
+    numturrets = 0;
+
+    std::memset(positions, 0, sizeof positions);
+    for (Flag &f : flags) f = Flag();
+    std::memset(routes, 0, sizeof routes);
+    std::memset(startups, 0, sizeof startups);
+    std::memset(spherepoints, 0, sizeof spherepoints);
+    std::memset(playernames, 0, sizeof playernames);
+
+    myid = 0;
+    teammode = modefree;
+    itguy = 0;
+    netmaster = 0;
+    connected = 0;
+    betweenlevels = 0;
+    myspherenum = 0;
+    playercount = 0;
+    respawnrequest = 0;
+    pilotsrescued = 0;
+    pulse = 0.0f;
+    lastitscore = 0;
+    gametime = 0;
+    framescale = 0.0f;
+
+    resetscratch();
+}
