@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the wire (the codec and the server's message
+# intake) with clang, ASan and UBSan, and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [output dir] [seconds per target]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$top/build/fuzz}
+seconds=${2:-20}
+mkdir -p "$out"
+cxx=${CLANGXX:-clang++}
+flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+  -fno-exceptions -fno-rtti -I"$top")
+net=("$top/net/framing.cpp" "$top/net/message.cpp" "$top/net/socket.cpp")
+server=("$top/server/server.cpp" "$top/server/clients.cpp" "$top/server/intake.cpp" "$top/server/megaserver.cpp")
+"$cxx" "${flags[@]}" -o "$out/codec_fuzz" "$top/tests/net/codec_fuzz.cpp" "${net[@]}" &
+"$cxx" "${flags[@]}" -o "$out/intake_fuzz" "$top/tests/server/intake_fuzz.cpp" "${net[@]}" "${server[@]}" &
+wait %1
+wait %2
+status=0
+for target in codec_fuzz intake_fuzz; do
+  corpus="$out/corpus-$target"
+  mkdir -p "$corpus"
+  log="$out/$target.log"
+  if "$out/$target" -max_total_time="$seconds" -max_len=4096 -seed=1 -print_final_stats=1 \
+      -artifact_prefix="$out/$target-" "$corpus" >"$log" 2>&1; then
+    echo "$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, no failure"
+  else
+    echo "$target: FAILED (log $log)"
+    tail -40 "$log"
+    status=1
+  fi
+done
+exit $status
