@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
+#include "world/limits.h"
 #include "world/object.h"
 
 // The shapes a sphere's shell can have.
 enum SphereShape { shapeball = 0, shapecylinder = 1, shapetorus = 2 };
-
-constexpr int spherelabellength = 254;
 
 struct Rock : Object {
     int32_t entry;       // its positions entry: 83 + index, or 255 + number for a sphere

@@ -6,9 +6,6 @@
 
 #include "world/limits.h"
 
-constexpr int vehiclenamelength = 80;
-constexpr int vehicleshortnamelength = 20;
-
 struct VehicleClass {
     char name[vehiclenamelength];
     char shortname[vehicleshortnamelength];
