@@ -238,13 +238,14 @@ namespace {
 // loops short and vectorisable, and the grid building smooths three times
 // without going through the 28-byte cells in between.
 struct PackedGrid {
-    float spare0;
-    float density[gridcells];
-    float spare1;
+    float storage[gridcells + 2];
+    float *density = storage + 1;
+    PackedGrid() : storage() {}
+    PackedGrid(const PackedGrid &) = delete;
+    PackedGrid &operator=(const PackedGrid &) = delete;
 };
 
 void pack(const NavGrid &g, PackedGrid &p) {
-    p.spare0 = p.spare1 = 0.0f;
     for (int n = 0; n < gridcells; n++) p.density[n] = g.cells[n].density;
 }
 
