@@ -363,9 +363,13 @@ void serverpass() {
 
 void serverloop() {
     while (!stoprequested) {
+        // Passes start every 30 ms: the time a pass takes is not added to the
+        // wait of a datagram that arrives just after the UDP step.
+        uint32_t start = servermillis();
         serverpass();
         if (stoprequested) break;
-        serversleep(passms);
+        int32_t spent = int32_t(servermillis() - start);
+        serversleep(spent >= 0 && spent < passms ? passms - spent : 0);
     }
 }
 
