@@ -33,7 +33,26 @@ int32_t connected;
 uint8_t betweenlevels;
 int32_t myspherenum;
 int32_t playercount;
-int32_t respawnrequest;
+
+namespace {
+int8_t respawnqueue[playerslots];
+int respawnqueued;
+}  // namespace
+
+void requestrespawn(int slot) {
+    if (!validpilot(slot)) return;
+    for (int i = 0; i < respawnqueued; i++)
+        if (respawnqueue[i] == slot) return;
+    respawnqueue[respawnqueued++] = int8_t(slot);
+}
+
+int takerespawnrequest() {
+    if (respawnqueued == 0) return 0;
+    int slot = respawnqueue[0];
+    respawnqueued--;
+    for (int i = 0; i < respawnqueued; i++) respawnqueue[i] = respawnqueue[i + 1];
+    return slot;
+}
 uint8_t pilotsrescued;
 float pulse;
 int32_t lastitscore;
@@ -97,7 +116,7 @@ void resetworld() {
     betweenlevels = 0;
     myspherenum = 0;
     playercount = 0;
-    respawnrequest = 0;
+    respawnqueued = 0;
     pilotsrescued = 0;
     pulse = 0.0f;
     lastitscore = 0;

@@ -76,10 +76,17 @@ extern int32_t connected;      // 1 while connected to a server
 extern uint8_t betweenlevels;  // 1 between the end of a level and the next
 extern int32_t myspherenum;    // the local pilot's sphere
 extern int32_t playercount;    // occupied slots 1..62, counted each step
-extern int32_t respawnrequest; // slot waiting to be respawned by the main loop
 extern uint8_t pilotsrescued;  // replacement pilots picked up in this mission
 extern float pulse;            // (sin(gametime * 0.025) + 1) / 2
 extern int32_t lastitscore;    // time of the last timed it-score, cs
+
+// Pilots waiting for the main loop to move them to the holding sphere and
+// respawn them, in the order their requests came. A queue rather than one
+// slot, so that two pilots whose timers end in the same step both respawn;
+// a pilot already waiting is not queued twice. Cleared by resetworld.
+void requestrespawn(int slot);
+// The next waiting pilot's slot, or 0 when none waits.
+int takerespawnrequest();
 
 // The clock the client keeps and the world reads: centiseconds since the
 // frame loop started, and the motion factor of this frame.

@@ -105,3 +105,22 @@ TEST(Tables, ResetEmptiesEverything) {
 }
 
 }  // namespace
+
+TEST(Tables, RespawnRequestsQueueEveryPilotOnce) {
+    resetworld();
+    requestrespawn(5);
+    requestrespawn(9);  // a second pilot whose timer ended in the same step
+    requestrespawn(5);  // already waiting
+    requestrespawn(0);  // "Environment" is never a pilot
+    requestrespawn(63);
+    EXPECT_EQ(takerespawnrequest(), 5);
+    EXPECT_EQ(takerespawnrequest(), 9);
+    EXPECT_EQ(takerespawnrequest(), 0);
+    for (int slot = 1; slot <= 62; slot++) requestrespawn(slot);
+    requestrespawn(7);
+    for (int slot = 1; slot <= 62; slot++) EXPECT_EQ(takerespawnrequest(), slot);
+    EXPECT_EQ(takerespawnrequest(), 0);
+    requestrespawn(3);
+    resetworld();
+    EXPECT_EQ(takerespawnrequest(), 0);
+}
