@@ -6,11 +6,13 @@
 #include "client/config/pilotconfig.h"
 #include "client/options.h"
 #include "platform/window.h"
+#include "world/hooks.h"
 
 int main(int count, char** words) {
     // A peer that closes its socket must not kill the client.
     signal(SIGPIPE, SIG_IGN);
     setdprinthandler(appenddebugout);
+    worldhooks.dprint = dprint;
     if (!platform::videoinit(windowclass)) {
         platform::messagebox("No display could be opened", "Initialization Error", 1);
         return 1;

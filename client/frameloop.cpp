@@ -10,6 +10,7 @@
 #include "client/options.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "world/tables.h"
 
 FrameClock frameclock;
 long framecount = 0;
@@ -48,12 +49,23 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
+// Pilots whose death timers ended wait in the holding sphere until the
+// mission step releases them; moving them there arrives with the player step.
+void respawnwaitingpilots() {
+    while (takerespawnrequest() != 0) {
+    }
+}
+
 void startloop() {
     clockstart(frameclock, platform::millis());
+    gametime = frameclock.gametime;
+    framescale = frameclock.framescale;
     int32_t t0 = frameclock.gametime;
     config.lastheard = t0;
     config.shipstatemark = t0;
     config.reserved654 = t0;
+    config.viewslot = myid;
+    config.startslot = myid;
     // Without a host from -connect the attract demo would start here; the
     // automatic connection arrives with the network session.
     if (connecthost[0]) {
@@ -82,14 +94,20 @@ void mousesteering(float rawx, float rawy, int width, int height, float xsens, f
 void mainloop() {
     startloop();
     for (;;) {
+        // The world sets the clock itself when it builds a world or ends the
+        // jump-gate movie; this turn's time is measured from what it set.
+        frameclock.gametime = gametime;
         waitfornextcentisecond();
         clockstep(frameclock, platform::millis());
-        config.timeontarget = frameclock.gametime;
+        gametime = frameclock.gametime;
+        framescale = frameclock.framescale;
+        config.timeontarget = gametime;
         framecount++;
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();
         steerlocalpilot();
+        respawnwaitingpilots();
         platform::swapbuffers();
     }
 }

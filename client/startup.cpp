@@ -15,6 +15,8 @@
 #include "client/input.h"
 #include "client/options.h"
 #include "platform/window.h"
+#include "world/hooks.h"
+#include "world/tables.h"
 
 const char* const versionstring = "DEMO 1.1";
 int screensaverwason = 0;
@@ -122,6 +124,7 @@ void programmain() {
     config.recentre = 0;
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
     if (parseoptions()) shutdown();
+    resetworld();
     config.team = 2;
     config.vehicle = 0;
     initglstate();

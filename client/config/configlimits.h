@@ -22,7 +22,7 @@ constexpr int keycount = 12;
 // Ranges of the fields that index tables elsewhere in the client.
 constexpr int teamcount = 7;          // teams 0..6
 constexpr int flyablevehicles = 6;    // vehicle classes 0..5
-constexpr int playerslots = 63;       // slots 0..62
+constexpr int viewableslots = 63;       // slots 0..62
 constexpr int chatmodes = 3;          // 0 none, 1 team, 2 all
 constexpr int maxdynamiclights = 7;   // lights per object besides the sun
 constexpr int mincameradistance = 5;  // the chase history ring holds distance + 1 of 60 entries

@@ -80,8 +80,8 @@ void checkconfig(PilotConfig *c)
     // Every field below indexes a table or a ring somewhere in the client.
     checkrange(&c->team, 0, teamcount - 1, 0, "team");
     checkrange(&c->vehicle, 0, flyablevehicles - 1, 0, "vehicle");
-    checkrange(&c->viewslot, 0, playerslots - 1, 0, "viewslot");
-    checkrange(&c->spintarget, 0, playerslots - 1, 1, "spintarget");
+    checkrange(&c->viewslot, 0, viewableslots - 1, 0, "viewslot");
+    checkrange(&c->spintarget, 0, viewableslots - 1, 1, "spintarget");
     checkrange(&c->chatmode, 0, chatmodes - 1, 0, "chatmode");
     checkrange(&c->xaxis, 0, mouseaxischoices - 1, 0, "xaxis");
     checkrange(&c->yaxis, 0, mouseaxischoices - 1, 1, "yaxis");
