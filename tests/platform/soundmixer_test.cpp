@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(QMDX_OpenChannel(mixer, 0, soundopenall), 1);
     }
 
-    SoundWave* wave(const ToneSpec& t, const char* file = "tone.wav") {
+    SoundWave* wave(const ToneShape& t, const char* file = "tone.wav") {
         std::string path = tempdir + "/" + file;
         EXPECT_TRUE(writefile(path, tonewave(t)));
         SoundWave* w = QMDX_OpenWave(nullptr, path.c_str(), nullptr, soundwavefromfile);
@@ -118,7 +118,7 @@ protected:
         return cap;
     }
 
-    Capture playonce(const ToneSpec& t, int flags, int frequency = 0) {
+    Capture playonce(const ToneShape& t, int flags, int frequency = 0) {
         SoundWave* w = wave(t);
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
         EXPECT_NE(h, 0);
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
     struct Case {
-        ToneSpec tone;
+        ToneShape tone;
     } cases[] = {
         {{1, 16, 22050, 441.0, 0.3, 0.5}},
         {{2, 16, 44100, 523.0, 0.3, 0.5}},
@@ -158,7 +158,7 @@ TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
 }
 
 TEST_F(SoundMixerTest, SetFrequencyChangesThePitch) {
-    const ToneSpec tone = {1, 16, 22050, 441.0, 0.3, 0.5};
+    const ToneShape tone = {1, 16, 22050, 441.0, 0.3, 0.5};
     {
         SCOPED_TRACE("for the next play: double the rate");
         open();
@@ -257,7 +257,7 @@ TEST_F(SoundPositionTest, DistanceMappingAndListenerOrientation) {
 }
 
 TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
-    const ToneSpec tone = {1, 16, 22050, 441.0, 0.2, 0.5};
+    const ToneShape tone = {1, 16, 22050, 441.0, 0.2, 0.5};
     double level[2];
     const int volumes[2] = {127 * 256, 32 * 256};
     for (int i = 0; i < 2; i++) {

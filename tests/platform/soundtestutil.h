@@ -23,7 +23,7 @@ inline void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 inline void puttag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-struct ToneSpec {
+struct ToneShape {
     int channels;
     int bits;
     int rate;
@@ -33,7 +33,7 @@ struct ToneSpec {
 };
 
 // The sample bytes of a sine tone, the same on every channel.
-inline std::vector<uint8_t> tonesamples(const ToneSpec& t) {
+inline std::vector<uint8_t> tonesamples(const ToneShape& t) {
     std::vector<uint8_t> data;
     int frames = int(t.rate * t.seconds);
     for (int i = 0; i < frames; i++) {
@@ -75,7 +75,7 @@ inline std::vector<uint8_t> wavebytes(int channels, int bits, int rate,
     return out;
 }
 
-inline std::vector<uint8_t> tonewave(const ToneSpec& t) {
+inline std::vector<uint8_t> tonewave(const ToneShape& t) {
     return wavebytes(t.channels, t.bits, t.rate, tonesamples(t));
 }
 
