@@ -18,6 +18,11 @@ const int netmaxwords = 127;
 // stops reading must not make the sender buffer without limit.
 const int netoutqueue = 262144;
 
+// Datagrams gathered per link and sent with one system call (the server's
+// relay queues a pass's worth for each client).
+const int netudpbatch = 64;
+const int netudpbatchbytes = 32768;
+
 const int netlistenbacklog = 5;
 // Bound on connecting and on waiting for the other side's greeting (the client's
 // connection attempt, the server's meta-server notice).

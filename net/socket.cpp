@@ -103,6 +103,18 @@ int readexactly(int s, uint8_t *buf, int n, uint32_t deadline) {
     return have;
 }
 
+}  // namespace
+
+struct UdpBatch {
+    int count;
+    int used;
+    int offsets[netudpbatch];
+    int lengths[netudpbatch];
+    uint8_t arena[netudpbatchbytes];
+};
+
+namespace {
+
 void closelink(NetLink *c) {
     if (c->tcp >= 0) close(c->tcp);
     if (c->udp >= 0) close(c->udp);
@@ -111,6 +123,8 @@ void closelink(NetLink *c) {
     free(c->outqueue);
     c->outqueue = nullptr;
     c->outlen = 0;
+    delete c->udpbatch;
+    c->udpbatch = nullptr;
 }
 
 int queuebytes(NetLink *c, const uint8_t *p, int n) {
@@ -530,6 +544,57 @@ int sendudpraw(NetLink *c, const uint8_t *buf, int length) {
         return -1;
     }
     return int(r);
+}
+
+int queueudp(NetLink *c, const uint8_t *buf, int length) {
+    if (c->udp < 0 || !c->haspeerudp) {
+        seterror("Error: no UDP address to send to\n");
+        return -1;
+    }
+    if (length <= 0 || length > netudpbatchbytes) return sendudpraw(c, buf, length);
+    if (!c->udpbatch) {
+        c->udpbatch = new UdpBatch;
+        c->udpbatch->count = 0;
+        c->udpbatch->used = 0;
+    }
+    UdpBatch *b = c->udpbatch;
+    if (b->count == netudpbatch || b->used + length > netudpbatchbytes) flushudp(c);
+    memcpy(b->arena + b->used, buf, size_t(length));
+    b->offsets[b->count] = b->used;
+    b->lengths[b->count] = length;
+    b->used += length;
+    b->count++;
+    return length;
+}
+
+int flushudp(NetLink *c) {
+    UdpBatch *b = c->udpbatch;
+    if (!b || b->count == 0) return 0;
+    mmsghdr msgs[netudpbatch];
+    iovec iov[netudpbatch];
+    for (int i = 0; i < b->count; i++) {
+        iov[i].iov_base = b->arena + b->offsets[i];
+        iov[i].iov_len = size_t(b->lengths[i]);
+        msgs[i].msg_hdr = msghdr{};
+        msgs[i].msg_hdr.msg_name = &c->peerudp;
+        msgs[i].msg_hdr.msg_namelen = sizeof c->peerudp;
+        msgs[i].msg_hdr.msg_iov = &iov[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+        msgs[i].msg_len = 0;
+    }
+    int sent = 0;
+    while (sent < b->count) {
+        int r = sendmmsg(c->udp, msgs + sent, unsigned(b->count - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r <= 0) {
+            // What does not go out now is lost like any datagram.
+            seterror("Error sending datagrams, errno=%s\n", errtext());
+            break;
+        }
+        sent += r;
+    }
+    b->count = 0;
+    b->used = 0;
+    return sent;
 }
 
 int flushlink(NetLink *c) {

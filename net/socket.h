@@ -35,6 +35,7 @@ struct NetLink {
     FrameReader frames;                // bytes of the game port's frames, per connection
     uint8_t *outqueue = nullptr;       // TCP bytes the socket would not take yet
     int outlen = 0;
+    struct UdpBatch *udpbatch = nullptr;  // datagrams queued by queueudp, until flushudp
 };
 
 // Client side: one per connection made by connectsocket.
@@ -112,6 +113,11 @@ int sendframe(NetLink *c, const uint8_t *buf, int length);
 int sendtcpraw(NetLink *c, const uint8_t *buf, int length);
 // Sends one datagram to the peer UDP address; <= 0 without one or on failure.
 int sendudpraw(NetLink *c, const uint8_t *buf, int length);
+// Queues one datagram for the peer UDP address; it leaves with the next
+// flushudp (or at once when the batch is full). <= 0 without a peer address.
+int queueudp(NetLink *c, const uint8_t *buf, int length);
+// Sends the queued datagrams with one system call; returns how many went out.
+int flushudp(NetLink *c);
 // Tries to send what is queued; -1 when the connection has failed.
 int flushlink(NetLink *c);
 // Once nothing is queued, ends the sending side (the peer reads what was

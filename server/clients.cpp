@@ -51,10 +51,16 @@ void sendtcpto(int slot, int len, const uint8_t *buf) {
 
 void sendudpto(int slot, int len, const uint8_t *buf) {
     if (!occupied(slot) || clients[slot]->failed) return;
+    // Queued, and sent with the client's other datagrams of this pass.
     // A datagram that cannot go out (no UDP port announced yet, a full socket
     // buffer) is lost like any datagram; it does not end the client's session.
-    if (sendudpraw(clients[slot]->connection, buf, len) <= 0)
+    if (queueudp(clients[slot]->connection, buf, len) <= 0)
         verboselog("datagram to %d not sent: %s", slot, socketerror);
+}
+
+void flushudpall() {
+    for (int s = 1; s <= maxslots; s++)
+        if (clients[s]) flushudp(clients[s]->connection);
 }
 
 void sendtcpall(int leaveout, int len, const uint8_t *buf) {

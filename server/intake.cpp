@@ -190,6 +190,7 @@ void udppass() {
         handleudp(s, udpbuf, n);
         reapclients();
     }
+    flushudpall();
     timeoutpass();
 }
 

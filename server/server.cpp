@@ -359,6 +359,7 @@ void serverpass() {
     udppass();
     levelcheck();
     pingcheck();
+    flushudpall();
 }
 
 void serverloop() {

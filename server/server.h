@@ -89,6 +89,8 @@ void sendtcpto(int slot, int len, const uint8_t *buf);
 void sendudpto(int slot, int len, const uint8_t *buf);
 void sendtcpall(int leaveout, int len, const uint8_t *buf);
 void sendudpall(int leaveout, int len, const uint8_t *buf);
+// Sends every client's queued datagrams (at the end of the UDP step and of each pass).
+void flushudpall();
 void removeclient(int slot);
 void reapclients();
 void killscore(int killer, int victim);

@@ -3,6 +3,7 @@
 #pragma once
 #include <signal.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,8 +39,9 @@ struct ServerProcess {
     }
     ~ServerProcess() {
         stop(SIGKILL);
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (dir.rfind("/tmp/zornad-test-", 0) == 0) (void)!system(cmd.c_str());
+        if (dir.rfind("/tmp/zornad-test-", 0) == 0)
+            nftw(dir.c_str(), [](const char *path, const struct stat *, int, FTW *) { return remove(path); }, 8,
+                 FTW_DEPTH | FTW_PHYS);
     }
 
     void writefile(const char *name, const char *text) {
