@@ -13,9 +13,11 @@ flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 net=("$top/net/framing.cpp" "$top/net/message.cpp" "$top/net/socket.cpp")
 server=("$top/server/server.cpp" "$top/server/clients.cpp" "$top/server/intake.cpp" "$top/server/megaserver.cpp")
 "$cxx" "${flags[@]}" -o "$out/codec_fuzz" "$top/tests/net/codec_fuzz.cpp" "${net[@]}" &
+codec=$!
 "$cxx" "${flags[@]}" -o "$out/intake_fuzz" "$top/tests/server/intake_fuzz.cpp" "${net[@]}" "${server[@]}" &
-wait %1
-wait %2
+intake=$!
+wait $codec
+wait $intake
 status=0
 for target in codec_fuzz intake_fuzz; do
   corpus="$out/corpus-$target"

@@ -58,7 +58,10 @@ TEST_F(Zornad, WelcomeCarriesIdentityAndRoster) {
     startserver({"-latency", "10"});
     TestClient a;
     ASSERT_TRUE(a.connect(port)) << socketerror;
-    EXPECT_NE(a.conn->udp, -1);  // the server offered a UDP port, the client opened its own
+    // The server offered a UDP port, the client opened its own.
+    EXPECT_NE(a.conn->udp, -1);
+    EXPECT_TRUE(a.conn->haspeerudp);
+    EXPECT_NE(a.conn->ownudpport, netnoudpport);
     ASSERT_TRUE(a.readwelcome());
     EXPECT_EQ(a.welcome.slot, 1);
     EXPECT_EQ(a.welcome.updaterate, 10);
@@ -114,7 +117,7 @@ TEST_F(Zornad, WelcomeCarriesIdentityAndRoster) {
 
 TEST_F(Zornad, RelaysUdpToOthersAndTalkToAll) {
     startserver();
-    auto a = joined("Alpha"), b = joined("Bravo"), c = joined("Charlie");
+    auto a = joined("Alpha", 2), b = joined("Bravo", 2), c = joined("Charlie", 3);
     // Joins arrive at the earlier clients; read them away.
     ASSERT_GT(a->recvtcpmsg(waitms), 0);
     ASSERT_GT(a->recvtcpmsg(waitms), 0);
@@ -145,6 +148,21 @@ TEST_F(Zornad, RelaysUdpToOthersAndTalkToAll) {
         ASSERT_EQ(n, len);
         EXPECT_STREQ(reinterpret_cast<char *>(r->buf + 4), "hello all");
     }
+
+    // Team talk reaches the sender's team only, the sender included.
+    m.begin(msg::teamtalk, uint8_t(b->slot));
+    m.addstring("team two");
+    len = m.finish();
+    ASSERT_TRUE(b->sendudp(m.data, len));
+    ASSERT_EQ(a->recvudpmsg(waitms), len);
+    ASSERT_EQ(b->recvudpmsg(waitms), len);
+    EXPECT_EQ(c->recvudpmsg(300), 0);
+
+    // A new name is cut to 8 characters, in the relayed message too.
+    ASSERT_GT(encodenamechange(uint8_t(b->slot), "Longername", m), 0);
+    ASSERT_TRUE(b->sendtcp(m.data, m.length));
+    ASSERT_EQ(a->recvtcpmsg(waitms), m.length);
+    EXPECT_STREQ(reinterpret_cast<char *>(a->buf + 2), "Longerna");
 
     // TCP events are relayed to the others with the length they arrived with.
     const uint8_t pup[5] = {msg::pupgrab, uint8_t(c->slot), 7, 0, 0};
