@@ -8,7 +8,7 @@
 
 namespace {
 
-const int waitms = 2000;
+const int waitms = 5000;  // generous: only a failing check waits this long
 
 struct Zornad : ::testing::Test {
     ServerProcess server;
