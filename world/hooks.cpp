@@ -12,4 +12,13 @@ WorldHooks worldhooks = {nodprint, nogcb};
 void resethooks() {
     worldhooks.dprint = nodprint;
     worldhooks.gcb = nogcb;
+    worldhooks.newsound = hookdefaults::newsound;
+    worldhooks.deletesound = hookdefaults::deletesound;
+    worldhooks.placesound = hookdefaults::placesound;
+    worldhooks.textureglname = hookdefaults::textureglname;
+    worldhooks.loadsphereskin = hookdefaults::loadsphereskin;
+    worldhooks.recordleftgame = hookdefaults::recordleftgame;
+    worldhooks.clearviewangles = hookdefaults::clearviewangles;
+    worldhooks.setchaseview = hookdefaults::setchaseview;
+    worldhooks.versiontext = hookdefaults::versiontext;
 }

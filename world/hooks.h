@@ -6,6 +6,21 @@
 
 #include <cstdint>
 
+struct Sound;  // the client's sound record, opaque to the world
+
+// Do-nothing defaults of the pilot and ship hooks.
+namespace hookdefaults {
+inline Sound *newsound(const char *, int, int, float, float) { return nullptr; }
+inline void deletesound(Sound *) {}
+inline void placesound(Sound *, float, float, float) {}
+inline uint32_t textureglname(int) { return 0; }
+inline void loadsphereskin(const char *) {}
+inline void recordleftgame(int) {}
+inline void clearviewangles() {}
+inline void setchaseview(int) {}
+inline const char *versiontext() { return ""; }
+}  // namespace hookdefaults
+
 struct WorldHooks {
     // The world's own debug lines (the client points it at dprint). Formats
     // are always literals of the world, never outside text.
@@ -13,6 +28,30 @@ struct WorldHooks {
     // The game-event callback, for the mission's timed events until the
     // world performs game events itself.
     void (*gcb)(int8_t id, int8_t eventtype, int32_t target, int32_t quantity);
+
+    // Pilots and ships.
+    // A looping or one-shot positional sound of a pilot (file, loop, size,
+    // near and far distance); null when the program has no sound.
+    Sound *(*newsound)(const char *file, int loop, int size, float nearrange,
+                       float farrange) = hookdefaults::newsound;
+    // Releases the sound's wave and deletes it (never called with null).
+    void (*deletesound)(Sound *sound) = hookdefaults::deletesound;
+    // Moves the channel the sound plays on to a point.
+    void (*placesound)(Sound *sound, float x, float y, float z) = hookdefaults::placesound;
+    // GL name of the texture table entry (team textures are 0..6); 0 = none.
+    uint32_t (*textureglname)(int index) = hookdefaults::textureglname;
+    // The local pilot entered a sphere: bind the sphere skin and load the
+    // texture file named by the sphere's label.
+    void (*loadsphereskin)(const char *label) = hookdefaults::loadsphereskin;
+    // A pilot left its slot: recorded while a demo is being recorded.
+    void (*recordleftgame)(int slot) = hookdefaults::recordleftgame;
+    // A player record was built: the pilot settings' view pitch and heading
+    // go back to 0.
+    void (*clearviewangles)() = hookdefaults::clearviewangles;
+    // The local pilot was created: the chase view setting takes the value.
+    void (*setchaseview)(int on) = hookdefaults::setchaseview;
+    // The program's version text for the status banner.
+    const char *(*versiontext)() = hookdefaults::versiontext;
 };
 
 extern WorldHooks worldhooks;

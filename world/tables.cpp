@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "world/navgrid.h"
+#include "world/player.h"
 #include "world/rock.h"
 
 PositionEntry positions[numpositions];
@@ -92,10 +93,13 @@ void resetworld() {
         delete g;
         g = nullptr;
     }
-    // Players, transports and powerups are created by code that owns their
-    // records and deletes them when they are removed; the world only lets
-    // go of the places here.
-    for (Player *&p : players) p = nullptr;
+    for (Player *&p : players) {
+        delete p;
+        p = nullptr;
+    }
+    // Transports and powerups are created by code that owns their records
+    // and deletes them when they are removed; the world only lets go of the
+    // places here.
     for (Transport *&t : transports) t = nullptr;
     for (Powerup *&p : powerups) p = nullptr;
     numspheres = numrocks = numtransports = numpowerups = 0;
