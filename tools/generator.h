@@ -4,3 +4,4 @@
 #include <string>
 
 int writefonts(const std::string& dir);
+int writemissions(const std::string& dir);

@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     int ok = writefonts(dir);
+    ok = writemissions(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,592 @@
+// The mission writer and the campaign: five missions of the Earth Defense
+// Directorate's 424th Tactical Space Squadron against the Zeziza.
+//
+// What the missions expect of their maps ("m1.map" .. "m5.map"): the local
+// pilot deploys into slot 1 (the maps hold no turrets of their own: the
+// missions place every craft they need with event 64, in slots 30 and up);
+// spheres 1, 2 and 3 exist (0 is the holding sphere); the gates follow one
+// layout so the missions' routes name the right ones:
+//   transport 1: sphere 1, destination 2      transport 2: sphere 2, destination 1
+//   transport 3: sphere 2, destination 4      transport 4: sphere 3, destination 3
+//   transport 5: sphere 1, destination 0 (the exit, closed until the mission is won)
+// The map loader records the direct routes; the missions add the routes
+// across sphere 2 (1 to 3 and 3 to 1) that the computer pilots need.
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "client/missionformat.h"
+#include "tools/generator.h"
+#include "tools/missionpictures.h"
+#include "tools/missionwriter.h"
+
+namespace {
+
+void putfield(std::string &out, const std::string &text, size_t size) {
+    std::string field = text.substr(0, size - 1);  // the NUL always fits
+    field.resize(size, '\0');
+    out += field;
+}
+
+void putbyte(std::string &out, int value) { out += char(uint8_t(value)); }
+
+void putle32(std::string &out, int32_t value) {
+    uint32_t v = uint32_t(value);
+    for (int i = 0; i < 4; i++) putbyte(out, int(v >> (8 * i) & 0xff));
+}
+
+void putset(std::string &out, const ScriptSetSpec &set) {
+    for (const TimedEventSpec &e : set.timed) {
+        putle32(out, e.time);
+        putbyte(out, e.script);
+        putbyte(out, e.id);
+        putbyte(out, e.type);
+        putbyte(out, e.target);
+        putbyte(out, e.quantity);
+    }
+    out.append(msn::timedrecord, '\0');
+    for (const ChainEntrySpec &c : set.chains) {
+        const uint8_t rec[msn::chainrecord] = {c.slot, c.player, c.type, c.target, c.send, c.sendtarget, c.sendvalue};
+        out.append(reinterpret_cast<const char *>(rec), sizeof rec);
+    }
+    out.append(msn::chainrecord, '\0');
+    for (const RouteSpec &r : set.routes) {
+        putbyte(out, r.from);
+        putbyte(out, r.to);
+        putbyte(out, r.transport);
+    }
+    out.append(msn::routerecord, '\0');
+    for (const MessageSpec &m : set.messages) {
+        putfield(out, m.sender, msn::messagesendersize);
+        putfield(out, m.text, msn::messagetextsize);
+    }
+    out.append(msn::messagerecord, '\0');
+}
+
+// --- the campaign -----------------------------------------------------
+
+// Slots and classes the missions use.
+constexpr uint8_t me = 1;  // the local pilot
+constexpr uint8_t gatecannon = 6, phalanx = 7, nukegun = 8, movingdrone = 10, fighter3 = 11, emdturret = 12,
+                  fighter5 = 13, barrage = 0;
+
+// Event numbers of the game-event callback.
+constexpr uint8_t evdeathend = 5, evsuccess = 18, evfailure = 19, evaddship = 64, evremove = 65, evteam = 66,
+                  evmissiondone = 72, evrespawnmode = 74, evmissiontype = 75, evmessage = 76,
+                  evrunscript = 81, evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85,
+                  evenergy = 80, evvictory = 90;
+// An event number the callback only logs: the missions use it to count
+// objectives from one pilot's chain to another's.
+constexpr uint8_t evobjective = 40;
+
+TimedEventSpec at(int32_t time, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
+    return {time, 0, id, type, target, quantity};
+}
+TimedEventSpec inscript(int8_t script, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
+    return {0, script, id, type, target, quantity};
+}
+
+// A craft of the mission: added in a sphere, optionally sent toward another.
+void addcraft(ScriptSetSpec &s, int32_t time, uint8_t slot, uint8_t vclass, uint8_t sphere) {
+    s.timed.push_back(at(time, slot, evaddship, vclass, sphere));
+}
+void sendcraft(ScriptSetSpec &s, int32_t time, uint8_t slot, uint8_t sphere) {
+    s.timed.push_back(at(time, slot, evgoalsphere, 0, sphere));
+    s.timed.push_back(at(time, slot, evpilotmode, 0, 1));  // through the gates, then hunt
+}
+
+// An objective craft: its death counts toward the local pilot's chain.
+void objective(ScriptSetSpec &s, uint8_t slot) {
+    s.chains.push_back({slot, slot, evdeathend, slot, evobjective, me, 0});
+}
+
+// The local pilot's chain: one entry per objective down, sending each in
+// turn; the last usually runs the script that ends the mission.
+void onobjective(ScriptSetSpec &s, uint8_t send, uint8_t target, uint8_t value) {
+    s.chains.push_back({me, 0, evobjective, me, send, target, value});
+}
+
+const RouteSpec acrosssphere2[] = {{1, 3, 1}, {3, 1, 4}};
+
+void commonstart(ScriptSetSpec &s, uint8_t missiontype) {
+    s.timed.push_back(at(5, 0, evmissiontype, 0, missiontype));
+    s.timed.push_back(at(20, 0, evmessage, 0, 0));
+    for (const RouteSpec &r : acrosssphere2) s.routes.push_back(r);
+}
+
+const Rgb red = {1.0f, 0.25f, 0.2f}, blue = {0.3f, 0.55f, 1.0f}, amber = {1.0f, 0.7f, 0.25f},
+          green = {0.35f, 0.9f, 0.45f}, steel = {0.72f, 0.76f, 0.82f}, violet = {0.7f, 0.4f, 1.0f};
+
+MissionSpec relaystation() {
+    MissionSpec m;
+    m.name = "m1";
+    m.map = "m1";
+    m.debriefmodel = 14;
+    m.debrieftexture = 0;
+    m.vehiclecount = 2;
+    m.vehiclerequest = msn::keepvehicle;
+    m.gamemode = 1;
+    m.loadoutmode = msn::loadoutgiven;
+    m.loadout = "40000000";
+    m.title = "RELAY STATION";
+    m.subtitle = "Operation First Light";
+    m.briefing =
+        "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
+        "TO:   ALL PILOTS, FLIGHT THREE\n"
+        "\n"
+        "At 0400 the Zeziza seized the Kestrel-4 relay station. Its\n"
+        "sphere is now guarded by three gun turrets, and every signal\n"
+        "from the outer colonies passes through their hands.\n"
+        "\n"
+        "Jump from the staging sphere into the relay sphere and put\n"
+        "all three turrets out of action. The return gate stays sealed\n"
+        "until the relay is ours: when the last turret falls, Kestrel\n"
+        "Control will open it and you will fly home through it.\n"
+        "\n"
+        "You carry four missiles. Use them on the turrets, not on\n"
+        "anything that wanders in from the outer sphere.";
+    m.success =
+        "Kestrel-4 is back in Directorate hands. Signal traffic from\n"
+        "the colonies resumed within the hour, and with it the first\n"
+        "word of a Zeziza convoy moving toward Halden.\n"
+        "\n"
+        "Well flown. The squadron is proud of you.";
+    m.failure =
+        "The turrets still hold the relay. Kestrel Control has pulled\n"
+        "the flight back to the staging sphere to re-arm.\n"
+        "\n"
+        "The relay must be taken. You will fly again at once.";
+    m.pictures[0] = titlecard("MISSION 1", "RELAY STATION", blue);
+    backgroundhalves(blue, {0.2f, 0.3f, 0.6f}, 11, m.pictures[1], m.pictures[2]);
+
+    ScriptSetSpec s;
+    commonstart(s, 2);
+    addcraft(s, 30, 30, gatecannon, 2);
+    addcraft(s, 31, 31, gatecannon, 2);
+    addcraft(s, 32, 32, phalanx, 2);
+    s.timed.push_back(at(6000, 0, evmessage, 0, 5));
+    addcraft(s, 6010, 33, fighter3, 3);
+    sendcraft(s, 6020, 33, 1);
+    objective(s, 30);
+    objective(s, 31);
+    objective(s, 32);
+    onobjective(s, evmessage, 0, 1);
+    onobjective(s, evmessage, 0, 2);
+    onobjective(s, evrunscript, 0, 1);
+    s.timed.push_back(inscript(1, me, evsuccess, 0, 0));
+    s.timed.push_back(inscript(1, 0, evmessage, 0, 3));
+    s.messages = {
+        {"Kestrel Control", "Three Zeziza gun turrets hold the relay sphere. Take them out."},
+        {"Kestrel Control", "First turret down. Two more."},
+        {"Kestrel Control", "Second turret down. One left."},
+        {"Kestrel Control", "Relay clear. The return gate is open: come home."},
+        {"Wing Lead", "Good hunting, Three."},
+        {"Kestrel Control", "Zeziza fighter inbound from the outer sphere."},
+    };
+    m.sets.push_back(s);
+    return m;
+}
+
+MissionSpec convoy() {
+    MissionSpec m;
+    m.name = "m2";
+    m.map = "m2";
+    m.debriefmodel = 14;
+    m.debrieftexture = 0;
+    m.vehiclecount = 3;
+    m.vehiclerequest = msn::keepvehicle;
+    m.gamemode = 1;
+    m.loadoutmode = 1;  // the pilot's own secondaries
+    m.title = "THE HALDEN CONVOY";
+    m.subtitle = "Escort the freighter Meridian";
+    m.briefing =
+        "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
+        "\n"
+        "The relay has given us the Zeziza convoy plan: they mean to\n"
+        "cut Halden off before its supply freighter gets through.\n"
+        "\n"
+        "The freighter Meridian leaves the staging sphere shortly\n"
+        "after you arrive. She crosses the middle sphere and makes for\n"
+        "Halden, the far sphere. She is slow and lightly shielded.\n"
+        "\n"
+        "Stay with her. Zeziza fighters will try for her on the way;\n"
+        "we do not know where they will strike. Keep her alive until\n"
+        "Halden Command reports her safe.";
+    m.success =
+        "The Meridian reached Halden with every pod intact. The\n"
+        "colony will hold through the winter.\n"
+        "\n"
+        "Intelligence now places the Zeziza fighter groups in the\n"
+        "Vesta approach.";
+    m.failure =
+        "The Meridian was lost with all hands.\n"
+        "\n"
+        "Halden cannot hold long without her cargo. Another freighter\n"
+        "is being loaded: you will escort it.";
+    m.pictures[0] = shipsilhouette(steel, 1);
+    backgroundhalves(amber, {0.5f, 0.3f, 0.1f}, 22, m.pictures[1], m.pictures[2]);
+
+    const uint8_t meridian = 30;
+    auto base = [&](ScriptSetSpec &s) {
+        commonstart(s, 2);
+        addcraft(s, 30, meridian, barrage, 1);
+        s.timed.push_back(at(31, meridian, evteam, 0, 0));  // one of ours
+        s.timed.push_back(at(32, meridian, evname, 0, 1));  // named for message 1's sender
+        s.timed.push_back(at(33, meridian, evenergy, 0, 250));
+        s.timed.push_back(at(300, 0, evmessage, 0, 1));
+        sendcraft(s, 310, meridian, 3);
+        // Her loss ends the mission at once.
+        s.chains.push_back({meridian, meridian, evdeathend, meridian, evrunscript, 0, 2});
+        s.timed.push_back(inscript(2, me, evfailure, 0, 0));
+        s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
+        s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
+    };
+    auto finish = [&](ScriptSetSpec &s, int32_t time) {
+        s.timed.push_back(at(time, meridian, evremove, 0, 0));  // she is through and docks
+        s.timed.push_back(at(time + 1, me, evsuccess, 0, 0));
+        s.timed.push_back(at(time + 2, 0, evmessage, 0, 3));
+    };
+
+    // Set 1: the ambush waits at Halden.
+    ScriptSetSpec early;
+    base(early);
+    addcraft(early, 4000, 31, fighter3, 3);
+    addcraft(early, 4001, 32, fighter3, 3);
+    early.timed.push_back(at(4002, 0, evmessage, 0, 2));
+    finish(early, 24000);
+    early.messages = {
+        {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
+        {"Meridian", "Meridian here. Engines hot, holding course for Halden."},
+        {"Wing Lead", "Bandits at Halden! Two fighters waiting for her."},
+        {"Halden Command", "Meridian is through and docking. Return gate open."},
+        {"Halden Command", "We have lost the Meridian. Abort, abort."},
+    };
+    m.sets.push_back(early);
+
+    // Set 2: a heavier raid comes late, into the middle sphere.
+    ScriptSetSpec late;
+    base(late);
+    addcraft(late, 8000, 31, fighter5, 2);
+    addcraft(late, 8001, 32, fighter5, 2);
+    addcraft(late, 8002, 33, fighter3, 2);
+    late.timed.push_back(at(8003, 0, evmessage, 0, 2));
+    finish(late, 30000);
+    late.messages = early.messages;
+    late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";
+    late.messages[2] = {"Wing Lead", "Three bandits dropping into the middle sphere!"};
+    m.sets.push_back(late);
+    return m;
+}
+
+MissionSpec sweep() {
+    MissionSpec m;
+    m.name = "m3";
+    m.map = "m3";
+    m.debriefmodel = 27;
+    m.debrieftexture = 1;
+    m.vehiclecount = 4;
+    m.vehiclerequest = msn::keepvehicle;
+    m.gamemode = 1;
+    m.loadoutmode = msn::loadoutgiven;
+    m.loadout = "60200000";
+    m.title = "FIGHTER SWEEP";
+    m.subtitle = "Clear the Vesta approach";
+    m.briefing =
+        "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
+        "\n"
+        "The Zeziza fighter groups that struck at Halden are based in\n"
+        "the Vesta approach. As long as they fly, no convoy is safe.\n"
+        "\n"
+        "This is a sweep. Find every Zeziza craft in the approach and\n"
+        "destroy it. Reports disagree on their strength and on where\n"
+        "they are based: expect fighters, and perhaps drones.\n"
+        "\n"
+        "The return gate opens when the last of them is gone.";
+    m.success =
+        "The Vesta approach is clear. Scouts following your sweep found\n"
+        "the fighters' base: a command platform beyond Tannhauser.\n"
+        "\n"
+        "The Zeziza will not let that go unanswered.";
+    m.failure =
+        "Zeziza fighters still hold the Vesta approach.\n"
+        "\n"
+        "The squadron will sweep again.";
+    m.pictures[0] = arenasphere(green);
+    backgroundhalves(red, {0.4f, 0.1f, 0.1f}, 33, m.pictures[1], m.pictures[2]);
+
+    const MessageSpec messages[] = {
+        {"Vesta Control", "Sweep the approach. Every Zeziza craft goes."},
+        {"Wing Lead", "Contacts in the middle sphere."},
+        {"Wing Lead", "Contacts coming through from the far sphere!"},
+        {"Vesta Control", "Approach is clear. Return gate open."},
+    };
+    auto base = [&](ScriptSetSpec &s) {
+        commonstart(s, 1);
+        // The frame loop raises 72 when the last enemy is gone.
+        s.chains.push_back({me, 0, evmissiondone, 1, evmessage, 0, 3});
+        s.messages.assign(std::begin(messages), std::end(messages));
+    };
+
+    ScriptSetSpec middle;  // fighters spread over the middle and far spheres
+    base(middle);
+    for (uint8_t i = 0; i < 4; i++) addcraft(middle, 40 + i, uint8_t(30 + i), fighter3, 2);
+    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 50 + i, uint8_t(34 + i), fighter3, 3);
+    middle.timed.push_back(at(1500, 0, evmessage, 0, 1));
+    m.sets.push_back(middle);
+
+    ScriptSetSpec raid;  // faster fighters that come for the pilot
+    base(raid);
+    for (uint8_t i = 0; i < 3; i++) {
+        addcraft(raid, 40 + i, uint8_t(30 + i), fighter5, 3);
+        sendcraft(raid, 60 + i, uint8_t(30 + i), 1);
+    }
+    raid.timed.push_back(at(2000, 0, evmessage, 0, 2));
+    m.sets.push_back(raid);
+
+    ScriptSetSpec drones;  // drones with a fighter screen
+    base(drones);
+    for (uint8_t i = 0; i < 3; i++) addcraft(drones, 40 + i, uint8_t(30 + i), movingdrone, 2);
+    for (uint8_t i = 0; i < 3; i++) addcraft(drones, 50 + i, uint8_t(33 + i), fighter3, 3);
+    drones.timed.push_back(at(1500, 0, evmessage, 0, 1));
+    m.sets.push_back(drones);
+    return m;
+}
+
+MissionSpec holdtheline() {
+    MissionSpec m;
+    m.name = "m4";
+    m.map = "m4";
+    m.debriefmodel = 30;
+    m.debrieftexture = 2;
+    m.vehiclecount = 5;
+    m.vehiclerequest = msn::keepvehicle;
+    m.gamemode = 1;
+    m.loadoutmode = msn::loadoutgiven;
+    m.loadout = "80300000";
+    m.title = "HOLD THE LINE";
+    m.subtitle = "Defend Outpost Tannhauser";
+    m.briefing =
+        "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
+        "\n"
+        "The Zeziza have answered the Vesta sweep. Their fighters are\n"
+        "massing to retake the middle sphere, where our Phalanx\n"
+        "station at Outpost Tannhauser guards the road to Corva.\n"
+        "\n"
+        "Hold the middle sphere. The Zeziza will come in waves from\n"
+        "the far sphere and go for the station. If it falls, the road\n"
+        "to Corva closes and the mission is lost.\n"
+        "\n"
+        "Reinforcements reach Tannhauser in six minutes. Until then\n"
+        "the sphere is yours to hold.";
+    m.success =
+        "Tannhauser held. Relief squadrons now guard the station, and\n"
+        "the road to Corva lies open.\n"
+        "\n"
+        "Corva is where the Zeziza command platform waits.";
+    m.failure =
+        "Outpost Tannhauser has fallen and the middle sphere with it.\n"
+        "\n"
+        "Operations is preparing a counter-attack. You will lead it.";
+    m.pictures[0] = ringedplanet(amber, steel);
+    backgroundhalves(violet, {0.3f, 0.1f, 0.4f}, 44, m.pictures[1], m.pictures[2]);
+
+    const uint8_t station = 30;
+    const MessageSpec messages[] = {
+        {"Tannhauser", "Tannhauser to all fighters: hold the middle sphere."},
+        {"Tannhauser", "First wave coming through the far gate!"},
+        {"Tannhauser", "Second wave inbound. Stay on them."},
+        {"Tannhauser", "Relief has arrived. Tannhauser holds. Well done, all of you."},
+        {"Tannhauser", "Station is breaking up. We have lost Tannhauser."},
+        {"Tannhauser", "Last wave: everything they have left."},
+    };
+    auto base = [&](ScriptSetSpec &s) {
+        commonstart(s, 2);
+        addcraft(s, 30, station, phalanx, 2);
+        s.timed.push_back(at(31, station, evteam, 0, 0));
+        s.timed.push_back(at(32, station, evname, 0, 0));
+        s.chains.push_back({station, station, evdeathend, station, evrunscript, 0, 2});
+        s.timed.push_back(inscript(2, me, evfailure, 0, 0));
+        s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
+        s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
+        s.messages.assign(std::begin(messages), std::end(messages));
+    };
+    auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message) {
+        for (int i = 0; i < count; i++) {
+            addcraft(s, time + i, uint8_t(first + i), vclass, 3);
+            sendcraft(s, time + 10 + i, uint8_t(first + i), 2);
+        }
+        s.timed.push_back(at(time + 20, 0, evmessage, 0, message));
+    };
+    // Relief ends the mission at once: the station is made safe first, so
+    // its loss cannot turn the won mission into a lost one.
+    auto relieved = [&](ScriptSetSpec &s, int32_t time) {
+        s.timed.push_back(at(time, station, evrespawnmode, 1, 1));
+        s.timed.push_back(at(time + 1, station, evenergy, 0, 250));
+        s.timed.push_back(at(time + 2, me, evsuccess, 0, 0));
+        s.timed.push_back(at(time + 3, 0, evmessage, 0, 3));
+        s.timed.push_back(at(time + 200, me, evexitlevel, 0, 0));
+    };
+
+    ScriptSetSpec steady;  // three even waves
+    base(steady);
+    wave(steady, 1500, 31, 2, fighter3, 1);
+    wave(steady, 12000, 33, 3, fighter3, 2);
+    wave(steady, 24000, 36, 3, fighter5, 5);
+    relieved(steady, 36000);
+    m.sets.push_back(steady);
+
+    ScriptSetSpec rush;  // an early heavy strike, then a straggling one
+    base(rush);
+    wave(rush, 800, 31, 4, fighter5, 1);
+    wave(rush, 20000, 35, 2, fighter3, 5);
+    relieved(rush, 36000);
+    m.sets.push_back(rush);
+    return m;
+}
+
+MissionSpec zezizagate() {
+    MissionSpec m;
+    m.name = "m5";
+    m.map = "m5";
+    m.debriefmodel = 23;
+    m.debrieftexture = 3;
+    m.vehiclecount = 6;
+    m.vehiclerequest = msn::keepvehicle;
+    m.gamemode = 1;
+    m.loadoutmode = msn::loadoutgiven;
+    m.loadout = "80320000";
+    m.title = "THE ZEZIZA GATE";
+    m.subtitle = "The last stand at Corva";
+    m.briefing =
+        "FROM: EARTH DEFENSE DIRECTORATE\n"
+        "TO:   424TH TACTICAL SPACE SQUADRON\n"
+        "\n"
+        "Everything has led here. At Corva, in the far sphere, the\n"
+        "Zeziza command platform directs every raid on our colonies:\n"
+        "a nuke gun and an EMD turret, screened by their best pilots.\n"
+        "\n"
+        "Cross the middle sphere, break the screen and destroy both\n"
+        "weapons of the platform. Beware the EMD: it will leave you\n"
+        "drifting and blind for long seconds.\n"
+        "\n"
+        "When the platform falls, the war falls with it.";
+    m.success =
+        "The Corva platform is destroyed. Without it the Zeziza raids\n"
+        "have stopped, and their last ships are withdrawing.\n"
+        "\n"
+        "The Directorate thanks the 424th. The war is won.";
+    m.failure =
+        "The Corva platform still stands.\n"
+        "\n"
+        "There is no one else to send. Try again.";
+    m.pictures[0] = titlecard("FINAL MISSION", "THE ZEZIZA GATE", red);
+    backgroundhalves(red, {0.5f, 0.1f, 0.05f}, 55, m.pictures[1], m.pictures[2]);
+
+    const uint8_t gun = 30, emd = 31;
+    const MessageSpec messages[] = {
+        {"Directorate", "All flights: the platform is in the far sphere. Go."},
+        {"Wing Lead", "One of the platform's guns is down!"},
+        {"Directorate", "The platform is destroyed. The war is won. Come home."},
+        {"Wing Lead", "Zeziza screen scrambling toward us!"},
+    };
+    auto base = [&](ScriptSetSpec &s) {
+        commonstart(s, 2);
+        addcraft(s, 30, gun, nukegun, 3);
+        addcraft(s, 31, emd, emdturret, 3);
+        objective(s, gun);
+        objective(s, emd);
+        onobjective(s, evmessage, 0, 1);
+        onobjective(s, evrunscript, 0, 1);
+        // The platform's fall wins the mission and the campaign.
+        s.timed.push_back(inscript(1, me, evsuccess, 0, 0));
+        s.timed.push_back(inscript(1, 0, evvictory, 0, 0));
+        s.timed.push_back(inscript(1, 0, evmessage, 0, 2));
+        s.messages.assign(std::begin(messages), std::end(messages));
+    };
+
+    ScriptSetSpec screen;  // the screen waits at the platform
+    base(screen);
+    for (uint8_t i = 0; i < 4; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter5, 3);
+    m.sets.push_back(screen);
+
+    ScriptSetSpec sortie;  // the screen comes out to meet the pilot
+    base(sortie);
+    for (uint8_t i = 0; i < 3; i++) {
+        addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
+        sendcraft(sortie, 1000 + i, uint8_t(32 + i), 1);
+    }
+    addcraft(sortie, 45, 35, phalanx, 3);
+    sortie.timed.push_back(at(1100, 0, evmessage, 0, 3));
+    m.sets.push_back(sortie);
+    return m;
+}
+
+}  // namespace
+
+std::string buildmission(const MissionSpec &spec) {
+    std::string out;
+    out.reserve(msn::fixedsize + 4096);
+    putfield(out, spec.map, msn::mapnamesize);
+    putbyte(out, spec.maxscripts >= 0 ? spec.maxscripts : int(spec.sets.size()));
+    putbyte(out, spec.debriefmodel);
+    putbyte(out, spec.debrieftexture);
+    putbyte(out, spec.vehiclecount);
+    putbyte(out, spec.vehiclerequest);
+    putbyte(out, spec.gamemode);
+    putbyte(out, spec.loadoutmode);
+    putfield(out, spec.briefing, msn::textsize);
+    putfield(out, spec.success, msn::textsize);
+    putfield(out, spec.failure, msn::textsize);
+    putfield(out, spec.title, msn::titlesize);
+    putfield(out, spec.subtitle, msn::titlesize);
+    for (const std::vector<uint8_t> &picture : spec.pictures) {
+        std::string bytes(picture.begin(), picture.end());
+        bytes.resize(msn::picturesize, '\0');
+        out += bytes;
+    }
+    if (spec.loadoutmode == msn::loadoutgiven) {
+        std::string digits = spec.loadout;
+        digits.resize(msn::loadoutsize, '0');
+        out += digits;
+    }
+    for (const ScriptSetSpec &set : spec.sets) putset(out, set);
+    return out;
+}
+
+int writegzipfile(const std::string &path, const std::string &bytes) {
+    std::string temporary = path + ".tmp";
+    gzFile file = gzopen(temporary.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "zornagen: cannot write %s\n", temporary.c_str());
+        return 0;
+    }
+    int ok = 1;
+    size_t at = 0;
+    while (ok && at < bytes.size()) {
+        unsigned chunk = unsigned(bytes.size() - at < (1u << 20) ? bytes.size() - at : (1u << 20));
+        ok = gzwrite(file, bytes.data() + at, chunk) == int(chunk);
+        at += chunk;
+    }
+    ok = gzclose(file) == Z_OK && ok;
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "zornagen: writing %s failed\n", path.c_str());
+        std::remove(temporary.c_str());
+    }
+    return ok;
+}
+
+std::vector<MissionSpec> campaignmissions() {
+    return {relaystation(), convoy(), sweep(), holdtheline(), zezizagate()};
+}
+
+int writemissions(const std::string &dir) {
+    int ok = 1;
+    for (const MissionSpec &m : campaignmissions()) {
+        ok = writegzipfile(dir + "/" + m.name + ".msn", buildmission(m)) && ok;
+    }
+    return ok;
+}
