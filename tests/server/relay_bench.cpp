@@ -268,6 +268,10 @@ int main(int argc, char **argv) {
         p.tcp = c->conn;
         pilots.push_back(p);
     }
+    // The pass itself, with 62 clients connected and nothing to relay.
+    uint64_t idle0 = cpuus(server.pid);
+    usleep(3000000);
+    double idlepercent = double(cpuus(server.pid) - idle0) / 3e6 * 100.0;
     Result zr{"zornad", 0, 0, 0, 0, 0, 0, 0, 0, {}};
     drive(pilots, server.pid, seconds, zr);
     int alive = server.running();
@@ -300,6 +304,7 @@ int main(int argc, char **argv) {
 
     printf("%d clients, ship state every %d ms, one TCP event per client every %d s, %.0f s per relay\n",
            numclients, periodus / 1000, tcpeveryus / 1000000, seconds);
+    printf("zornad idle with %d clients connected: CPU %.2f%% of one core\n", numclients, idlepercent);
     report(zr);
     report(mr);
     double zper = zr.received ? double(zr.cpu) / double(zr.received) : 0;
