@@ -21,4 +21,15 @@ void resethooks() {
     worldhooks.clearviewangles = hookdefaults::clearviewangles;
     worldhooks.setchaseview = hookdefaults::setchaseview;
     worldhooks.versiontext = hookdefaults::versiontext;
+    worldhooks.playeffect = hookdefaults::playeffect;
+    worldhooks.addlight = hookdefaults::addlight;
+    worldhooks.hudmessage = hookdefaults::hudmessage;
+    worldhooks.clearhudmessages = hookdefaults::clearhudmessages;
+    worldhooks.drawloadingbanner = hookdefaults::drawloadingbanner;
+    worldhooks.teamcolour = hookdefaults::teamcolour;
+    worldhooks.configuredteam = hookdefaults::configuredteam;
+    worldhooks.sendflagdrop = hookdefaults::sendflagdrop;
+    worldhooks.sendflagcapture = hookdefaults::sendflagcapture;
+    worldhooks.recordflagdrop = hookdefaults::recordflagdrop;
+    worldhooks.recordpowerupreturn = hookdefaults::recordpowerupreturn;
 }

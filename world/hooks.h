@@ -19,6 +19,17 @@ inline void recordleftgame(int) {}
 inline void clearviewangles() {}
 inline void setchaseview(int) {}
 inline const char *versiontext() { return ""; }
+inline void playeffect(int, int, float, float, float, int) {}
+inline void addlight(float, float, float, int, float, float, float, float) {}
+inline void hudmessage(const char *, const char *) {}
+inline void clearhudmessages() {}
+inline void drawloadingbanner() {}
+inline void teamcolour(int, float *) {}
+inline int configuredteam() { return 0; }
+inline void sendflagdrop(int) {}
+inline void sendflagcapture(int) {}
+inline void recordflagdrop(int, int) {}
+inline void recordpowerupreturn(int) {}
 }  // namespace hookdefaults
 
 struct WorldHooks {
@@ -52,6 +63,29 @@ struct WorldHooks {
     void (*setchaseview)(int on) = hookdefaults::setchaseview;
     // The program's version text for the status banner.
     const char *(*versiontext)() = hookdefaults::versiontext;
+
+    // Places: rocks, spheres, gates, powerups, flags and map loading.
+    // Plays an effect of the sound table in a sphere at a point.
+    void (*playeffect)(int effect, int sphere, float x, float y, float z, int volume) = hookdefaults::playeffect;
+    // A dynamic light for this frame at a point of a sphere.
+    void (*addlight)(float x, float y, float z, int sphere, float r, float g, float b,
+                     float alpha) = hookdefaults::addlight;
+    // A two-line HUD message (sender, text).
+    void (*hudmessage)(const char *sender, const char *text) = hookdefaults::hudmessage;
+    // Both HUD message lines empty, their time stamps far in the past.
+    void (*clearhudmessages)() = hookdefaults::clearhudmessages;
+    // The progress banner shown while a map loads.
+    void (*drawloadingbanner)() = hookdefaults::drawloadingbanner;
+    // The mean colour of team texture 0..6 into rgb; left alone without one.
+    void (*teamcolour)(int team, float *rgb) = hookdefaults::teamcolour;
+    // The team of the pilot settings (a map's team 7 means the next one).
+    int (*configuredteam)() = hookdefaults::configuredteam;
+    // The local pilot dropped or took flag n online.
+    void (*sendflagdrop)(int flag) = hookdefaults::sendflagdrop;
+    void (*sendflagcapture)(int flag) = hookdefaults::sendflagcapture;
+    // Recorded while a demo is being recorded: a flag drop, a powerup's return.
+    void (*recordflagdrop)(int carrier, int flag) = hookdefaults::recordflagdrop;
+    void (*recordpowerupreturn)(int index) = hookdefaults::recordpowerupreturn;
 };
 
 extern WorldHooks worldhooks;

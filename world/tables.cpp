@@ -4,7 +4,9 @@
 
 #include "world/navgrid.h"
 #include "world/player.h"
+#include "world/powerup.h"
 #include "world/rock.h"
+#include "world/transport.h"
 
 PositionEntry positions[numpositions];
 
@@ -97,11 +99,8 @@ void resetworld() {
         delete p;
         p = nullptr;
     }
-    // Transports and powerups are created by code that owns their records
-    // and deletes them when they are removed; the world only lets go of the
-    // places here.
-    for (Transport *&t : transports) t = nullptr;
-    for (Powerup *&p : powerups) p = nullptr;
+    cleartransports();
+    clearpowerups();
     numspheres = numrocks = numtransports = numpowerups = 0;
     numturrets = 0;
 

@@ -1,0 +1,54 @@
+// Map files: text world layouts read word by word, in six sections that may
+// stand in any order (SPHERES, ROCKS, TRANSPORTS, POWERUPS, STARTUPS,
+// TURRETS), each opened by its keyword and the number of its records.
+//
+// A map comes from outside (a server names it, a demo holds its name), so
+// the loader trusts nothing in it: the name must be a bare file name in the
+// working directory (the data directory the programs run in), every word is
+// read bounded, and every record is checked before anything of the world
+// changes. A record that fails is refused and logged, never half-applied.
+// Sphere and transport numbers are named by other records, so one bad
+// record there refuses its whole section (it then counts as empty); a bad
+// rock, powerup, start point or turret is left out and the records after it
+// move up.
+#pragma once
+
+#include <cstddef>
+
+#include "world/limits.h"
+
+// Turret k takes player slot k + 2, so slots 2..62 hold at most 61.
+constexpr int firstturretslot = 2;
+constexpr int maxturrets = lastpilot - firstturretslot + 1;
+// A map file's name: a bare name of up to this many bytes with ".map".
+constexpr int mapnamelength = 256;
+// Larger files are refused: the generated maps are a few kilobytes.
+constexpr size_t maxmapfilesize = 4u << 20;
+// A sphere must leave room to place a base (radius 6) inside its shell,
+// which keeps 7 units plus the 4 of the placement test free; far larger
+// than any arena is refused too.
+constexpr float minsphereradius = 20.0f;
+constexpr float maxsphereradius = 100000.0f;
+// Coordinates and rock radii beyond this lie outside every sphere.
+constexpr float maxmapcoordinate = 2.0f * maxsphereradius;
+
+// Loads the map: the file is `name` when it ends in ".map" (compared
+// case-sensitively), else `name` followed by ".map". Fills the world's
+// tables, places the flags of conversion and flaggame, creates the turrets
+// and builds one navigation grid per sphere. Leaves myid at 0: every caller
+// sets it again. Returns 1 when the file was read; 0 when the name is not a
+// bare file name or the file cannot be opened or read ("Map file %s open
+// failed" is logged), and then the world is left as it was.
+int loadmap(const char *name);
+
+// The same from a map's text already in memory (what loadmap does once the
+// file is read); `name` only goes to the log. Returns 1.
+int loadmaptext(const char *name, const char *text, size_t length);
+
+// The file name loadmap opens for `name`, into out. 0 when the name is not
+// a bare file name or the result would not fit.
+int mapfilename(const char *name, char *out, size_t size);
+
+// 1 when the text is a bare file name: not empty, only [A-Za-z0-9_.-], and
+// neither "." nor "..".
+int barefilename(const char *text);
