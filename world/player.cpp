@@ -199,6 +199,22 @@ void Player::selectmodels(uint8_t exterior) {
     }
 }
 
+void Player::turnbodies(TurnAxis axis, float a) {
+    ship.turn(axis, a);
+    ship2.turn(axis, a);
+}
+
+void Player::placebodies(const Vector &point) {
+    ship.position = point;
+    ship2.position = point;
+}
+
+void Player::stepbodies() {
+    ship2.position = ship.position;
+    ship.update();
+    if (ship2.getcockpit()) ship2.update();
+}
+
 int createplayer(int slot, int cls) {
     if (!validslot(slot) || !validclass(cls)) return 0;
     const VehicleClass &vc = vehicleclasses[cls];

@@ -151,6 +151,15 @@ struct Player {
     // Exterior (nonzero) or cockpit model set of the class.
     void selectmodels(uint8_t exterior);
 
+    // The second body follows the first: every turn and placement the
+    // flight code gives ship goes to ship2 as well.
+    void turnbodies(TurnAxis axis, float a);
+    void placebodies(const Vector &point);
+    // One frame of the bodies: ship2 takes ship's position, ship is stepped,
+    // and ship2 is stepped only while its cockpit flag is set (the caller
+    // sets its look angles from the view first).
+    void stepbodies();
+
     // Controls, damage, death and respawn, with the flight code. The
     // control step and the thrust impulse are named takecontrols and
     // applythrust because the record's own fields are called controls and
