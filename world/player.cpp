@@ -23,7 +23,7 @@ const Vector startposition(5.0f, 0.0f, 0.0f);
 // sphere, and the flag step drops any flag whose carrier's slot is empty.
 void releasecarriedflag(int flag) {
     if (flag < 0 || flag >= numflags) flag = 0;
-    flags[flag].carrier = 0;
+    flags[flag].setcarrier(0);
 }
 
 }  // namespace
