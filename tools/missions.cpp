@@ -136,28 +136,28 @@ MissionSpec relaystation() {
     m.briefing =
         "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
         "TO:   ALL PILOTS, FLIGHT THREE\n"
-        "\n"
+        " \n"
         "At 0400 the Zeziza seized the Kestrel-4 relay station. Its\n"
         "sphere is now guarded by three gun turrets, and every signal\n"
         "from the outer colonies passes through their hands.\n"
-        "\n"
+        " \n"
         "Jump from the staging sphere into the relay sphere and put\n"
         "all three turrets out of action. The return gate stays sealed\n"
         "until the relay is ours: when the last turret falls, Kestrel\n"
         "Control will open it and you will fly home through it.\n"
-        "\n"
+        " \n"
         "You carry four missiles. Use them on the turrets, not on\n"
         "anything that wanders in from the outer sphere.";
     m.success =
         "Kestrel-4 is back in Directorate hands. Signal traffic from\n"
         "the colonies resumed within the hour, and with it the first\n"
         "word of a Zeziza convoy moving toward Halden.\n"
-        "\n"
+        " \n"
         "Well flown. The squadron is proud of you.";
     m.failure =
         "The turrets still hold the relay. Kestrel Control has pulled\n"
         "the flight back to the staging sphere to re-arm.\n"
-        "\n"
+        " \n"
         "The relay must be taken. You will fly again at once.";
     m.pictures[0] = titlecard("MISSION 1", "RELAY STATION", blue);
     backgroundhalves(blue, {0.2f, 0.3f, 0.6f}, 11, m.pictures[1], m.pictures[2]);
@@ -204,26 +204,26 @@ MissionSpec convoy() {
     m.subtitle = "Escort the freighter Meridian";
     m.briefing =
         "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
-        "\n"
+        " \n"
         "The relay has given us the Zeziza convoy plan: they mean to\n"
         "cut Halden off before its supply freighter gets through.\n"
-        "\n"
+        " \n"
         "The freighter Meridian leaves the staging sphere shortly\n"
         "after you arrive. She crosses the middle sphere and makes for\n"
         "Halden, the far sphere. She is slow and lightly shielded.\n"
-        "\n"
+        " \n"
         "Stay with her. Zeziza fighters will try for her on the way;\n"
         "we do not know where they will strike. Keep her alive until\n"
         "Halden Command reports her safe.";
     m.success =
         "The Meridian reached Halden with every pod intact. The\n"
         "colony will hold through the winter.\n"
-        "\n"
+        " \n"
         "Intelligence now places the Zeziza fighter groups in the\n"
         "Vesta approach.";
     m.failure =
         "The Meridian was lost with all hands.\n"
-        "\n"
+        " \n"
         "Halden cannot hold long without her cargo. Another freighter\n"
         "is being loaded: you will escort it.";
     m.pictures[0] = shipsilhouette(steel, 1);
@@ -296,23 +296,23 @@ MissionSpec sweep() {
     m.subtitle = "Clear the Vesta approach";
     m.briefing =
         "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
-        "\n"
+        " \n"
         "The Zeziza fighter groups that struck at Halden are based in\n"
         "the Vesta approach. As long as they fly, no convoy is safe.\n"
-        "\n"
+        " \n"
         "This is a sweep. Find every Zeziza craft in the approach and\n"
         "destroy it. Reports disagree on their strength and on where\n"
         "they are based: expect fighters, and perhaps drones.\n"
-        "\n"
+        " \n"
         "The return gate opens when the last of them is gone.";
     m.success =
         "The Vesta approach is clear. Scouts following your sweep found\n"
         "the fighters' base: a command platform beyond Tannhauser.\n"
-        "\n"
+        " \n"
         "The Zeziza will not let that go unanswered.";
     m.failure =
         "Zeziza fighters still hold the Vesta approach.\n"
-        "\n"
+        " \n"
         "The squadron will sweep again.";
     m.pictures[0] = arenasphere(green);
     backgroundhalves(red, {0.4f, 0.1f, 0.1f}, 33, m.pictures[1], m.pictures[2]);
@@ -370,25 +370,25 @@ MissionSpec holdtheline() {
     m.subtitle = "Defend Outpost Tannhauser";
     m.briefing =
         "FROM: 424TH TACTICAL SPACE SQUADRON OPERATIONS\n"
-        "\n"
+        " \n"
         "The Zeziza have answered the Vesta sweep. Their fighters are\n"
         "massing to retake the middle sphere, where our Phalanx\n"
         "station at Outpost Tannhauser guards the road to Corva.\n"
-        "\n"
+        " \n"
         "Hold the middle sphere. The Zeziza will come in waves from\n"
         "the far sphere and go for the station. If it falls, the road\n"
         "to Corva closes and the mission is lost.\n"
-        "\n"
+        " \n"
         "Reinforcements reach Tannhauser in six minutes. Until then\n"
         "the sphere is yours to hold.";
     m.success =
         "Tannhauser held. Relief squadrons now guard the station, and\n"
         "the road to Corva lies open.\n"
-        "\n"
+        " \n"
         "Corva is where the Zeziza command platform waits.";
     m.failure =
         "Outpost Tannhauser has fallen and the middle sphere with it.\n"
-        "\n"
+        " \n"
         "Operations is preparing a counter-attack. You will lead it.";
     m.pictures[0] = ringedplanet(amber, steel);
     backgroundhalves(violet, {0.3f, 0.1f, 0.4f}, 44, m.pictures[1], m.pictures[2]);
@@ -463,24 +463,24 @@ MissionSpec zezizagate() {
     m.briefing =
         "FROM: EARTH DEFENSE DIRECTORATE\n"
         "TO:   424TH TACTICAL SPACE SQUADRON\n"
-        "\n"
+        " \n"
         "Everything has led here. At Corva, in the far sphere, the\n"
         "Zeziza command platform directs every raid on our colonies:\n"
         "a nuke gun and an EMD turret, screened by their best pilots.\n"
-        "\n"
+        " \n"
         "Cross the middle sphere, break the screen and destroy both\n"
         "weapons of the platform. Beware the EMD: it will leave you\n"
         "drifting and blind for long seconds.\n"
-        "\n"
+        " \n"
         "When the platform falls, the war falls with it.";
     m.success =
         "The Corva platform is destroyed. Without it the Zeziza raids\n"
         "have stopped, and their last ships are withdrawing.\n"
-        "\n"
+        " \n"
         "The Directorate thanks the 424th. The war is won.";
     m.failure =
         "The Corva platform still stands.\n"
-        "\n"
+        " \n"
         "There is no one else to send. Try again.";
     m.pictures[0] = titlecard("FINAL MISSION", "THE ZEZIZA GATE", red);
     backgroundhalves(red, {0.5f, 0.1f, 0.05f}, 55, m.pictures[1], m.pictures[2]);

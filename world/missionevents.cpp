@@ -85,9 +85,11 @@ void installscriptset(const ScriptSet &set, MissionState *mission, uint8_t gamem
 }
 
 void runtimedevents() {
-    // Each pass either stops or moves the cursor forward, so the loop ends
-    // within one script's length; the bound only guards against an event
-    // that keeps putting the cursor back.
+    // The cursor moves past an event before the event is raised, so an
+    // event that runs script 0 itself (event 81) runs the rest of it once
+    // instead of raising itself again. Each pass moves the cursor forward
+    // or stops, so the loop ends within one script's length; the bound only
+    // guards against an event that keeps putting the cursor back.
     for (int guard = 0; guard < scriptslots; guard++) {
         uint8_t cursor = scriptcursors[0];
         if (cursor == 0) return;
@@ -97,12 +99,8 @@ void runtimedevents() {
             return;
         }
         if (!(gametime > e->time)) return;
-        worldhooks.gcb(int8_t(e->id), int8_t(e->eventtype), e->target, e->quantity);
-        // An event may have run script 0 itself (event 81), which leaves
-        // its cursor 0: the step then has nothing left to do, and must not
-        // step past what the event set.
-        if (scriptcursors[0] != cursor) return;
         uint8_t next = uint8_t(cursor + 1);
         scriptcursors[0] = (next < scriptslots && scriptevents[0][next]) ? next : 0;
+        worldhooks.gcb(int8_t(e->id), int8_t(e->eventtype), e->target, e->quantity);
     }
 }

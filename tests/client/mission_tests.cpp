@@ -1,0 +1,786 @@
+// Missions: the generator's writer against the loader, the choice of the
+// script set, hostile files, the event tables and the timed-event step.
+// Every test runs in a fresh temporary working directory, where the loader
+// looks for its files.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/config/dprint.h"
+#include "client/mission.h"
+#include "client/missionformat.h"
+#include "tools/missionwriter.h"
+#include "world/hooks.h"
+#include "world/missionevents.h"
+#include "world/random.h"
+#include "world/tables.h"
+
+int pilotvehicle();
+void setpilotvehicle(int vehicle);
+
+namespace {
+
+std::vector<std::string> logged;
+void capture(const char *line) { logged.push_back(line); }
+
+int loggedwith(const char *part) {
+    int n = 0;
+    for (const std::string &l : logged) n += l.find(part) != std::string::npos;
+    return n;
+}
+
+struct Raised {
+    int id, type, target, quantity;
+    int32_t at;
+};
+std::vector<Raised> raised;
+void recordgcb(int8_t id, int8_t type, int32_t target, int32_t quantity) {
+    raised.push_back({id, type, target, quantity, gametime});
+}
+
+std::vector<uint8_t> pattern(int seed) {
+    std::vector<uint8_t> p(msn::picturesize);
+    for (size_t i = 0; i < p.size(); i++) p[i] = uint8_t(i * 7 + size_t(seed) * 13 + (i >> 10));
+    return p;
+}
+
+// A small mission whose every field is recognisable.
+MissionSpec smallmission() {
+    MissionSpec m;
+    m.name = "t";
+    m.map = "m1";
+    m.debriefmodel = -3;
+    m.debrieftexture = 5;
+    m.vehiclecount = 2;
+    m.vehiclerequest = 254;
+    m.gamemode = 8;
+    m.loadoutmode = 2;
+    m.loadout = "30500000";
+    m.briefing = "line one\nline two\n\nline four";
+    m.success = "won";
+    m.failure = "lost\nagain";
+    m.title = "TITLE";
+    m.subtitle = "subtitle";
+    for (int i = 0; i < 3; i++) m.pictures[i] = pattern(i);
+    ScriptSetSpec s;
+    s.timed = {{100, 0, 1, 76, 0, 0}, {250, 0, 0, 75, 0, 2}, {0, 1, 1, 18, 0, 0}, {0, 15, 2, 80, 0, 200}};
+    s.chains = {{1, 0, 40, 1, 76, 0, 1}, {1, 0, 40, 1, 81, 0, 1}, {30, 30, 5, 30, 40, 1, 0}};
+    s.routes = {{1, 3, 1}, {3, 1, 4}, {15, 0, 39}};
+    s.messages = {{"Alpha", "first"}, {"Bravo", "second"}};
+    m.sets = {s};
+    return m;
+}
+
+// A mission whose two sets differ in everything the tests look at.
+MissionSpec twosets() {
+    MissionSpec m = smallmission();
+    ScriptSetSpec a, b;
+    a.timed = {{10, 0, 1, 76, 0, 0}};
+    a.routes = {{1, 2, 7}};
+    a.messages = {{"Set", "A"}};
+    b.timed = {{20, 0, 1, 76, 0, 0}, {30, 0, 1, 76, 0, 1}};
+    b.chains = {{1, 0, 5, 99, 19, 0, 0}};
+    b.routes = {{1, 2, 8}};
+    b.messages = {{"Set", "B"}, {"Set", "B2"}};
+    m.sets = {a, b};
+    return m;
+}
+
+// The tables as a successful load must leave them for the chosen set:
+// every valid record in order, every slot beyond them empty.
+void expectinstalled(const ScriptSetSpec &set, const Mission &mission) {
+    std::vector<TimedEventSpec> byscript[numscripts];
+    for (const TimedEventSpec &e : set.timed) {
+        if (e.script >= 0 && e.script < numscripts && byscript[e.script].size() < size_t(scriptslots - 1))
+            byscript[e.script].push_back(e);
+    }
+    for (int s = 0; s < numscripts; s++) {
+        EXPECT_EQ(scriptevents[s][0], nullptr);
+        for (int i = 1; i < scriptslots; i++) {
+            if (size_t(i) > byscript[s].size()) {
+                EXPECT_EQ(scriptevents[s][i], nullptr) << "script " << s << " slot " << i;
+                continue;
+            }
+            const TimedEventSpec &e = byscript[s][size_t(i) - 1];
+            const ScriptEvent *got = scriptevents[s][i];
+            ASSERT_NE(got, nullptr) << "script " << s << " slot " << i;
+            EXPECT_EQ(got->time, e.time);
+            EXPECT_EQ(got->id, e.id);
+            EXPECT_EQ(got->eventtype, e.type);
+            EXPECT_EQ(got->target, e.target);
+            EXPECT_EQ(got->quantity, e.quantity);
+        }
+        EXPECT_EQ(scriptcursors[s], byscript[s].empty() ? 0 : 1) << "script " << s;
+    }
+    std::vector<ChainEntrySpec> byslot[missionslots];
+    for (const ChainEntrySpec &c : set.chains) {
+        if (c.slot < missionslots && byslot[c.slot].size() < size_t(chainentries - 1)) byslot[c.slot].push_back(c);
+    }
+    for (int p = 0; p < missionslots; p++) {
+        EXPECT_EQ(playerevents[p][0], nullptr);
+        for (int i = 1; i < chainentries; i++) {
+            if (size_t(i) > byslot[p].size()) {
+                EXPECT_EQ(playerevents[p][i], nullptr) << "chain " << p << " entry " << i;
+                continue;
+            }
+            const ChainEntrySpec &c = byslot[p][size_t(i) - 1];
+            const ScriptEvent *got = playerevents[p][i];
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(got->id, c.player);
+            EXPECT_EQ(got->eventtype, c.type);
+            EXPECT_EQ(got->target, c.target);
+            EXPECT_EQ(got->sendevent, c.send);
+            EXPECT_EQ(got->sendtarget, c.sendtarget);
+            EXPECT_EQ(got->sendvalue, c.sendvalue);
+        }
+        EXPECT_EQ(eventcursor[p], byslot[p].empty() ? 0 : 1) << "chain " << p;
+    }
+    for (const RouteSpec &r : set.routes) {
+        if (r.from < missionspheres && r.to < missionspheres && r.transport < missiontransports) {
+            EXPECT_EQ(routes[r.from][r.to], r.transport);
+        }
+    }
+    size_t kept = 0;
+    for (const MessageSpec &msg : set.messages) {
+        if (kept == size_t(maxmissionmessages - 1)) break;
+        EXPECT_EQ(std::string(mission.messages[kept].sender), msg.sender.substr(0, messagesenderlength - 1));
+        EXPECT_EQ(std::string(mission.messages[kept].text), msg.text.substr(0, messagetextlength - 1));
+        kept++;
+    }
+    for (size_t i = kept; i < size_t(maxmissionmessages); i++) EXPECT_EQ(mission.messages[i].text[0], 0);
+}
+
+class MissionTest : public ::testing::Test {
+protected:
+    std::string directory, previous;
+
+    void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous = here;
+        char name[] = "/tmp/missiontestXXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory = name;
+        ASSERT_EQ(chdir(name), 0);
+        logged.clear();
+        raised.clear();
+        setdprinthandler(capture);
+        resetworld();
+        resethooks();
+        clearmissionevents();
+        currentmission = nullptr;
+        zsrand(1);
+        setpilotvehicle(2);
+    }
+
+    void TearDown() override {
+        clearmissionevents();
+        resethooks();
+        setdprinthandler(nullptr);
+        ASSERT_EQ(chdir(previous.c_str()), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    std::unique_ptr<Mission> loadbytes(const std::string &bytes, const std::string &name = "t") {
+        EXPECT_EQ(writegzipfile(name + ".msn", bytes), 1);
+        std::unique_ptr<Mission> m(new Mission());
+        m->load(name.c_str());
+        return m;
+    }
+};
+
+std::string textat(const std::string &bytes, size_t offset, size_t size) {
+    std::string field = bytes.substr(offset, size);
+    return field.substr(0, field.find('\0'));
+}
+
+// Lines of a converted block, as the briefing screen would draw them.
+std::vector<std::string> linesof(const char *block) {
+    std::vector<std::string> out;
+    walktextlines(
+        block, size_t(missiontextsize),
+        [](const char *line, int, void *context) { static_cast<std::vector<std::string> *>(context)->push_back(line); },
+        &out);
+    return out;
+}
+
+std::vector<std::string> splitspec(const std::string &text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+        size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    // The walk stops at the first empty line: what a block shows.
+    for (size_t i = 0; i < out.size(); i++) {
+        if (out[i].empty()) {
+            out.resize(i);
+            break;
+        }
+    }
+    return out;
+}
+
+// Every campaign mission, written by the generator and read by the loader,
+// agrees byte for byte at the file's offsets, and the tables hold the set
+// the game's generator chose.
+TEST_F(MissionTest, CampaignRoundTripAtTheFileOffsets) {
+    std::vector<MissionSpec> campaign = campaignmissions();
+    ASSERT_GE(campaign.size(), 5u);
+    for (size_t n = 0; n < campaign.size(); n++) {
+        const MissionSpec &spec = campaign[n];
+        SCOPED_TRACE(spec.name);
+        EXPECT_EQ(spec.name, "m" + std::to_string(n + 1));
+        std::string bytes = buildmission(spec);
+        unsigned seed = 1234u + unsigned(n);
+        zsrand(seed);
+        int expectedset = zrandmod(int8_t(bytes[msn::maxscripts]) < 1 ? 1 : int8_t(bytes[msn::maxscripts]));
+        zsrand(seed);
+        std::unique_ptr<Mission> m = loadbytes(bytes, spec.name);
+        ASSERT_NE(m->missiontype, missionfailed);
+
+        EXPECT_EQ(std::string(m->missionfile), spec.name + ".msn");
+        EXPECT_EQ(std::string(m->mapfile), textat(bytes, msn::mapname, msn::mapnamesize) + ".map");
+        EXPECT_EQ(std::string(m->mapfile), spec.map + ".map");
+        EXPECT_EQ(m->maxscripts, int8_t(bytes[msn::maxscripts]));
+        EXPECT_EQ(m->maxscripts, int(spec.sets.size()));
+        EXPECT_EQ(m->debriefmodel, int8_t(bytes[msn::debriefmodel]));
+        EXPECT_EQ(m->debrieftexture, int8_t(bytes[msn::debrieftexture]));
+        EXPECT_EQ(m->vehiclecount, int8_t(bytes[msn::vehiclecount]));
+        EXPECT_EQ(m->vehiclerequest, uint8_t(bytes[msn::vehiclerequest]));
+        EXPECT_EQ(m->loadoutmode, int8_t(bytes[msn::loadoutmode]));
+        EXPECT_EQ(int(teammode), uint8_t(bytes[msn::gamemode]));
+        EXPECT_EQ(m->missiontype, 0);
+
+        const struct {
+            const char *block;
+            size_t offset;
+            const std::string &text;
+        } blocks[] = {{m->briefingtext, msn::briefingtext, spec.briefing},
+                      {m->successtext, msn::successtext, spec.success},
+                      {m->failuretext, msn::failuretext, spec.failure}};
+        for (const auto &b : blocks) {
+            std::string raw = textat(bytes, b.offset, msn::textsize);
+            EXPECT_EQ(raw, b.text);
+            // Newlines became NULs in place, and nothing follows the text.
+            for (size_t i = 0; i < raw.size(); i++) EXPECT_EQ(b.block[i], raw[i] == '\n' ? 0 : raw[i]);
+            for (size_t i = raw.size(); i < size_t(missiontextsize); i++) ASSERT_EQ(b.block[i], 0);
+            EXPECT_EQ(linesof(b.block), splitspec(b.text));
+        }
+        EXPECT_GE(linesof(m->briefingtext).size(), 8u) << "a briefing worth reading";
+        EXPECT_EQ(std::string(m->title), textat(bytes, msn::title, msn::titlesize));
+        EXPECT_EQ(std::string(m->title), spec.title);
+        EXPECT_EQ(std::string(m->subtitle), textat(bytes, msn::subtitle, msn::titlesize));
+        const size_t pictureat[3] = {msn::insetpicture, msn::leftpicture, msn::rightpicture};
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(std::memcmp(m->pictures[i], bytes.data() + pictureat[i], msn::picturesize), 0) << "picture " << i;
+        }
+        if (m->loadoutmode == msn::loadoutgiven) {
+            EXPECT_EQ(std::string(m->loadout), bytes.substr(msn::loadout, msn::loadoutsize));
+        } else {
+            EXPECT_STREQ(m->loadout, "00000000");
+        }
+        EXPECT_EQ(m->scriptset, expectedset);
+        expectinstalled(spec.sets[size_t(expectedset)], *m);
+    }
+}
+
+// The campaign's content: each mission has its own map, pictures that are
+// not blank or noise, a real objective, and the last raises victory.
+TEST_F(MissionTest, CampaignMissionsHaveTheirOwnMapsObjectivesAndVictoryAtTheEnd) {
+    std::vector<MissionSpec> campaign = campaignmissions();
+    int varied = 0;
+    for (size_t n = 0; n < campaign.size(); n++) {
+        const MissionSpec &spec = campaign[n];
+        SCOPED_TRACE(spec.name);
+        EXPECT_EQ(spec.map, "m" + std::to_string(n + 1));
+        EXPECT_FALSE(spec.title.empty());
+        EXPECT_FALSE(spec.subtitle.empty());
+        EXPECT_FALSE(spec.success.empty());
+        EXPECT_FALSE(spec.failure.empty());
+        varied += spec.sets.size() > 1;
+        for (const std::vector<uint8_t> &p : spec.pictures) {
+            ASSERT_EQ(p.size(), msn::picturesize);
+            // Drawn shapes have large runs of equal neighbours; noise has none.
+            size_t same = 0, lit = 0;
+            for (size_t i = 4; i < p.size(); i += 4) {
+                same += std::memcmp(&p[i], &p[i - 4], 4) == 0;
+                lit += p[i] + p[i + 1] + p[i + 2] > 60;
+            }
+            EXPECT_GT(same, p.size() / 4 / 4);
+            EXPECT_GT(lit, p.size() / 4 / 20);
+        }
+        for (const ScriptSetSpec &set : spec.sets) {
+            int sets75 = 0, wins = 0, victory = 0;
+            for (const TimedEventSpec &e : set.timed) {
+                sets75 += e.type == 75;
+                wins += e.type == 18;
+                victory += e.type == 90;
+            }
+            for (const ChainEntrySpec &c : set.chains) wins += c.send == 18 || c.type == 72;
+            EXPECT_EQ(sets75, 1) << "each set says what kind of mission it is";
+            EXPECT_GE(wins + victory, 1) << "each set can be won";
+            EXPECT_FALSE(set.routes.empty());
+            EXPECT_EQ(victory, n + 1 == campaign.size() ? 1 : 0);
+        }
+    }
+    EXPECT_GE(varied, 3) << "several missions vary between loads";
+}
+
+TEST_F(MissionTest, TwoScriptSetsEachChosenForSomeSeeds) {
+    MissionSpec spec = twosets();
+    std::string bytes = buildmission(spec);
+    int chosen[2] = {0, 0};
+    for (unsigned seed = 1; seed <= 16; seed++) {
+        zsrand(seed);
+        int expected = zrandmod(2);
+        zsrand(seed);
+        std::unique_ptr<Mission> m = loadbytes(bytes);
+        ASSERT_EQ(m->scriptset, expected) << "seed " << seed;
+        chosen[expected]++;
+        expectinstalled(spec.sets[size_t(expected)], *m);
+        EXPECT_EQ(std::string(m->messages[0].text), expected ? "B" : "A");
+        EXPECT_EQ(routes[1][2], expected ? 8 : 7);
+    }
+    EXPECT_GT(chosen[0], 0);
+    EXPECT_GT(chosen[1], 0);
+    EXPECT_EQ(loggedwith("maxscripts = 2 reading script "), 16);
+}
+
+// Sets after the chosen one are never read: a damaged later set does not
+// spoil an earlier choice.
+TEST_F(MissionTest, SetsAfterTheChosenOneAreNeverRead) {
+    std::string bytes = buildmission(twosets());
+    std::string cut = bytes.substr(0, bytes.size() - 20);  // the second set loses its end
+    unsigned seedforfirst = 0;
+    for (unsigned seed = 1; seed < 64 && !seedforfirst; seed++) {
+        zsrand(seed);
+        if (zrandmod(2) == 0) seedforfirst = seed;
+    }
+    ASSERT_NE(seedforfirst, 0u);
+    zsrand(seedforfirst);
+    std::unique_ptr<Mission> first = loadbytes(cut);
+    EXPECT_EQ(first->missiontype, 0);
+    EXPECT_EQ(first->scriptset, 0);
+}
+
+TEST_F(MissionTest, EveryFieldOfASmallMissionAndTheDigitsOfItsLoadout) {
+    MissionSpec spec = smallmission();
+    std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+    ASSERT_EQ(m->missiontype, 0);
+    EXPECT_STREQ(m->mapfile, "m1.map");
+    EXPECT_EQ(m->debriefmodel, -3);  // signed
+    EXPECT_EQ(m->debrieftexture, 5);
+    EXPECT_EQ(m->vehiclecount, 2);
+    EXPECT_EQ(int(teammode), 8);
+    EXPECT_STREQ(m->loadout, "30500000");
+    EXPECT_EQ(linesof(m->briefingtext), (std::vector<std::string>{"line one", "line two"}));
+    EXPECT_EQ(linesof(m->failuretext), (std::vector<std::string>{"lost", "again"}));
+    EXPECT_EQ(pilotvehicle(), 2) << "254 keeps the pilot's vehicle";
+    EXPECT_EQ(routes[15][0], 39);
+    expectinstalled(spec.sets[0], *m);
+    EXPECT_EQ(loggedwith("weapon loadout=30500000 vehiclerequest=254"), 1);
+    EXPECT_EQ(loggedwith("parsed by 30, when player 30 sends type 5 at 30,\nexec event type=40 target=1 passvalue=0"), 1);
+}
+
+TEST_F(MissionTest, VehicleRequestAndLoadoutModes) {
+    const struct {
+        uint8_t request;
+        int8_t loadoutmode;
+        int vehicle;
+        const char *loadout;
+    } cases[] = {
+        {254, 2, 2, "30500000"},  // kept
+        {3, 2, 3, "30500000"},    // replaced before the briefing
+        {0, 0, 0, "00000000"},    // mode 0: every secondary emptied at deployment
+        {5, 1, 5, "00000000"},    // other modes: no loadout digits in the file
+        {77, 0, 2, "00000000"},   // not a flyable vehicle: refused, the pilot's kept
+        {255, 0, 2, "00000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.request));
+        setpilotvehicle(2);
+        MissionSpec spec = smallmission();
+        spec.vehiclerequest = c.request;
+        spec.loadoutmode = c.loadoutmode;
+        std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+        ASSERT_EQ(m->missiontype, 0);
+        EXPECT_EQ(pilotvehicle(), c.vehicle);
+        EXPECT_STREQ(m->loadout, c.loadout);
+        expectinstalled(spec.sets[0], *m);  // the mode decides whether 8 bytes are read
+    }
+}
+
+TEST_F(MissionTest, ASetWithOnlyTheEndRecordLeavesEveryCursorIdle) {
+    MissionSpec spec = smallmission();
+    spec.sets[0].timed.clear();
+    spec.sets[0].chains.clear();
+    std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+    ASSERT_EQ(m->missiontype, 0);
+    for (int s = 0; s < numscripts; s++) EXPECT_EQ(scriptcursors[s], 0);
+    for (int p = 0; p < missionslots; p++) EXPECT_EQ(eventcursor[p], 0);
+}
+
+// A route whose two spheres are equal ends the list whatever its transport:
+// the records after it are the messages.
+TEST_F(MissionTest, ARouteWithEqualSpheresEndsTheList) {
+    MissionSpec spec = smallmission();
+    std::string bytes = buildmission(spec);
+    // The routes' end record sits right before the first message.
+    size_t end = bytes.size() - msn::messagerecord * (spec.sets[0].messages.size() + 1) - msn::routerecord;
+    ASSERT_EQ(bytes.substr(end, 3), std::string(3, '\0'));
+    bytes[end] = 2;
+    bytes[end + 1] = 2;
+    bytes[end + 2] = 7;
+    routes[2][2] = 9;
+    std::unique_ptr<Mission> m = loadbytes(bytes);
+    ASSERT_EQ(m->missiontype, 0);
+    EXPECT_EQ(routes[2][2], 9);
+    EXPECT_STREQ(m->messages[1].sender, "Bravo");
+}
+
+// A load empties every slot, not only the first few, so a longer earlier
+// mission's events cannot run in a shorter one.
+TEST_F(MissionTest, ALoadClearsEverySlotOfTheTables) {
+    MissionSpec longer = smallmission();
+    ScriptSetSpec &l = longer.sets[0];
+    l.timed.clear();
+    l.chains.clear();
+    for (int i = 0; i < 60; i++) l.timed.push_back({i, 3, 1, 76, 0, 0});
+    for (int i = 0; i < 40; i++) l.chains.push_back({5, 0, 40, 1, 76, 0, 0});
+    std::unique_ptr<Mission> first = loadbytes(buildmission(longer));
+    ASSERT_EQ(first->missiontype, 0);
+    ASSERT_NE(scriptevents[3][60], nullptr);
+    ASSERT_NE(playerevents[5][40], nullptr);
+    scriptcursors[3] = 40;  // as if the script had run part way
+    eventcursor[5] = 30;
+
+    MissionSpec shorter = smallmission();
+    shorter.sets[0].timed = {{0, 3, 1, 76, 0, 1}, {0, 3, 1, 76, 0, 2}};
+    shorter.sets[0].chains = {{5, 0, 40, 1, 76, 0, 1}};
+    std::unique_ptr<Mission> second = loadbytes(buildmission(shorter));
+    ASSERT_EQ(second->missiontype, 0);
+    expectinstalled(shorter.sets[0], *second);
+    EXPECT_EQ(scriptcursors[3], 1);
+    EXPECT_EQ(eventcursor[5], 1);
+}
+
+// Counts and indexes outside their tables: the record is dropped and
+// logged, everything else of the mission loads.
+TEST_F(MissionTest, RecordsOutOfRangeAreDroppedAndLogged) {
+    const struct {
+        const char *what;
+        void (*spoil)(ScriptSetSpec &);
+        const char *logline;
+        int drops;
+    } cases[] = {
+        {"script 16", [](ScriptSetSpec &s) { s.timed.push_back({5, 16, 1, 76, 0, 0}); }, "for script 16 dropped", 1},
+        {"script -1", [](ScriptSetSpec &s) { s.timed.push_back({5, -1, 1, 76, 0, 0}); }, "for script -1 dropped", 1},
+        {"a script past 99 events",
+         [](ScriptSetSpec &s) {
+             for (int i = 0; i < 102; i++) s.timed.push_back({i, 4, 1, 76, 0, 0});
+         },
+         "for script 4 dropped", 3},
+        {"slot 63", [](ScriptSetSpec &s) { s.chains.push_back({63, 0, 5, 1, 19, 0, 0}); }, "for slot 63 dropped", 1},
+        {"slot 200", [](ScriptSetSpec &s) { s.chains.push_back({200, 0, 5, 1, 19, 0, 0}); }, "for slot 200 dropped", 1},
+        {"a chain past 49 entries",
+         [](ScriptSetSpec &s) {
+             for (int i = 0; i < 52; i++) s.chains.push_back({7, 0, 5, 1, 19, 0, 0});
+         },
+         "for slot 7 dropped", 3},
+        {"sphere 16", [](ScriptSetSpec &s) { s.routes.push_back({16, 1, 2}); }, "route 16 to 1 by 2 dropped", 1},
+        {"to sphere 200", [](ScriptSetSpec &s) { s.routes.push_back({1, 200, 2}); }, "route 1 to 200 by 2 dropped", 1},
+        {"transport 40", [](ScriptSetSpec &s) { s.routes.push_back({1, 2, 40}); }, "route 1 to 2 by 40 dropped", 1},
+        {"more than 19 messages",
+         [](ScriptSetSpec &s) {
+             for (int i = 0; i < 20; i++) s.messages.push_back({"Extra", "message " + std::to_string(i)});
+         },
+         "mission message", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        MissionSpec spec = smallmission();
+        c.spoil(spec.sets[0]);
+        std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+        ASSERT_EQ(m->missiontype, 0);
+        EXPECT_EQ(loggedwith(c.logline), c.drops);
+        expectinstalled(spec.sets[0], *m);
+        EXPECT_EQ(m->messages[maxmissionmessages - 1].text[0], 0) << "the last message stays the empty one";
+    }
+}
+
+// Texts without a NUL inside their field are cut within it, and the line
+// walk stops inside its block.
+TEST_F(MissionTest, TextsWithoutAnEndAreCutWithinTheirFields) {
+    MissionSpec spec = smallmission();
+    spec.sets[0].messages = {{std::string(40, 'S'), std::string(120, 'T')}};
+    std::string bytes = buildmission(spec);
+    std::memset(&bytes[msn::mapname], 'q', msn::mapnamesize);
+    std::memset(&bytes[msn::briefingtext], 'B', msn::textsize);
+    for (size_t i = 60; i < msn::textsize; i += 61) bytes[msn::successtext + i] = '\n';
+    std::memset(&bytes[msn::successtext], 'x', 59);
+    for (size_t i = 0; i < msn::textsize; i++) {
+        if (bytes[msn::successtext + i] == 0) bytes[msn::successtext + i] = 'y';
+    }
+    std::memset(&bytes[msn::title], 'T', msn::titlesize);
+    std::memset(&bytes[msn::subtitle], 'U', msn::titlesize);
+    // The message's sender and text fields are full too (the writer left
+    // room for a NUL): fill their last bytes.
+    size_t message = bytes.size() - 2 * msn::messagerecord;
+    bytes[message + msn::messagesender + msn::messagesendersize - 1] = 'S';
+    bytes[message + msn::messagetext + msn::messagetextsize - 1] = 'T';
+
+    std::unique_ptr<Mission> m = loadbytes(bytes);
+    ASSERT_EQ(m->missiontype, 0);
+    EXPECT_EQ(std::string(m->mapfile), std::string(msn::mapnamesize - 1, 'q') + ".map");
+    EXPECT_EQ(std::strlen(m->briefingtext), msn::textsize - 1);
+    EXPECT_EQ(linesof(m->briefingtext).size(), 1u);
+    std::vector<std::string> lines = linesof(m->successtext);
+    EXPECT_EQ(lines.size(), 20u);
+    for (const std::string &line : lines) EXPECT_LE(line.size(), 60u);
+    EXPECT_EQ(std::strlen(m->title), msn::titlesize - 1);
+    EXPECT_EQ(std::strlen(m->subtitle), msn::titlesize - 1);
+    EXPECT_EQ(std::string(m->messages[0].sender), std::string(messagesenderlength - 1, 'S'));
+    EXPECT_EQ(std::string(m->messages[0].text), std::string(messagetextlength - 1, 'T'));
+    EXPECT_GE(loggedwith("has no end within"), 6);
+}
+
+TEST_F(MissionTest, CountsBelowOneAreTakenAsOne) {
+    const struct {
+        int maxscripts;
+        int8_t vehiclecount;
+        int wantscripts, wantvehicles;
+    } cases[] = {{0, 0, 1, 1}, {-5, -1, 1, 1}, {1, 100, 1, 6}, {1, 6, 1, 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.maxscripts);
+        MissionSpec spec = smallmission();
+        spec.maxscripts = c.maxscripts;
+        spec.vehiclecount = c.vehiclecount;
+        std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+        ASSERT_EQ(m->missiontype, 0);
+        EXPECT_EQ(m->maxscripts, c.wantscripts);
+        EXPECT_EQ(m->vehiclecount, c.wantvehicles);
+        EXPECT_EQ(m->scriptset, 0);
+        expectinstalled(spec.sets[0], *m);
+    }
+}
+
+// A stream that ends early, anywhere, refuses the mission: nothing of it
+// reaches the tables, the routes, the mode or the pilot's vehicle.
+TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
+    MissionSpec good = smallmission();
+    good.gamemode = 1;
+    std::string goodbytes = buildmission(good);
+
+    MissionSpec spec = twosets();
+    spec.vehiclerequest = 4;
+    spec.gamemode = 5;
+    spec.sets[0].routes = {{2, 3, 11}};
+    spec.sets[1].routes = {{2, 3, 11}};
+    std::string bytes = buildmission(spec);
+    const size_t lists = msn::loadout + msn::loadoutsize;
+    const size_t cuts[] = {0,
+                           10,
+                           msn::headersize,
+                           msn::briefingtext + 500,
+                           msn::title + 50,
+                           msn::insetpicture + 1,
+                           msn::rightpicture + msn::picturesize - 1,
+                           msn::loadout + 3,
+                           lists + 4,                       // inside the first timed record
+                           lists + msn::timedrecord + 2,    // inside the end record
+                           bytes.size() - msn::messagerecord - 10,  // inside the last set's end message
+                           bytes.size() - 1};
+    for (size_t cut : cuts) {
+        for (unsigned seed : {1u, 2u, 3u, 5u}) {
+            SCOPED_TRACE("cut at " + std::to_string(cut) + " seed " + std::to_string(seed));
+            std::memset(routes, 0, sizeof routes);  // a load keeps the routes it does not name
+            std::unique_ptr<Mission> before = loadbytes(goodbytes, "good");
+            ASSERT_EQ(before->missiontype, 0);
+            logged.clear();
+            zsrand(seed);
+            setpilotvehicle(2);
+            std::unique_ptr<Mission> m = loadbytes(bytes.substr(0, cut));
+            if (m->missiontype == 0) {
+                // Only a cut inside a set that the choice never reads loads.
+                EXPECT_EQ(m->scriptset, 0);
+                EXPECT_GT(cut, lists + 2 * msn::timedrecord);
+                continue;
+            }
+            EXPECT_EQ(m->missiontype, missionfailed);
+            EXPECT_EQ(loggedwith("is damaged: load refused"), 1);
+            EXPECT_EQ(pilotvehicle(), 2);
+            EXPECT_EQ(int(teammode), 1);
+            EXPECT_EQ(routes[2][3], 0);
+            expectinstalled(good.sets[0], *before);
+        }
+    }
+}
+
+TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
+    std::string bytes = buildmission(smallmission());
+    ASSERT_EQ(writegzipfile("m1.msn", bytes), 1);
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(writegzipfile("sub/m1.msn", bytes), 1);
+    for (const char *name : {"nosuchmission", "", "sub/m1", "../m1", "/tmp/m1", "m1 x", "m1\n"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Mission> m(new Mission());
+        m->load(name);
+        EXPECT_EQ(m->missiontype, missionfailed);
+        for (int s = 0; s < numscripts; s++) EXPECT_EQ(scriptcursors[s], 0);
+        m->freepictures();
+    }
+    std::unique_ptr<Mission> m(new Mission());
+    m->load("m1");
+    EXPECT_EQ(m->missiontype, 0);
+
+    // A map name that is not a bare name refuses the whole mission.
+    MissionSpec bad = smallmission();
+    bad.map = "../m1";
+    std::unique_ptr<Mission> refused = loadbytes(buildmission(bad));
+    EXPECT_EQ(refused->missiontype, missionfailed);
+}
+
+// Hostile bytes anywhere in the lists: loads or is refused, never hangs.
+TEST_F(MissionTest, ScrambledListsLoadOrAreRefused) {
+    std::string bytes = buildmission(twosets());
+    const size_t lists = msn::loadout + msn::loadoutsize;
+    uint32_t state = 99;
+    for (int round = 0; round < 40; round++) {
+        std::string spoilt = bytes;
+        for (int k = 0; k < 6; k++) {
+            state = state * 1103515245u + 12345u;
+            size_t at = lists + (state >> 8) % (spoilt.size() - lists);
+            spoilt[at] = char(state >> 24);
+        }
+        zsrand(unsigned(round));
+        std::unique_ptr<Mission> m = loadbytes(spoilt);
+        EXPECT_TRUE(m->missiontype == 0 || m->missiontype == missionfailed);
+        // Whatever loaded is well formed: events packed from slot 1, each
+        // cursor idle or at the first event.
+        for (int s = 0; s < numscripts; s++) {
+            EXPECT_EQ(scriptevents[s][0], nullptr);
+            int n = 0;
+            while (n + 1 < scriptslots && scriptevents[s][n + 1]) n++;
+            for (int i = n + 1; i < scriptslots; i++) EXPECT_EQ(scriptevents[s][i], nullptr);
+            EXPECT_EQ(scriptcursors[s], n ? 1 : 0);
+        }
+        for (int p = 0; p < missionslots; p++) {
+            int n = 0;
+            while (n + 1 < chainentries && playerevents[p][n + 1]) n++;
+            for (int i = n + 1; i < chainentries; i++) EXPECT_EQ(playerevents[p][i], nullptr);
+            EXPECT_EQ(eventcursor[p], n ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(MissionTest, TheLineWalkNeverLeavesItsBlock) {
+    char block[16];
+    std::memset(block, 'a', sizeof block);  // no NUL at all
+    EXPECT_EQ(walktextlines(block, sizeof block, [](const char *, int, void *) {}, nullptr), 0);
+    std::memcpy(block, "ab\0cd\0\0", 7);
+    EXPECT_EQ(walktextlines(block, sizeof block, [](const char *, int, void *) {}, nullptr), 2);
+    std::memcpy(block + 8, "ef\0gh", 5);
+    block[15] = 'i';  // a last line with no end inside the block is not walked
+    EXPECT_EQ(walktextlines(block + 8, 8, [](const char *, int, void *) {}, nullptr), 1);
+    char text[] = "one\ntwo\0three\nfour";
+    splitlines(text, sizeof text);
+    EXPECT_STREQ(text + 4, "two");
+    EXPECT_STREQ(text + 8, "three\nfour") << "only up to the first NUL";
+}
+
+// --- the timed step ------------------------------------------------------
+
+void installtimed(const std::vector<TimedEventSpec> &events) {
+    ScriptSet *set = new ScriptSet();
+    for (const TimedEventSpec &e : events) {
+        ScriptEvent s;
+        s.id = e.id;
+        s.eventtype = e.type;
+        s.target = e.target;
+        s.quantity = e.quantity;
+        s.time = e.time;
+        set->addtimed(e.script, s);
+    }
+    installscriptset(*set, nullptr, teammode);
+    delete set;
+}
+
+TEST_F(MissionTest, TimedEventsFireOnceTheirTimeHasPassed) {
+    worldhooks.gcb = recordgcb;
+    installtimed({{100, 0, 1, 76, 0, 0}, {100, 0, 2, 75, 0, 2}, {200, 0, 3, 80, 0, 250}, {0, 1, 9, 9, 9, 9}});
+    const struct {
+        int32_t time;
+        size_t fired;
+        int cursor;
+    } turns[] = {{0, 0, 1}, {99, 0, 1}, {100, 0, 1}, {101, 2, 3}, {150, 2, 3}, {200, 2, 3}, {201, 3, 0}, {5000, 3, 0}};
+    for (const auto &t : turns) {
+        gametime = t.time;
+        runtimedevents();
+        EXPECT_EQ(raised.size(), t.fired) << "at " << t.time;
+        EXPECT_EQ(scriptcursors[0], t.cursor) << "at " << t.time;
+    }
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[0].id, 1);
+    EXPECT_EQ(raised[0].type, 76);
+    EXPECT_EQ(raised[1].type, 75);
+    EXPECT_EQ(raised[1].quantity, 2);
+    EXPECT_EQ(raised[2].quantity, 250) << "event bytes are unsigned";
+    EXPECT_EQ(scriptcursors[1], 1) << "only script 0 is timed";
+}
+
+// An event that runs script 0 itself (event 81) leaves its cursor 0: the
+// step must stop there and not run the script again.
+void runscriptzero(int8_t id, int8_t type, int32_t target, int32_t quantity) {
+    recordgcb(id, type, target, quantity);
+    if (type == 81 && quantity == 0) {
+        while (scriptcursors[0]) {
+            const ScriptEvent *e = scriptevents[0][scriptcursors[0]];
+            uint8_t next = uint8_t(scriptcursors[0] + 1);
+            scriptcursors[0] = scriptevents[0][next] ? next : 0;
+            recordgcb(int8_t(e->id), int8_t(e->eventtype), e->target, e->quantity);
+        }
+    }
+}
+
+TEST_F(MissionTest, AnEventThatRunsScriptZeroEndsTheStep) {
+    worldhooks.gcb = runscriptzero;
+    installtimed({{10, 0, 0, 81, 0, 0}, {5000, 0, 1, 76, 0, 1}, {6000, 0, 1, 76, 0, 2}});
+    gametime = 11;
+    runtimedevents();
+    // The cursor had moved past the 81 before it was raised: the rest of
+    // the script ran at once, without the 81 raising itself again.
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[0].type, 81);
+    EXPECT_EQ(raised[1].quantity, 1);
+    EXPECT_EQ(raised[2].quantity, 2);
+    EXPECT_EQ(scriptcursors[0], 0);
+    gametime = 7000;
+    runtimedevents();
+    EXPECT_EQ(raised.size(), 3u);
+}
+
+TEST_F(MissionTest, WithNoScriptTheStepDoesNothing) {
+    worldhooks.gcb = recordgcb;
+    gametime = 100000;
+    runtimedevents();
+    scriptcursors[0] = 5;  // a cursor that points at an empty slot
+    runtimedevents();
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(scriptcursors[0], 0);
+}
+
+}  // namespace
