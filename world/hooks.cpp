@@ -32,4 +32,15 @@ void resethooks() {
     worldhooks.sendflagcapture = hookdefaults::sendflagcapture;
     worldhooks.recordflagdrop = hookdefaults::recordflagdrop;
     worldhooks.recordpowerupreturn = hookdefaults::recordpowerupreturn;
+    worldhooks.playlocal = hookdefaults::playlocal;
+    worldhooks.stopsound = hookdefaults::stopsound;
+    worldhooks.countfired = hookdefaults::countfired;
+    worldhooks.sendshellevent = hookdefaults::sendshellevent;
+    worldhooks.recordshellevent = hookdefaults::recordshellevent;
+    worldhooks.sendhittarget = hookdefaults::sendhittarget;
+    worldhooks.sendbasedamage = hookdefaults::sendbasedamage;
+    worldhooks.sendteamchange = hookdefaults::sendteamchange;
+    worldhooks.rundebrief = hookdefaults::rundebrief;
+    worldhooks.menuactive = hookdefaults::menuactive;
+    worldhooks.startvictoryrecording = hookdefaults::startvictoryrecording;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "world/vector.h"
+
 struct Sound;  // the client's sound record, opaque to the world
 
 // Do-nothing defaults of the pilot and ship hooks.
@@ -30,6 +32,17 @@ inline void sendflagdrop(int) {}
 inline void sendflagcapture(int) {}
 inline void recordflagdrop(int, int) {}
 inline void recordpowerupreturn(int) {}
+inline void playlocal(int, int) {}
+inline void stopsound(Sound *) {}
+inline void countfired(int) {}
+inline void sendshellevent(int, const Vector &, const Vector &) {}
+inline void recordshellevent(int, int, const Vector &, const Vector &) {}
+inline void sendhittarget(int, int) {}
+inline void sendbasedamage(int, int32_t) {}
+inline void sendteamchange(int) {}
+inline void rundebrief(int) {}
+inline int menuactive() { return 0; }
+inline void startvictoryrecording() {}
 }  // namespace hookdefaults
 
 struct WorldHooks {
@@ -86,6 +99,33 @@ struct WorldHooks {
     // Recorded while a demo is being recorded: a flag drop, a powerup's return.
     void (*recordflagdrop)(int carrier, int flag) = hookdefaults::recordflagdrop;
     void (*recordpowerupreturn)(int index) = hookdefaults::recordpowerupreturn;
+
+    // Weapons, scoring and game events.
+    // Plays an effect of the sound table at the listener (interface sounds).
+    void (*playlocal)(int effect, int volume) = hookdefaults::playlocal;
+    // Stops the channel a pilot's own sound plays on (never called with null).
+    void (*stopsound)(Sound *sound) = hookdefaults::stopsound;
+    // The local pilot fired: the gun (0) or a secondary (1), counted for the
+    // debriefing statistics.
+    void (*countfired)(int secondary) = hookdefaults::countfired;
+    // The local pilot's shell left from a slot, online.
+    void (*sendshellevent)(int slot, const Vector &forward, const Vector &position) = hookdefaults::sendshellevent;
+    // A shell launch, recorded while a demo is being recorded.
+    void (*recordshellevent)(int owner, int slot, const Vector &forward,
+                             const Vector &position) = hookdefaults::recordshellevent;
+    // The local pilot's projectile hit entry n with a hit code, online.
+    void (*sendhittarget)(int entry, int code) = hookdefaults::sendhittarget;
+    // The local pilot's shell struck a conversion base, online.
+    void (*sendbasedamage)(int flag, int32_t damage) = hookdefaults::sendbasedamage;
+    // The local pilot changed team, online.
+    void (*sendteamchange)(int team) = hookdefaults::sendteamchange;
+    // The front end leaves the game for the mission debriefing (menu input
+    // 1), with the mission's success.
+    void (*rundebrief)(int success) = hookdefaults::rundebrief;
+    // 1 while the front end's menu is up.
+    int (*menuactive)() = hookdefaults::menuactive;
+    // Opens the demo recording "VICTORY" and starts recording.
+    void (*startvictoryrecording)() = hookdefaults::startvictoryrecording;
 };
 
 extern WorldHooks worldhooks;

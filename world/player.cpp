@@ -39,7 +39,7 @@ AiPilot::AiPilot()
       candidate(0),
       powergoal(nopowergoal),
       goalport(0),
-      goalsphere(0),
+      goalsphere(nogoalsphere),
       leader(1),
       stationary(0),
       substate(4),

@@ -30,6 +30,9 @@ constexpr int defaultteam = 2;
 constexpr int numteams = 7;
 // The "no powerup chosen yet" mark of a computer pilot.
 constexpr int nopowergoal = 999;
+// A computer pilot's goal sphere before event 82 names one: the pilot then
+// takes its own sphere as the goal, so mode 1 never routes it anywhere.
+constexpr int nogoalsphere = -1;
 
 inline int validteam(int t) { return t >= 0 && t < numteams; }
 
@@ -44,7 +47,7 @@ struct AiPilot {
     int32_t candidate;      // kept between target choices
     int32_t powergoal;      // powerup sought in sub-state 5; nopowergoal = none yet
     int32_t goalport;       // jump gate to fly to; 0 = none
-    int32_t goalsphere;     // sphere to reach in mode 1
+    int32_t goalsphere;     // sphere to reach in mode 1; nogoalsphere = its own
     int32_t leader;         // slot followed in mode 2
     uint8_t stationary;     // 1 for a stationary class (set by Player::init)
     int32_t substate;
