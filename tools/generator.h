@@ -5,3 +5,4 @@
 
 int writefonts(const std::string& dir);
 int writemissions(const std::string& dir);
+int writemaps(const std::string& dir);
