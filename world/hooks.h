@@ -43,7 +43,38 @@ inline void sendteamchange(int) {}
 inline void rundebrief(int) {}
 inline int menuactive() { return 0; }
 inline void startvictoryrecording() {}
+inline void clearlights() {}
+inline void loadingline() {}
+inline void startmapchosen(const char *) {}
+inline void stopeffect(int) {}
+inline void runengine(Sound *, int, int, float, float, float) {}
+inline void ffplay(const char *, int) {}
+inline void ffstop(const char *) {}
+inline void ffplaydir(const char *, int, int, int) {}
+inline void ffplaygain(const char *, int, int) {}
+inline void ffsetgain(int, int) {}
+inline int demoplaying() { return 0; }
+inline int demorecording() { return 0; }
+inline void demostep() {}
+inline void recorddestroyed(int) {}
+inline void recordautocannonfire(int, int, int) {}
+inline void senddestroyed() {}
+inline void sendpupgrab(int) {}
+inline void sendteleport(int, int) {}
+inline void sendautocannonfire(int, int) {}
+inline void countstat(int) {}
+inline void localdeath() {}
+inline void localrespawn(int) {}
+inline void setflashtime(int32_t) {}
+inline void lostreplacement() {}
+inline void jumpmovie() {}
+inline int32_t clocknow() { return -1; }
+inline void afterjump() {}
+inline int viewangles(float *, float *) { return 0; }
 }  // namespace hookdefaults
+
+// Debriefing statistics of the local pilot, counted through countstat.
+enum PilotStat { statenemyhit = 0, statfriendlyhit, statenemykill, statfriendlykill };
 
 struct WorldHooks {
     // The world's own debug lines (the client points it at dprint). Formats
@@ -126,6 +157,67 @@ struct WorldHooks {
     int (*menuactive)() = hookdefaults::menuactive;
     // Opens the demo recording "VICTORY" and starts recording.
     void (*startvictoryrecording)() = hookdefaults::startvictoryrecording;
+
+    // Flight: controls, damage, death, respawn, the player and world steps.
+    // The lights of the coming frame are added afresh: the list is emptied.
+    void (*clearlights)() = hookdefaults::clearlights;
+    // The loading screen's next line while the start world is built.
+    void (*loadingline)() = hookdefaults::loadingline;
+    // The start world names its map: the pilot settings' world takes it.
+    void (*startmapchosen)(const char *name) = hookdefaults::startmapchosen;
+    // Stops an effect of the sound table (the engine).
+    void (*stopeffect)(int effect) = hookdefaults::stopeffect;
+    // A pilot's engine for this step: moves its channel to the point while
+    // it still plays, else starts it when the sphere is the local pilot's.
+    // For the local pilot only while the fly-by view is on.
+    void (*runengine)(Sound *sound, int local, int sphere, float x, float y, float z) =
+        hookdefaults::runengine;
+    // Force-feedback effects of the local pilot, by effect name.
+    void (*ffplay)(const char *effect, int times) = hookdefaults::ffplay;
+    void (*ffstop)(const char *effect) = hookdefaults::ffstop;
+    void (*ffplaydir)(const char *effect, int times, int gain, int bearing) = hookdefaults::ffplaydir;
+    void (*ffplaygain)(const char *effect, int times, int gain) = hookdefaults::ffplaygain;
+    void (*ffsetgain)(int effect, int gain) = hookdefaults::ffsetgain;
+    // Whether a demo is playing or being recorded.
+    int (*demoplaying)() = hookdefaults::demoplaying;
+    int (*demorecording)() = hookdefaults::demorecording;
+    // The world step's demo recording and playback turn.
+    void (*demostep)() = hookdefaults::demostep;
+    // Recorded while a demo is being recorded: a death, a special-weapon
+    // event (kind 7 is the off-radar state).
+    void (*recorddestroyed)(int slot) = hookdefaults::recorddestroyed;
+    void (*recordautocannonfire)(int slot, int target, int kind) = hookdefaults::recordautocannonfire;
+    // Sent for the local pilot online: its death, a powerup it took, a jump
+    // (sphere 0 before the jump-gate movie, the new sphere after), a
+    // special-weapon event.
+    void (*senddestroyed)() = hookdefaults::senddestroyed;
+    void (*sendpupgrab)(int powerup) = hookdefaults::sendpupgrab;
+    void (*sendteleport)(int transport, int sphere) = hookdefaults::sendteleport;
+    void (*sendautocannonfire)(int target, int kind) = hookdefaults::sendautocannonfire;
+    // One more of a debriefing statistic (PilotStat).
+    void (*countstat)(int stat) = hookdefaults::countstat;
+    // The local pilot died: the fly-by view, the chase camera back to its
+    // start, the flash from now.
+    void (*localdeath)() = hookdefaults::localdeath;
+    // The local pilot respawned: the view angles and the cockpit back, the
+    // outside views off unless a demo plays.
+    void (*localrespawn)(int demoplaying) = hookdefaults::localrespawn;
+    // The screen flash of the local pilot starts at t.
+    void (*setflashtime)(int32_t t) = hookdefaults::setflashtime;
+    // The local pilot of a mission used up one replacement; when none is
+    // left the mission's debriefing runs.
+    void (*lostreplacement)() = hookdefaults::lostreplacement;
+    // The jump-gate movie, played to its end (blocking).
+    void (*jumpmovie)() = hookdefaults::jumpmovie;
+    // The clock read afresh after a blocking screen, cs; negative when the
+    // program has no clock (the world then keeps gametime).
+    int32_t (*clocknow)() = hookdefaults::clocknow;
+    // After the local pilot's jump: the chase camera, the ship-state send
+    // and the world syncs start over.
+    void (*afterjump)() = hookdefaults::afterjump;
+    // The cockpit view's pitch and heading, degrees, each first cut to its
+    // remainder modulo 360; 0 without a view.
+    int (*viewangles)(float *pitch, float *heading) = hookdefaults::viewangles;
 };
 
 extern WorldHooks worldhooks;

@@ -177,8 +177,9 @@ struct Player {
     int nextsecondary();
     void broadcastevent(int eventtype, int target, int quantity);
     void catchevent(uint8_t sender, int eventtype, int target, int quantity);
-    // The player step.
+    // The player step, and its wall response (by the shape of the sphere).
     void update();
+    void bounce();
     // GL half, in the client.
     void draw();
 };
