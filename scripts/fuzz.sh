@@ -16,10 +16,15 @@ server=("$top/server/server.cpp" "$top/server/clients.cpp" "$top/server/intake.c
 codec=$!
 "$cxx" "${flags[@]}" -o "$out/intake_fuzz" "$top/tests/server/intake_fuzz.cpp" "${net[@]}" "${server[@]}" &
 intake=$!
+mission=("$top/client/mission.cpp" "$top/client/config/dprint.cpp" "$top/client/config/inifile.cpp"
+  "$top/client/config/pilotconfig.cpp" "$top/world/missionevents.cpp" "$top/world/hooks.cpp" "$top/world/random.cpp")
+"$cxx" "${flags[@]}" -o "$out/mission_fuzz" "$top/tests/client/mission_fuzz.cpp" "${mission[@]}" -lz &
+missionbuild=$!
 wait $codec
 wait $intake
+wait $missionbuild
 status=0
-for target in codec_fuzz intake_fuzz; do
+for target in codec_fuzz intake_fuzz mission_fuzz; do
   corpus="$out/corpus-$target"
   mkdir -p "$corpus"
   log="$out/$target.log"
