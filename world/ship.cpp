@@ -186,14 +186,12 @@ void Ship::drawstate() {
 void Ship::drawmodelstate() { drawmatrix = orientation; }
 
 // ---------------------------------------------------------------------------
-// Seams: the flight of the projectiles, the autocannon burst and the
-// secondary launches belong with the weapons. Until they are built these do
+// Seams: the flight of the projectiles other than shells and the secondary
+// launches belong with the weapons of a later stage. Until they are built these do
 // nothing: no projectile is ever launched, so none is ever stepped, and a
 // launch reports that nothing left the body (no ammunition is spent).
 // ---------------------------------------------------------------------------
 
-void Shell::fire(float, float, float) {}
-void Shell::update() {}
 void AutocannonRound::fire(float, float, float) {}
 void AutocannonRound::update() {}
 void Missile::launch(float, const Matrix &, float, float, float, int) {}
@@ -208,7 +206,6 @@ void Msn::update() {}
 void Emd::fire(const Matrix &, float, float, float) {}
 void Emd::update() {}
 
-void Ship::autocannon() {}
 int Ship::launchmissiles(int) { return 0; }
 int Ship::launchmsn() { return 0; }
 int Ship::launchhive() { return 0; }

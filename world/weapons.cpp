@@ -1,0 +1,288 @@
+// The weapon operations of the flying body: the gun, the secondary trigger,
+// the autocannon burst step and the launches that replay another client's
+// or a demo's shots on the local copy of a body.
+//
+// The projectiles of the secondary kinds fly through the body's launch
+// routines (launchmissiles, launchmsn, ...). The trigger code here decides
+// whether a pull may fire, calls the launch and charges the ammunition only
+// when the launch reports that something left the body.
+#include <cmath>
+
+#include "world/hooks.h"
+#include "world/placement.h"
+#include "world/player.h"
+#include "world/rock.h"
+#include "world/ship.h"
+#include "world/tables.h"
+#include "world/vehicles.h"
+#include "world/weapons.h"
+
+namespace {
+
+// Sound table entries and volumes of the launches.
+constexpr int cannoneffect = 5;          // "cannon2a.wav"
+constexpr int missileeffect = 8;         // "missle1a.wav"
+constexpr int hiveeffect = 16;           // "hive-8.wav"
+constexpr int msneffect = 17;            // "meson-8.wav"
+constexpr int emdeffect = 23;            // "emp-8.wav"
+constexpr int depletedeffect = 29;       // "weapondepleted.wav"
+constexpr int launchvolume = 127;
+constexpr int localvolume = 100;
+
+// Where a shell leaves the body: half a unit below and one ahead of the
+// body, 0.4 to the side of the current rail.
+constexpr float railoffset = 0.4f;
+constexpr float shelldrop = 0.5f;
+constexpr float shellahead = 1.0f;
+
+// The autocannon: energy per burst, the least gap between rounds, the cone
+// in which the aim assist corrects, and how far below the body a round
+// leaves.
+constexpr float burstenergy = 5.0f;
+constexpr int32_t roundgap = 16;
+constexpr float assistcone = float(M_PI) * 0.05f;
+constexpr float rounddrop = 0.2f;
+constexpr float roundleadstep = 4.0f;
+
+// The nuke arms this long after the owner's armtime.
+constexpr int32_t nukearming = 2000;
+// The sphere kind in which the nuke never launches.
+constexpr int nonukesphere = 2;
+
+Player *ownerof(int slot) { return validslot(slot) ? players[slot] : nullptr; }
+
+int ownersphere(int slot) {
+    if (Player *p = ownerof(slot)) return p->spherenum;
+    return 0;
+}
+
+float clampcos(float c) {
+    if (c > 1.0f) return 1.0f;
+    if (c < -1.0f) return -1.0f;
+    return c;
+}
+
+// The side vector of a frame: forward x up.
+Vector sideof(const Object &o) { return o.forward.cross(o.up); }
+
+// Moves a fresh shell to its rail and gives it the rail's spin.
+void placeonrail(Shell &s, int rail) {
+    Vector side = sideof(s);
+    if (rail == 1) {
+        s.position = s.position.add(side.scale(railoffset));
+        s.spinsign = -1.0f;
+    } else {
+        s.position = s.position.subtract(side.scale(railoffset));
+        s.spinsign = 1.0f;
+    }
+    s.movedown(shelldrop);
+    s.moveforward(shellahead);
+}
+
+// The out-of-ammunition step: the next stocked secondary, the latch moves
+// on, and the local pilot hears the empty click.
+void depleted(Ship &body, Player &p) {
+    p.nextsecondary();
+    body.triggerlatch += 1;
+    if (p.id == myid) worldhooks.playlocal(depletedeffect, localvolume);
+}
+
+}  // namespace
+
+void orientfromvectors(Object &o) {
+    Vector side = sideof(o);
+    Matrix m;
+    m.m[0] = side.x;
+    m.m[1] = side.y;
+    m.m[2] = side.z;
+    m.m[4] = o.up.x;
+    m.m[5] = o.up.y;
+    m.m[6] = o.up.z;
+    m.m[8] = -o.forward.x;
+    m.m[9] = -o.forward.y;
+    m.m[10] = -o.forward.z;
+    m.m[15] = 1.0f;
+    o.orientation = m;
+}
+
+int shellready(int32_t now, int32_t last) { return now - last >= shellinterval; }
+
+void Ship::fireshell() {
+    // The interval is counted in whole centiseconds: 50 cs after the last
+    // shell the gun fires again.
+    if (!shellready(gametime, lastshell)) return;
+    // Both happen before a slot is sought: a shot with all five shells in
+    // flight is lost but still counts as the last shell.
+    lastshell = gametime;
+    shellrail = (shellrail + 1) % 2;
+    int slot = freeshell();
+    if (slot < 0) return;
+
+    worldhooks.playeffect(cannoneffect, ownersphere(owner), position.x, position.y, position.z, launchvolume);
+    Shell &s = shells[slot];
+    s.forward = forward;
+    s.up = up;
+    orientfromvectors(s);
+    s.fire(position.x, position.y, position.z);
+    placeonrail(s, shellrail);
+
+    worldhooks.recordshellevent(owner, slot, forward, position);
+    // Only the local pilot's own body reports its shells: every other
+    // body's shots reached us from their own clients or from a demo.
+    if (connected && owner == myid) worldhooks.sendshellevent(slot, forward, position);
+    if (owner == myid) worldhooks.countfired(0);
+}
+
+void Ship::remoteshell(int8_t slot, const Vector &dir, const Vector &at) {
+    // The slot comes from the network or a demo file.
+    if (slot < 0 || slot >= shipshells) return;
+    worldhooks.recordshellevent(owner, slot, dir, at);
+    shellslot = slot;
+    Shell &s = shells[slot];
+    s.forward = dir;
+    s.up = up;
+    orientfromvectors(s);
+    s.fire(at.x, at.y, at.z);
+    shellrail = (shellrail + 1) % 2;
+    placeonrail(s, shellrail);
+}
+
+void Ship::firesecondary(int target) {
+    Player *p = ownerof(owner);
+    if (!p) return;
+    // In tag only the it-player fires secondaries.
+    if (teammode == modetag && owner != itguy) return;
+    if (triggerlatch != 0) return;
+
+    int kind = p->secondary;
+    switch (kind) {
+    case 0:
+        depleted(*this, *p);
+        return;
+    case kindmissile: {
+        if (p->inventory[kindmissile] == 0) {
+            depleted(*this, *p);
+            return;
+        }
+        // One rail per salvo: every missile of it leaves from the same side.
+        missilerail = (missilerail + 1) % 2;
+        drawpos = position;
+        if (launchmissiles(target) == 0) return;  // the latch stays open
+        if (target == myid)
+            worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
+        worldhooks.playeffect(missileeffect, p->spherenum, position.x, position.y, position.z, launchvolume);
+        // Computer pilots never run out of missiles.
+        if (owner == myid) p->inventory[kindmissile] -= 1;
+        return;
+    }
+    case kindmsn:
+    case kindhive:
+    case kindemd: {
+        if (p->inventory[kind] == 0) {
+            depleted(*this, *p);
+            return;
+        }
+        drawpos = position;
+        int launched = kind == kindmsn ? launchmsn() : kind == kindhive ? launchhive() : launchemd();
+        // A record still in flight launches nothing and leaves the latch
+        // open, so a held trigger fires as soon as the record is free.
+        if (!launched) return;
+        p->inventory[kind] -= 1;
+        triggerlatch = 1;
+        if (owner == myid) worldhooks.countfired(1);
+        int effect = kind == kindmsn ? msneffect : kind == kindhive ? hiveeffect : emdeffect;
+        worldhooks.playeffect(effect, p->spherenum, position.x, position.y, position.z, launchvolume);
+        return;
+    }
+    case kindautocannon:
+        if (burststart != 0) return;
+        if (p->energy <= burstenergy) {
+            if (owner == myid) worldhooks.playlocal(depletedeffect, localvolume);
+            p->nextsecondary();
+            triggerlatch += 1;
+            return;
+        }
+        if (!startautocannon(target)) return;
+        p->energy -= burstenergy;
+        triggerlatch += 1;
+        return;
+    case kindnuke: {
+        int sphere = p->spherenum;
+        int nukeless = loadedsphere(sphere) && spheres[sphere]->kind == nonukesphere;
+        if (p->inventory[kindnuke] != 0 && gametime - p->armtime > nukearming && !nukeless) {
+            drawpos = position;
+            if (launchnuke()) {
+                p->inventory[kindnuke] -= 1;
+                if (owner == myid) worldhooks.countfired(1);
+            }
+        }
+        triggerlatch = 1;
+        p->nextsecondary();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Ship::autocannon() {
+    Player *p = ownerof(owner);
+    int sphere = p ? p->spherenum : 0;
+    if (gametime - lastround <= roundgap) {
+        Vector at = position.add(forward);
+        worldhooks.addlight(at.x, at.y, at.z, sphere, 5.0f, 0.5f, 0.5f, 1.0f);
+        return;
+    }
+    lastround = gametime;
+    aimpitch = 0.0f;
+    aimyaw = 0.0f;
+    int slot = freeround();
+    if (slot < 0) return;
+
+    if (cannontarget != 0 && validentry(cannontarget)) {
+        const PositionEntry &e = positions[cannontarget];
+        aimpoint = Vector(e.x, e.y, e.z);
+        aimdir = aimpoint.subtract(position);
+        aimdir.normalize();
+        if (std::fabs(std::acos(clampcos(aimdir.dot(forward)))) < assistcone) {
+            Player *t = cannontarget < playerslots ? players[cannontarget] : nullptr;
+            if (t) {
+                // Lead a pilot by its direction of motion.
+                float d = distance(aimpoint.x, aimpoint.y, aimpoint.z, position.x, position.y, position.z);
+                float steps = d / (framescale * roundleadstep);
+                aimpoint = aimpoint.add(t->motion.forward.scale(t->ship.speed * steps));
+                aimdir = aimpoint.subtract(position);
+                aimdir.normalize();
+            }
+            Vector side = sideof(*this);
+            aimpitch = float(M_PI) * 0.5f - std::fabs(std::acos(clampcos(up.dot(aimdir))));
+            aimyaw = float(M_PI) * 0.5f - std::fabs(std::acos(clampcos(side.dot(aimdir))));
+        }
+    }
+
+    AutocannonRound &r = rounds[slot];
+    r.forward = forward;
+    r.up = up;
+    orientfromvectors(r);
+    r.turn(turnpitch, aimpitch);
+    r.turn(turnyaw, -aimyaw);
+    r.fire(position.x, position.y, position.z);
+    r.movedown(rounddrop);
+    if (owner == myid) worldhooks.countfired(1);
+}
+
+void Ship::remotemissile(int8_t target, const Vector &dir, const Vector &upaxis, const Vector &at, float speed) {
+    if (target == myid) worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
+    int slot = freemissile();
+    if (slot < 0) return;
+    missiles[slot].launchremote(speed, dir, upaxis, at, target);
+    triggerlatch = 1;
+}
+
+void Ship::remotenuke(float nukespeed, const Vector &dir, const Vector &at) {
+    drawpos = at;
+    nuke.forward = dir;
+    nuke.up = up;
+    orientfromvectors(nuke);
+    nuke.fire(nukespeed, drawmatrix, drawpos.x, drawpos.y, drawpos.z);
+}
