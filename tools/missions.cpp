@@ -11,6 +11,9 @@
 //   transport 5: sphere 1, destination 0 (the exit, closed until the mission is won)
 // The map loader records the direct routes; the missions add the routes
 // across sphere 2 (1 to 3 and 3 to 1) that the computer pilots need.
+//
+// In the texts a line holding one space separates paragraphs: an empty line
+// ends a text block on the briefing screen.
 #include <sys/stat.h>
 #include <zlib.h>
 
