@@ -282,12 +282,3 @@ int removeplayer(int slot) {
     }
     return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Seams: respawning and the thrust impulse belong with the flight code.
-// Until it is built a created pilot stays where its record was built, at
-// full class shields, with its motion untouched.
-// ---------------------------------------------------------------------------
-
-void Player::respawn() {}
-void Player::applythrust(float) {}

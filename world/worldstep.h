@@ -45,3 +45,10 @@ void initgamedata();
 // every pilot in slot order, the flags, the powerups, the timed it-score and
 // the demo turn.
 void updateworld();
+
+// The state half of drawing the pilots: every living pilot's ship records
+// where it is drawn (Ship::drawstate), and the player step copies that point
+// into the pilot's entry. The scene does this for the local pilot and the
+// pilots in its sphere; a headless observer passes anysphere to see them all.
+constexpr int anysphere = -1;
+void scenestate(int sphere);
