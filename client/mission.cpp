@@ -47,7 +47,7 @@ struct MissionReader {
 // A mission or map name that reaches a file name: a bare name, so it can
 // only name a file in the data directory.
 int barename(const char *name) {
-    if (!name || !name[0]) return 0;
+    if (!name || !name[0] || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return 0;
     for (const char *c = name; *c; c++) {
         char k = *c;
         int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||

@@ -635,7 +635,7 @@ TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
     ASSERT_EQ(writegzipfile("m1.msn", bytes), 1);
     ASSERT_EQ(mkdir("sub", 0755), 0);
     ASSERT_EQ(writegzipfile("sub/m1.msn", bytes), 1);
-    for (const char *name : {"nosuchmission", "", "sub/m1", "../m1", "/tmp/m1", "m1 x", "m1\n"}) {
+    for (const char *name : {"nosuchmission", "", "sub/m1", "../m1", "/tmp/m1", "m1 x", "m1\n", ".."}) {
         SCOPED_TRACE(name);
         std::unique_ptr<Mission> m(new Mission());
         m->load(name);
