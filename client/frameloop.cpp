@@ -10,6 +10,7 @@
 #include "client/options.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "world/missionevents.h"
 #include "world/tables.h"
 
 FrameClock frameclock;
@@ -108,6 +109,7 @@ void mainloop() {
         if (windowclosed) shutdown();
         steerlocalpilot();
         respawnwaitingpilots();
+        if (currentmission) runtimedevents();  // the mission's timed events
         platform::swapbuffers();
     }
 }

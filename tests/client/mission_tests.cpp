@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/config/dprint.h"
+#include "client/config/pilotconfig.h"
 #include "client/mission.h"
 #include "client/missionformat.h"
 #include "tools/missionwriter.h"
@@ -23,10 +24,10 @@
 #include "world/random.h"
 #include "world/tables.h"
 
-int pilotvehicle();
-void setpilotvehicle(int vehicle);
-
 namespace {
+
+int pilotvehicle() { return config.vehicle; }
+void setpilotvehicle(int vehicle) { config.vehicle = uint8_t(vehicle); }
 
 std::vector<std::string> logged;
 void capture(const char *line) { logged.push_back(line); }
