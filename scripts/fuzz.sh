@@ -20,11 +20,14 @@ mission=("$top/client/mission.cpp" "$top/client/config/dprint.cpp" "$top/client/
   "$top/client/config/pilotconfig.cpp" "$top/world/missionevents.cpp" "$top/world/hooks.cpp" "$top/world/random.cpp")
 "$cxx" "${flags[@]}" -o "$out/mission_fuzz" "$top/tests/client/mission_fuzz.cpp" "${mission[@]}" -lz &
 missionbuild=$!
+"$cxx" "${flags[@]}" -o "$out/map_fuzz" "$top/tests/world/map_fuzz.cpp" "$top"/world/*.cpp &
+mapbuild=$!
 wait $codec
 wait $intake
 wait $missionbuild
+wait $mapbuild
 status=0
-for target in codec_fuzz intake_fuzz mission_fuzz; do
+for target in codec_fuzz intake_fuzz mission_fuzz map_fuzz; do
   corpus="$out/corpus-$target"
   mkdir -p "$corpus"
   log="$out/$target.log"
