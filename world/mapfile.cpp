@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "world/flag.h"
 #include "world/hooks.h"
@@ -512,22 +513,25 @@ void applyplan(const MapPlan &plan) {
     buildnavgrids();
 }
 
-// Reads the whole file, bounded; 0 when it cannot be opened or read.
-int readfile(const char *path, std::unique_ptr<char[]> &data, size_t &length) {
+// Reads the whole file, bounded; 0 when it cannot be opened or read, or is
+// larger than any map.
+int readfile(const char *path, std::string &data) {
     std::FILE *f = std::fopen(path, "rb");
     if (!f) return 0;
-    std::unique_ptr<char[]> buffer(new char[maxmapfilesize + 1]);
-    size_t n = std::fread(buffer.get(), 1, maxmapfilesize + 1, f);
+    char chunk[65536];
+    size_t n = 0;
+    int toolarge = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (data.size() + n > maxmapfilesize) {
+            toolarge = 1;
+            break;
+        }
+        data.append(chunk, n);
+    }
     int failed = std::ferror(f);
     std::fclose(f);
-    if (failed) return 0;
-    if (n > maxmapfilesize) {
-        worldhooks.dprint("map: %s is larger than %zu bytes\n", path, maxmapfilesize);
-        return 0;
-    }
-    data = std::move(buffer);
-    length = n;
-    return 1;
+    if (toolarge) worldhooks.dprint("map: %s is larger than %zu bytes\n", path, maxmapfilesize);
+    return !failed && !toolarge;
 }
 
 }  // namespace
@@ -575,11 +579,10 @@ int loadmap(const char *name) {
         worldhooks.dprint("Map name refused: not a bare file name\n");
         return 0;
     }
-    std::unique_ptr<char[]> data;
-    size_t length = 0;
-    if (!readfile(path, data, length)) {
+    std::string data;
+    if (!readfile(path, data)) {
         worldhooks.dprint("Map file %s open failed\n", path);
         return 0;
     }
-    return loadmaptext(path, data.get(), length);
+    return loadmaptext(path, data.data(), data.size());
 }
