@@ -3,15 +3,13 @@
 namespace {
 
 void nodprint(const char *, ...) {}
-void nogcb(int8_t, int8_t, int32_t, int32_t) {}
 
 }  // namespace
 
-WorldHooks worldhooks = {nodprint, nogcb};
+WorldHooks worldhooks = {nodprint};
 
 void resethooks() {
     worldhooks.dprint = nodprint;
-    worldhooks.gcb = nogcb;
     worldhooks.newsound = hookdefaults::newsound;
     worldhooks.deletesound = hookdefaults::deletesound;
     worldhooks.placesound = hookdefaults::placesound;

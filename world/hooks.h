@@ -80,9 +80,6 @@ struct WorldHooks {
     // The world's own debug lines (the client points it at dprint). Formats
     // are always literals of the world, never outside text.
     void (*dprint)(const char *format, ...) __attribute__((format(printf, 1, 2)));
-    // The game-event callback, for the mission's timed events until the
-    // world performs game events itself.
-    void (*gcb)(int8_t id, int8_t eventtype, int32_t target, int32_t quantity);
 
     // Pilots and ships.
     // A looping or one-shot positional sound of a pilot (file, loop, size,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "world/hooks.h"
+#include "world/events.h"
 #include "world/limits.h"
 #include "world/tables.h"
 
@@ -101,6 +101,6 @@ void runtimedevents() {
         if (!(gametime > e->time)) return;
         uint8_t next = uint8_t(cursor + 1);
         scriptcursors[0] = (next < scriptslots && scriptevents[0][next]) ? next : 0;
-        worldhooks.gcb(int8_t(e->id), int8_t(e->eventtype), e->target, e->quantity);
+        GCB(e->id, e->eventtype, e->target, e->quantity);
     }
 }

@@ -17,10 +17,12 @@
 #include "world/random.h"
 
 // The world globals the mission tables touch: the rest of the world is not
-// linked into the target.
+// linked into the target. A load raises no game event (only the timed step
+// does), so the event entry is never reached from here.
 uint8_t routes[missionspheres][missionspheres];
 uint8_t teammode;
 int32_t gametime;
+void GCB(int, int, int32_t, int32_t) { abort(); }
 
 namespace {
 

@@ -38,15 +38,6 @@ int loggedwith(const char *part) {
     return n;
 }
 
-struct Raised {
-    int id, type, target, quantity;
-    int32_t at;
-};
-std::vector<Raised> raised;
-void recordgcb(int8_t id, int8_t type, int32_t target, int32_t quantity) {
-    raised.push_back({id, type, target, quantity, gametime});
-}
-
 std::vector<uint8_t> pattern(int seed) {
     std::vector<uint8_t> p(msn::picturesize);
     for (size_t i = 0; i < p.size(); i++) p[i] = uint8_t(i * 7 + size_t(seed) * 13 + (i >> 10));
@@ -172,7 +163,6 @@ protected:
         directory = name;
         ASSERT_EQ(chdir(name), 0);
         logged.clear();
-        raised.clear();
         setdprinthandler(capture);
         resetworld();
         resethooks();
@@ -705,6 +695,9 @@ TEST_F(MissionTest, TheLineWalkNeverLeavesItsBlock) {
 
 // --- the timed step ------------------------------------------------------
 
+std::vector<std::string> shown;
+void capturehud(const char *sender, const char *text) { shown.push_back(std::string(sender) + ": " + text); }
+
 void installtimed(const std::vector<TimedEventSpec> &events) {
     ScriptSet *set = new ScriptSet();
     for (const TimedEventSpec &e : events) {
@@ -720,67 +713,63 @@ void installtimed(const std::vector<TimedEventSpec> &events) {
     delete set;
 }
 
-TEST_F(MissionTest, TimedEventsFireOnceTheirTimeHasPassed) {
-    worldhooks.gcb = recordgcb;
-    installtimed({{100, 0, 1, 76, 0, 0}, {100, 0, 2, 75, 0, 2}, {200, 0, 3, 80, 0, 250}, {0, 1, 9, 9, 9, 9}});
+// A loaded mission whose message n reads "m<n>", shown through the HUD hook.
+struct TimedStepTest : MissionTest {
+    MissionState state{};
+    void SetUp() override {
+        MissionTest::SetUp();
+        for (int i = 0; i < maxmissionmessages - 1; i++) {
+            std::snprintf(state.messages[i].sender, messagesenderlength, "S");
+            std::snprintf(state.messages[i].text, messagetextlength, "m%d", i);
+        }
+        currentmission = &state;
+        shown.clear();
+        worldhooks.hudmessage = capturehud;
+    }
+    void TearDown() override {
+        currentmission = nullptr;
+        MissionTest::TearDown();
+    }
+};
+
+TEST_F(TimedStepTest, TimedEventsFireOnceTheirTimeHasPassed) {
+    installtimed({{100, 0, 1, 76, 0, 0}, {100, 0, 2, 76, 0, 1}, {200, 0, 3, 76, 0, 2}, {300, 0, 0, 75, 0, 200},
+                  {0, 1, 9, 76, 0, 9}});
     const struct {
         int32_t time;
-        size_t fired;
+        size_t shown;
         int cursor;
-    } turns[] = {{0, 0, 1}, {99, 0, 1}, {100, 0, 1}, {101, 2, 3}, {150, 2, 3}, {200, 2, 3}, {201, 3, 0}, {5000, 3, 0}};
+    } turns[] = {{0, 0, 1}, {99, 0, 1}, {100, 0, 1}, {101, 2, 3}, {150, 2, 3}, {200, 2, 3}, {201, 3, 4}, {5000, 3, 0}};
     for (const auto &t : turns) {
         gametime = t.time;
         runtimedevents();
-        EXPECT_EQ(raised.size(), t.fired) << "at " << t.time;
+        EXPECT_EQ(shown.size(), t.shown) << "at " << t.time;
         EXPECT_EQ(scriptcursors[0], t.cursor) << "at " << t.time;
     }
-    ASSERT_EQ(raised.size(), 3u);
-    EXPECT_EQ(raised[0].id, 1);
-    EXPECT_EQ(raised[0].type, 76);
-    EXPECT_EQ(raised[1].type, 75);
-    EXPECT_EQ(raised[1].quantity, 2);
-    EXPECT_EQ(raised[2].quantity, 250) << "event bytes are unsigned";
+    EXPECT_EQ(shown, (std::vector<std::string>{"S: m0", "S: m1", "S: m2"}));
+    EXPECT_EQ(state.missiontype, 200) << "event bytes are unsigned";
     EXPECT_EQ(scriptcursors[1], 1) << "only script 0 is timed";
 }
 
-// An event that runs script 0 itself (event 81) leaves its cursor 0: the
-// step must stop there and not run the script again.
-void runscriptzero(int8_t id, int8_t type, int32_t target, int32_t quantity) {
-    recordgcb(id, type, target, quantity);
-    if (type == 81 && quantity == 0) {
-        while (scriptcursors[0]) {
-            const ScriptEvent *e = scriptevents[0][scriptcursors[0]];
-            uint8_t next = uint8_t(scriptcursors[0] + 1);
-            scriptcursors[0] = scriptevents[0][next] ? next : 0;
-            recordgcb(int8_t(e->id), int8_t(e->eventtype), e->target, e->quantity);
-        }
-    }
-}
-
-TEST_F(MissionTest, AnEventThatRunsScriptZeroEndsTheStep) {
-    worldhooks.gcb = runscriptzero;
+// An event that runs script 0 itself (event 81) finds the cursor already
+// past it: the rest of the script runs at once, once, and the step stops.
+TEST_F(TimedStepTest, AnEventThatRunsScriptZeroRunsTheRestOnce) {
     installtimed({{10, 0, 0, 81, 0, 0}, {5000, 0, 1, 76, 0, 1}, {6000, 0, 1, 76, 0, 2}});
     gametime = 11;
     runtimedevents();
-    // The cursor had moved past the 81 before it was raised: the rest of
-    // the script ran at once, without the 81 raising itself again.
-    ASSERT_EQ(raised.size(), 3u);
-    EXPECT_EQ(raised[0].type, 81);
-    EXPECT_EQ(raised[1].quantity, 1);
-    EXPECT_EQ(raised[2].quantity, 2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"S: m1", "S: m2"}));
     EXPECT_EQ(scriptcursors[0], 0);
     gametime = 7000;
     runtimedevents();
-    EXPECT_EQ(raised.size(), 3u);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
-TEST_F(MissionTest, WithNoScriptTheStepDoesNothing) {
-    worldhooks.gcb = recordgcb;
+TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
     gametime = 100000;
     runtimedevents();
     scriptcursors[0] = 5;  // a cursor that points at an empty slot
     runtimedevents();
-    EXPECT_TRUE(raised.empty());
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(scriptcursors[0], 0);
 }
 
