@@ -1,0 +1,35 @@
+// The headless battle: a world built from a map file, filled with computer
+// pilots of several classes and teams, stepped at a fixed frame rate with a
+// fixed seed and no screen. The base of the flight tests, the battle program
+// and the world-step benchmark.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct BattleOptions {
+    std::string mappath;       // a map file, read whole
+    unsigned seed = 1;         // the game's generator starts here
+    int pilots = 62;           // occupied pilot slots wanted (turrets count)
+    int mode = 0;              // GameMode
+};
+
+// Empties the world and builds the battle; 0 when the map cannot be read.
+// No pilot is the local one (myid is the "Environment" slot 0), so every
+// pilot is flown by its computer pilot.
+int buildbattle(const BattleOptions &options);
+
+// Centiseconds per frame and the motion factor they give.
+constexpr int32_t battleframecs = 1;
+constexpr float battleframescale = 0.3f;
+
+// One frame: the clock moves on, the world steps, and every living ship
+// records where it would be drawn (a headless observer sees every sphere).
+void stepbattle();
+
+// The data directory's copy of a map, for tests run from the build tree.
+std::string datamap(const char *name);
+
+// One line per occupied pilot slot: slot, name, class, team, kills, deaths,
+// score.
+std::string battlescores();
