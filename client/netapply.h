@@ -1,0 +1,90 @@
+// The one validated way into the world for events that come from outside:
+// the network receiver and demo playback both feed the world through these.
+// Each function checks every index and value it is given (a hostile server
+// or a damaged recording can send anything) and returns 1 when it changed
+// the world, 0 when it refused the event and changed nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "world/limits.h"
+
+// 1 when slot names a pilot slot 1..62 that holds a player.
+int occupiedpilot(int slot);
+// A float that must become an int in lo..hi: 0 for NaN, infinities and
+// values outside the range (a conversion of those is undefined).
+int floattoint(float f, int lo, int hi, int *out);
+// Every component finite.
+int finitevector(const float *v);
+
+int applyjoin(int slot, int shiptype, int team, const char *name);
+int applydestroyed(int victim, int killer);
+int applyleftgame(int slot);
+int applynamechange(int slot, const char *name);
+int applyteleport(int slot, int gate, int sphere);
+int applyflagcapture(int flag, int slot);
+int applyflagdrop(int flag, const float *position, const float *forward, float speed);
+int applypupgrab(int index);
+int applyteamchange(int slot, int team);
+int applybasedamage(int flag, int damage);
+// The end of a level: every pilot to sphere 0, the results screen's sparks.
+int applyendcombat();
+// The start of the next level (continuecombat, or a join between levels).
+void applynewlevel();
+// The it-player of pupsync and flagsync.
+int applyitplayer(int it);
+
+struct PowerupSync {
+    float position[3];
+    int32_t placed;  // already moved into the local clock
+    int32_t delay;
+    int32_t amount;
+};
+// count power-ups from index 0; refused whole when any record fails.
+int applypupsync(int it, int count, const PowerupSync *records);
+
+struct LooseFlag {
+    int number;  // 1..6; other numbers were skipped on the wire
+    float position[3];
+    float speed;
+    float forward[3];  // only when speed > 0
+};
+struct FlagSync {
+    int it;
+    int8_t damage[7];     // flags 1..6
+    uint8_t carrier[7];   // flags 1..6
+    int numloose;
+    LooseFlag loose[7];
+};
+int applyflagsync(const FlagSync &s);
+
+int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up,
+                 const float *position, float speed);
+int applyshellevent(int sender, int slot, const float *forward, const float *position);
+int applyhittarget(int sender, int object, int code);
+int applynukemissile(int sender, float speed, const float *forward, const float *position);
+int applyautocannonfire(int sender, int target, int kind, const float *position, const float *forward,
+                        const float *up);
+
+struct RemoteShip {
+    int sender;
+    uint16_t sequence;
+    float controls[4];
+    float position[3];
+    float forward[3];
+    float up[3];
+    float motion[3];
+    float speed;
+    int sphere;
+    int energy;
+    int team;
+};
+// 1 applied, 0 refused, -1 dropped as late or repeated.
+int applyshipstate(const RemoteShip &s);
+int applyscore(int sender, int kills, int deaths, float score);
+int applyportsync(int count, const float (*vectors)[6]);
+int applytalk(int sender, const char *text);
+
+// Sequence a is newer than b, counted modulo 2^16 (so the numbers keep
+// working after 65,535 ship states).
+int sequencenewer(uint16_t a, uint16_t b);

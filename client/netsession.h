@@ -1,0 +1,155 @@
+// The client's one network session: the connection to the server, the
+// message being built and the one last received, and the state that the
+// receiver and the senders share. It needs no window and no GL, so tests
+// drive the same code headless against a real server.
+//
+// Lifetime: the record lives as long as the program (`netsession`); the
+// connection from a successful connect to the disconnect steps; joined stays
+// 1 after a disconnect until the next failed attempt.
+#pragma once
+
+#include <cstdint>
+
+#include "net/message.h"
+#include "net/socket.h"
+
+// Limits and times of the client's network session (centiseconds of gametime
+// unless named ms).
+constexpr int netstatussize = 256;
+constexpr int nethostsize = 256;
+// The welcome wait and the greeting read give up after this long.
+constexpr int netwelcometimeoutms = 10000;
+// Silence from the server after which the connection counts as lost.
+constexpr int32_t netpingtimeout = 2100;
+constexpr int32_t netscoreinterval = 1000;
+constexpr int32_t netscoreintervalfast = 500;  // tag and RuVOZAV
+constexpr int32_t netportsyncinterval = 1400;
+constexpr int32_t netpupsyncinterval = 1000;
+constexpr int32_t netflagsyncinterval = 700;
+constexpr int32_t netshipstatemarkinterval = 100;
+constexpr int netdefaultupdaterate = 100;
+constexpr int netlowestrevision = 8;
+// A pilot name goes on the wire cut to this many characters (the server keeps 15).
+constexpr int netpilotnamelength = netnamesize - 1;
+// Words a message can hold: a portsync carries at most this many gates.
+constexpr int netportsyncgates = (netmaxwords) / 6;
+constexpr int netmissilesalvo = 5;
+constexpr int numshellslots = 5;
+// Times and counts that arrive as floats must lie within this many cs / units.
+constexpr int netclockrange = 1 << 30;
+
+// Who may send what, and what the session does when a connection goes.
+struct NetSession {
+    uint8_t joined;
+    NetMessage out;  // outbuf: the message being built (sender byte = myid)
+    NetMessage in;   // inbuf: the message last received
+    char host[nethostsize];
+    char status[netstatussize];  // the last "Tavik/Net: ..." line; nothing shows it
+    // Counts up by one per ship state for the whole run, across reconnections;
+    // the receivers compare sequence numbers modulo 2^16.
+    uint16_t shipsequence;
+    NetConnection *connection;
+    int32_t droppedships;
+    int8_t serverrev;
+    int32_t scratch;  // last missile added to a salvo / loose flags counted
+    char nametext[256];
+    char eventtext[256];
+    float cannonpos[3];
+    uint8_t maxclients;
+    int32_t lastscoresend;
+    int32_t scoreinterval;
+
+    // The line the front end's status shows after a failed connection
+    // attempt ("Server connection lost", "Error: Server full ..."), kept
+    // here until the front end reads it; empty after a success.
+    char failure[netstatussize];
+    // Bound on the greeting and the welcome wait (ms); tests shorten it.
+    int welcometimeoutms;
+    // Called while the welcome is awaited so the window keeps answering;
+    // null when there is no window (tests, headless runs).
+    void (*pump)();
+    // Messages refused by the receiver's checks since the start.
+    int32_t refused;
+    // Refused messages are logged only when set: a hostile server must not
+    // be able to fill the debug file.
+    int verbose;
+
+    NetSession();
+
+    int connect(const char *hostname);
+    void disconnect();
+    void checktimeout();
+    void newlevel();
+
+    // One TCP message and then one UDP datagram, each checked and applied.
+    void receive();
+    // Handles one received message (already in `in`) as if it came by TCP
+    // (tcp 1) or UDP (tcp 0): the dispatcher the fuzz target drives.
+    void handle(int tcp);
+
+    // The message builder.
+    void resetwrite() { out.writeindex = 1; }
+    void settype(uint8_t type) { out.settype(type); }
+    void setsender(uint8_t slot) { out.setsender(slot); }
+    void addword(uint32_t v) { out.addword(v); }
+    void addvector(const float *v) { out.addvector(v); }
+    void addwords(const uint32_t *w, int count) { out.addwords(w, count); }
+    void addstring(const char *text) { out.addstring(text); }
+    void resetread() { in.resetread(); }
+    float readfloat() { return in.readfloat(); }
+    int sendudp();
+    int sendtcp();
+
+    // Event senders.
+    void sendname();
+    void sendcontinuecombat();
+    void sendbasedamage(int base, int damage);
+    void sendteamchange();
+    void sendpupgrab(int index);
+    void sendteleport(int gate, int sphere);
+    void senddestroyed();
+    void sendhittarget(int object, int code);
+    void sendflagdrop(int flag);
+    void sendflagcapture(int flag);
+    void sendautocannonfire(int target, int kind);
+    void sendhitnuke(int object, float damage);
+    void beginmissile();
+    void addmissile(int i);
+    void sendmissile();
+    void sendshellevent(int slot, const float *values);
+    void sendnukemissile(const float *values);
+    void sendtalk(const char *text, int team);
+
+    // Periodic senders, every frame while connected.
+    void sendscore();
+    void sendshipstate();
+    void syncworld();
+    void sendportsync();
+    void sendpupsync();
+    void sendflagsync();
+
+  private:
+    void disconnectsteps();
+    int waitwelcome(uint8_t *buf, int size);
+    int acceptwelcome(const Welcome &w);
+    void sendjoin(int *result);
+    void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void answerping();
+    void handletcp();
+    void handleudp();
+    int begin(uint8_t type);
+    int finishsend(int udp, const char *ok, const char *failed, int debug);
+};
+
+extern NetSession netsession;
+
+// Globals of the network part.
+extern int32_t serverport;       // TCP port of connect (-port, the port prompt)
+extern uint8_t updaterate;       // cs between ship states; from the welcome
+extern uint8_t autopositioning;  // the server assigns teams
+extern int32_t lastpupsync, lastportsync, lastflagsync;
+// When the last endcombat arrived; the front end allows continuecombat 1,000 cs later.
+extern int32_t endcombattime;
+
+// Fills the world's network hooks with the senders of `netsession`.
+void installnethooks();

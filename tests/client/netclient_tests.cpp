@@ -1,0 +1,715 @@
+// The client's network session: headless clients through a real zornad, a
+// fake server that sends hostile messages, and the apply layer's checks.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "client/netapply.h"
+#include "netpeer.h"
+#include "tests/server/serverprocess.h"
+#include "tests/server/testclient.h"
+#include "world/flag.h"
+#include "world/powerup.h"
+#include "world/transport.h"
+
+namespace {
+
+// Three spheres, gates between the first two, two power-ups.
+const char *battlemap() {
+    return "SPHERES 3\n"
+           "sky0.ttx 0 1 1.0 500.0 0\n"
+           "sky1.ttx 1 0 1.0 500.0 0\n"
+           "sky2.ttx 2 0 1.0 500.0 0\n"
+           "ROCKS 1\n40 0 0 5 1 0\n"
+           "TRANSPORTS 3\n"
+           "100 0 0 1 1 1 0 0\n"
+           "-100 0 0 2 0 0 1 0\n"
+           "0 100 0 1 0 0 0 1\n"
+           "POWERUPS 2\n"
+           "50 50 0 1 1 0 1\n"
+           "-50 50 0 1 2 0 1\n"
+           "STARTUPS 1\n0 100 0 1\n";
+}
+
+std::string field(const std::string &line, const char *key) {
+    size_t at = line.find(std::string(key) + "=");
+    if (at == std::string::npos) return "?";
+    at += strlen(key) + 1;
+    size_t end = line.find(' ', at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// ---------------------------------------------------------------------------
+// Three headless clients through the real server.
+// ---------------------------------------------------------------------------
+
+struct Battle : ::testing::Test {
+    ServerProcess server;
+    int port = 0;
+
+    void SetUp() override {
+        server.writefile("m2.map", battlemap());
+        port = freeport();
+        ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
+        ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    }
+};
+
+TEST_F(Battle, ThreeClientsFightOneBattle) {
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer alpha, bravo, charlie;
+
+    alpha.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        s.say("welcome slot=%d netmaster=%d map=%s", myid, netmaster, config.world);
+        s.until([] { return players[2] && players[3]; });
+        s.say("joins two=%s three=%s", players[2] ? players[2]->name : "-", players[3] ? players[3]->name : "-");
+        players[1]->ship.position.set(11.0f, 22.0f, 33.0f);
+        // The firer decides the hit: its own entry write, then the report.
+        s.waitcmd("fire");
+        positions[playerentry(2)].state = float(hitshell);
+        positions[playerentry(2)].lasthit = 1.0f;
+        netsession.sendhittarget(playerentry(2), hitshell);
+        s.until([] { return positions[playerentry(2)].state == float(statedestroyed); });
+        s.say("kill kills=%d score=%d deaths2=%d", players[1]->kills, players[1]->score, players[2]->deaths);
+        s.until([] { return flags[3].carrier == 2; });
+        s.say("flagtaken carrier=%d carried=%d", flags[3].carrier, players[2]->carriedflag);
+        s.until([] { return flags[3].carrier == 0; });
+        s.say("flagdropped x=%g", double(flags[3].position.x));
+        s.waitcmd("sync");
+        powerups[0]->position.set(7.0f, 8.0f, 9.0f);
+        powerups[0]->amount = 42;
+        powerups[0]->respawndelay = 1234;
+        powerups[0]->spawntime = gametime - 300;
+        transports[1]->forward.set(0.0f, 0.0f, 1.0f);
+        transports[1]->up.set(0.0f, 1.0f, 0.0f);
+        lastpupsync = gametime - 2 * netpupsyncinterval;
+        lastportsync = gametime - 2 * netportsyncinterval;
+        s.pump(300);
+        s.say("synced");
+        s.waitcmd("leave");
+        netsession.disconnect();
+        s.say("left connected=%d", int(connected));
+    });
+    std::string line = alpha.expect("welcome");
+    ASSERT_EQ(field(line, "slot"), "1") << line;
+    EXPECT_EQ(field(line, "netmaster"), "1");
+    EXPECT_EQ(field(line, "map"), "m2.map");
+
+    auto observer = [dir, p](const char *name) {
+        return [dir, p, name](PeerSide &s) {
+            if (!peerconnect(s, dir, p, name)) return s.say("failed %s", netsession.status);
+            s.say("welcome slot=%d first=%s", myid, players[1] ? players[1]->name : "-");
+            int me = myid;
+            s.until([] { return players[1] && players[2] && players[3]; });
+            if (me == 2) players[2]->ship.position.set(5.0f, 6.0f, 7.0f);
+            s.until([] { return players[1]->ship.position.x == 11.0f; });
+            s.say("moved alpha=%g,%g,%g", double(players[1]->ship.position.x),
+                  double(players[1]->ship.position.y), double(players[1]->ship.position.z));
+            s.until([] { return positions[playerentry(2)].state == float(hitshell); });
+            s.say("hit state=%g lasthit=%g", double(positions[playerentry(2)].state),
+                  double(positions[playerentry(2)].lasthit));
+            if (me == 2) {
+                // The victim's own client declares the death, as the player step does.
+                players[2]->die();
+                positions[playerentry(2)].state = float(statedestroyed);
+                netsession.senddestroyed();
+            }
+            s.until([] { return players[2]->deaths == 1 && players[1]->kills == 1; });
+            s.say("kill kills=%d score=%d deaths2=%d", players[1]->kills, players[1]->score, players[2]->deaths);
+            if (me == 2) {
+                captureflag(3, 2);
+                s.pump(200);
+                players[2]->ship.position.set(-30.0f, 4.0f, 2.0f);
+                dropflag(3);
+            }
+            s.until([] { return flags[3].carrier == 2; }, 3000);
+            s.until([] { return flags[3].carrier == 0 && players[2]->carriedflag == 0; });
+            s.say("flag carrier=%d x=%g", flags[3].carrier, double(flags[3].position.x));
+            s.until([] { return powerups[0]->amount == 42; });
+            s.until([] { return transports[1]->forward.z == 1.0f; }, 3000);
+            s.say("pup x=%g amount=%d delay=%d age=%d gate=%g", double(powerups[0]->position.x), powerups[0]->amount,
+                  powerups[0]->respawndelay, gametime - powerups[0]->spawntime,
+                  double(transports[1]->forward.z));
+            s.until([] { return players[1] == nullptr; });
+            s.until([me] { return netmaster == 3 || me == 2; }, 3000);
+            s.say("gone netmaster=%d hud=%d", netmaster, sawhud("Left game with 1 kills"));
+            s.waitcmd("timeout");
+            // The server is stopped: nothing is heard for longer than the limit.
+            s.skip += netpingtimeout + 100;
+            s.pump(100);
+            s.say("timedout connected=%d hud=%d", int(connected),
+                  sawhud("Tavik/Net|Disconnected from server (10-second ping timeout)"));
+        };
+    };
+    ASSERT_TRUE(server.waitfor("for client Alpha number 1"));
+    bravo.start(observer("Bravo"));
+    line = bravo.expect("welcome");
+    ASSERT_EQ(field(line, "slot"), "2") << line;
+    EXPECT_EQ(field(line, "first"), "Alpha");
+    ASSERT_TRUE(server.waitfor("for client Bravo number 2"));
+    charlie.start(observer("Charlie"));
+    ASSERT_EQ(field(charlie.expect("welcome"), "slot"), "3");
+
+    line = alpha.expect("joins");
+    EXPECT_EQ(field(line, "two"), "Bravo");
+    EXPECT_EQ(field(line, "three"), "Charlie");
+
+    // Ship states by UDP move the remote ship everywhere.
+    for (Peer *r : {&bravo, &charlie}) EXPECT_EQ(field(r->expect("moved"), "alpha"), "11,22,33");
+
+    alpha.tell("fire");
+    for (Peer *r : {&bravo, &charlie}) {
+        line = r->expect("hit");
+        EXPECT_EQ(field(line, "state"), "3") << line;
+        EXPECT_EQ(field(line, "lasthit"), "1");
+    }
+
+    // The victim declares its death; every client scores the same kill.
+    std::string scores[3] = {alpha.expect("kill"), bravo.expect("kill"), charlie.expect("kill")};
+    for (const std::string &s : scores) {
+        EXPECT_EQ(field(s, "kills"), "1") << s;
+        EXPECT_EQ(field(s, "score"), field(scores[0], "score")) << s;
+        EXPECT_EQ(field(s, "deaths2"), "1") << s;
+    }
+    EXPECT_NE(field(scores[0], "score"), "0");
+    // The server counts the same kill: a newcomer's roster says so.
+    {
+        TestClient d;
+        ASSERT_TRUE(d.connect(port));
+        ASSERT_TRUE(d.readwelcome());
+        ASSERT_GE(d.welcome.numnames, 1);
+        EXPECT_EQ(d.welcome.names[0].id, 1);
+        EXPECT_EQ(d.welcome.names[0].kills, 1);
+    }
+
+    // A flag taken and carried by Bravo, then dropped where Bravo was.
+    line = alpha.expect("flagtaken");
+    EXPECT_EQ(field(line, "carrier"), "2");
+    EXPECT_EQ(field(line, "carried"), "3");
+    EXPECT_EQ(field(alpha.expect("flagdropped"), "x"), "-30");
+    EXPECT_EQ(field(charlie.expect("flag"), "x"), "-30");
+
+    // The netmaster's power-up and gate sync, applied by the others.
+    alpha.tell("sync");
+    for (Peer *r : {&bravo, &charlie}) {
+        line = r->expect("pup");
+        EXPECT_EQ(field(line, "x"), "7") << line;
+        EXPECT_EQ(field(line, "amount"), "42");
+        EXPECT_EQ(field(line, "delay"), "1234");
+        int age = atoi(field(line, "age").c_str());
+        EXPECT_GE(age, 300);
+        EXPECT_LT(age, 1000);
+        EXPECT_EQ(field(line, "gate"), "1");
+    }
+
+    // Alpha leaves; the server makes Charlie, the highest slot, netmaster.
+    alpha.tell("leave");
+    EXPECT_EQ(field(alpha.expect("left"), "connected"), "0");
+    line = charlie.expect("gone");
+    EXPECT_EQ(field(line, "netmaster"), "3") << line;
+    EXPECT_EQ(field(line, "hud"), "1");
+    bravo.expect("gone");
+
+    // The server stops answering: the clients give up after the ping time-out.
+    kill(server.pid, SIGSTOP);
+    for (Peer *r : {&bravo, &charlie}) {
+        r->tell("timeout");
+        line = r->expect("timedout");
+        EXPECT_EQ(field(line, "connected"), "0") << line;
+        EXPECT_EQ(field(line, "hud"), "1");
+    }
+    kill(server.pid, SIGCONT);
+}
+
+TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer watcher;
+    watcher.start([dir, p](PeerSide &s) {
+        config.nosend = 1;
+        setconfigdefaults();
+        if (chdir(dir) != 0) return;
+        resetworld();
+        std::snprintf(config.pilotname, sizeof config.pilotname, "%s", "Watcher");
+        config.nosend = 1;
+        serverport = p;
+        s.start = platform::millis();
+        gametime = 100000;
+        int ok = netsession.connect("127.0.0.1");
+        int32_t before = config.lastshipsend;
+        s.pump(1500);
+        s.say("observer ok=%d name=%s moved=%d", ok, players[myid] ? players[myid]->name : "-",
+              config.lastshipsend != before);
+    });
+    std::string line = watcher.expect("observer");
+    EXPECT_EQ(field(line, "ok"), "1") << line;
+    EXPECT_EQ(field(line, "name"), "Observer");
+    EXPECT_EQ(field(line, "moved"), "1");
+    EXPECT_TRUE(server.waitfor("lurker joined game"));
+    // Nothing but the join and ping answers left the observer: no ship state was relayed.
+    TestClient other;
+    ASSERT_TRUE(other.connect(port));
+    ASSERT_TRUE(other.readwelcome());
+    EXPECT_EQ(other.welcome.numnames, 0) << other.welcome.names[0].name;  // observers are left out of the roster
+    // Only the server's own datagrams arrive (pings, the netmaster notice).
+    for (int i = 0; i < 5; i++) {
+        int n = other.recvudpmsg(300);
+        if (n > 0) {
+            EXPECT_NE(other.buf[0], msg::shippacket);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A fake server in this process: the same session, hostile input.
+// ---------------------------------------------------------------------------
+
+struct FakeServer {
+    NetListener *listener = nullptr;
+    NetPeer *peer = nullptr;
+    std::thread thread;
+
+    FakeServer() { listener = listensocket(netkindstream, 0, netflagudpperclient); }
+    ~FakeServer() {
+        if (thread.joinable()) thread.join();
+        if (listener) closelistener(listener);
+    }
+
+    // Accepts the client and finishes the greetings, then sends `first`
+    // (when given) as the first message; in a thread, because the client's
+    // connect waits for it.
+    void serve(std::vector<uint8_t> first) {
+        thread = std::thread([this, first] {
+            uint32_t deadline = platform::millis() + 5000;
+            while (int32_t(deadline - platform::millis()) > 0) {
+                pollhandshakes(listener);
+                if (!peer && fdisset(listener)) peer = acceptsocket(listener);
+                if (peer && !peer->pending) {
+                    if (!first.empty()) sendframe(peer, first.data(), int(first.size()));
+                    return;
+                }
+                usleep(1000);
+            }
+        });
+    }
+    void wait() {
+        if (thread.joinable()) thread.join();
+    }
+    // 1 when the client closed its end.
+    int clientclosed() {
+        uint8_t buf[64];
+        for (int i = 0; i < 200; i++) {
+            pollhandshakes(listener);
+            if (recvframe(peer, buf, sizeof buf) < 0) return 1;
+            usleep(2000);
+        }
+        return 0;
+    }
+};
+
+std::vector<uint8_t> welcomebytes(uint8_t slot, const char *world, uint8_t rev = 8, int withremote = 1) {
+    static Welcome w;
+    std::memset(&w, 0, sizeof w);
+    w.slot = slot;
+    w.updaterate = 75;
+    w.serverrev = rev;
+    w.spherenum = 1;
+    w.teammode = 0;
+    w.netmaster = 7;
+    w.maxclients = 62;
+    std::snprintf(w.world, sizeof w.world, "%s", world);
+    if (withremote) {
+        w.numnames = 1;
+        NameEntry &e = w.names[0];
+        e.id = 7;
+        e.shiptype = 1;
+        e.team = 3;
+        e.spherenum = 1;
+        e.kills = 2;
+        e.score = 900;
+        std::snprintf(e.name, sizeof e.name, "%s", "Remote");
+    }
+    static NetMessage m;
+    int len = encodewelcome(w, m);
+    return std::vector<uint8_t>(m.data, m.data + len);
+}
+
+struct Hostile : ::testing::Test {
+    char dir[64] = "/tmp/zornac-net-XXXXXX";
+    char olddir[512] = "";
+    FakeServer fake;
+
+    void SetUp() override {
+        ASSERT_TRUE(mkdtemp(dir));
+        ASSERT_TRUE(getcwd(olddir, sizeof olddir));
+        std::string map = std::string(dir) + "/m2.map";
+        FILE *f = fopen(map.c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs(battlemap(), f);
+        fclose(f);
+        ASSERT_EQ(chdir(dir), 0);
+        resetworld();
+        resethooks();
+        installnethooks();
+        setconfigdefaults();
+        std::snprintf(config.pilotname, sizeof config.pilotname, "%s", "Local");
+        config.nosend = 0;
+        hudlines().clear();
+        worldhooks.hudmessage = [](const char *sender, const char *text) {
+            hudlines().push_back(std::string(sender) + "|" + text);
+        };
+        ASSERT_TRUE(fake.listener) << socketerror;
+        serverport = fake.listener->port;
+        netsession.welcometimeoutms = 2000;
+        gametime = 50000;
+    }
+    void TearDown() override {
+        if (connected) netsession.disconnect();
+        if (fake.peer) removeconnection(fake.peer);
+        fake.peer = nullptr;
+        std::string m = std::string(dir) + "/m2.map";
+        remove(m.c_str());
+        rmdir(dir);
+        if (olddir[0]) {
+            EXPECT_EQ(chdir(olddir), 0);
+        }
+        resetworld();
+        resethooks();
+    }
+
+    int connectto(std::vector<uint8_t> first) {
+        fake.serve(first);
+        int r = netsession.connect("127.0.0.1");
+        fake.wait();
+        return r;
+    }
+
+    // Delivers one message and lets the receiver take it.
+    void deliver(int tcp, const std::vector<uint8_t> &bytes) {
+        if (tcp)
+            sendframe(fake.peer, bytes.data(), int(bytes.size()));
+        else
+            sendudpraw(fake.peer, bytes.data(), int(bytes.size()));
+        for (int i = 0; i < 10; i++) {
+            usleep(2000);
+            netsession.receive();
+        }
+    }
+};
+
+std::vector<uint8_t> message(uint8_t type, uint8_t sender, uint8_t a1, uint8_t a2, std::vector<float> words = {}) {
+    NetMessage m;
+    m.begin(type, sender);
+    m.setarg1(a1);
+    m.setarg2(a2);
+    for (float w : words) m.addfloat(w);
+    int len = m.finish();
+    return std::vector<uint8_t>(m.data, m.data + len);
+}
+
+TEST_F(Hostile, WelcomeBuildsTheWorldAndTheRoster) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1) << netsession.status;
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(netsession.joined, 1);
+    EXPECT_EQ(myid, 5);
+    EXPECT_EQ(netmaster, 7);
+    EXPECT_EQ(updaterate, 75);
+    EXPECT_EQ(numtransports, 3);
+    ASSERT_TRUE(players[5]);
+    ASSERT_TRUE(players[7]);
+    EXPECT_STREQ(players[7]->name, "Remote");
+    EXPECT_EQ(players[7]->team, 3);
+    EXPECT_EQ(players[7]->kills, 2);
+    EXPECT_EQ(players[7]->score, 900);
+    // The join follows the welcome at once.
+    uint8_t buf[256];
+    int n = 0;
+    for (int i = 0; i < 200 && n == 0; i++) {
+        pollhandshakes(fake.listener);
+        n = recvframe(fake.peer, buf, sizeof buf);
+        usleep(1000);
+    }
+    JoinMessage j;
+    ASSERT_TRUE(decodejoin(buf, n, j));
+    EXPECT_EQ(j.slot, 5);
+    EXPECT_STREQ(j.name, "Local");
+    // A second connect is refused with the stored host.
+    EXPECT_EQ(netsession.connect("elsewhere"), 0);
+    EXPECT_STREQ(netsession.status, "Tavik/Net ERROR: Already connected to server 127.0.0.1");
+}
+
+TEST_F(Hostile, WelcomesThatAreRefused) {
+    struct Case {
+        const char *world;
+        uint8_t slot, rev;
+        const char *failure;
+    } cases[] = {
+        {"../m2.map", 5, 8, "Error: Bad welcome from server, disconnecting"},
+        {"/etc/passwd", 5, 8, "Error: Bad welcome from server, disconnecting"},
+        {"nosuchmap", 5, 8, "Error: Bad welcome from server, disconnecting"},
+        {"m2.map", 63, 8, "Error: Bad welcome from server, disconnecting"},
+        {"m2.map", 0, 8, "Error: Server full (max clients=62)"},
+        {"m2.map", 5, 7, "Error: Server using older protocol, disconnecting"},
+    };
+    for (const Case &c : cases) {
+        FakeServer fresh;
+        serverport = fresh.listener->port;
+        fresh.serve(welcomebytes(c.slot, c.world, c.rev));
+        EXPECT_EQ(netsession.connect("127.0.0.1"), 0) << c.world;
+        fresh.wait();
+        EXPECT_EQ(connected, 0) << c.world;
+        EXPECT_STREQ(netsession.failure, c.failure) << c.world;
+        EXPECT_EQ(netsession.connection, nullptr);
+        ASSERT_TRUE(fresh.peer);
+        EXPECT_TRUE(fresh.clientclosed()) << c.world;
+        removeconnection(fresh.peer);
+        EXPECT_FALSE(players[5]) << c.world;
+    }
+}
+
+TEST_F(Hostile, WelcomeWaitTimesOutAndCloses) {
+    netsession.welcometimeoutms = 300;
+    int pumped = 0;
+    static int *counter;
+    counter = &pumped;
+    netsession.pump = [] { (*counter)++; };
+    uint32_t t0 = platform::millis();
+    EXPECT_EQ(connectto({}), 0);
+    uint32_t took = platform::millis() - t0;
+    netsession.pump = nullptr;
+    EXPECT_GE(took, 250u);
+    EXPECT_LT(took, 3000u);
+    EXPECT_GT(pumped, 0);
+    EXPECT_STREQ(netsession.failure, "Server connection lost");
+    EXPECT_EQ(connected, 0);
+    EXPECT_TRUE(fake.clientclosed());
+}
+
+TEST_F(Hostile, GreetingReadTimesOutAndCloses) {
+    // A listener that never greets: the kernel completes the connection, nobody speaks.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(s, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    serverport = ntohs(a.sin_port);
+    netsession.welcometimeoutms = 300;
+    uint32_t t0 = platform::millis();
+    EXPECT_EQ(netsession.connect("127.0.0.1"), 0);
+    EXPECT_LT(platform::millis() - t0, 3000u);
+    EXPECT_EQ(connected, 0);
+    int c = accept(s, nullptr, nullptr);
+    ASSERT_GE(c, 0);
+    char byte;
+    pollfd p{c, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    EXPECT_EQ(recv(c, &byte, 1, 0), 0);  // the client closed its socket
+    close(c);
+    close(s);
+}
+
+TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    std::vector<uint8_t> unterminatedjoin = {msg::idpacket, 9, 1, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'};
+    std::vector<uint8_t> unterminatedname = {msg::namechange, 7, 'N', 'O', 'P', 'Q', 'R'};
+    // Longer than a built message can be: written byte by byte.
+    std::vector<uint8_t> bigportsync(4 + 4 * 6 * 200 + 1, 0);
+    bigportsync[0] = msg::portsync;
+    bigportsync[1] = 7;
+    bigportsync[2] = 200;
+    std::vector<uint8_t> bigpupsync = message(msg::pupsync, 7, 20, 0, std::vector<float>(1 + 6 * 20, 0.0f));
+    std::vector<uint8_t> loosecount = message(msg::flagsync, 7, 255, 0, {0.0f, 0.0f, 0.0f});
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> state(18, 0.5f);
+    state[17] = 0;
+    state[4] = nan;
+    std::vector<uint8_t> nanstate = message(msg::shippacket, 7, 9, 0, state);
+    struct Case {
+        const char *what;
+        int tcp;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"join of slot 63", 1, message(msg::idpacket, 63, 1, 2, {0.0f})},
+        {"join naming myid", 1, message(msg::idpacket, 5, 1, 2, {0.0f})},
+        {"join with team 9", 1, message(msg::idpacket, 9, 1, 9, {0.0f})},
+        {"join with class 99", 1, message(msg::idpacket, 9, 99, 2, {0.0f})},
+        {"unterminated join name", 1, unterminatedjoin},
+        {"unterminated new name", 1, unterminatedname},
+        {"destroyed by slot 99", 1, message(msg::destroyed, 7, 99, 0)},
+        {"destroyed from an empty slot", 1, message(msg::destroyed, 40, 7, 0)},
+        {"flag 9 captured", 1, message(msg::flagcapture, 7, 9, 0)},
+        {"power-up 19 grabbed", 1, message(msg::pupgrab, 7, 19, 0)},
+        {"gate 30", 1, message(msg::teleport, 7, 30, 1)},
+        {"sphere 9", 1, message(msg::teleport, 7, 1, 9)},
+        {"team change to 9", 1, message(msg::teamchange, 7, 9, 0)},
+        {"pupsync for 20 power-ups", 1, bigpupsync},
+        {"flagsync announcing 255 loose flags", 1, loosecount},
+        {"hit on entry 250", 0, message(msg::hittarget, 7, 250, 3)},
+        {"hit on an empty slot", 0, message(msg::hittarget, 7, 33, 3)},
+        {"hit code 99", 0, message(msg::hittarget, 7, 5, 99)},
+        {"hit claimed by the local pilot", 0, message(msg::hittarget, 5, 7, 3)},
+        {"portsync for 200 gates", 0, bigportsync},
+        {"short portsync", 0, message(msg::portsync, 7, 3, 0, {1.0f})},
+        {"ship state of the local pilot", 0, message(msg::shippacket, 5, 9, 0, std::vector<float>(18, 0.0f))},
+        {"ship state with NaN", 0, nanstate},
+        {"missile at slot 99", 0, message(msg::missile, 7, 99, 0, std::vector<float>(10, 0.0f))},
+        {"shell slot 5", 0, message(msg::shellevent, 7, 5, 0, std::vector<float>(6, 0.0f))},
+        {"score beyond an int", 0, message(msg::scorepacket, 7, 1, 1, {1e30f})},
+        {"unknown type", 0, message(2, 7, 0, 0)},
+    };
+    float x7 = players[7]->ship.position.x;
+    for (const Case &c : cases) {
+        int before = netsession.refused;
+        deliver(c.tcp, c.bytes);
+        EXPECT_EQ(netsession.refused, before + 1) << c.what;
+        EXPECT_EQ(connected, 1) << c.what;
+    }
+    EXPECT_FALSE(players[9]);
+    EXPECT_STREQ(players[7]->name, "Remote");
+    EXPECT_EQ(players[7]->team, 3);
+    EXPECT_EQ(players[7]->deaths, 0);
+    EXPECT_EQ(players[7]->ship.position.x, x7);
+    EXPECT_EQ(players[7]->score, 900);
+    EXPECT_EQ(positions[playerentry(7)].state, float(statepresent));
+
+    // A good message still works after all that.
+    deliver(1, message(msg::teamchange, 7, 4, 0));
+    EXPECT_EQ(players[7]->team, 4);
+}
+
+TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    ShipState s{};
+    s.sender = 7;
+    s.sequence = 40000;  // any first number is taken
+    s.position[0] = 77.0f;
+    s.forward[2] = -1.0f;
+    s.up[1] = 1.0f;
+    s.spherenum = 1;
+    s.team = 3;
+    static NetMessage m;
+    int len = encodeshipstate(s, m);
+
+    // The same datagram from another socket of this host is not the server's.
+    int spoof = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(netsession.connection->ownudpport));
+    int before = netsession.refused;
+    sendto(spoof, m.data, size_t(len), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    for (int i = 0; i < 10; i++) {
+        usleep(2000);
+        netsession.receive();
+    }
+    close(spoof);
+    EXPECT_EQ(netsession.refused, before + 1);
+    EXPECT_NE(players[7]->ship.position.x, 77.0f);
+
+    deliver(0, {});
+    EXPECT_EQ(connected, 1);
+    deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+    EXPECT_EQ(players[7]->ship.position.x, 77.0f);
+    EXPECT_EQ(players[7]->ship.orientation.m[10], 1.0f);  // -forward in the third column
+
+    // Late and repeated states are dropped and counted; the count of 16 bits wraps.
+    s.position[0] = 1.0f;
+    for (uint16_t q : {uint16_t(39999), uint16_t(40000)}) {
+        s.sequence = q;
+        len = encodeshipstate(s, m);
+        deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+    }
+    EXPECT_EQ(netsession.droppedships, 2);
+    EXPECT_EQ(players[7]->ship.position.x, 77.0f);
+}
+
+TEST_F(Hostile, ServerMessagesChangeTheWorld) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    deliver(1, message(msg::flagcapture, 7, 3, 0));
+    EXPECT_EQ(flags[3].carrier, 7);
+    EXPECT_EQ(players[7]->carriedflag, 3);
+    deliver(1, message(msg::flagdrop, 7, 3, 1, {1, 2, 3, 0, 0, 1, 4}));
+    EXPECT_EQ(flags[3].carrier, 0);
+    EXPECT_EQ(players[7]->carriedflag, 0);
+    EXPECT_EQ(flags[3].position.y, 2.0f);
+    EXPECT_EQ(flags[3].flagspeed, 4.0f);
+
+    deliver(1, message(msg::teleport, 7, 1, 2));
+    EXPECT_EQ(players[7]->spherenum, 2);
+    EXPECT_EQ(players[7]->ship.position.x, transports[1]->position.x);
+
+    // A named pilot's name is cut to what the wire carries.
+    std::vector<uint8_t> longname = {msg::namechange, 7};
+    for (int i = 0; i < 40; i++) longname.push_back('x');
+    longname.push_back(0);
+    deliver(1, longname);
+    EXPECT_EQ(strlen(players[7]->name), size_t(netpilotnamelength));
+    EXPECT_TRUE(sawhud("Player 7|Changed name to xxx"));
+
+    deliver(0, message(msg::scorepacket, 7, 3, 1, {-250.7f}));
+    EXPECT_EQ(players[7]->score, -250);
+    EXPECT_EQ(players[7]->kills, 3);
+
+    // A flagsync with one loose flag that moves: exactly its words are read.
+    std::vector<float> words = {0, 0, 0, 2.0f, 10, 11, 12, 3.0f, 0, 0, 1};
+    uint8_t pairs[12] = {0, 0, 0, 7, 4, 0, 0, 0, 0, 0, 0, 0};  // flag 2 carried by 7, flag 3 damage 4
+    for (int w = 0; w < 3; w++) {
+        uint32_t u = getu32(pairs + 4 * w);
+        std::memcpy(&words[size_t(w)], &u, 4);
+    }
+    deliver(1, message(msg::flagsync, 7, 1, 7, words));
+    EXPECT_EQ(flags[2].carrier, 7);
+    EXPECT_EQ(players[7]->carriedflag, 2);
+    EXPECT_EQ(flags[3].basedamage, 4);
+    EXPECT_EQ(flags[2].position.x, 10.0f);
+    EXPECT_EQ(flags[2].forward.z, 1.0f);
+    EXPECT_EQ(itguy, 7);
+
+    deliver(1, message(msg::endcombat, 7, 0, 0));
+    EXPECT_EQ(betweenlevels, 1);
+    EXPECT_EQ(players[7]->spherenum, 0);
+    deliver(1, message(msg::continuecombat, 7, 0, 0));
+    EXPECT_EQ(betweenlevels, 0);
+    EXPECT_EQ(players[7]->score, 0);
+
+    deliver(1, {msg::leftgame, 7, 0, 0});
+    EXPECT_FALSE(players[7]);
+    EXPECT_TRUE(sawhud("Left game with 0 kills"));
+}
+
+// ---------------------------------------------------------------------------
+// The apply layer's own rules.
+// ---------------------------------------------------------------------------
+
+TEST(NetApply, SequenceNumbersWrap) {
+    EXPECT_TRUE(sequencenewer(10, 9));
+    EXPECT_FALSE(sequencenewer(7, 9));
+    EXPECT_FALSE(sequencenewer(9, 9));
+    EXPECT_TRUE(sequencenewer(0, 65535));
+    EXPECT_TRUE(sequencenewer(5, 65530));
+    EXPECT_FALSE(sequencenewer(65530, 5));
+}
+
+TEST(NetApply, FloatToIntRefusesWhatCannotConvert) {
+    int v = -1;
+    EXPECT_TRUE(floattoint(12.9f, 0, 62, &v));
+    EXPECT_EQ(v, 12);
+    EXPECT_TRUE(floattoint(-3.7f, -10, 10, &v));
+    EXPECT_EQ(v, -3);
+    EXPECT_FALSE(floattoint(63.0f, 0, 62, &v));
+    EXPECT_FALSE(floattoint(-1.0f, 0, 62, &v));
+    EXPECT_FALSE(floattoint(std::numeric_limits<float>::quiet_NaN(), 0, 62, &v));
+    EXPECT_FALSE(floattoint(std::numeric_limits<float>::infinity(), 0, 62, &v));
+    EXPECT_FALSE(floattoint(3e38f, INT32_MIN / 2, INT32_MAX / 2, &v));
+}
+
+}  // namespace
