@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +20,16 @@
 #include "client/mission.h"
 #include "client/missionformat.h"
 #include "tools/missionwriter.h"
+#include "world/events.h"
 #include "world/hooks.h"
+#include "world/mapfile.h"
 #include "world/missionevents.h"
 #include "world/random.h"
+#include "world/player.h"
 #include "world/tables.h"
+#include "world/transport.h"
+#include "world/vehicles.h"
+#include "world/worldstep.h"
 
 namespace {
 
@@ -771,6 +778,190 @@ TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
     runtimedevents();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(scriptcursors[0], 0);
+}
+
+// --- the campaign flown headless -----------------------------------------
+
+std::vector<std::string> hudlines;
+void capturehudline(const char *sender, const char *text) { hudlines.push_back(std::string(sender) + ": " + text); }
+std::vector<int> debriefs;
+void capturedebrief(int success) { debriefs.push_back(success); }
+
+int hudshows(const std::string &text) {
+    int n = 0;
+    for (const std::string &l : hudlines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// A campaign mission deployed the way the briefing's DEPLOY does it, in a
+// world stepped frame by frame with the mission step after the world step.
+struct CampaignRun : MissionTest {
+    std::unique_ptr<Mission> mission;
+
+    void SetUp() override {
+        MissionTest::SetUp();
+        hudlines.clear();
+        debriefs.clear();
+        worldhooks.hudmessage = capturehudline;
+        worldhooks.rundebrief = capturedebrief;
+        fillvehicletables();
+        clearoutcome();
+    }
+
+    void TearDown() override {
+        currentmission = nullptr;
+        for (int slot = 0; slot < playerslots; slot++) removeplayer(slot);
+        resetworld();
+        MissionTest::TearDown();
+    }
+
+    void deploy(const MissionSpec &spec, unsigned seed) {
+        // The generator's map of the mission, and the mission as written.
+        std::ifstream map(std::string(ZORNA_DATA_DIR) + "/" + spec.map + ".map", std::ios::binary);
+        ASSERT_TRUE(map.good()) << "the generated " << spec.map << ".map";
+        std::ofstream copy(spec.map + ".map", std::ios::binary);
+        copy << map.rdbuf();
+        copy.close();
+        ASSERT_EQ(writegzipfile(spec.name + ".msn", buildmission(spec)), 1);
+
+        zsrand(seed);
+        mission.reset(new Mission());
+        mission->load(spec.name.c_str());
+        ASSERT_EQ(mission->missiontype, 0);
+        currentmission = mission.get();
+        ASSERT_EQ(loadmap(mission->mapfile), 1);
+        for (int slot = firstpilot; slot <= lastpilot; slot++) removeplayer(slot);
+        gametime = 0;
+        framescale = 0.3f;
+        int slot = addplayer(0, 1);
+        ASSERT_EQ(slot, 1) << "the missions' chains name the local pilot's slot";
+        ASSERT_EQ(myid, 1);
+        Player &me = *players[myid];
+        me.setname("PILOT");
+        me.setteam(0);
+        me.setsphere(1);
+        me.respawn();
+        GCB(myid, eventmissiondone, 0, 0);
+        GCB(myid, eventmissionsuccess, 0, 1);
+    }
+
+    // One frame of a flight: the world step, the respawn requests the frame
+    // loop drains, the mission's timed events; 1 cs per frame.
+    void fly(int32_t until, void (*each)() = nullptr) {
+        while (gametime < until) {
+            gametime++;
+            framescale = 0.3f;
+            updateworld();
+            while (takerespawnrequest() != 0) {
+            }
+            runtimedevents();
+            if (each) each();
+        }
+    }
+};
+
+void destroy(int slot) {
+    if (players[slot] && players[slot]->deathtimer == 0.0f) players[slot]->setenergy(-1.0f);
+}
+
+TEST_F(CampaignRun, RelayStationTurretsDestroyedOpenTheWayHome) {
+    deploy(campaignmissions()[0], 7);
+    fly(100);
+    EXPECT_EQ(mission->missiontype, 2);
+    EXPECT_EQ(hudshows("Three Zeziza gun turrets hold the relay sphere"), 1);
+    for (int slot : {30, 31, 32}) {
+        ASSERT_NE(players[slot], nullptr) << slot;
+        EXPECT_EQ(players[slot]->spherenum, 2);
+        EXPECT_NE(players[slot]->team, players[myid]->team);
+    }
+    EXPECT_FALSE(transports[5]->open) << "the way home is sealed";
+    destroy(30);
+    fly(1500);
+    EXPECT_EQ(hudshows("First turret down"), 1);
+    EXPECT_EQ(missiondone, 0);
+    destroy(31);
+    destroy(32);
+    fly(3000);
+    EXPECT_EQ(hudshows("Second turret down"), 1);
+    EXPECT_EQ(hudshows("Relay clear"), 1);
+    EXPECT_EQ(missiondone, 1);
+    EXPECT_EQ(missionsuccess, 1);
+    EXPECT_TRUE(transports[5]->open);
+    EXPECT_EQ(victory, 0);
+}
+
+TEST_F(CampaignRun, ConvoyLostWhenTheFreighterDies) {
+    for (unsigned seed : {3u, 4u}) {
+        SCOPED_TRACE(seed);
+        hudlines.clear();
+        debriefs.clear();
+        deploy(campaignmissions()[1], seed);
+        fly(400);
+        ASSERT_NE(players[30], nullptr);
+        EXPECT_STREQ(players[30]->name, "Meridian");
+        EXPECT_EQ(players[30]->team, players[myid]->team);
+        EXPECT_EQ(hudshows("Engines hot"), 1);
+        destroy(30);
+        fly(1500);
+        EXPECT_EQ(hudshows("We have lost the Meridian"), 1);
+        EXPECT_EQ(missionsuccess, 0);
+        EXPECT_EQ(debriefs, std::vector<int>{0});
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
+    deploy(campaignmissions()[1], 5);
+    int set = mission->scriptset;
+    fly(set ? 30100 : 24100, [] {
+        if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
+        if (players[1]) players[1]->setenergy(200.0f);
+    });
+    EXPECT_EQ(hudshows(set ? "Three bandits" : "Two fighters waiting"), 1);
+    EXPECT_EQ(players[30], nullptr) << "she docked";
+    EXPECT_EQ(hudshows("Meridian is through"), 1);
+    EXPECT_EQ(missiondone, 1);
+    EXPECT_EQ(missionsuccess, 1);
+    EXPECT_TRUE(debriefs.empty());
+}
+
+TEST_F(CampaignRun, SweepAddsItsEnemiesAndWaitsForTheLast) {
+    deploy(campaignmissions()[2], 9);
+    fly(200);
+    EXPECT_EQ(mission->missiontype, 1);
+    int enemies = 0;
+    for (int slot = 30; slot <= lastpilot; slot++) enemies += players[slot] != nullptr;
+    EXPECT_GE(enemies, 3);
+    EXPECT_EQ(eventcursor[myid], 1) << "the chain waits for the sweep's end";
+}
+
+TEST_F(CampaignRun, TannhauserFallsAndTheMissionIsLost) {
+    deploy(campaignmissions()[3], 11);
+    fly(100);
+    ASSERT_NE(players[30], nullptr);
+    EXPECT_STREQ(players[30]->name, "Tannhauser");
+    destroy(30);
+    fly(1300);
+    EXPECT_EQ(hudshows("We have lost Tannhauser"), 1);
+    EXPECT_EQ(debriefs, std::vector<int>{0});
+}
+
+TEST_F(CampaignRun, ThePlatformsFallWinsTheWar) {
+    deploy(campaignmissions()[4], 13);
+    fly(100);
+    ASSERT_NE(players[30], nullptr);
+    ASSERT_NE(players[31], nullptr);
+    destroy(31);
+    fly(1200);
+    EXPECT_EQ(hudshows("One of the platform's guns is down"), 1);
+    EXPECT_EQ(victory, 0);
+    destroy(30);
+    fly(2400);
+    EXPECT_EQ(missionsuccess, 1);
+    EXPECT_EQ(missiondone, 1);
+    EXPECT_EQ(victory, 1);
+    EXPECT_EQ(hudshows("The war is won"), 1);
 }
 
 }  // namespace
