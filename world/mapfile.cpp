@@ -24,15 +24,17 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Reading words. A word is a run of characters between white space; one
-// longer than the buffer is read to its end and marked, so it can never be
-// mistaken for a shorter word or spill over its field.
+// longer than the buffer is read to its end and marked unusable, so it can
+// never be mistaken for a shorter word or spill over its field. A word that
+// holds a NUL byte is unusable too: as text it would end early and name
+// something else.
 // ---------------------------------------------------------------------------
 
 constexpr size_t wordlength = 256;  // the longest field, a label, is 253 characters
 
 struct Word {
     char text[wordlength];
-    int toolong;
+    int unusable;  // too long for the buffer, or holding a NUL byte
 };
 
 int blank(char c) {
@@ -49,12 +51,13 @@ struct MapText {
         while (at < length && blank(data[at])) at++;
         if (at >= length) return 0;
         size_t n = 0;
-        w.toolong = 0;
+        w.unusable = 0;
         while (at < length && !blank(data[at])) {
+            if (data[at] == '\0') w.unusable = 1;
             if (n + 1 < sizeof w.text)
                 w.text[n++] = data[at];
             else
-                w.toolong = 1;
+                w.unusable = 1;
             at++;
         }
         w.text[n] = '\0';
@@ -67,7 +70,7 @@ struct MapText {
         at = 0;
         Word w;
         while (next(w)) {
-            if (!w.toolong && std::strcmp(w.text, keyword) == 0) return 1;
+            if (!w.unusable && std::strcmp(w.text, keyword) == 0) return 1;
         }
         return 0;
     }
@@ -75,7 +78,7 @@ struct MapText {
 
 // A whole decimal number that fits an int32.
 int wholenumber(const Word &w, int32_t &out) {
-    if (w.toolong || w.text[0] == '\0') return 0;
+    if (w.unusable || w.text[0] == '\0') return 0;
     errno = 0;
     char *end = nullptr;
     long v = std::strtol(w.text, &end, 10);
@@ -87,7 +90,7 @@ int wholenumber(const Word &w, int32_t &out) {
 
 // A finite decimal fraction.
 int fraction(const Word &w, float &out) {
-    if (w.toolong || w.text[0] == '\0') return 0;
+    if (w.unusable || w.text[0] == '\0') return 0;
     errno = 0;
     char *end = nullptr;
     float v = std::strtof(w.text, &end);
@@ -186,7 +189,7 @@ int opensection(MapText &t, const char *keyword, int capacity, int &count) {
 
 // A sphere's skin label becomes a file name: only a bare name that fits.
 int readlabel(const Word &w, char *label) {
-    if (w.toolong || std::strlen(w.text) >= size_t(spherelabellength) || !barefilename(w.text)) return 0;
+    if (w.unusable || std::strlen(w.text) >= size_t(spherelabellength) || !barefilename(w.text)) return 0;
     std::snprintf(label, spherelabellength, "%s", w.text);
     return 1;
 }
@@ -204,11 +207,11 @@ int readsphere(MapText &t, SphereRecord &r) {
     // The speed factor is 1 / divisor: 0 (or a divisor so small the factor
     // is not a number) would send everything in the sphere to infinity.
     if (!fraction(w[3], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) {
-        worldhooks.dprint("map: sphere speed divisor %s refused\n", w[3].toolong ? "(long word)" : w[3].text);
+        worldhooks.dprint("map: sphere speed divisor %s refused\n", w[3].unusable ? "(unusable word)" : w[3].text);
         return 0;
     }
     if (!fraction(w[4], r.radius) || r.radius < minsphereradius || r.radius > maxsphereradius) {
-        worldhooks.dprint("map: sphere radius %s refused (%g to %g)\n", w[4].toolong ? "(long word)" : w[4].text,
+        worldhooks.dprint("map: sphere radius %s refused (%g to %g)\n", w[4].unusable ? "(unusable word)" : w[4].text,
                           double(minsphereradius), double(maxsphereradius));
         return 0;
     }

@@ -423,6 +423,10 @@ TEST_F(MapFile, HostileMapsLoadSafely) {
         {"coordinates beyond every sphere", good + "ROCKS 1 1e30 0 0 5 1 0", 3, 0, 0, 0, 0, "rock 0 refused"},
         {"a number that is not one", good + "ROCKS 1 12abc 0 0 5 1 0", 3, 0, 0, 0, 0, "rock 0 refused"},
         {"file ends inside a record", good + "ROCKS 2 0 0 0 5 1 0 1 2", 3, 1, 0, 0, 0, "rock 1 refused"},
+        {"a label holding a NUL byte", std::string("SPHERES 1 a.ttx\0/x 0 0 1 100 0", 30), 0, 0, 0, 0, 0,
+         "bare file name"},
+        {"a number holding a NUL byte", good + std::string("ROCKS 1 0 0 0 5\0 1 0", 20), 3, 0, 0, 0, 0,
+         "rock 0 refused"},
         {"empty file", "", 0, 0, 0, 0, 0, "no SPHERES section"},
         {"binary junk", std::string("\x01\xff\x00SPHERES\x00 2", 13), 0, 0, 0, 0, 0, "no SPHERES section"},
     };
