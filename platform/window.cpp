@@ -83,6 +83,8 @@ int windowopen(const WindowSpec& spec, int* modechanged) {
         SDL_GL_DeleteContext(context);
         context = nullptr;
     }
+    // Where the display syncs, the swap waits for it rather than tearing.
+    if (context) SDL_GL_SetSwapInterval(1);
     return 1;
 }
 
