@@ -28,8 +28,13 @@ constexpr int hiteffect = 4;             // "shield.wav"
 constexpr int baseeffect = 9;            // "shield2a.wav"
 constexpr int hitvolume = 110;
 
-// Powerups are never hit.
-int ispowerup(int i) { return i >= powerupentries && i < rockentries; }
+// The shell's ball touches the entry's: the test of ballsoverlap, written
+// out because it runs for every entry of the sphere for every shell.
+inline int reaches(const PositionEntry &e, const Vector &p) {
+    float reach = e.radius + shellradius;
+    float dx = e.x - p.x, dy = e.y - p.y, dz = e.z - p.z;
+    return reach * reach >= dx * dx + dy * dy + dz * dz;
+}
 
 }  // namespace
 
@@ -75,11 +80,14 @@ void Shell::update() {
     if (!exploded) {
         state = int32_t(float(shelllife) - float(age) * lifeperage);
 
-        for (int i = 1; i < sphereentries; i++) {
+        // Entries 1..254 in the firer's sphere, powerups (63..82) excepted.
+        // Once the shell has hit, no later entry can be hit, so the scan
+        // stops there.
+        for (int i = 1; i < sphereentries && live; i++) {
+            if (i == powerupentries) i = rockentries;
             PositionEntry &e = positions[i];
-            if (e.state == 0.0f || i == owner || e.spherenum != ownsphere) continue;
-            if (!live || ispowerup(i)) continue;
-            if (!ballsoverlap(e.x, e.y, e.z, e.radius, testpoint.x, testpoint.y, testpoint.z, shellradius)) continue;
+            if (e.spherenum != ownsphere || e.state == 0.0f || i == owner) continue;
+            if (!reaches(e, testpoint)) continue;
             burst(*this);
             if (!connected) {
                 e.state = float(hitshell);
