@@ -1,29 +1,14 @@
 #include "client/assets.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/glsetup.h"
 #include "client/input.h"
+#include "client/worldlink.h"
 
-namespace {
-
-// A pilot who never chose a name flies under the login name (the world's
-// start takes this step once it arrives).
-void takelogname() {
-    const char* login = std::getenv("LOGNAME");
-    if (login && std::strcmp(config.pilotname, "PILOT") == 0)
-        std::snprintf(config.pilotname, sizeof config.pilotname, "%s", login);
-}
-
-}  // namespace
-
-// Settings in the order start-up has always taken them; the movies, pictures,
-// textures, animations, sound, models and the start world join this sequence
-// as their loaders arrive.
+// Settings in the order start-up has always taken them, then the start world;
+// the movies, pictures, textures, animations, sound and models join this
+// sequence as their loaders arrive.
 void loadassets(int shipnum, int teamnum) {
     rawmousex = rawmousey = 0.0f;
     clicklatch = 0.0f;
@@ -35,6 +20,6 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     loadpilotsettings();
     resetviewstate();
-    takelogname();
+    buildstartworld();
     applypilotoptions(shipnum, teamnum);
 }

@@ -11,11 +11,27 @@
 #include "client/options.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "world/events.h"
 #include "world/missionevents.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/rock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
+#include "world/worldstep.h"
 
 FrameClock frameclock;
+
+namespace {
+
+// A pilot waits this long in the holding sphere, cs.
+constexpr int32_t holdingtime = 500;
+// The computer pilot's sub-state while held: fly to its goal without thrust.
+constexpr int heldsubstate = 6;
+// The mission type of a fighter sweep.
+constexpr int fightersweep = 1;
+
+}  // namespace
 long framecount = 0;
 
 namespace {
@@ -40,8 +56,11 @@ void waitfornextcentisecond() {
     }
 }
 
-// The local pilot's controls; the ship arrives with the world's player records.
-float* localcontrols() { return nullptr; }
+// The local pilot's controls; none before the start world has a local pilot.
+float* localcontrols() {
+    Player* me = validpilot(myid) ? players[myid] : nullptr;
+    return me ? me->controls : nullptr;
+}
 
 void steerlocalpilot() {
     if (config.joystickmode) return;  // the joystick step arrives with the joystick layer
@@ -52,10 +71,59 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
-// Pilots whose death timers ended wait in the holding sphere until the
-// mission step releases them; moving them there arrives with the player step.
+// Pilots whose death timers ended wait in the holding sphere 0 until the
+// mission step releases them.
 void respawnwaitingpilots() {
-    while (takerespawnrequest() != 0) {
+    for (int slot = takerespawnrequest(); slot != 0; slot = takerespawnrequest()) {
+        Player* p = validpilot(slot) ? players[slot] : nullptr;
+        if (!p) continue;
+        p->setsphere(0);
+        p->respawn();
+        p->setsphere(0);
+        p->holdtime = gametime;
+        p->pilot.substate = heldsubstate;
+    }
+}
+
+// A mission's fighter sweep is won when no pilot of another team is left.
+void checkfightersweep() {
+    Player* me = validpilot(myid) ? players[myid] : nullptr;
+    if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot] && players[slot]->team != me->team) return;
+    me->broadcastevent(eventmissiondone, 1, 1);
+    std::printf("last enemy destroyed, fighter sweep success\n");
+}
+
+// Pilots held in sphere 0 for more than the holding time leave it by their
+// respawn mode: removed, back where they died, or to a random sphere.
+void releaseheldpilots() {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        Player* p = players[slot];
+        if (!p || slot == myid || p->spherenum != 0 || gametime - p->holdtime <= holdingtime) continue;
+        switch (p->respawnmode) {
+        case 0:
+            removeplayer(slot);
+            checkfightersweep();
+            break;
+        case 1:
+            p->setsphere(p->deathsphere);
+            p->respawn();
+            p->deathtimer = 0.0f;
+            break;
+        case 2: {
+            // The draw can name one past the last sphere; that one has no
+            // arena, so the pilot goes to the first instead.
+            int s = zrand() % (numspheres > 0 ? numspheres : 1) + 1;
+            if (!loadedsphere(s)) s = 1;
+            p->setsphere(s);
+            p->respawn();
+            p->deathtimer = 0.0f;
+            break;
+        }
+        default:
+            break;
+        }
     }
 }
 
@@ -129,14 +197,21 @@ void mainloop() {
         framescale = frameclock.framescale;
         config.timeontarget = gametime;
         framecount++;
+        // What the scene's drawing records for the world: where the ships in
+        // the local pilot's sphere are drawn.
+        if (!config.menuactive && !betweenlevels) scenestate(myspherenum);
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();
         steerlocalpilot();
         receivenetwork();
+        if (!config.paused) updateworld();
         sendnetwork();
         respawnwaitingpilots();
-        if (currentmission) runtimedevents();  // the mission's timed events
+        if (currentmission) {
+            releaseheldpilots();
+            runtimedevents();  // the mission's timed events
+        }
         platform::swapbuffers();
     }
 }

@@ -14,6 +14,7 @@
 #include "client/glsetup.h"
 #include "client/input.h"
 #include "client/options.h"
+#include "client/worldlink.h"
 #include "platform/window.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -125,6 +126,7 @@ void programmain() {
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
     if (parseoptions()) shutdown();
     resetworld();
+    linkworld();
     config.team = 2;
     config.vehicle = 0;
     initglstate();

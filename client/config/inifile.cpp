@@ -12,7 +12,10 @@ const char inifilename[] = "zorna.ini";
 
 uint8_t noprimarybuffer = 0;
 uint8_t distressoff = 0;
-uint8_t stupidstatemachines = 1;
+// The computer pilots read this switch in the world, which defines it too:
+// where the world is linked in (the client) the reader sets the world's own
+// copy; alone (the launcher) the reader keeps this one.
+__attribute__((weak)) uint8_t stupidstatemachines = 1;
 
 void (*cleareyehistoryhook)() = nullptr;
 

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/*.ttf "$d"/ 2>/dev/null
+  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$d"/ 2>/dev/null
   echo "$d"
 }
 
@@ -37,6 +37,7 @@ waitfor $! 30
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
 grep -q '^lpcmdline=-shipnum 2$' "$d/debug.out" || fail "x11: no command line in debug.out"
 grep -q '^timer flipped=' "$d/debug.out" || fail "x11: shutdown did not log the timer"
+grep -q '^finished load: turrets=' "$d/debug.out" || fail "x11: the start world did not load m2.map"
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-none})"
 [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "x11: default.cfg was not saved at exit"
 [ "$(od -An -tu1 -j $((0x26C)) -N1 "$d/default.cfg" | tr -d ' ')" = 1 ] || fail "x11: -shipnum 2 did not make vehicle 1"

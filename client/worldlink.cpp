@@ -1,0 +1,109 @@
+#include "client/worldlink.h"
+
+#include <cstdio>
+
+#include "client/config/pilotconfig.h"
+#include "client/glsetup.h"
+#include "client/frameloop.h"
+#include "client/netsession.h"
+#include "platform/clock.h"
+#include "world/hooks.h"
+#include "world/tables.h"
+#include "world/worldstep.h"
+
+namespace {
+
+void startmapchosen(const char *name) { std::snprintf(config.world, sizeof config.world, "%s", name); }
+
+void localdeath() {
+    config.flybyview = 1;
+    config.chaseview = 0;
+    config.flashtime = gametime;
+    // The chase camera starts over from the ship once it has a camera.
+}
+
+void localrespawn(int demoplaying) {
+    config.virtualcockpit = 0;
+    config.viewheading = 0;
+    config.viewpitch = 0;
+    if (demoplaying) return;
+    config.orbitview = 0;
+    config.chaseview = 0;
+    config.flybyview = 0;
+}
+
+void setflashtime(int32_t t) { config.flashtime = t; }
+
+void lostreplacement() {
+    config.replacements = int8_t(config.replacements - 1);
+    // With none left the mission's debriefing runs; the debriefing screens
+    // arrive with the front end.
+}
+
+int32_t readclock() { return clocknow(frameclock, platform::millis()); }
+
+void afterjump() {
+    config.lastshipsend = 0;
+    if (connected && lastpupsync != 0) {
+        lastpupsync = gametime;
+        lastflagsync = gametime;
+    }
+}
+
+// The cockpit view's angles, each first kept to its remainder modulo 360.
+int viewangles(float *pitch, float *heading) {
+    config.viewpitch %= 360;
+    config.viewheading %= 360;
+    *pitch = float(config.viewpitch);
+    *heading = float(config.viewheading);
+    return 1;
+}
+
+int demoplaying() { return config.demoplaying; }
+int demorecording() { return config.demorecording; }
+
+void countstat(int stat) {
+    switch (stat) {
+    case statenemyhit:
+        config.enemyhits++;
+        break;
+    case statfriendlyhit:
+        config.friendlyhits++;
+        break;
+    case statenemykill:
+        config.enemykills++;
+        break;
+    case statfriendlykill:
+        config.friendlykills++;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void linkworld() {
+    worldhooks.loadingline = drawloadingscreen;
+    worldhooks.startmapchosen = startmapchosen;
+    worldhooks.localdeath = localdeath;
+    worldhooks.localrespawn = localrespawn;
+    worldhooks.setflashtime = setflashtime;
+    worldhooks.lostreplacement = lostreplacement;
+    worldhooks.clocknow = readclock;
+    worldhooks.afterjump = afterjump;
+    worldhooks.viewangles = viewangles;
+    worldhooks.demoplaying = demoplaying;
+    worldhooks.demorecording = demorecording;
+    worldhooks.countstat = countstat;
+}
+
+void buildstartworld() {
+    pilotsettings.vehicle = config.vehicle;
+    pilotsettings.team = config.team;
+    std::snprintf(pilotsettings.name, sizeof pilotsettings.name, "%s", config.pilotname);
+    initgamedata();
+    // The login name may have replaced a pilot name never chosen.
+    std::snprintf(config.pilotname, sizeof config.pilotname, "%.*s", int(sizeof config.pilotname) - 1,
+                  pilotsettings.name);
+}
