@@ -22,12 +22,19 @@ mission=("$top/client/mission.cpp" "$top/client/config/dprint.cpp" "$top/client/
 missionbuild=$!
 "$cxx" "${flags[@]}" -o "$out/map_fuzz" "$top/tests/world/map_fuzz.cpp" "$top"/world/*.cpp &
 mapbuild=$!
+netclient=("$top/client/netapply.cpp" "$top/client/netreceive.cpp" "$top/client/netsend.cpp"
+  "$top/client/netsession.cpp" "$top/client/config/dprint.cpp" "$top/client/config/inifile.cpp"
+  "$top/client/config/pilotconfig.cpp")
+"$cxx" "${flags[@]}" -o "$out/netreceive_fuzz" "$top/tests/client/netreceive_fuzz.cpp" "${netclient[@]}" \
+  "$top"/world/*.cpp "${net[@]}" &
+netreceivebuild=$!
 wait $codec
 wait $intake
 wait $missionbuild
 wait $mapbuild
+wait $netreceivebuild
 status=0
-for target in codec_fuzz intake_fuzz mission_fuzz map_fuzz; do
+for target in codec_fuzz intake_fuzz mission_fuzz map_fuzz netreceive_fuzz; do
   corpus="$out/corpus-$target"
   mkdir -p "$corpus"
   log="$out/$target.log"
