@@ -81,6 +81,16 @@ void countstat(int stat) {
     }
 }
 
+// The local pilot's shots for the debriefing: the gun, or a secondary.
+void countfired(int secondary) {
+    if (secondary)
+        config.secondaryfired++;
+    else
+        config.mainfired++;
+}
+
+int menuactive() { return config.menuactive != 0; }
+
 }  // namespace
 
 void linkworld() {
@@ -96,6 +106,8 @@ void linkworld() {
     worldhooks.demoplaying = demoplaying;
     worldhooks.demorecording = demorecording;
     worldhooks.countstat = countstat;
+    worldhooks.countfired = countfired;
+    worldhooks.menuactive = menuactive;
 }
 
 void buildstartworld() {
