@@ -38,7 +38,9 @@ void scoreteam(Player *k, Player &victim, int v) {
     } else if (!connected && victim.id != myid) {
         // Offline a pilot that nobody killed counts for the local pilot; a
         // team-mate costs twice the local pilot's own class value.
-        if (Player *me = pilotat(myid)) {
+        // Only a pilot's slot can be credited: without a local pilot (a
+        // headless world, myid 0) nobody is.
+        if (Player *me = validpilot(myid) ? players[myid] : nullptr) {
             me->kills += 1;
             me->score += me->team == victim.team ? -2 * classvalue(*me) : classvalue(victim);
         }

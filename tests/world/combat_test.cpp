@@ -405,6 +405,16 @@ TEST_F(CombatTest, KillScoringByMode) {
     }
 }
 
+TEST_F(CombatTest, WithoutALocalPilotAnEnvironmentKillCreditsNobody) {
+    teammode = modeteamgame;
+    myid = 0;
+    createplayer(0, 9);  // the "Environment" record
+    pilot(2, 0, 2, 1);
+    scorekill(0, 2);
+    EXPECT_EQ(players[0]->kills, 0);
+    EXPECT_EQ(players[0]->score, 0);
+}
+
 TEST_F(CombatTest, TagPassesTheMarkToTheVictim) {
     teammode = modetag;
     Player *k = pilot(1, 0, 1, 1);
