@@ -256,7 +256,11 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
     TestClient other;
     ASSERT_TRUE(other.connect(port));
     ASSERT_TRUE(other.readwelcome());
-    EXPECT_EQ(other.welcome.numnames, 0) << other.welcome.names[0].name;  // observers are left out of the roster
+    // Observers are left out of the roster (the newcomer's own entry is there).
+    for (int i = 0; i < other.welcome.numnames; i++) {
+        EXPECT_NE(other.welcome.names[i].id, 1);
+        EXPECT_STRNE(other.welcome.names[i].name, "Observer");
+    }
     // Only the server's own datagrams arrive (pings, the netmaster notice).
     for (int i = 0; i < 5; i++) {
         int n = other.recvudpmsg(300);
