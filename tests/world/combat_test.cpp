@@ -927,6 +927,45 @@ TEST_F(CombatTest, GoToModeWithoutAGoalOrRouteHuntsWhereItIs) {
     EXPECT_EQ(logged("pilot 1: no gate from sphere 1 toward 2\n"), 1);
 }
 
+TEST_F(CombatTest, AnEscortHeadsForItsLeadersSphere) {
+    const struct {
+        const char *name;
+        int gate;  // the route's gate from sphere 1 toward 2
+        int exists;
+        int goalport;
+    } cases[] = {
+        {"a gate the map has", 3, 1, 3},
+        {"a gate the map lacks", 5, 0, 0},
+        {"no route", 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        numtransports = 6;
+        if (c.exists) {
+            transports[c.gate] = new Transport;
+            transports[c.gate]->init(transportentry(c.gate), 1, 1);
+            transports[c.gate]->position = Vector(7.0f, 8.0f, 9.0f);
+        }
+        routes[1][2] = uint8_t(c.gate);
+        Player *me = pilot(1, 3, 1, 1);
+        pilot(2, 3, 1, 2);
+        me->pilot.pilotmode = 2;
+        me->pilot.leader = 2;
+        me->pilot.substate = 4;
+        me->pilot.think();
+        EXPECT_EQ(me->pilot.substate, 8) << c.name;
+        EXPECT_EQ(me->pilot.goalport, c.goalport) << c.name;
+        if (c.goalport) {
+            EXPECT_EQ(me->pilot.goal.z, 9.0f) << c.name;
+        }
+        // The leader gone, the escort hunts on its own.
+        removeplayer(2);
+        me->pilot.think();
+        EXPECT_EQ(me->pilot.pilotmode, 4) << c.name;
+        TearDown();
+    }
+}
+
 TEST_F(CombatTest, TurretsDropTheirTargetEvery300Centiseconds) {
     Player *me = pilot(1, 3, 1, 1);
     pilot(2, 3, 2, 1, Vector(0.0f, 0.0f, -50.0f));
