@@ -335,7 +335,7 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
         return 0;
     for (int i = 0; i < count; i++)
         if (!finitevector(forwards[i])) return 0;
-    if (target == myid) hud("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
+    // Ship::remotemissile warns the local pilot when it is the target.
     Vector u(up[0], up[1], up[2]);
     Vector at(position[0], position[1], position[2]);
     for (int i = 0; i < count; i++) {

@@ -51,15 +51,18 @@ struct Battle : ::testing::Test {
     ServerProcess server;
     int port = 0;
 
-    void SetUp() override {
+    void startserver(std::vector<std::string> extra = {}) {
         server.writefile("m2.map", battlemap());
         port = freeport();
-        ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
+        std::vector<std::string> args = {"-port", std::to_string(port), "-nomegaserver"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(server.start(args));
         ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
     }
 };
 
 TEST_F(Battle, ThreeClientsFightOneBattle) {
+    startserver();
     const char *dir = server.dir.c_str();
     int p = port;
     Peer alpha, bravo, charlie;
@@ -228,6 +231,7 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
 }
 
 TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
+    startserver();
     const char *dir = server.dir.c_str();
     int p = port;
     Peer watcher;
@@ -268,6 +272,42 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
             EXPECT_NE(other.buf[0], msg::shippacket);
         }
     }
+}
+
+TEST_F(Battle, TagMarkFollowsTheItPlayer) {
+    startserver({"-teamplay", "tag"});
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer alpha, bravo;
+    alpha.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        s.say("welcome mode=%d it=%d interval=%d", teammode, itguy, netsession.scoreinterval);
+        s.waitcmd("leave");
+        netsession.disconnect();
+        s.say("left");
+    });
+    std::string line = alpha.expect("welcome");
+    EXPECT_EQ(field(line, "mode"), "4") << line;
+    EXPECT_EQ(field(line, "interval"), "500");
+    ASSERT_TRUE(server.waitfor("for client Alpha number 1"));
+    bravo.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
+        s.say("welcome it=%d carrier=%d carried=%d", itguy, flags[tagflag].carrier,
+              players[1] ? players[1]->carriedflag : -1);
+        s.until([] { return players[1] == nullptr && flags[tagflag].carrier == 2; });
+        s.say("passed it=%d carrier=%d carried=%d", itguy, flags[tagflag].carrier, players[2]->carriedflag);
+    });
+    line = bravo.expect("welcome");
+    EXPECT_EQ(field(line, "it"), "1") << line;
+    EXPECT_EQ(field(line, "carrier"), "1");
+    EXPECT_EQ(field(line, "carried"), "5");
+    alpha.tell("leave");
+    alpha.expect("left");
+    // The server hands the mark on with its own flagcapture for the new it-player.
+    line = bravo.expect("passed");
+    EXPECT_EQ(field(line, "it"), "2") << line;
+    EXPECT_EQ(field(line, "carrier"), "2");
+    EXPECT_EQ(field(line, "carried"), "5");
 }
 
 // ---------------------------------------------------------------------------
@@ -658,6 +698,16 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     deliver(1, longname);
     EXPECT_EQ(strlen(players[7]->name), size_t(netpilotnamelength));
     EXPECT_TRUE(sawhud("Player 7|Changed name to xxx"));
+
+    // A salvo of two missiles at the local pilot launches two, not five.
+    hudlines().clear();
+    deliver(0, message(msg::missile, 7, 5, 0, std::vector<float>(13, 0.5f)));
+    int warnings = 0;
+    for (const std::string &l : hudlines()) warnings += l == "WARNING|MISSILES LOCKED AND FIRED -- EVADE";
+    EXPECT_EQ(warnings, 2);
+    deliver(0, message(msg::shellevent, 7, 2, 0, {0, 0, -1, 3, 4, 5}));
+    EXPECT_NE(players[7]->ship.shells[2].state, 0);
+    EXPECT_EQ(players[7]->ship.position.x, 3.0f);
 
     deliver(0, message(msg::scorepacket, 7, 3, 1, {-250.7f}));
     EXPECT_EQ(players[7]->score, -250);
