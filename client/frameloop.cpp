@@ -148,6 +148,7 @@ void startloop() {
         serverport = portoption;
         if (netsession.connect(config.serverhost)) {
             worldhooks.hudmessage(config.serverhost, "Connected to server");
+            if (netsession.enterflight) netsession.enterflight();
             if (connected) {
                 char text[96];
                 std::snprintf(text, sizeof text, "Server connect at echo %d game type %d", updaterate, teammode);

@@ -458,7 +458,9 @@ int applyshipstate(const RemoteShip &s) {
 
 int applyscore(int sender, int kills, int deaths, float score) {
     int value = 0;
-    if (!occupiedpilot(sender) || !floattoint(score, INT32_MIN / 2, INT32_MAX / 2, &value)) return 0;
+    // The local pilot's score is kept here, never taken from the wire.
+    if (!occupiedpilot(sender) || sender == myid) return 0;
+    if (!floattoint(score, INT32_MIN / 2, INT32_MAX / 2, &value)) return 0;
     players[sender]->score = value;
     players[sender]->kills = uint8_t(kills);
     players[sender]->deaths = uint8_t(deaths);

@@ -115,6 +115,7 @@ NetSession::NetSession()
       failure{},
       welcometimeoutms(netwelcometimeoutms),
       pump(nullptr),
+      enterflight(enterflightstate),
       refused(0),
       verbose(0) {
     config.lastshipsend = 0;
@@ -146,8 +147,21 @@ void NetSession::checktimeout() {
     disconnectsteps();
 }
 
+void enterflightstate() {
+    betweenlevels = 0;
+    config.paused = 0;
+    config.menuactive = 0;
+    config.chaseview = 0;
+    config.flybyview = 0;
+    config.padlock = 0;
+    config.orbitview = 0;
+    config.flashtime = gametime;
+}
+
 void NetSession::newlevel() {
     dprint("Tavik/net: got new level starty thing\n");
+    betweenlevels = 0;
+    if (enterflight) enterflight();
     applynewlevel();
 }
 

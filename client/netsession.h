@@ -68,6 +68,10 @@ struct NetSession {
     // Called while the welcome is awaited so the window keeps answering;
     // null when there is no window (tests, headless runs).
     void (*pump)();
+    // Leaves the menus for flight at a new level; the front end installs
+    // its own. The default does the part that is pilot state (no pause, no
+    // menu, the plain cockpit view) so a level never stays paused.
+    void (*enterflight)();
     // Messages refused by the receiver's checks since the start.
     int32_t refused;
     // Refused messages are logged only when set: a hostile server must not
@@ -150,6 +154,9 @@ extern uint8_t autopositioning;  // the server assigns teams
 extern int32_t lastpupsync, lastportsync, lastflagsync;
 // When the last endcombat arrived; the front end allows continuecombat 1,000 cs later.
 extern int32_t endcombattime;
+
+// The pilot-state half of entering flight (the default of enterflight).
+void enterflightstate();
 
 // Fills the world's network hooks with the senders of `netsession`.
 void installnethooks();

@@ -608,6 +608,7 @@ TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
         {"missile at slot 99", 0, message(msg::missile, 7, 99, 0, std::vector<float>(10, 0.0f))},
         {"shell slot 5", 0, message(msg::shellevent, 7, 5, 0, std::vector<float>(6, 0.0f))},
         {"score beyond an int", 0, message(msg::scorepacket, 7, 1, 1, {1e30f})},
+        {"score of the local pilot", 0, message(msg::scorepacket, 5, 9, 9, {1000.0f})},
         {"unknown type", 0, message(2, 7, 0, 0)},
     };
     float x7 = players[7]->ship.position.x;
@@ -731,8 +732,10 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     deliver(1, message(msg::endcombat, 7, 0, 0));
     EXPECT_EQ(betweenlevels, 1);
     EXPECT_EQ(players[7]->spherenum, 0);
+    EXPECT_EQ(config.paused, 1);
     deliver(1, message(msg::continuecombat, 7, 0, 0));
     EXPECT_EQ(betweenlevels, 0);
+    EXPECT_EQ(config.paused, 0);
     EXPECT_EQ(players[7]->score, 0);
 
     deliver(1, {msg::leftgame, 7, 0, 0});
