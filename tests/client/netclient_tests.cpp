@@ -743,6 +743,92 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     EXPECT_TRUE(sawhud("Left game with 0 kills"));
 }
 
+// The next message the client sent by TCP (0 when none came).
+int takeframe(FakeServer &fake, uint8_t *buf, int size) {
+    for (int i = 0; i < 200; i++) {
+        pollhandshakes(fake.listener);
+        int n = recvframe(fake.peer, buf, size);
+        if (n != 0) return n;
+        usleep(1000);
+    }
+    return 0;
+}
+
+int takedatagram(FakeServer &fake, uint8_t *buf, int size) {
+    for (int i = 0; i < 200; i++) {
+        sockaddr_in from{};
+        int n = recvudp(fake.peer, buf, size, &from);
+        if (n > 0) return n;
+        usleep(1000);
+    }
+    return 0;
+}
+
+TEST_F(Hostile, SendersBuildWhatTheWireCarries) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    static uint8_t buf[netmaxmessage];
+    ASSERT_GT(takeframe(fake, buf, sizeof buf), 0);  // the join
+
+    // flagsync with no loose flag: the twelve bytes of pairs only.
+    teammode = modeflaggame;
+    flags[2].carrier = 7;
+    flags[3].basedamage = 9;
+    netsession.sendflagsync();
+    int n = takeframe(fake, buf, sizeof buf);
+    ASSERT_EQ(n, 17);
+    EXPECT_EQ(buf[0], msg::flagsync);
+    EXPECT_EQ(buf[1], 5);
+    EXPECT_EQ(buf[2], 0);
+    EXPECT_EQ(buf[4 + 2 * 1 + 1], 7);  // flag 2's carrier
+    EXPECT_EQ(buf[4 + 2 * 2], 9);      // flag 3's damage
+    // A loose moving flag adds its number, position, speed and direction.
+    flags[4].flagsphere = 1;
+    flags[4].flagspeed = 2.0f;
+    netsession.sendflagsync();
+    n = takeframe(fake, buf, sizeof buf);
+    EXPECT_EQ(n, 4 * 12 + 1);
+    EXPECT_EQ(buf[2], 1);
+    EXPECT_EQ(getf32(buf + 16), 4.0f);
+
+    // In conversion with everybody on one team the netmaster ends the level instead.
+    teammode = modeconversion;
+    playercount = 2;
+    players[7]->team = players[5]->team;
+    netsession.sendflagsync();
+    n = takeframe(fake, buf, sizeof buf);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(buf[0], msg::endcombat);
+
+    // Ship states count on; an observer sends none, but its clock moves.
+    teammode = modefree;
+    updaterate = 10;
+    uint16_t first = netsession.shipsequence;
+    for (int k = 0; k < 2; k++) {
+        gametime += 20;
+        netsession.sendshipstate();
+        n = takedatagram(fake, buf, sizeof buf);
+        ASSERT_EQ(n, 77);
+        EXPECT_EQ(buf[0], msg::shippacket);
+        EXPECT_EQ(buf[2] | (buf[3] << 8), uint16_t(first + k));
+    }
+    config.nosend = 1;
+    gametime += 20;
+    netsession.sendshipstate();
+    EXPECT_EQ(config.lastshipsend, gametime);
+    EXPECT_EQ(takedatagram(fake, buf, sizeof buf), 0);
+    config.nosend = 0;
+
+    // The victim's own death: the HUD line names the killer, the message carries it.
+    positions[playerentry(5)].lasthit = 7.0f;
+    netsession.senddestroyed();
+    n = takeframe(fake, buf, sizeof buf);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(buf[0], msg::destroyed);
+    EXPECT_EQ(buf[2], 7);
+    EXPECT_TRUE(sawhud("Local|You were killed by Remote"));
+    EXPECT_EQ(players[7]->kills, 3);  // 2 from the roster, 1 now
+}
+
 // ---------------------------------------------------------------------------
 // The apply layer's own rules.
 // ---------------------------------------------------------------------------
