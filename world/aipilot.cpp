@@ -88,8 +88,10 @@ int AiPilot::choosetarget() {
     int tries = 0;
     int limit = zrandmod(3);
 
+    // Only whether two pilots (the owner among them) share the sphere
+    // matters, so the count stops at two.
     int insphere = 0;
-    for (int v = firstpilot; v <= lastpilot; v++)
+    for (int v = firstpilot; v <= lastpilot && insphere < 2; v++)
         if (players[v] && players[v]->spherenum == me->spherenum) insphere++;
 
     if (insphere >= 2) {
