@@ -75,6 +75,9 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
         players[1]->ship.position.set(11.0f, 22.0f, 33.0f);
         // The firer decides the hit: its own entry write, then the report.
         s.waitcmd("fire");
+        // A real shot of the gun: the world reports it through its hook.
+        players[1]->ship.fireshell();
+        s.pump(100);
         positions[playerentry(2)].state = float(hitshell);
         positions[playerentry(2)].lasthit = 1.0f;
         netsession.sendhittarget(playerentry(2), hitshell);
@@ -115,8 +118,10 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
             s.say("moved alpha=%g,%g,%g", double(players[1]->ship.position.x),
                   double(players[1]->ship.position.y), double(players[1]->ship.position.z));
             s.until([] { return positions[playerentry(2)].state == float(hitshell); });
-            s.say("hit state=%g lasthit=%g", double(positions[playerentry(2)].state),
-                  double(positions[playerentry(2)].lasthit));
+            int shells = 0;
+            for (const Shell &sh : players[1]->ship.shells) shells += sh.state != 0;
+            s.say("hit state=%g lasthit=%g shells=%d", double(positions[playerentry(2)].state),
+                  double(positions[playerentry(2)].lasthit), shells);
             if (me == 2) {
                 // The victim's own client declares the death, as the player step does.
                 players[2]->die();
@@ -171,6 +176,7 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
         line = r->expect("hit");
         EXPECT_EQ(field(line, "state"), "3") << line;
         EXPECT_EQ(field(line, "lasthit"), "1");
+        EXPECT_EQ(field(line, "shells"), "1");
     }
 
     // The victim declares its death; every client scores the same kill.
