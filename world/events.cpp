@@ -76,7 +76,7 @@ void setexits(int32_t value) {
 void addship(int id, int32_t cls, int32_t sphere) {
     if (!validpilot(id) || players[id] || !validclass(cls)) return;
     if (sphere == 0) sphere = myspherenum;
-    if (!validsphere(sphere)) return;
+    if (!loadedsphere(sphere)) return;
     if (!createplayer(id, cls)) return;
     Player &p = *players[id];
     p.setname(vehicleclasses[cls].shortname);
