@@ -338,10 +338,17 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
     // Ship::remotemissile warns the local pilot when it is the target.
     Vector u(up[0], up[1], up[2]);
     Vector at(position[0], position[1], position[2]);
+    int recording = config.demorecording != 0;
+    if (recording) {
+        players[sender]->targetlock = target;
+        netrecorder.beginmissile(sender);
+    }
     for (int i = 0; i < count; i++) {
         Vector f(forwards[i][0], forwards[i][1], forwards[i][2]);
         players[sender]->ship.remotemissile(int8_t(target), f, u, at, speed);
+        if (recording) netrecorder.addmissile(sender, i);
     }
+    if (recording) netrecorder.endmissile(sender);
     playatentry(soundmissile, sender);
     return 1;
 }

@@ -25,6 +25,8 @@ int wordsreceived(const NetMessage &m) { return m.length >= 4 ? (m.length - 4) /
 // The messages that prove the server is still there.
 void heard() { config.lastheard = gametime; }
 
+int recording() { return config.demorecording != 0; }
+
 }  // namespace
 
 void NetSession::receive() {
@@ -99,6 +101,7 @@ void NetSession::handletcp() {
         if (ok) {
             setstatus("Tavik/Net: Player %s joined the game", players[sender]->name);
             heard();
+            if (recording()) netrecorder.recordjoin(sender);
         }
         break;
     }
@@ -113,6 +116,7 @@ void NetSession::handletcp() {
     case msg::namechange: {
         char name[nettextsize];
         ok = readtext(d, m.length, 2, name, sizeof name) && applynamechange(sender, name);
+        if (ok && recording()) netrecorder.recordnamechange(sender, players[sender]->name);
         break;
     }
     case msg::teleport:
@@ -248,7 +252,9 @@ void NetSession::handleudp() {
     case msg::teamtalk: {
         heard();
         char text[nettextsize];
-        ok = readtext(d, m.length, 4, text, sizeof text) && joined && applytalk(sender, text);
+        ok = readtext(d, m.length, 4, text, sizeof text);
+        if (ok && recording()) netrecorder.recordtalk(sender, text);
+        ok = ok && joined && applytalk(sender, text);
         break;
     }
     case msg::nukemissile: {
@@ -258,6 +264,7 @@ void NetSession::handleudp() {
         readvector3(m, forward);
         readvector3(m, position);
         ok = joined && !m.error && applynukemissile(sender, speed, forward, position);
+        if (ok && recording()) netrecorder.recordnukemissile(sender);
         break;
     }
     case msg::autocannonfire: {

@@ -155,6 +155,20 @@ extern int32_t lastpupsync, lastportsync, lastflagsync;
 // When the last endcombat arrived; the front end allows continuecombat 1,000 cs later.
 extern int32_t endcombattime;
 
+// Received events that a demo being recorded keeps. The demo recorder
+// fills these when it is built; until then they do nothing. Called only
+// while config.demorecording is set.
+struct NetRecorder {
+    void (*recordjoin)(int slot);
+    void (*recordnamechange)(int slot, const char *name);
+    void (*recordtalk)(int slot, const char *text);
+    void (*recordnukemissile)(int slot);
+    void (*beginmissile)(int slot);
+    void (*addmissile)(int slot, int place);
+    void (*endmissile)(int slot);
+};
+extern NetRecorder netrecorder;
+
 // The pilot-state half of entering flight (the default of enterflight).
 void enterflightstate();
 
