@@ -71,62 +71,6 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
-// Pilots whose death timers ended wait in the holding sphere 0 until the
-// mission step releases them.
-void respawnwaitingpilots() {
-    for (int slot = takerespawnrequest(); slot != 0; slot = takerespawnrequest()) {
-        Player* p = validpilot(slot) ? players[slot] : nullptr;
-        if (!p) continue;
-        p->setsphere(0);
-        p->respawn();
-        p->setsphere(0);
-        p->holdtime = gametime;
-        p->pilot.substate = heldsubstate;
-    }
-}
-
-// A mission's fighter sweep is won when no pilot of another team is left.
-void checkfightersweep() {
-    Player* me = validpilot(myid) ? players[myid] : nullptr;
-    if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
-    for (int slot = firstpilot; slot <= lastpilot; slot++)
-        if (players[slot] && players[slot]->team != me->team) return;
-    me->broadcastevent(eventmissiondone, 1, 1);
-    std::printf("last enemy destroyed, fighter sweep success\n");
-}
-
-// Pilots held in sphere 0 for more than the holding time leave it by their
-// respawn mode: removed, back where they died, or to a random sphere.
-void releaseheldpilots() {
-    for (int slot = firstpilot; slot <= lastpilot; slot++) {
-        Player* p = players[slot];
-        if (!p || slot == myid || p->spherenum != 0 || gametime - p->holdtime <= holdingtime) continue;
-        switch (p->respawnmode) {
-        case 0:
-            removeplayer(slot);
-            checkfightersweep();
-            break;
-        case 1:
-            p->setsphere(p->deathsphere);
-            p->respawn();
-            p->deathtimer = 0.0f;
-            break;
-        case 2: {
-            // The draw can name one past the last sphere; that one has no
-            // arena, so the pilot goes to the first instead.
-            int s = zrand() % (numspheres > 0 ? numspheres : 1) + 1;
-            if (!loadedsphere(s)) s = 1;
-            p->setsphere(s);
-            p->respawn();
-            p->deathtimer = 0.0f;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
 void startloop() {
     clockstart(frameclock, platform::millis());
     gametime = frameclock.gametime;
@@ -172,6 +116,66 @@ void sendnetwork() {
 }
 
 }  // namespace
+
+// Pilots whose death timers ended wait in the holding sphere 0 until the
+// mission step releases them.
+void respawnwaitingpilots() {
+    for (int slot = takerespawnrequest(); slot != 0; slot = takerespawnrequest()) {
+        Player* p = validpilot(slot) ? players[slot] : nullptr;
+        if (!p) continue;
+        p->setsphere(0);
+        p->respawn();
+        p->setsphere(0);
+        p->holdtime = gametime;
+        p->pilot.substate = heldsubstate;
+    }
+}
+
+namespace {
+
+// A mission's fighter sweep is won when no pilot of another team is left.
+void checkfightersweep() {
+    Player* me = validpilot(myid) ? players[myid] : nullptr;
+    if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot] && players[slot]->team != me->team) return;
+    me->broadcastevent(eventmissiondone, 1, 1);
+    std::printf("last enemy destroyed, fighter sweep success\n");
+}
+
+}  // namespace
+
+// Pilots held in sphere 0 for more than the holding time leave it by their
+// respawn mode: removed, back where they died, or to a random sphere.
+void releaseheldpilots() {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        Player* p = players[slot];
+        if (!p || slot == myid || p->spherenum != 0 || gametime - p->holdtime <= holdingtime) continue;
+        switch (p->respawnmode) {
+        case 0:
+            removeplayer(slot);
+            checkfightersweep();
+            break;
+        case 1:
+            p->setsphere(p->deathsphere);
+            p->respawn();
+            p->deathtimer = 0.0f;
+            break;
+        case 2: {
+            // The draw can name one past the last sphere; that one has no
+            // arena, so the pilot goes to the first instead.
+            int s = zrand() % (numspheres > 0 ? numspheres : 1) + 1;
+            if (!loadedsphere(s)) s = 1;
+            p->setsphere(s);
+            p->respawn();
+            p->deathtimer = 0.0f;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
 
 void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre,
                    int xaxis, int xreverse, int yaxis, int yreverse, float controls[4]) {

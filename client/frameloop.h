@@ -12,3 +12,11 @@ extern long framecount;  // turns run since the loop started
 // written second, so it wins when both choose the same one).
 void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre,
                    int xaxis, int xreverse, int yaxis, int yreverse, float controls[4]);
+
+// Pilots whose death ended with no respawn of their own (respawn mode 0)
+// are moved to the holding sphere 0 and respawned there, held from now.
+void respawnwaitingpilots();
+// While a mission is loaded: every pilot but the local one held in sphere
+// 0 for more than 500 cs leaves by its respawn mode (0 removed, 1 back to
+// the sphere it died in, 2 to a random sphere).
+void releaseheldpilots();

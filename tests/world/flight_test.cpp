@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -28,10 +29,12 @@ namespace {
 
 std::vector<std::pair<std::string, std::string>> hudlines;
 int debriefs;
+int destroyedsent;
 std::string startmap;
 
 void keephud(const char *sender, const char *text) { hudlines.emplace_back(sender, text); }
 void countdebrief(int) { debriefs++; }
+void countdestroyed() { destroyedsent++; }
 void keepmap(const char *name) { startmap = name; }
 
 constexpr int me = 1;
@@ -49,7 +52,9 @@ protected:
         capturelog();
         hudlines.clear();
         debriefs = 0;
+        destroyedsent = 0;
         worldhooks.hudmessage = keephud;
+        worldhooks.senddestroyed = countdestroyed;
         worldhooks.rundebrief = countdebrief;
         Sphere *s = addsphere(1, 200.0f, shapeball);
         s->speedfactor = 1.0f;
@@ -481,6 +486,35 @@ TEST_F(Flight, TheLocalPilotDiesOfTheBlowThatTakesItBelowZero) {
         removeplayer(7);
         removeplayer(me);
     }
+}
+
+TEST_F(Flight, OnlineTheLocalPilotsDeathIsSentOnce) {
+    connected = 1;
+    Player &p = pilot(me, 3, true);
+    p.energy = 5.0f;
+    p.damage(10.0f);
+    EXPECT_EQ(destroyedsent, 1);
+    p.damage(10.0f);  // already dying: no second death
+    EXPECT_EQ(destroyedsent, 1);
+    EXPECT_EQ(p.deaths, 1);
+}
+
+TEST_F(Flight, ARespawnGivesTheMissionLoadoutToTheLocalPilot) {
+    MissionState mission{};
+    mission.loadoutmode = 2;
+    std::snprintf(mission.loadout, sizeof mission.loadout, "%s", "30x10002");
+    currentmission = &mission;
+    Player &local = pilot(me, 3, true);
+    Player &other = pilot(6, 3, false, Vector(50.0f, 0.0f, 0.0f));
+    for (int32_t &n : local.inventory) n = 0;
+    other.respawn();  // whichever pilot respawns, the local pilot is loaded
+    const int expected[9] = {0, 3, 0, 0, 1, 0, 0, 0, 2};
+    for (int k = 1; k <= 8; k++) EXPECT_EQ(local.inventory[k], expected[k]) << k;
+
+    mission.loadoutmode = 0;
+    other.respawn();
+    for (int k = 0; k <= 8; k++) EXPECT_EQ(local.inventory[k], 0) << k;
+    currentmission = nullptr;
 }
 
 TEST_F(Flight, ASelfKillCostsFourTimesTheClassValue) {
