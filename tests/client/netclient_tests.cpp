@@ -302,6 +302,9 @@ TEST_F(Battle, TagMarkFollowsTheItPlayer) {
               players[1] ? players[1]->carriedflag : -1);
         s.until([] { return players[1] == nullptr && flags[tagflag].carrier == 2; });
         s.say("passed it=%d carrier=%d carried=%d", itguy, flags[tagflag].carrier, players[2]->carriedflag);
+        s.until([] { return connected == 0; });
+        s.say("lost connected=%d hud=%d status=%s", int(connected), sawhud("Bravo|Disconnected from server"),
+              netsession.status);
     });
     line = bravo.expect("welcome");
     EXPECT_EQ(field(line, "it"), "1") << line;
@@ -314,6 +317,13 @@ TEST_F(Battle, TagMarkFollowsTheItPlayer) {
     EXPECT_EQ(field(line, "it"), "2") << line;
     EXPECT_EQ(field(line, "carrier"), "2");
     EXPECT_EQ(field(line, "carried"), "5");
+
+    // A server that dies closes the connection: the client ends its side at once.
+    server.stop(SIGKILL);
+    line = bravo.expect("lost");
+    EXPECT_EQ(field(line, "connected"), "0") << line;
+    EXPECT_EQ(field(line, "hud"), "1");
+    EXPECT_NE(line.find("lost TCP receive connection"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
