@@ -21,6 +21,7 @@
 #include "world/worldstep.h"
 
 FrameClock frameclock;
+long framecount = 0;
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr int32_t holdingtime = 500;
 constexpr int heldsubstate = 6;
 // The mission type of a fighter sweep.
 constexpr int fightersweep = 1;
-
-}  // namespace
-long framecount = 0;
-
-namespace {
 
 // Control element chosen by a mouse axis: roll, pitch, yaw, throttle.
 const int axiselement[4] = {0, 1, 3, 2};
@@ -107,6 +103,16 @@ void receivenetwork() {
     if (connected) netsession.receive();
 }
 
+// A mission's fighter sweep is won when no pilot of another team is left.
+void checkfightersweep() {
+    Player* me = validpilot(myid) ? players[myid] : nullptr;
+    if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot] && players[slot]->team != me->team) return;
+    me->broadcastevent(eventmissiondone, 1, 1);
+    std::printf("last enemy destroyed, fighter sweep success\n");
+}
+
 void sendnetwork() {
     if (!connected) return;
     netsession.sendscore();
@@ -130,20 +136,6 @@ void respawnwaitingpilots() {
         p->pilot.substate = heldsubstate;
     }
 }
-
-namespace {
-
-// A mission's fighter sweep is won when no pilot of another team is left.
-void checkfightersweep() {
-    Player* me = validpilot(myid) ? players[myid] : nullptr;
-    if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
-    for (int slot = firstpilot; slot <= lastpilot; slot++)
-        if (players[slot] && players[slot]->team != me->team) return;
-    me->broadcastevent(eventmissiondone, 1, 1);
-    std::printf("last enemy destroyed, fighter sweep success\n");
-}
-
-}  // namespace
 
 // Pilots held in sphere 0 for more than the holding time leave it by their
 // respawn mode: removed, back where they died, or to a random sphere.
