@@ -176,9 +176,7 @@ int buildnamelist(NameEntry *out, int usereportedkills) {
     return n;
 }
 
-namespace {
-
-void refusefull(NetPeer *p, int framed) {
+void sendfullwelcome(NetPeer *p, int framed) {
     static Welcome w;
     static NetMessage m;
     memset(&w, 0, sizeof w);
@@ -197,6 +195,12 @@ void refusefull(NetPeer *p, int framed) {
         sendframe(p, m.data, len);
     else
         sendtcpraw(p, m.data, len);
+}
+
+namespace {
+
+void refusefull(NetPeer *p, int framed) {
+    sendfullwelcome(p, framed);
     serverlog(0, "SV: Removing client from %s\n", p->address);
     lingerclose(p);
     serverlog(1, "augh, server full\n");

@@ -32,19 +32,7 @@ void servestatusport() {
     if (!p) return;
     int slot = firstfreeslot();
     if (slot == 0) {
-        static Welcome w;
-        static NetMessage m;
-        memset(&w, 0, sizeof w);
-        w.serverrev = serverrevision;
-        w.updaterate = latency;
-        w.teammode = uint8_t(teammode + (autoposition ? autopositionmark : 0));
-        w.netmaster = uint8_t(netmaster);
-        w.itguy = uint8_t(itguy);
-        w.maxclients = uint8_t(maxclients);
-        snprintf(w.world, sizeof w.world, "%s", mapname);
-        w.numnames = buildnamelist(w.names, 0);
-        int len = encodewelcome(w, m);
-        sendtcpraw(p, m.data, len);
+        sendfullwelcome(p, 0);
         lingerclose(p);
         serverlog(1, "augh, server full\n");
         return;

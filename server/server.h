@@ -97,6 +97,9 @@ void killscore(int killer, int victim);
 int autoteam();
 void admitclient();
 int buildnamelist(NameEntry *out, int usereportedkills);
+// The welcome that tells a connection the server is full (slot 0), framed
+// on the game port or raw on the status port.
+void sendfullwelcome(NetPeer *p, int framed);
 void lingerclose(NetPeer *p);
 void servelingering();
 void closelingering();
