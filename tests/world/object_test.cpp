@@ -2,6 +2,8 @@
 // matrix helpers owners use.
 #include <gtest/gtest.h>
 
+#include "vectorcheck.h"
+
 #include <cmath>
 
 #include "world/object.h"
@@ -10,17 +12,7 @@ namespace {
 
 const float pi = float(M_PI);
 
-void expectvector(const Vector &v, float x, float y, float z, float tolerance = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
 
-Vector applycolumns(const Matrix &m, const Vector &v) {
-    return Vector(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z,
-                  m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z,
-                  m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z);
-}
 
 void expectsameframe(const Object &a, const Object &b) {
     expectvector(a.forward, b.forward.x, b.forward.y, b.forward.z);
