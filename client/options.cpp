@@ -30,6 +30,9 @@ void splitcommandline(const char* line) {
     }
 }
 
+namespace {
+
+// Decimal digits at the start of a word; 0 when it does not begin with one.
 long leadingnumber(const char* word) {
     long n = 0;
     // Bounded so that a long run of digits cannot overflow.
@@ -46,6 +49,8 @@ void printusage() {
     std::fputs("-teamnum teamnumber\n    Sets default team number to teamnumber\n", stdout);
     std::fputs("-silent\n    Don't display any information\n", stdout);
 }
+
+}  // namespace
 
 int parseoptions() {
     dprint("argc=%d\n", argc);

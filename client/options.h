@@ -20,7 +20,3 @@ void splitcommandline(const char* line);
 // Reads the options from argv, printing their echo lines to standard output.
 // Returns 1 when -help was given (the caller prints nothing more and ends).
 int parseoptions();
-// The usage text of -help.
-void printusage();
-// Decimal digits at the start of a word; 0 when it does not begin with one.
-long leadingnumber(const char* word);

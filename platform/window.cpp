@@ -98,12 +98,6 @@ void swapbuffers() {
     if (window && context) SDL_GL_SwapWindow(window);
 }
 
-void drawablesize(int* width, int* height) {
-    *width = 0;
-    *height = 0;
-    if (window) SDL_GL_GetDrawableSize(window, width, height);
-}
-
 int pollwindowevent(WindowEvent* event) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -140,12 +134,6 @@ int pollwindowevent(WindowEvent* event) {
         }
     }
     return 0;
-}
-
-void requestclose() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
 }
 
 void windowdestroy() {

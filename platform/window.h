@@ -37,11 +37,8 @@ int windowopen(const WindowSpec& spec, int* modechanged);
 int glcontextok();
 int makecontextcurrent();
 void swapbuffers();
-void drawablesize(int* width, int* height);
 // Pops one pending event; 0 when none is waiting.
 int pollwindowevent(WindowEvent* event);
-// Asks the window to close, as the window manager's close box does.
-void requestclose();
 void windowdestroy();
 
 void cursorshow(int show);
