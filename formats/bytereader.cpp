@@ -1,0 +1,115 @@
+// Bounded reading of binary input and whole-file gzip helpers.
+#include "formats/bytereader.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+ByteReader::ByteReader(const uint8_t *bytes, size_t length) : data(bytes), size(length), pos(0), bad(0) {}
+
+ByteReader::ByteReader(const std::vector<uint8_t> &bytes) : ByteReader(bytes.data(), bytes.size()) {}
+
+void ByteReader::bytes(void *out, size_t n) {
+    uint8_t *to = static_cast<uint8_t *>(out);
+    size_t have = left() < n ? left() : n;
+    if (have) memcpy(to, data + pos, have);
+    if (have < n) {
+        memset(to + have, 0, n - have);
+        bad = 1;
+    }
+    pos += have;
+}
+
+uint8_t ByteReader::u8() {
+    uint8_t b = 0;
+    bytes(&b, 1);
+    return b;
+}
+
+uint16_t ByteReader::be16() {
+    uint8_t b[2];
+    bytes(b, 2);
+    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
+uint32_t ByteReader::be32() {
+    uint8_t b[4];
+    bytes(b, 4);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+uint16_t ByteReader::le16() {
+    uint8_t b[2];
+    bytes(b, 2);
+    return static_cast<uint16_t>(b[1] << 8 | b[0]);
+}
+
+uint32_t ByteReader::le32() {
+    uint8_t b[4];
+    bytes(b, 4);
+    return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+}
+
+void ByteReader::skip(size_t n) {
+    if (n > left()) {
+        pos = size;
+        bad = 1;
+        return;
+    }
+    pos += n;
+}
+
+void ByteReader::seek(size_t at) {
+    if (at > size) {
+        pos = size;
+        bad = 1;
+        return;
+    }
+    pos = at;
+}
+
+int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes) {
+    out->clear();
+    gzFile f = gzopen(path, "rb");
+    if (!f) return 0;
+    uint8_t chunk[65536];
+    int ok = 1;
+    for (;;) {
+        int n = gzread(f, chunk, sizeof chunk);
+        if (n < 0) {
+            ok = 0;
+            break;
+        }
+        if (n == 0) break;
+        if (out->size() + static_cast<size_t>(n) > maxbytes) {
+            ok = 0;  // a stream that inflates past what the format can hold is refused
+            break;
+        }
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    gzclose(f);
+    if (!ok) out->clear();
+    return ok;
+}
+
+int writegzipfile(const char *path, const void *bytes, size_t n) {
+    std::string temp = std::string(path) + ".tmp";
+    gzFile f = gzopen(temp.c_str(), "wb");
+    if (!f) return 0;
+    const uint8_t *p = static_cast<const uint8_t *>(bytes);
+    int ok = 1;
+    while (n > 0 && ok) {
+        unsigned step = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+        if (gzwrite(f, p, step) != static_cast<int>(step)) ok = 0;
+        p += step;
+        n -= step;
+    }
+    if (gzclose(f) != Z_OK) ok = 0;
+    if (!ok || rename(temp.c_str(), path) != 0) {
+        remove(temp.c_str());
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,36 @@
+// The one bounded reader of binary input. Every asset reader takes its bytes
+// through it: a read past the end sets the sticky `bad` flag and yields
+// zeros, so a short or hostile file can never push a reader outside its
+// buffer, and the caller checks `bad` once at the end of a record.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ByteReader {
+    const uint8_t *data;
+    size_t size;
+    size_t pos;
+    int bad;  // sticky: some read asked for bytes the input does not have
+
+    ByteReader(const uint8_t *bytes, size_t length);
+    explicit ByteReader(const std::vector<uint8_t> &bytes);
+
+    size_t left() const { return pos < size ? size - pos : 0; }
+    uint8_t u8();
+    uint16_t be16();
+    uint32_t be32();
+    uint16_t le16();
+    uint32_t le32();
+    // Copies n bytes to out (zero-filled past the end of the input).
+    void bytes(void *out, size_t n);
+    // Moves the cursor; moving outside the input sets `bad`.
+    void skip(size_t n);
+    void seek(size_t at);
+};
+
+// Reads a whole gzip stream (or a plain file, which zlib passes through) into
+// out, refusing anything that grows beyond maxbytes. Result 1 on success.
+int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes);
+// Writes bytes as a gzip stream through a temporary file renamed into place.
+int writegzipfile(const char *path, const void *bytes, size_t n);
