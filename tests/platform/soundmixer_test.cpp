@@ -219,7 +219,11 @@ protected:
         EXPECT_EQ(QMDX_PlayEx(mixer, h, flags, w, 0, nullptr), 1);
         EXPECT_TRUE(waitdone(h));
         Capture cap = finish();
-        return {rms(cap.channels[0]), rms(cap.channels[1])};
+        // Levels over the stretch that sounds: the silence around it grows
+        // with how late the writer's thread runs, so it must not count.
+        Span s = sounding(mixdown(cap));
+        if (!s.found) return {0.0, 0.0};
+        return {rms(cap.channels[0], s.first, s.last + 1), rms(cap.channels[1], s.first, s.last + 1)};
     }
 };
 
@@ -268,7 +272,9 @@ TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
         EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, 0, nullptr), 1);
         EXPECT_TRUE(waitdone(h));
         Capture cap = finish();
-        level[i] = rms(mixdown(cap));
+        std::vector<float> mix = mixdown(cap);
+        Span s = sounding(mix);
+        level[i] = s.found ? rms(mix, s.first, s.last + 1) : 0.0;
         for (SoundWave* x : waves) QMDX_FreeWave(nullptr, x);
         waves.clear();
     }
