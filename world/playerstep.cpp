@@ -442,16 +442,7 @@ void Player::update() {
     if (!betweenlevels)
         ship.position = ship.position.add(motion.forward.scale(speedfactor(spherenum) * framescale * speed));
 
-    ship2.position = ship.position;
-    ship.update();
-    if (ship2.getcockpit()) {
-        float pitch = 0.0f, heading = 0.0f;
-        worldhooks.viewangles(&pitch, &heading);
-        ship2.lookangles[0] = 0.0f;
-        ship2.lookangles[1] = pitch * pi / 180.0f;
-        ship2.lookangles[2] = heading * pi / 180.0f;
-        ship2.update();
-    }
+    stepbodies();
 
     if (!takehits(*this)) return;
     offlinedeath(*this);
