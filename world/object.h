@@ -2,8 +2,8 @@
 // up and a forward axis, and the accumulated rotation that the renderer
 // multiplies onto the model-view matrix. Frames are only ever turned through
 // rotatelocal / rotatefixed (or turn), which keep the matrix and the axes in
-// step. The axes are not renormalised after a turn: that drift is part of
-// how the game flies.
+// step. The axes are not renormalised after a turn; each turn is computed in
+// double precision and stored as floats, so they keep their length.
 #pragma once
 
 #include "world/vector.h"

@@ -1,5 +1,7 @@
 #include "world/particles.h"
 
+#include <limits>
+
 #include "world/random.h"
 #include "world/tables.h"
 
@@ -76,8 +78,10 @@ int emitsample(Trail &trail, int i, DrawVertex *out, int &count) {
 }  // namespace
 
 int Trail::drawstate(DrawVertex out[2 * trailsamples]) {
+    // The search starts from the largest time, not a fixed one: the clock
+    // passes 999,999 cs after less than three hours of play.
     oldest = 0;
-    oldesttime = 999999;
+    oldesttime = std::numeric_limits<int32_t>::max();
     for (int i = 0; i < trailsamples; i++) {
         if (gametime - times[i] < trailage && times[i] < oldesttime) {
             oldest = i;

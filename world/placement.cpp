@@ -55,8 +55,16 @@ int entriesblock(float x, float y, float z, float r, int s) {
     return 0;
 }
 
+// One coordinate in -range .. range - 1, in tenths. The generator gives 15
+// bits: a span up to 32,768 takes one draw, as the placement rules have it;
+// a wider span takes two (the first the high part), or every point would
+// crowd into the low corner of a large sphere and past 2L = 163,840 no
+// point would ever land inside it.
 float drawcoordinate(int range) {
-    return float(double(zrand() % (2 * range) - range) * 0.1);
+    long long span = 2LL * range;
+    long long drawn = zrand();
+    if (span > zrandmax + 1LL) drawn = drawn * (zrandmax + 1LL) + zrand();
+    return float(double(drawn % span - range) * 0.1);
 }
 
 }  // namespace

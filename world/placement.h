@@ -6,7 +6,8 @@
 
 // A random point in sphere s where a ball of radius r is free. Draws x, y, z
 // (in that order) as ((zrand() mod 2L) - L) * 0.1 with L = 10 R cut to a
-// whole number, until a point is not blocked. After freepositiontries draws
+// whole number, until a point is not blocked; where 2L exceeds 32,768 each
+// coordinate takes two draws, high part first (zrand() * 32768 + zrand()). After freepositiontries draws
 // it gives up, logs it and returns the first draw that lay inside the shell
 // (the origin if none did). A sphere that is not loaded, or so small that L
 // is 0, is refused: logged, nothing drawn, the origin returned.

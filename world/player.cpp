@@ -17,6 +17,9 @@ constexpr const char *minigunwave = "minigun-8.wav";
 // The start position of both bodies and of the motion frame.
 const Vector startposition(5.0f, 0.0f, 0.0f);
 
+// The view's angles arrive in degrees; the bodies turn in radians.
+constexpr float radiansperdegree = 3.14159265358979f / 180.0f;
+
 // The flag a departing pilot held loses its carrier. carriedflag 0 stands
 // for "none", so a pilot who carries nothing clears flag 0's carrier, as the
 // game always has; flag 0 belongs to team 0, which never owns a flag
@@ -212,7 +215,13 @@ void Player::placebodies(const Vector &point) {
 void Player::stepbodies() {
     ship2.position = ship.position;
     ship.update();
-    if (ship2.getcockpit()) ship2.update();
+    if (!ship2.getcockpit()) return;
+    float pitch = 0.0f, heading = 0.0f;
+    worldhooks.viewangles(&pitch, &heading);
+    ship2.lookangles[0] = 0.0f;
+    ship2.lookangles[1] = pitch * radiansperdegree;
+    ship2.lookangles[2] = heading * radiansperdegree;
+    ship2.update();
 }
 
 int createplayer(int slot, int cls) {

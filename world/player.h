@@ -159,8 +159,8 @@ struct Player {
     void turnbodies(TurnAxis axis, float a);
     void placebodies(const Vector &point);
     // One frame of the bodies: ship2 takes ship's position, ship is stepped,
-    // and ship2 is stepped only while its cockpit flag is set (the caller
-    // sets its look angles from the view first).
+    // and ship2 is stepped only while its cockpit flag is set, looking by the
+    // view's pitch and heading (degrees, from the viewangles hook) with no roll.
     void stepbodies();
 
     // Controls, damage, death and respawn, with the flight code. The

@@ -1,6 +1,7 @@
 // One pilot's frame: controls, contacts with everything in its sphere, the
 // wall, drag and motion, the bodies, pending hits turned into damage, the
 // offline death and the death timer that ends in a respawn.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -429,7 +430,10 @@ void Player::update() {
         impactsound(*this, 127);
     }
 
-    if (speed > vc.minspeed) speed -= vc.drag * framescale;
+    // Drag slows the ship down to its minimum speed and no further: one
+    // step's drag can be larger than what is left above it, and a negative
+    // speed would fly the ship backwards.
+    if (speed > vc.minspeed) speed = std::max(speed - vc.drag * framescale, vc.minspeed);
     if (speed > vc.maxvelocity) speed -= (speed - vc.maxvelocity) * 0.33333334f;
     ship.speed = speed;
     if (local && speed < vc.maxvelocity)
@@ -438,16 +442,7 @@ void Player::update() {
     if (!betweenlevels)
         ship.position = ship.position.add(motion.forward.scale(speedfactor(spherenum) * framescale * speed));
 
-    ship2.position = ship.position;
-    ship.update();
-    if (ship2.getcockpit()) {
-        float pitch = 0.0f, heading = 0.0f;
-        worldhooks.viewangles(&pitch, &heading);
-        ship2.lookangles[0] = 0.0f;
-        ship2.lookangles[1] = pitch * pi / 180.0f;
-        ship2.lookangles[2] = heading * pi / 180.0f;
-        ship2.update();
-    }
+    stepbodies();
 
     if (!takehits(*this)) return;
     offlinedeath(*this);

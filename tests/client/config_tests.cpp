@@ -166,8 +166,9 @@ TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen)
 {
     ASSERT_EQ(mkdir("debug.out", 0755), 0);  // a directory cannot be opened for appending
     appenddebugout("lost\n");
-    rmdir("debug.out");
-    EXPECT_FALSE(exists("debug.out"));
+    ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
+    appenddebugout("kept\n");
+    EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
 }
 
 char *fillline(char *buffer, int size)

@@ -17,6 +17,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/frameloop.h"
 #include "client/mission.h"
 #include "client/missionformat.h"
 #include "tools/missionwriter.h"
@@ -845,15 +846,16 @@ struct CampaignRun : MissionTest {
         GCB(myid, eventmissionsuccess, 0, 1);
     }
 
-    // One frame of a flight: the world step, the respawn requests the frame
-    // loop drains, the mission's timed events; 1 cs per frame.
+    // One frame of a flight as the frame loop runs it: the world step, the
+    // holding sphere's respawns and releases, the mission's timed events;
+    // 1 cs per frame.
     void fly(int32_t until, void (*each)() = nullptr) {
         while (gametime < until) {
             gametime++;
             framescale = 0.3f;
             updateworld();
-            while (takerespawnrequest() != 0) {
-            }
+            respawnwaitingpilots();
+            releaseheldpilots();
             runtimedevents();
             if (each) each();
         }
@@ -926,14 +928,46 @@ TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     EXPECT_TRUE(debriefs.empty());
 }
 
-TEST_F(CampaignRun, SweepAddsItsEnemiesAndWaitsForTheLast) {
-    deploy(campaignmissions()[2], 9);
-    fly(200);
-    EXPECT_EQ(mission->missiontype, 1);
-    int enemies = 0;
-    for (int slot = 30; slot <= lastpilot; slot++) enemies += players[slot] != nullptr;
-    EXPECT_GE(enemies, 3);
-    EXPECT_EQ(eventcursor[myid], 1) << "the chain waits for the sweep's end";
+int enemiesleft() {
+    int n = 0;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        n += players[slot] && players[myid] && players[slot]->team != players[myid]->team;
+    return n;
+}
+
+// Every enemy that shows itself in the arena is shot down; the pilot is
+// kept alive. Shot-down enemies wait in the holding sphere, leave the game
+// and the last one to go ends the sweep.
+void sweepenemies() {
+    if (players[myid]) players[myid]->setenergy(200.0f);
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (slot != myid && players[slot] && players[slot]->spherenum != 0 &&
+            players[slot]->team != players[myid]->team)
+            destroy(slot);
+}
+
+TEST_F(CampaignRun, SweepIsWonWhenTheLastEnemyLeaves) {
+    std::vector<int> sets;
+    for (unsigned seed : {2u, 6u, 9u}) {
+        SCOPED_TRACE(seed);
+        hudlines.clear();
+        debriefs.clear();
+        deploy(campaignmissions()[2], seed);
+        sets.push_back(mission->scriptset);
+        fly(200);
+        EXPECT_EQ(mission->missiontype, 1);
+        EXPECT_GE(enemiesleft(), 3);
+        EXPECT_EQ(eventcursor[myid], 1) << "the chain waits for the sweep's end";
+        fly(4000, sweepenemies);
+        EXPECT_EQ(enemiesleft(), 0);
+        EXPECT_EQ(missiondone, 1);
+        EXPECT_EQ(missionsuccess, 1);
+        EXPECT_EQ(hudshows("Approach is clear. Return gate open."), 1);
+        EXPECT_TRUE(debriefs.empty());
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(sets, (std::vector<int>{0, 1, 2})) << "fighters, the raid, drones with a screen";
 }
 
 TEST_F(CampaignRun, TannhauserFallsAndTheMissionIsLost) {

@@ -460,9 +460,16 @@ TEST_F(CombatTest, AFlagCarrierWhoLeftLosesTheFlagAtTheKill) {
     captureflag(tagflag, 1);
     itguy = 1;
     removeplayer(1);
+    EXPECT_EQ(flags[tagflag].carrier, 0);  // the mark went free with its holder
+    int itafter = itguy;
+    size_t hudbefore = calls.hud.size();
     scorekill(1, 2);
-    EXPECT_EQ(v->kills, 0);
+    EXPECT_EQ(flags[tagflag].carrier, 0);
     EXPECT_EQ(v->carriedflag, 0);
+    EXPECT_EQ(itguy, itafter);
+    EXPECT_EQ(calls.hud.size(), hudbefore);  // nobody is announced IT
+    EXPECT_EQ(v->kills, 0);
+    EXPECT_EQ(v->score, 0);
 }
 
 TEST_F(CombatTest, ConversionTurnsTheVictimInTheKillersSphere) {

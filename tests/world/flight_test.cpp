@@ -15,6 +15,7 @@
 #include "world/events.h"
 #include "world/flag.h"
 #include "world/hooks.h"
+#include "world/mapfile.h"
 #include "world/missionevents.h"
 #include "world/player.h"
 #include "world/powerup.h"
@@ -196,28 +197,49 @@ TEST_F(Flight, ADisabledPilotTurnsWithItsLastInputsWithoutThrustUntilTheTimeRuns
 // --- Speed, motion and the wall -----------------------------------------------
 
 TEST_F(Flight, DragAndTheSpeedLimit) {
-    // Class 3: top speed 0.75, drag 0.001, minimum 0.06.
+    // Class 3: top speed 0.75, drag 0.001, minimum 0.06. Class 11: drag
+    // 0.012, minimum 1e-7, so one step of drag can be far more than is left.
     struct Case {
+        int cls;
         float speed;
         float divisor;
         float expected;
     } cases[] = {
-        {1.05f, 1.0f, 1.05f - 0.0003f - (1.05f - 0.0003f - 0.75f) * 0.33333334f},
-        {0.5f, 1.0f, 0.5f - 0.0003f},
-        {0.5f, 2.0f, 0.5f - 0.0003f},
-        {0.06f, 1.0f, 0.06f},  // at the minimum drag stops
-        {0.03f, 1.0f, 0.03f},
+        {3, 1.05f, 1.0f, 1.05f - 0.0003f - (1.05f - 0.0003f - 0.75f) * 0.33333334f},
+        {3, 0.5f, 1.0f, 0.5f - 0.0003f},
+        {3, 0.5f, 2.0f, 0.5f - 0.0003f},
+        {3, 0.06f, 1.0f, 0.06f},  // at the minimum drag stops
+        {3, 0.03f, 1.0f, 0.03f},
+        {3, 0.0601f, 1.0f, 0.06f},  // drag never takes it below the minimum
+        {11, 0.002f, 1.0f, 1e-7f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.speed);
         spheres[1]->speedfactor = 1.0f / c.divisor;
-        Player &p = pilot(me, 3, true);
+        Player &p = pilot(me, c.cls, true);
         p.speed = c.speed;
         p.update();
         EXPECT_NEAR(p.speed, c.expected, 1e-6f);
         EXPECT_FLOAT_EQ(p.ship.speed, p.speed);
         EXPECT_NEAR(p.ship.position.z, -c.expected * fs / c.divisor, 1e-6f);
         removeplayer(me);
+    }
+}
+
+// Coasting with the throttle shut, no class ever flies backwards.
+TEST_F(Flight, CoastingNeverGoesBelowTheMinimumSpeed) {
+    for (int cls = 0; cls < numvehicleclasses; cls++) {
+        SCOPED_TRACE(cls);
+        const VehicleClass &vc = vehicleclasses[cls];
+        Player &p = pilot(me + 1, cls, false);
+        p.speed = vc.maxvelocity;
+        for (int frame = 0; frame < 400; frame++) {
+            framescale = 1.0f + float(frame % 3);
+            p.placebodies(Vector());  // stay clear of the wall
+            p.update();
+            ASSERT_GE(p.speed, vc.minspeed) << frame;
+        }
+        removeplayer(me + 1);
     }
 }
 
@@ -726,8 +748,10 @@ TEST_F(StartWorld, BuildsM2WithTheLocalPilotInTheFirstFreeSlotAndTheEnvironmentI
     EXPECT_EQ(startmap, "m2.map");
     EXPECT_EQ(gametime, 0);
     EXPECT_GT(numspheres, 1);
-    ASSERT_NE(myid, 0);
-    for (int s = firstpilot; s < myid; s++) EXPECT_NE(players[s], nullptr);  // taken by the map's turrets
+    // The map's turrets stand from slot 2 on, so slot 1 is the first free one.
+    EXPECT_EQ(myid, firstpilot);
+    ASSERT_GT(numturrets, 0);
+    for (int s = firstturretslot; s < firstturretslot + numturrets; s++) EXPECT_NE(players[s], nullptr) << s;
     Player &local = *players[myid];
     EXPECT_EQ(local.shiptype, 4);
     EXPECT_EQ(local.team, 5);

@@ -134,6 +134,29 @@ TEST(Object, AFrameTurnedByItsRatesKeepsMatrixAndAxesTogether) {
     EXPECT_GT(o.position.subtract(Vector(5, -3, 2)).length(), 10.0f);
 }
 
+// Hours of play turn a ship half a million times. The turns are computed in
+// double precision and stored as floats, with no renormalising, so the axes
+// and the matrix keep their lengths instead of growing frame by frame.
+TEST(Object, AxesKeepTheirLengthOverHalfAMillionTurns) {
+    Object o;
+    for (int step = 0; step < 500000; step++) {
+        // Roll, pitch and yaw one at a time, as the controls turn a ship.
+        o.turn(turnroll, 0.02f + 0.01f * float(step % 7));
+        o.turn(turnpitch, -0.015f * float(step % 5));
+        o.turn(turnyaw, 0.013f);
+    }
+    EXPECT_NEAR(o.forward.length(), 1.0f, 1e-4f);
+    EXPECT_NEAR(o.up.length(), 1.0f, 1e-4f);
+    EXPECT_NEAR(o.forward.dot(o.up), 0.0f, 1e-4f);
+    for (int c = 0; c < 3; c++) {
+        Vector column(o.orientation.m[4 * c], o.orientation.m[4 * c + 1], o.orientation.m[4 * c + 2]);
+        EXPECT_NEAR(column.length(), 1.0f, 1e-4f) << c;
+    }
+    // The matrix still carries the start axes onto the current ones.
+    expectvector(applycolumns(o.orientation, Vector(0, 0, -1)), o.forward.x, o.forward.y, o.forward.z, 1e-3f);
+    expectvector(applycolumns(o.orientation, Vector(0, 1, 0)), o.up.x, o.up.y, o.up.z, 1e-3f);
+}
+
 TEST(Object, MovesAlongItsAxes) {
     Object o;
     o.turn(turnyaw, pi / 2);  // forward is now -x

@@ -107,28 +107,32 @@ TEST_F(Effects, TrailWithNothingRecentDrawsNothing) {
     EXPECT_EQ(t.breaks, 1);
 }
 
+// Also after long play: the clock passes 999,999 cs after 2 h 47 min.
 TEST_F(Effects, TrailIsDrawnInTimeOrderAcrossTheWrap) {
-    Trail t;
-    for (int n = 0; n < 60; n++) {
-        gametime = 100 + n;
-        addsample(t, float(gametime));  // x holds the sample's time
+    for (int32_t start : {100, 999990, 1000000, 2000000000}) {
+        SCOPED_TRACE(start);
+        Trail t;
+        for (int n = 0; n < 60; n++) {
+            gametime = start + n;
+            addsample(t, float(n));  // x holds the sample's age order
+        }
+        DrawVertex v[2 * trailsamples];
+        int count = t.drawstate(v);
+        ASSERT_EQ(count, 2 * trailsamples);
+        EXPECT_EQ(t.oldest, 10);
+        EXPECT_EQ(t.oldesttime, start + 10);
+        EXPECT_EQ(t.breaks, 0);
+        for (int n = 0; n < count; n += 2) {
+            EXPECT_EQ(v[n].x, 10.0f + n / 2) << n;
+            EXPECT_EQ(v[n].s, 0.0f);
+            EXPECT_EQ(v[n + 1].s, 1.0f);
+            EXPECT_EQ(v[n].t, (v[n].a + 1.0f) * 0.5f);
+            // Older samples are wider and fainter; the two sides straddle the point.
+            EXPECT_NEAR(v[n + 1].y - v[n].y, 2.0f * 2.0f * (59 - v[n].x) / 75.0f, 1e-5f);
+        }
+        EXPECT_EQ(t.alpha, 1.0f);  // the newest sample was drawn last
+        EXPECT_EQ(t.width, 0.0f);
     }
-    DrawVertex v[2 * trailsamples];
-    int count = t.drawstate(v);
-    ASSERT_EQ(count, 2 * trailsamples);
-    EXPECT_EQ(t.oldest, 10);
-    EXPECT_EQ(t.oldesttime, 110);
-    EXPECT_EQ(t.breaks, 0);
-    for (int n = 0; n < count; n += 2) {
-        EXPECT_EQ(v[n].x, 110.0f + n / 2) << n;
-        EXPECT_EQ(v[n].s, 0.0f);
-        EXPECT_EQ(v[n + 1].s, 1.0f);
-        EXPECT_EQ(v[n].t, (v[n].a + 1.0f) * 0.5f);
-        // Older samples are wider and fainter; the two sides straddle the point.
-        EXPECT_NEAR(v[n + 1].y - v[n].y, 2.0f * 2.0f * (159 - v[n].x) / 75.0f, 1e-5f);
-    }
-    EXPECT_EQ(t.alpha, 1.0f);  // the newest sample was drawn last
-    EXPECT_EQ(t.width, 0.0f);
 }
 
 TEST_F(Effects, TrailStopsAtASampleFromTheFuture) {

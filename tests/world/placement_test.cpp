@@ -1,6 +1,7 @@
 // Placement: the shell tests, the object scan and the random free point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixture.h"
@@ -118,6 +119,66 @@ TEST_F(Placement, FreePositionInAnEmptySphereIsTheFirstDrawInside) {
     EXPECT_EQ(p.z, z);
     EXPECT_EQ(zrand(), next);  // exactly three draws per try
     for (float c : {p.x, p.y, p.z}) EXPECT_NEAR(c * 10.0f, std::round(c * 10.0f), 1e-3f);
+}
+
+// The generator gives 15 bits. A span 2L up to 32,768 takes one draw per
+// coordinate; a wider span takes two (the first the high part), so a large
+// sphere is covered whole instead of crowding into its low corner.
+TEST_F(Placement, FreePositionDrawsOnceUpTo32768AndTwiceBeyond) {
+    struct Case {
+        float radius;
+        int draws;
+    } cases[] = {{1638.4f, 1}, {1638.5f, 2}, {100000.0f, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.radius);
+        resetworld();
+        addsphere(0, c.radius, shapeball);
+        int range = int(10.0 * double(c.radius));
+        // The first seed whose first try lies inside the shell.
+        unsigned seed = 0;
+        float coordinate[3];
+        do {
+            zsrand(++seed);
+            for (float &v : coordinate) {
+                long long drawn = zrand();
+                if (c.draws == 2) drawn = drawn * 32768 + zrand();
+                v = float(double(drawn % (2 * range) - range) * 0.1);
+            }
+        } while (std::sqrt(coordinate[0] * coordinate[0] + coordinate[1] * coordinate[1] +
+                           coordinate[2] * coordinate[2]) > c.radius - 12.0f);
+        int next = zrand();
+        zsrand(seed);
+        Vector p = findfreeposition(1.0f, 0);
+        EXPECT_EQ(p.x, coordinate[0]);
+        EXPECT_EQ(p.y, coordinate[1]);
+        EXPECT_EQ(p.z, coordinate[2]);
+        EXPECT_EQ(zrand(), next);
+    }
+}
+
+TEST_F(Placement, FreePositionCoversLargeSpheresWhole) {
+    for (float radius : {3000.0f, 9000.0f, 100000.0f}) {
+        SCOPED_TRACE(radius);
+        resetworld();
+        addsphere(0, radius, shapeball);
+        zsrand(23);
+        float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+        for (int n = 0; n < 200; n++) {
+            Vector p = findfreeposition(1.0f, 0);
+            ASSERT_EQ(positionblocked(p.x, p.y, p.z, 1.0f, 0), 0);
+            const float c[3] = {p.x, p.y, p.z};
+            for (int i = 0; i < 3; i++) {
+                low[i] = std::min(low[i], c[i]);
+                high[i] = std::max(high[i], c[i]);
+            }
+        }
+        // Every axis is reached far out on both sides.
+        for (int i = 0; i < 3; i++) {
+            EXPECT_LT(low[i], -0.5f * radius) << i;
+            EXPECT_GT(high[i], 0.5f * radius) << i;
+        }
+        EXPECT_TRUE(loggedlines.empty());
+    }
 }
 
 TEST_F(Placement, FreePositionAvoidsPresentObjects) {

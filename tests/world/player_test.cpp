@@ -42,6 +42,12 @@ void leftgame(int slot) { calls.departures.push_back(slot); }
 void loadskin(const char *label) { calls.skins.push_back(label); }
 void chaseview(int on) { calls.chaseviews.push_back(on); }
 void clearview() { calls.viewclears++; }
+// The view looks 30 degrees up and 90 to the left.
+int lookupleft(float *pitch, float *heading) {
+    *pitch = 30.0f;
+    *heading = -90.0f;
+    return 1;
+}
 uint32_t glname(int index) { return 1000u + uint32_t(index); }
 const char *version() { return "TEST 9.9"; }
 
@@ -353,8 +359,20 @@ TEST_F(PlayerTest, SecondBodyFollowsTheFirst) {
     EXPECT_FLOAT_EQ(p.ship2.up.x, up.x);  // not stepped without the flag
 
     p.ship2.setcockpit(1);
+    worldhooks.viewangles = lookupleft;
     p.stepbodies();
     EXPECT_GT(std::fabs(p.ship2.up.x - up.x), 0.1f);
+    // It looks by the view's pitch and heading, without roll.
+    EXPECT_EQ(p.ship2.lookangles[0], 0.0f);
+    EXPECT_FLOAT_EQ(p.ship2.lookangles[1], float(M_PI / 6));
+    EXPECT_FLOAT_EQ(p.ship2.lookangles[2], float(-M_PI / 2));
+
+    // The player step moves the bodies the same way.
+    p.ship2.setlookangles(0.0f, 0.0f, 0.0f);
+    p.ship.position = Vector(2.0f, 1.0f, 0.0f);
+    p.update();
+    EXPECT_FLOAT_EQ(p.ship2.lookangles[1], float(M_PI / 6));
+    EXPECT_FLOAT_EQ(p.ship2.lookangles[2], float(-M_PI / 2));
 }
 
 TEST_F(PlayerTest, ResetWorldDeletesTheRecords) {

@@ -16,27 +16,32 @@ protected:
 
 TEST_F(Vehicles, RowsOfTheClassTable) {
     struct Row {
-        int c;
         const char *name, *shortname;
         int maxmissiles, model, flamemodel, cockpitmodel, cockpitflame, secondary, count;
         int gun, fires, stationary;
-        float roll, pitch, yaw, maxvelocity, thrust, drag, shields, maxshields, minspeed;
+        float roll, pitch, yaw, maxvelocity, thrust, drag, flamescale, cockpitscale, shields, maxshields, minspeed;
         int score;
     };
-    const Row rows[] = {
-        {0, "FA-24b Barrage", "FA-24b", 4, 14, 16, 17, 18, 1, 4, 1, 1, 0, 0.17f, -0.12f, 0.1f, 0.8f, 16, 0.003f, 50, 60, 0.06f, 300},
-        {1, "EA-11 Wizard", "EA-11", 12, 98, 99, 5, 18, 4, 5, 1, 1, 0, 0.25f, -0.18f, 0.25f, 0.95f, 25, 0.012f, 40, 50, 0.08f, 250},
-        {4, "F-12c Whisper", "F-12c", 8, 92, 103, 5, 103, 3, 6, 1, 1, 0, 0.17f, -0.12f, 0.1f, 1.2f, 10, 0.005f, 40, 60, 0.06f, 425},
-        {5, "FA-10 Archer", "FA-10", 8, 93, 95, 5, 5, 2, 6, 1, 1, 0, 0.17f, -0.12f, 0.25f, 1.3f, 16, 0.002f, 40, 60, 0.2f, 475},
-        {7, "Phalanx Cannon", "G-1(AC)", 8, 30, 5, 5, 5, 5, 1, 0, 1, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.01f, 95, 95, 1e-6f, 475},
-        {9, "Stationary Drone", "Drone", 8, 108, 5, 5, 5, 2, 0, 0, 0, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.012f, 25, 25, 1e-7f, 200},
-        {11, "Enemy Fighter", "EF-3A", 8, 27, 28, 5, 5, 1, 2, 1, 1, 0, 0.17f, -0.12f, 0.25f, 0.6f, 20, 0.012f, 40, 70, 1e-7f, 300},
-        {12, "EMD Turret", "G-9(E)", 8, 4, 5, 5, 5, 4, 8, 1, 1, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.012f, 60, 60, 1e-7f, 250},
-        {13, "Enemy Fighter", "EF-5", 4, 8, 9, 8, 18, 1, 3, 1, 1, 0, 0.17f, -0.12f, 0.1f, 0.8f, 16, 0.003f, 50, 60, 0.06f, 420},
+    const Row rows[numvehicleclasses] = {
+        {"FA-24b Barrage", "FA-24b", 4, 14, 16, 17, 18, 1, 4, 1, 1, 0, 0.17f, -0.12f, 0.1f, 0.8f, 16, 0.003f, 1, 1, 50, 60, 0.06f, 300},
+        {"EA-11 Wizard", "EA-11", 12, 98, 99, 5, 18, 4, 5, 1, 1, 0, 0.25f, -0.18f, 0.25f, 0.95f, 25, 0.012f, 1.5f, 1.3f, 40, 50, 0.08f, 250},
+        {"A-13 Divine Wind", "A-13", 8, 24, 26, 5, 5, 6, 1, 1, 1, 0, 0.25f, -0.17f, 0.12f, 1.0f, 20, 0.005f, 1, 1, 50, 60, 0.06f, 250},
+        {"F-11 Plasma Storm", "F-11", 8, 12, 15, 5, 5, 5, 1, 1, 1, 0, 0.22f, -0.18f, 0.15f, 0.75f, 20, 0.001f, 1, 1, 50, 60, 0.06f, 420},
+        {"F-12c Whisper", "F-12c", 8, 92, 103, 5, 103, 3, 6, 1, 1, 0, 0.17f, -0.12f, 0.1f, 1.2f, 10, 0.005f, 1.2f, 1.5f, 40, 60, 0.06f, 425},
+        {"FA-10 Archer", "FA-10", 8, 93, 95, 5, 5, 2, 6, 1, 1, 0, 0.17f, -0.12f, 0.25f, 1.3f, 16, 0.002f, 1.2f, 1.5f, 40, 60, 0.2f, 475},
+        {"Gun Cannon", "G-1A", 8, 23, 5, 5, 5, 2, 0, 1, 0, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.012f, 1, 1.5f, 95, 95, 1e-7f, 200},
+        {"Phalanx Cannon", "G-1(AC)", 8, 30, 5, 5, 5, 5, 1, 0, 1, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.01f, 1, 1.5f, 95, 95, 1e-6f, 475},
+        {"Nuke Gun", "G-1", 8, 23, 5, 5, 5, 6, 1, 1, 1, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.01f, 1, 1.5f, 95, 95, 1e-6f, 200},
+        {"Stationary Drone", "Drone", 8, 108, 5, 5, 5, 2, 0, 0, 0, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.012f, 1, 1.5f, 25, 25, 1e-7f, 200},
+        {"Moving Drone", "Drone", 8, 1, 29, 5, 5, 2, 0, 0, 0, 0, 0.17f, -0.12f, 0.25f, 0.5f, 20, 0.012f, 1, 1.5f, 75, 75, 1e-7f, 200},
+        {"Enemy Fighter", "EF-3A", 8, 27, 28, 5, 5, 1, 2, 1, 1, 0, 0.17f, -0.12f, 0.25f, 0.6f, 20, 0.012f, 1, 1.5f, 40, 70, 1e-7f, 300},
+        {"EMD Turret", "G-9(E)", 8, 4, 5, 5, 5, 4, 8, 1, 1, 1, 0.17f, -0.12f, 0.25f, 2e-6f, 40, 0.012f, 1, 1.5f, 60, 60, 1e-7f, 250},
+        {"Enemy Fighter", "EF-5", 4, 8, 9, 8, 18, 1, 3, 1, 1, 0, 0.17f, -0.12f, 0.1f, 0.8f, 16, 0.003f, 1, 1, 50, 60, 0.06f, 420},
     };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.c);
-        const VehicleClass &v = vehicleclasses[r.c];
+    for (int c = 0; c < numvehicleclasses; c++) {
+        SCOPED_TRACE(c);
+        const Row &r = rows[c];
+        const VehicleClass &v = vehicleclasses[c];
         EXPECT_STREQ(v.name, r.name);
         EXPECT_STREQ(v.shortname, r.shortname);
         EXPECT_EQ(v.maxmissiles, r.maxmissiles);
@@ -55,6 +60,8 @@ TEST_F(Vehicles, RowsOfTheClassTable) {
         EXPECT_EQ(v.maxvelocity, r.maxvelocity);
         EXPECT_EQ(v.maxthrust, r.thrust);
         EXPECT_EQ(v.drag, r.drag);
+        EXPECT_EQ(v.flamescale, r.flamescale);
+        EXPECT_EQ(v.cockpitflamescale, r.cockpitscale);
         EXPECT_EQ(v.shields, r.shields);
         EXPECT_EQ(v.maxshields, r.maxshields);
         EXPECT_EQ(v.minspeed, r.minspeed);
