@@ -621,7 +621,7 @@ TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
         {"short portsync", 0, message(msg::portsync, 7, 3, 0, {1.0f})},
         {"ship state of the local pilot", 0, message(msg::shippacket, 5, 9, 0, std::vector<float>(18, 0.0f))},
         {"ship state with NaN", 0, nanstate},
-        {"missile at slot 99", 0, message(msg::missile, 7, 99, 0, std::vector<float>(10, 0.0f))},
+        {"missile locked on a sphere entry", 0, message(msg::missile, 7, 255, 0, std::vector<float>(10, 0.0f))},
         {"shell slot 5", 0, message(msg::shellevent, 7, 5, 0, std::vector<float>(6, 0.0f))},
         {"score beyond an int", 0, message(msg::scorepacket, 7, 1, 1, {1e30f})},
         {"score of the local pilot", 0, message(msg::scorepacket, 5, 9, 9, {1000.0f})},
