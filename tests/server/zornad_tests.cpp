@@ -321,6 +321,51 @@ TEST_F(Zornad, HostileClientsDisturbNobody) {
     close(mute);
 }
 
+// A client pushing long messages of legal types must not load everyone's
+// link: whatever is longer than the largest form of its type is dropped (and
+// said at the verbose level), what fits is relayed.
+TEST_F(Zornad, OverlongMessagesAreNotRelayed) {
+    startserver({"-verbose"});
+    auto a = joined("Alpha"), b = joined("Bravo");
+    ASSERT_GT(a->recvtcpmsg(waitms), 0);
+    static uint8_t big[netmaxmessage];
+
+    // TCP: a power-up grab padded to 16,000 bytes, then the real thing.
+    memset(big, 0, sizeof big);
+    big[0] = msg::pupgrab;
+    big[1] = uint8_t(a->slot);
+    big[2] = 4;
+    ASSERT_TRUE(a->sendtcp(big, 16000));
+    EXPECT_EQ(b->recvtcpmsg(300), 0);
+    ASSERT_TRUE(a->sendtcp(big, 5));
+    ASSERT_EQ(b->recvtcpmsg(waitms), 5);
+    EXPECT_EQ(b->buf[2], 4);
+
+    // UDP: all-talk one byte past the word limit, then at it; a ship state
+    // of 8,000 bytes.
+    memset(big, 'x', sizeof big);
+    big[0] = msg::alltalk;
+    big[1] = uint8_t(a->slot);
+    big[513] = 0;
+    ASSERT_TRUE(a->sendudp(big, 514));
+    static NetMessage m;
+    int len = shipstate(*a, 5, m);
+    memcpy(big + 1000, m.data, size_t(len));
+    ASSERT_TRUE(a->sendudp(big + 1000, 8000));
+    EXPECT_EQ(b->recvudpmsg(300), 0);
+    big[512] = 0;
+    ASSERT_TRUE(a->sendudp(big, 513));
+    ASSERT_EQ(b->recvudpmsg(waitms), 513);
+    ASSERT_TRUE(a->sendudp(m.data, len));
+    ASSERT_EQ(b->recvudpmsg(waitms), len);
+
+    std::string out = server.output();
+    EXPECT_NE(out.find("dropped TCP message type 21 length 16000"), std::string::npos) << out;
+    EXPECT_NE(out.find("dropped UDP message type 10 length 514"), std::string::npos);
+    EXPECT_NE(out.find("dropped UDP message type 32 length 8000"), std::string::npos);
+    EXPECT_NE(out.find("longer than its type allows"), std::string::npos);
+}
+
 TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
     server.writefile("m2.map", fixturemap());
     port = freeport();
