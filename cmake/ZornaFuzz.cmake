@@ -7,7 +7,9 @@
 #
 # zorna_fuzz_target(<name>
 #   SOURCES <file>...          the fuzz entry and the units it needs
-#   [LIBRARIES <target>...]    our static libraries whose every unit is compiled in
+#   [LIBRARIES <target>...]    our static libraries whose every unit is compiled in,
+#                              with the zorna_ libraries they link; the imported
+#                              libraries they link (zlib, OpenAL...) are linked too
 #   [LINK <flag>...]           extra linker arguments (system libraries)
 #   [SEEDS <file>...]          files copied into the corpus before the first run
 #   [DEPENDS <target>...]      targets that must be built first (what makes the seeds)
@@ -20,6 +22,52 @@ find_program(ZORNA_CLANGXX clang++)
 if(NOT ZORNA_CLANGXX)
   message(STATUS "clang++ not found: the fuzz targets and their tests are left out")
 endif()
+
+# Appends to `units` every source of the static library `lib` and of the
+# zorna_ libraries it links, and to `linkitems` the other libraries it links.
+function(zorna_fuzz_collect lib)
+  get_property(seen GLOBAL PROPERTY zorna_fuzz_seen)
+  if(lib IN_LIST seen)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY zorna_fuzz_seen ${lib})
+  get_target_property(libdir ${lib} SOURCE_DIR)
+  get_target_property(libsources ${lib} SOURCES)
+  foreach(src IN LISTS libsources)
+    if(src MATCHES "\\.(cpp|cc|c)$")
+      get_filename_component(src ${src} ABSOLUTE BASE_DIR ${libdir})
+      list(APPEND units ${src})
+    endif()
+  endforeach()
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  if(NOT deps)
+    set(deps)
+  endif()
+  foreach(dep IN LISTS deps)
+    # A package's imported targets are visible only in the directory that
+    # found it: find it here too.
+    if(NOT TARGET ${dep} AND dep MATCHES "^([A-Za-z0-9_]+)::")
+      find_package(${CMAKE_MATCH_1} QUIET)
+    endif()
+    if(TARGET ${dep})
+      get_target_property(deptype ${dep} TYPE)
+      get_target_property(imported ${dep} IMPORTED)
+      if(dep MATCHES "^zorna_" AND deptype STREQUAL "STATIC_LIBRARY")
+        zorna_fuzz_collect(${dep})
+      elseif(imported AND deptype MATCHES "^(UNKNOWN|SHARED|STATIC)_LIBRARY$")
+        list(APPEND linkitems $<TARGET_LINKER_FILE:${dep}>)
+      endif()
+    elseif(dep MATCHES "::")
+      message(STATUS "fuzz targets: ${dep} (linked by ${lib}) not found; give it with LINK")
+    elseif(IS_ABSOLUTE "${dep}" OR dep MATCHES "^-")
+      list(APPEND linkitems ${dep})
+    elseif(NOT dep MATCHES "[$<>]")
+      list(APPEND linkitems -l${dep})
+    endif()
+  endforeach()
+  set(units ${units} PARENT_SCOPE)
+  set(linkitems ${linkitems} PARENT_SCOPE)
+endfunction()
 
 function(zorna_fuzz_target name)
   cmake_parse_arguments(PARSE_ARGV 1 fuzz "" "SECONDS;MAX_LEN" "SOURCES;LIBRARIES;LINK;SEEDS;DEPENDS")
@@ -44,17 +92,13 @@ function(zorna_fuzz_target name)
     get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND units ${src})
   endforeach()
+  set(linkitems)
+  set_property(GLOBAL PROPERTY zorna_fuzz_seen "")
   foreach(lib IN LISTS fuzz_LIBRARIES)
-    get_target_property(libdir ${lib} SOURCE_DIR)
-    get_target_property(libsources ${lib} SOURCES)
-    foreach(src IN LISTS libsources)
-      if(src MATCHES "\\.(cpp|cc|c)$")
-        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${libdir})
-        list(APPEND units ${src})
-      endif()
-    endforeach()
+    zorna_fuzz_collect(${lib})
   endforeach()
   list(REMOVE_DUPLICATES units)
+  list(REMOVE_DUPLICATES linkitems)
 
   # Every unit carries the coverage instrumentation; only the link adds
   # libFuzzer's main.
@@ -79,7 +123,7 @@ function(zorna_fuzz_target name)
 
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name})
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${ZORNA_CLANGXX} -fsanitize=fuzzer,${sanitize} -o ${exe} ${objects} ${fuzz_LINK}
+    COMMAND ${ZORNA_CLANGXX} -fsanitize=fuzzer,${sanitize} -o ${exe} ${objects} ${linkitems} ${fuzz_LINK}
     DEPENDS ${objects}
     COMMENT "Linking the fuzz target ${name}"
     VERBATIM)
