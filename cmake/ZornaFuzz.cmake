@@ -3,7 +3,8 @@
 # custom command (in parallel, with clang's dependency file so that a header
 # change rebuilds it) and the target is linked with the fuzzer's main. Each
 # target runs as a CTest test for a bounded time over its own corpus
-# directory, which is seeded from the given files and keeps what it learns.
+# directory, which is seeded from the given files and keeps what it learns;
+# the fuzz tests run one after another.
 #
 # zorna_fuzz_target(<name>
 #   SOURCES <file>...          the fuzz entry and the units it needs
@@ -150,5 +151,7 @@ function(zorna_fuzz_target name)
     COMMAND ${exe} -max_total_time=${fuzz_SECONDS} -max_len=${fuzz_MAX_LEN} -seed=1
       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus})
   math(EXPR timeout "${fuzz_SECONDS} + 120")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz)
+  # One fuzzer at a time: each keeps a core busy for its whole run, and the
+  # timed tests beside them must not starve.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz RESOURCE_LOCK zorna_fuzz)
 endfunction()
