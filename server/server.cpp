@@ -293,11 +293,8 @@ int serverstart() {
         fprintf(stderr, "%s", socketerror);
         return 0;
     }
-    if (contactmegaserver && !megaserverhost[0]) {
-        // No meta-server is built in: the operator names one, or none is told.
-        serverlog(1, "no megaserver set (ZORNA_MEGASERVER), not announcing\n");
-        contactmegaserver = 0;
-    }
+    // The status port answers queries whether or not a meta-server is told of
+    // the server: anyone may ask a running battle for its roster.
     if (contactmegaserver) {
         statuslistener = listensocket(netkindstream, statusport, 0);
         if (!statuslistener) {

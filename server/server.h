@@ -30,7 +30,7 @@ extern int gameport;
 extern uint8_t latency;
 extern int maxclients;
 extern int timelimit;
-extern uint8_t contactmegaserver;
+extern uint8_t contactmegaserver;  // keep the status port, and tell a named meta-server
 extern uint8_t teammode;
 extern uint8_t autoposition;
 extern int loglevel;            // 0 every event line, 1 (-silent) only the lines always printed

@@ -70,6 +70,9 @@ TEST_F(ServerState, OptionsTable) {
         EXPECT_EQ(loglevel, c.loglevel);
         EXPECT_STREQ(mapname, "m2.map");
     }
+    // Status queries are answered on 44001 unless the environment moves it.
+    resetserver();
+    EXPECT_EQ(statusport, 44001);
 }
 
 struct MapDir : ServerState {
