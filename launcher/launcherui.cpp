@@ -104,6 +104,11 @@ Fl_Button *button(int x, int y, int w, int h, const char *label, Fl_Callback *cb
 Fl_Light_Button *toggle(int x, int y, int w, int h, const char *label, int on)
 {
     Fl_Light_Button *b = new Fl_Light_Button(x, y, w, h, label);
+    // The switches stand 25 pixels apart but are 30 tall: without a box of
+    // their own the column reads as a clean list of lights. The narrow ones
+    // beside a choice keep theirs, or the light alone would be lost.
+    if (w > 20)
+        b->box(FL_NO_BOX);
     b->value(on);
     return b;
 }
@@ -304,7 +309,9 @@ void buildserver()
 
     titledframe(10, 20, 660, 340, "Server Options");
     caption(130, 45, 30, 25, "Parameters");
-    caption(150, 45, 30, 25, "Map");
+    // Drawn inside its own box, right after "Parameters" rather than over it.
+    Fl_Box *map = new Fl_Box(150, 45, 30, 25, "Map");
+    map->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
     ui.browsebutton = button(190, 45, 50, 25, "Browse");
     setaction(ui.browsebutton, browsemap);
     ui.mapname = new Fl_Input(240, 45, 100, 25, "Map Name");
@@ -373,8 +380,11 @@ void buildjoystick()
         {360, 70, "Target Next", 5},     {360, 110, "Target Nearest", 6}, {360, 150, "Target Powerup", 7},
         {360, 190, "Target Teleport", 8}, {590, 30, "Increment Up", 10}, {590, 70, "Throttle Back", 11},
     };
-    for (const Place &p : buttons)
+    // A point smaller, the longest labels fit between the columns.
+    for (const Place &p : buttons) {
         ui.joybuttons[p.slot] = choice(p.x, p.y, 110, 30, p.label, buttonitems);
+        ui.joybuttons[p.slot]->labelsize(13);
+    }
     ui.usepovhat = toggle(590, 110, 20, 30, "Use POV Hat", 0);
     ui.usepovhat->align(FL_ALIGN_RIGHT);
     Fl_Group::current()->end();
@@ -412,7 +422,8 @@ void buildkeyboard()
     ui.yreverse = toggle(160, 60, 20, 25, "Reverse ", 0);
     ui.yreverse->align(FL_ALIGN_RIGHT);
     ui.autocenter = toggle(160, 95, 20, 25, "Auto Center Control", 1);
-    ui.autocenter->align(FL_ALIGN_RIGHT);
+    // Left of its light: to the right it would run into "Button 3".
+    ui.autocenter->align(FL_ALIGN_LEFT);
     ui.autocenter->callback(autocentercb);
     ui.centerdelay = slider(120, 130, 100, 25, "Center Delay", 0, 0, 20, 1, FL_ALIGN_LEFT, 0);
     ui.xsens = slider(120, 165, 100, 25, "X Sensitivity", 1.0, 0.25, 5, 0.25, FL_ALIGN_LEFT, 0);
