@@ -6,3 +6,4 @@
 int writefonts(const std::string& dir);
 int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
+int writelauncherpicture(const std::string& dir);
