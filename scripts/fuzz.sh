@@ -17,8 +17,9 @@ codec=$!
 "$cxx" "${flags[@]}" -o "$out/intake_fuzz" "$top/tests/server/intake_fuzz.cpp" "${net[@]}" "${server[@]}" &
 intake=$!
 mission=("$top/client/mission.cpp" "$top/client/config/dprint.cpp" "$top/client/config/inifile.cpp"
-  "$top/client/config/pilotconfig.cpp" "$top/world/missionevents.cpp" "$top/world/hooks.cpp" "$top/world/random.cpp")
-"$cxx" "${flags[@]}" -o "$out/mission_fuzz" "$top/tests/client/mission_fuzz.cpp" "${mission[@]}" -lz &
+  "$top/client/config/pilotconfig.cpp" "$top/client/render/text.cpp" "$top/world/missionevents.cpp"
+  "$top/world/hooks.cpp" "$top/world/random.cpp")
+"$cxx" "${flags[@]}" -o "$out/mission_fuzz" "$top/tests/client/mission_fuzz.cpp" "${mission[@]}" -lz -lGL -lglut &
 missionbuild=$!
 "$cxx" "${flags[@]}" -o "$out/map_fuzz" "$top/tests/world/map_fuzz.cpp" "$top"/world/*.cpp &
 mapbuild=$!

@@ -25,13 +25,18 @@ waitfor() {
   kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
 }
 
+# Under X the start-up draws its loading screen with the software renderer,
+# which takes longer on a busy machine: the frames are counted from the end
+# of loading on.
+loaded='for i in $(seq 100); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 1'
+
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
 # 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
 #    through its shutdown routine, which logs and saves "default.cfg".
 d=$(newdir x11)
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
 waitfor $! 30
 [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
@@ -76,7 +81,7 @@ grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.
 d=$(newdir fullscreen)
 printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "\"$zornac\" & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
+  "\"$zornac\" & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
 waitfor $! 30
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not end with status 0"
 grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
