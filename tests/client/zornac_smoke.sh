@@ -30,6 +30,9 @@ waitfor() {
 # of loading on.
 loaded='for i in $(seq 100); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 1'
 
+# waits up to 10 s for the line $2 (default: the end of loading) in $1/debug.out, then 1 s more
+loadedin() { for ((i = 0; i < 100; i++)); do grep -q "${2:-^finished load:}" "$1/debug.out" 2>/dev/null && break; sleep 0.1; done; sleep 1; }
+
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
 # 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
@@ -53,7 +56,7 @@ n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-no
 d=$(newdir offscreen)
 echo "earlier run" > "$d/debug.out"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; sleep 1.5; kill -TERM $pid
+pid=$!; loadedin "$d"; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "offscreen: status $st"
 [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
@@ -90,7 +93,7 @@ n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (
 # 6. Without the font files the client logs each missing face and still runs.
 d="$work/nofonts"; mkdir -p "$d"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; sleep 1; kill -TERM $pid
+pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "nofonts: status $st"
 [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
