@@ -2,7 +2,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/input.h"
 #include "client/worldlink.h"
 

@@ -1,5 +1,6 @@
 #include "client/mission.h"
 
+#include <GL/gl.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/render/text.h"
 #include "world/random.h"
 
 namespace {
@@ -89,8 +91,11 @@ Texture *createmissionpicture(int /*mode*/) { return nullptr; }
 void uploadmissionpicture(Texture * /*texture*/, const uint8_t * /*rgba*/, int /*clampwrap*/) {}
 void releasemissionpicture(Texture * /*texture*/) {}
 
-// Bitmap text seam: one line of the 12-point font at (x, y).
-void drawmissionline(float /*x*/, float /*y*/, const char * /*line*/) {}
+// One line of a text block in the 12-point font, its baseline at (x, y).
+void drawmissionline(float x, float y, const char *line) {
+    glRasterPos2f(x, y);
+    drawtext(fonthelvetica12, line);
+}
 
 // Reads one script set. With a set to fill, each record is checked and
 // staged (a record that fails is dropped and logged); without one the set

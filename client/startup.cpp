@@ -11,7 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
 #include "client/frameloop.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/input.h"
 #include "client/options.h"
 #include "client/worldlink.h"
@@ -138,6 +138,7 @@ void programmain() {
     drawloadingscreen();
     platform::makecontextcurrent();
     drawloadingscreen();
+    releaseheaderimage();
     flightinput = 1;
     resetafterloading();
     mainloop();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/frameloop.h"
 #include "client/netsession.h"
 #include "platform/clock.h"
@@ -95,6 +95,7 @@ int menuactive() { return config.menuactive != 0; }
 
 void linkworld() {
     worldhooks.loadingline = drawloadingscreen;
+    worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
     worldhooks.localdeath = localdeath;
     worldhooks.localrespawn = localrespawn;
