@@ -18,7 +18,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/mission.h"
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
 #include "world/hooks.h"
@@ -624,6 +624,31 @@ TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
             EXPECT_EQ(int(teammode), 1);
             EXPECT_EQ(routes[2][3], 0);
             expectinstalled(good.sets[0], *before);
+        }
+    }
+}
+
+// The mode byte becomes teammode: one that names no mode (0 to 8) marks the
+// file damaged and leaves the mode as it was.
+TEST_F(MissionTest, AGameModeOutsideZeroToEightIsRefused) {
+    std::string bytes = buildmission(smallmission());
+    const struct {
+        uint8_t mode;
+        int loads;
+    } cases[] = {{0, 1}, {5, 1}, {8, 1}, {9, 0}, {16, 0}, {200, 0}, {255, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        teammode = 3;
+        logged.clear();
+        bytes[msn::gamemode] = char(c.mode);
+        std::unique_ptr<Mission> m = loadbytes(bytes);
+        if (c.loads) {
+            EXPECT_EQ(m->missiontype, 0);
+            EXPECT_EQ(int(teammode), c.mode);
+        } else {
+            EXPECT_EQ(m->missiontype, missionfailed);
+            EXPECT_EQ(loggedwith("is damaged: load refused"), 1);
+            EXPECT_EQ(int(teammode), 3);
         }
     }
 }
