@@ -21,7 +21,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "tools/generator.h"
 #include "tools/missionpictures.h"
 #include "tools/missionwriter.h"
