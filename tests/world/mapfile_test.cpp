@@ -614,11 +614,13 @@ TEST_F(MapFile, GeneratedMapsLoadWithGridsAndRoutesEverywhere) {
         EXPECT_EQ(routes[2][3], 3) << name;
         EXPECT_EQ(routes[3][2], 4) << name;
 
-        // Every arena sphere reaches every other directly, except 1 and 3,
-        // which the missions join across sphere 2.
+        // Every arena sphere reaches every other directly, except 1 and 3
+        // on the campaign maps, which the missions join across sphere 2;
+        // the arena m2 joins them too.
+        int arena = std::strcmp(name, "m2") == 0;
         for (int a = 1; a < numspheres; a++) {
             for (int b = 1; b < numspheres; b++) {
-                if (a == b || (a == 1 && b == 3) || (a == 3 && b == 1)) continue;
+                if (a == b || (!arena && ((a == 1 && b == 3) || (a == 3 && b == 1)))) continue;
                 EXPECT_EQ(jumps(a, b), 1) << name << " from " << a << " to " << b;
             }
         }
