@@ -936,13 +936,22 @@ TEST_F(CampaignRun, ConvoyLostWhenTheFreighterDies) {
     }
 }
 
+// The spheres the freighter has flown through, in order.
+std::vector<int> meridiancourse;
+
 TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     deploy(campaignmissions()[1], 5);
     int set = mission->scriptset;
+    meridiancourse.clear();
     fly(set ? 30100 : 24100, [] {
         if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
         if (players[1]) players[1]->setenergy(200.0f);
+        if (players[30] && (meridiancourse.empty() || meridiancourse.back() != players[30]->spherenum))
+            meridiancourse.push_back(players[30]->spherenum);
     });
+    // The arena has a direct gate to Halden; her course still crosses the
+    // middle sphere, where the late raid waits.
+    EXPECT_EQ(meridiancourse, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(hudshows(set ? "Three bandits" : "Two fighters waiting"), 1);
     EXPECT_EQ(players[30], nullptr) << "she docked";
     EXPECT_EQ(hudshows("Meridian is through"), 1);
