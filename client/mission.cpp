@@ -11,6 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/text.h"
 #include "world/random.h"
+#include "world/tables.h"
 
 namespace {
 
@@ -274,6 +275,12 @@ Mission *Mission::load(const char *name) {
     int ok = !in.bad;
     if (ok && !barename(mapname)) {
         dprint("mission map name refused: not a bare file name\n");
+        ok = 0;
+    }
+    // The mode becomes teammode, which every rule switches on: a byte that
+    // names no mode marks the file damaged, as it does a welcome.
+    if (ok && !validgamemode(gamemode)) {
+        dprint("mission game mode %d is not a mode of 0 to %d\n", gamemode, int(modeflaggame));
         ok = 0;
     }
     int keep = vehiclerequest == msn::keepvehicle;

@@ -91,6 +91,10 @@ void countfired(int secondary) {
 
 int menuactive() { return config.menuactive != 0; }
 
+// A map's team-7 spheres become the team after this one (the map loader
+// resolves it): the pilot's own choice, whatever the world's pilot holds now.
+int configuredteam() { return config.team; }
+
 }  // namespace
 
 void linkworld() {
@@ -109,6 +113,7 @@ void linkworld() {
     worldhooks.countstat = countstat;
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
+    worldhooks.configuredteam = configuredteam;
 }
 
 void buildstartworld() {

@@ -19,7 +19,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
 #include "client/mission.h"
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
 #include "world/hooks.h"
@@ -629,6 +629,31 @@ TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
     }
 }
 
+// The mode byte becomes teammode: one that names no mode (0 to 8) marks the
+// file damaged and leaves the mode as it was.
+TEST_F(MissionTest, AGameModeOutsideZeroToEightIsRefused) {
+    std::string bytes = buildmission(smallmission());
+    const struct {
+        uint8_t mode;
+        int loads;
+    } cases[] = {{0, 1}, {5, 1}, {8, 1}, {9, 0}, {16, 0}, {200, 0}, {255, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        teammode = 3;
+        logged.clear();
+        bytes[msn::gamemode] = char(c.mode);
+        std::unique_ptr<Mission> m = loadbytes(bytes);
+        if (c.loads) {
+            EXPECT_EQ(m->missiontype, 0);
+            EXPECT_EQ(int(teammode), c.mode);
+        } else {
+            EXPECT_EQ(m->missiontype, missionfailed);
+            EXPECT_EQ(loggedwith("is damaged: load refused"), 1);
+            EXPECT_EQ(int(teammode), 3);
+        }
+    }
+}
+
 TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
     std::string bytes = buildmission(smallmission());
     ASSERT_EQ(writegzipfile("m1.msn", bytes), 1);
@@ -913,13 +938,22 @@ TEST_F(CampaignRun, ConvoyLostWhenTheFreighterDies) {
     }
 }
 
+// The spheres the freighter has flown through, in order.
+std::vector<int> meridiancourse;
+
 TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     deploy(campaignmissions()[1], 5);
     int set = mission->scriptset;
+    meridiancourse.clear();
     fly(set ? 30100 : 24100, [] {
         if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
         if (players[1]) players[1]->setenergy(200.0f);
+        if (players[30] && (meridiancourse.empty() || meridiancourse.back() != players[30]->spherenum))
+            meridiancourse.push_back(players[30]->spherenum);
     });
+    // The arena has a direct gate to Halden; her course still crosses the
+    // middle sphere, where the late raid waits.
+    EXPECT_EQ(meridiancourse, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(hudshows(set ? "Three bandits" : "Two fighters waiting"), 1);
     EXPECT_EQ(players[30], nullptr) << "she docked";
     EXPECT_EQ(hudshows("Meridian is through"), 1);
