@@ -185,16 +185,15 @@ Ship heavycockpit() {
     // Canopy bows and a dashboard coaming ahead of the eye.
     for (double z : {-0.55, 0.35}) {
         std::vector<P3> arc;
-        for (int k = 0; k <= 8; k++) {
-            double a = M_PI * k / 8;
+        for (int k = 0; k <= 6; k++) {
+            double a = M_PI * k / 6;
             arc.push_back({0.33 * std::cos(a), -0.13 + 0.3 * std::sin(a), z});
         }
-        for (int k = 0; k < 8; k++) {
+        for (int k = 0; k < 6; k++) {
             P3 p = arc[k], q = arc[k + 1];
-            std::vector<P3> r0 = ModelBuilder::ellipse(6, 0, 0, 0, 0.018, 0.018);
             size_t from = b.size();
             double len = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
-            b.cylinder(0, 0, 0, len, 0.018, 0.018, 6, D, D, D);
+            b.cylinder(0, 0, 0, len, 0.02, 0.02, 4, D, D, D);
             double ang = std::atan2(q.y - p.y, q.x - p.x) * 180.0 / M_PI;
             b.apply(from, [&](P3 v) {
                 P3 w = roty(v, 90);  // along +x
@@ -421,9 +420,9 @@ ModelBuilder flagmodel() {
     const int n = 8;
     std::vector<P3> front, back;
     for (int k = 0; k <= n; k++) {
-        double x = 0.04 + 1.0 * k / n;
-        double z = 0.08 * std::sin(k * 0.9);
-        double h = 0.55 - 0.15 * k / n;
+        double x = 0.04 + 1.25 * k / n;
+        double z = 0.1 * std::sin(k * 0.9);
+        double h = 0.75 - 0.2 * k / n;
         front.push_back({x, 0.95, z});
         back.push_back({x, 0.95 - h, z});
     }
@@ -539,7 +538,7 @@ ModelBuilder shockwave() {
 // The jump gate: a thick ring in the x-z plane with eight beacon blocks.
 ModelBuilder gatering() {
     ModelBuilder b;
-    b.torus(0.86, 0.12, 40, 8, [](int, int j, const P3 &) { return (j >= 2 && j <= 5) ? S : T; });
+    b.torus(0.86, 0.12, 32, 8, [](int, int j, const P3 &) { return (j >= 2 && j <= 5) ? S : T; });
     for (int k = 0; k < 8; k++) {
         size_t from = b.size();
         b.cylinder(0, 0, -0.1, 0.1, 0.16, 0.16, 6, D, G, G);

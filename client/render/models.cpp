@@ -62,14 +62,6 @@ void compilemesh(const char *file, uint32_t list, float scale, int texmode, int 
     exhaustoffset[list] = compilestate.exhaust;
 }
 
-// The array form when the model has normals and interleaved arrays are on.
-void loadchoice(const char *file, uint32_t list, float scale, int texmode, int normalmode) {
-    if (normalmode != 0 && config.interleaved)
-        loadtriarrays(file, list, scale, texmode, normalmode, 0);
-    else
-        loadtri(file, list, scale, texmode, normalmode, 0);
-}
-
 // List 3: a cone of 14 vertices with its position as 3-D texture coordinate.
 void buildcone() {
     static const int ringangles[13] = {210, -1, 180, 240, 270, 300, 330, 0, 30, 60, 90, 120, 150};
@@ -164,70 +156,127 @@ void loadtriarrays(const char *file, uint32_t list, float scale, int texmode, in
     compilemesh(file, list, scale, texmode, normalmode, raw, 1);
 }
 
-void loadmodels() {
-    loadchoice("flydrone.tri", 1, 1.0f, 0, 2);
-    loadchoice("sphere.tri", 2, 1.0f, 5, 2);
-    buildcone();
-    loadchoice("emdturret.tri", 4, 1.0f, 0, 2);
-    glNewList(5, GL_COMPILE);  // stands for no shape: only the colour
-    glColor4f(1, 1, 1, 1);
-    glEndList();
-    buildmarker();
-    loadchoice("junk.tri", 7, 1.0f, 2, 2);
-    loadchoice("NMYmsl2.tri", 8, 1.0f, 0, 2);
-    loadtri("NMYmsl2_exh.tri", 9, 1.0f, 0, 0, 0);
+// The model table in building order. Built-in shapes have no file; the
+// quadric for the GLU shapes is made just before list 10.
+const ModelEntry modeltable[] = {
+    {"flydrone.tri", 1, 1.0f, 0, 2, modelchoice},
+    {"sphere.tri", 2, 1.0f, 5, 2, modelchoice},
+    {nullptr, 3, 0, 0, 0, modelbuiltin},
+    {"emdturret.tri", 4, 1.0f, 0, 2, modelchoice},
+    {nullptr, 5, 0, 0, 0, modelbuiltin},
+    {nullptr, 6, 0, 0, 0, modelbuiltin},
+    {"junk.tri", 7, 1.0f, 2, 2, modelchoice},
+    {"NMYmsl2.tri", 8, 1.0f, 0, 2, modelchoice},
+    {"NMYmsl2_exh.tri", 9, 1.0f, 0, 0, modelimmediate},
+    {"shockwave.tri", 10, 0.6f, 1, 0, modelimmediate},
+    {"falc1.tri", 12, 1.0f, 0, 2, modelchoice},
+    {"ast2.tri", 13, 1.0f, 2, 3, modelchoice},
+    {"falc2.tri", 14, 1.0f, 0, 2, modelchoice},
+    {"falc1_exh.tri", 15, 1.0f, 0, 0, modelimmediate},
+    {"falc2_exh.tri", 16, 0.5f, 0, 0, modelimmediate},
+    {"falc2c.tri", 17, 1.0f, 0, 2, modelchoice},
+    {"falc2c_exh.tri", 18, 0.5f, 0, 0, modelimmediate},
+    {nullptr, 20, 0, 0, 0, modelbuiltin},
+    {nullptr, 21, 0, 0, 0, modelbuiltin},
+    {nullptr, 22, 0, 0, 0, modelbuiltin},
+    {"cannon.tri", 23, 1.0f, 0, 2, modelchoice},
+    {"falc3.tri", 24, 1.0f, 0, 2, modelchoice},
+    {"falc3_exh.tri", 26, 0.5f, 0, 0, modelimmediate},
+    {"NMYmsl.tri", 27, 1.0f, 0, 2, modelchoice},
+    {"NMYmsl_exh.tri", 28, 1.0f, 0, 0, modelimmediate},
+    {"flydronexh.tri", 29, 1.0f, 0, 0, modelimmediate},
+    {"autoturret.tri", 30, 1.0f, 0, 2, modelchoice},
+    {"nukem.tri", 90, 1.0f, 0, 1, modelchoice},
+    {nullptr, 91, 0, 0, 0, modelbuiltin},
+    {"fourth.tri", 92, 1.0f, 0, 2, modelchoice},
+    {"keshship1.tri", 93, 1.0f, 0, 2, modelchoice},
+    {"kesh1_exh.tri", 95, 1.0f, 0, 0, modelimmediate},
+    {"teleport.tri", 96, 4.0f, 0, 2, modelchoice},
+    {"teleport1a.tri", 97, 1.5f, 1, 0, modelimmediate},
+    {"nova.tri", 98, 1.0f, 0, 2, modelchoice},
+    {"nova_exh.tri", 99, 2.0f, 0, 0, modelimmediate},
+    {nullptr, 100, 0, 0, 0, modelbuiltin},
+    {"hive.tri", 101, 1.0f, 1, 0, modelimmediate},
+    {"EMP.tri", 102, 1.0f, 0, 1, modelchoice},
+    {"fourth_exh.tri", 103, 0.5f, 0, 0, modelimmediate},
+    {nullptr, 106, 0, 0, 0, modelbuiltin},
+    {"flag.tri", 108, 1.0f, 0, 2, modelchoice},
+    {"rackpup.tri", 111, 1.0f, 0, 2, modelchoice},
+    {"cylinder2.tri", 113, 1.0f, 5, 2, modelchoice},
+    {nullptr, 114, 0, 0, 0, modelbuiltin},
+    {nullptr, 115, 0, 0, 0, modelbuiltin},
+};
+const int nummodelentries = int(sizeof modeltable / sizeof modeltable[0]);
 
-    GLUquadric *quadric = gluNewQuadric();
-    if (quadric) {
-        gluQuadricDrawStyle(quadric, GLU_FILL);
-        gluQuadricNormals(quadric, GLU_NONE);
-        gluQuadricTexture(quadric, GL_TRUE);
+namespace {
+
+void buildbuiltin(uint32_t list, GLUquadric *quadric) {
+    switch (list) {
+        case 3: buildcone(); break;
+        case 5:  // stands for no shape: only the colour
+            glNewList(5, GL_COMPILE);
+            glColor4f(1, 1, 1, 1);
+            glEndList();
+            break;
+        case 6: buildmarker(); break;
+        case 20:
+            buildstrip(20, {{0, 1, -1, 1, -2}, {1, 1, 1, 1, -2}, {0, 0, -1, -1, -2}, {1, 0, 1, -1, -2}}, 1);
+            break;
+        case 21:
+            buildstrip(21, {{0.5664f, 1, 0, 1, -1}, {0.6602f, 1, 1, 1, -1}, {0.5664f, 0.9258f, -1, -1, -1},
+                            {0.6602f, 0.9258f, 1, -1, -1}}, 1);
+            break;
+        case 22:
+            buildstrip(22, {{0.75f, 0.25f, -0.5f, 0.5f, 0}, {1, 0.25f, 0.5f, 0.5f, 0},
+                            {0.75f, 0, -0.5f, -0.5f, 0}, {0.75f, 0.25f, 0.5f, -0.5f, 0}}, 1);
+            break;
+        case 91:
+            glNewList(91, GL_COMPILE);
+            if (quadric) gluSphere(quadric, 1.0, 8, 8);
+            glEndList();
+            break;
+        case 100:
+            glNewList(100, GL_COMPILE);
+            if (quadric) gluDisk(quadric, 0.1, 1.0, 20, 1);
+            glEndList();
+            break;
+        case 106:
+            buildstrip(106, {{0, 0, -1, 1, 0}, {0, 0, 1, 1, 0}, {0, 0, -1, -1, 0}, {0, 0, 1, -1, 0}}, 0);
+            break;
+        case 114:
+            buildstrip(114, {{0.25f, 0.25f, -2.5f, 2.5f, 0}, {0.5f, 0.25f, 2.5f, 2.5f, 0},
+                             {0.25f, 0, -2.5f, -2.5f, 0}, {0.25f, 0.25f, 2.5f, -2.564f, 0}}, 1);
+            break;
+        case 115:
+            buildstrip(115, {{0, 0.25f, -0.5f, 0.5f, 0}, {0.25f, 0.25f, 0.5f, 0.5f, 0},
+                             {0, 0, -0.5f, -0.5f, 0}, {0, 0.25f, 0.5f, -0.5f, 0}}, 1);
+            break;
     }
+}
 
-    loadtri("shockwave.tri", 10, 0.6f, 1, 0, 0);
-    loadchoice("falc1.tri", 12, 1.0f, 0, 2);
-    loadchoice("ast2.tri", 13, 1.0f, 2, 3);
-    loadchoice("falc2.tri", 14, 1.0f, 0, 2);
-    loadtri("falc1_exh.tri", 15, 1.0f, 0, 0, 0);
-    loadtri("falc2_exh.tri", 16, 0.5f, 0, 0, 0);
-    loadchoice("falc2c.tri", 17, 1.0f, 0, 2);
-    loadtri("falc2c_exh.tri", 18, 0.5f, 0, 0, 0);
-    buildstrip(20, {{0, 1, -1, 1, -2}, {1, 1, 1, 1, -2}, {0, 0, -1, -1, -2}, {1, 0, 1, -1, -2}}, 1);
-    buildstrip(21, {{0.5664f, 1, 0, 1, -1}, {0.6602f, 1, 1, 1, -1}, {0.5664f, 0.9258f, -1, -1, -1},
-                    {0.6602f, 0.9258f, 1, -1, -1}}, 1);
-    buildstrip(22, {{0.75f, 0.25f, -0.5f, 0.5f, 0}, {1, 0.25f, 0.5f, 0.5f, 0},
-                    {0.75f, 0, -0.5f, -0.5f, 0}, {0.75f, 0.25f, 0.5f, -0.5f, 0}}, 1);
-    loadchoice("cannon.tri", 23, 1.0f, 0, 2);
-    loadchoice("falc3.tri", 24, 1.0f, 0, 2);
-    loadtri("falc3_exh.tri", 26, 0.5f, 0, 0, 0);
-    loadchoice("NMYmsl.tri", 27, 1.0f, 0, 2);
-    loadtri("NMYmsl_exh.tri", 28, 1.0f, 0, 0, 0);
-    loadtri("flydronexh.tri", 29, 1.0f, 0, 0, 0);
-    loadchoice("autoturret.tri", 30, 1.0f, 0, 2);
-    loadchoice("nukem.tri", 90, 1.0f, 0, 1);
-    glNewList(91, GL_COMPILE);
-    if (quadric) gluSphere(quadric, 1.0, 8, 8);
-    glEndList();
-    loadchoice("fourth.tri", 92, 1.0f, 0, 2);
-    loadchoice("keshship1.tri", 93, 1.0f, 0, 2);
-    loadtri("kesh1_exh.tri", 95, 1.0f, 0, 0, 0);
-    loadchoice("teleport.tri", 96, 4.0f, 0, 2);
-    loadtri("teleport1a.tri", 97, 1.5f, 1, 0, 0);
-    loadchoice("nova.tri", 98, 1.0f, 0, 2);
-    loadtri("nova_exh.tri", 99, 2.0f, 0, 0, 0);
-    glNewList(100, GL_COMPILE);
-    if (quadric) gluDisk(quadric, 0.1, 1.0, 20, 1);
-    glEndList();
-    loadtri("hive.tri", 101, 1.0f, 1, 0, 0);
-    loadchoice("EMP.tri", 102, 1.0f, 0, 1);
-    loadtri("fourth_exh.tri", 103, 0.5f, 0, 0, 0);
-    buildstrip(106, {{0, 0, -1, 1, 0}, {0, 0, 1, 1, 0}, {0, 0, -1, -1, 0}, {0, 0, 1, -1, 0}}, 0);
-    loadchoice("flag.tri", 108, 1.0f, 0, 2);
-    loadchoice("rackpup.tri", 111, 1.0f, 0, 2);
-    loadchoice("cylinder2.tri", 113, 1.0f, 5, 2);
-    buildstrip(114, {{0.25f, 0.25f, -2.5f, 2.5f, 0}, {0.5f, 0.25f, 2.5f, 2.5f, 0},
-                     {0.25f, 0, -2.5f, -2.5f, 0}, {0.25f, 0.25f, 2.5f, -2.564f, 0}}, 1);
-    buildstrip(115, {{0, 0.25f, -0.5f, 0.5f, 0}, {0.25f, 0.25f, 0.5f, 0.5f, 0},
-                     {0, 0, -0.5f, -0.5f, 0}, {0, 0.25f, 0.5f, -0.5f, 0}}, 1);
+}  // namespace
+
+void loadmodels() {
+    GLUquadric *quadric = nullptr;
+    for (const ModelEntry &m : modeltable) {
+        if (m.list == 10) {
+            quadric = gluNewQuadric();
+            if (quadric) {
+                gluQuadricDrawStyle(quadric, GLU_FILL);
+                gluQuadricNormals(quadric, GLU_NONE);
+                gluQuadricTexture(quadric, GL_TRUE);
+            }
+        }
+        switch (m.form) {
+            case modelbuiltin: buildbuiltin(m.list, quadric); break;
+            case modelimmediate: loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0); break;
+            case modelchoice:
+                if (m.normalmode != 0 && config.interleaved)
+                    loadtriarrays(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
+                else
+                    loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
+                break;
+        }
+    }
     if (quadric) gluDeleteQuadric(quadric);
 }

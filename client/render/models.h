@@ -18,6 +18,24 @@ extern float exhaustoffset[maxmodellist + 1];
 // once from the GL set-up, before fonts or anything else take list numbers.
 void reservedisplaylists();
 
+// How a list of the model table is built: from built-in geometry, always
+// with immediate calls, or in the array form when the model has normals and
+// interleaved arrays are on.
+enum ModelForm { modelbuiltin, modelimmediate, modelchoice };
+
+struct ModelEntry {
+    const char *file;  // none for a built-in shape
+    uint32_t list;
+    float scale;
+    int texmode, normalmode;
+    int form;
+};
+
+// Every list in building order (the order matters: models without an
+// exhaust marker inherit the offset of the ones before them).
+extern const ModelEntry modeltable[];
+extern const int nummodelentries;
+
 // Builds every list of the model table, in its order.
 void loadmodels();
 
