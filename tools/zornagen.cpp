@@ -23,5 +23,6 @@ int main(int argc, char** argv) {
     ok = writemissions(dir) && ok;
     ok = writemaps(dir) && ok;
     ok = writelauncherpicture(dir) && ok;
+    ok = writemodels(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "client/render/glsetup.h"
+#include "client/render/models.h"
 
 #include <GL/gl.h>
 
@@ -90,17 +91,8 @@ void drawbannerquad() {
 
 }  // namespace
 
-void reservemodellists() {
-    // An empty list at each number: glGenLists only returns names not in use.
-    for (GLuint list = firstmodellist; list <= GLuint(lastmodellist); list++) {
-        if (glIsList(list)) continue;
-        glNewList(list, GL_COMPILE);
-        glEndList();
-    }
-}
-
 void initglstate() {
-    reservemodellists();
+    reservedisplaylists();
     glEdgeFlag(GL_FALSE);
     blending();
     glHint(GL_FOG_HINT, GL_DONT_CARE);

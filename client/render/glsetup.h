@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-// The display lists the models take by fixed number: reserved before the
-// fonts or anything else can take list numbers.
-constexpr int firstmodellist = 1;
-constexpr int lastmodellist = 120;
 // Progress lines the loading screen can show.
 constexpr int loadingscreenlines = 18;
 
@@ -30,8 +26,6 @@ extern int headerheight;
 // until the asset loading makes it.
 extern uint32_t loadingtexture;
 
-// Marks lists 1 .. 120 as used, so glGenLists never hands them out.
-void reservemodellists();
 // Called once, on the new context, before the first loading screen.
 void initglstate();
 // Draws the loading screen with one more progress line and shows it.
