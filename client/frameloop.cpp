@@ -7,7 +7,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/input.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "client/options.h"
 #include "platform/clock.h"
 #include "platform/window.h"

@@ -5,7 +5,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/glsetup.h"
 #include "client/frameloop.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"

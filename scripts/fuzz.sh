@@ -22,8 +22,8 @@ mission=("$top/client/mission.cpp" "$top/client/config/dprint.cpp" "$top/client/
 missionbuild=$!
 "$cxx" "${flags[@]}" -o "$out/map_fuzz" "$top/tests/world/map_fuzz.cpp" "$top"/world/*.cpp &
 mapbuild=$!
-netclient=("$top/client/netapply.cpp" "$top/client/netreceive.cpp" "$top/client/netsend.cpp"
-  "$top/client/netsession.cpp" "$top/client/config/dprint.cpp" "$top/client/config/inifile.cpp"
+netclient=("$top/client/net/netapply.cpp" "$top/client/net/netreceive.cpp" "$top/client/net/netsend.cpp"
+  "$top/client/net/netsession.cpp" "$top/client/config/dprint.cpp" "$top/client/config/inifile.cpp"
   "$top/client/config/pilotconfig.cpp")
 "$cxx" "${flags[@]}" -o "$out/netreceive_fuzz" "$top/tests/client/netreceive_fuzz.cpp" "${netclient[@]}" \
   "$top"/world/*.cpp "${net[@]}" &

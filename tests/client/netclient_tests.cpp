@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "client/netapply.h"
+#include "client/net/netapply.h"
 #include "netpeer.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"

@@ -1,4 +1,4 @@
-#include "client/netapply.h"
+#include "client/net/netapply.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/player.h"
