@@ -124,7 +124,9 @@ int applyjoin(int slot, int shiptype, int team, const char *name) {
     p->setname(cut);
     p->pingtime = 0;
     hud(p->name, "Joined game");
-    if (betweenlevels) applynewlevel();
+    // The next level starts the way continuecombat starts it: in flight, so
+    // the pause of endcombat ends too.
+    if (betweenlevels) netsession.newlevel();
     return 1;
 }
 

@@ -759,6 +759,25 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     EXPECT_TRUE(sawhud("Left game with 0 kills"));
 }
 
+// A pilot who joins while the results are shown starts the next level, and
+// the level is flown: the same path as continuecombat, so the world steps again.
+TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    deliver(1, message(msg::endcombat, 7, 0, 0));
+    ASSERT_EQ(betweenlevels, 1);
+    ASSERT_EQ(config.paused, 1);
+    ASSERT_EQ(players[5]->spherenum, 0);
+    config.menuactive = 1;
+    std::vector<uint8_t> join = {msg::idpacket, 9, 1, 2, 'N', 'e', 'w', 0};
+    deliver(1, join);
+    ASSERT_TRUE(players[9]);
+    EXPECT_EQ(betweenlevels, 0);
+    EXPECT_EQ(config.paused, 0);
+    EXPECT_EQ(config.menuactive, 0);
+    EXPECT_NE(players[5]->spherenum, 0);  // respawned out of the results' sphere 0
+    EXPECT_EQ(players[7]->score, 0);
+}
+
 // The next message the client sent by TCP (0 when none came).
 int takeframe(FakeServer &fake, uint8_t *buf, int size) {
     for (int i = 0; i < 200; i++) {
