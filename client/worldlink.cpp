@@ -1,7 +1,10 @@
 #include "client/worldlink.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/glsetup.h"
 #include "client/frameloop.h"
@@ -114,7 +117,14 @@ void buildstartworld() {
     pilotsettings.vehicle = config.vehicle;
     pilotsettings.team = config.team;
     std::snprintf(pilotsettings.name, sizeof pilotsettings.name, "%s", config.pilotname);
-    initgamedata();
+    if (!initgamedata()) {
+        // Without its map the world is empty space: a player who started the
+        // client outside its data directory must be told where it looked.
+        char here[4096];
+        if (!getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "%s", "the working directory");
+        std::fprintf(stderr, "zornac: could not open the map %s in %s\n", startmapname, here);
+        dprint("could not open the map %s in %s\n", startmapname, here);
+    }
     // The login name may have replaced a pilot name never chosen.
     std::snprintf(config.pilotname, sizeof config.pilotname, "%.*s", int(sizeof config.pilotname) - 1,
                   pilotsettings.name);
