@@ -119,12 +119,10 @@ void shutdown() {
 }
 
 void programmain() {
-    connecthost[0] = 0;
     config.cdmusic = 1;
     config.recentreinterval = 20;
     config.recentre = 0;
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
-    if (parseoptions()) shutdown();
     resetworld();
     linkworld();
     config.team = 2;

@@ -1,11 +1,14 @@
 #include "client/worldlink.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/frameloop.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -120,7 +123,14 @@ void buildstartworld() {
     pilotsettings.vehicle = config.vehicle;
     pilotsettings.team = config.team;
     std::snprintf(pilotsettings.name, sizeof pilotsettings.name, "%s", config.pilotname);
-    initgamedata();
+    if (!initgamedata()) {
+        // Without its map the world is empty space: a player who started the
+        // client outside its data directory must be told where it looked.
+        char here[4096];
+        if (!getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "%s", "the working directory");
+        std::fprintf(stderr, "zornac: could not open the map %s in %s\n", startmapname, here);
+        dprint("could not open the map %s in %s\n", startmapname, here);
+    }
     // The login name may have replaced a pilot name never chosen.
     std::snprintf(config.pilotname, sizeof config.pilotname, "%.*s", int(sizeof config.pilotname) - 1,
                   pilotsettings.name);

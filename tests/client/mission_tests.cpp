@@ -521,6 +521,28 @@ TEST_F(MissionTest, RecordsOutOfRangeAreDroppedAndLogged) {
     }
 }
 
+// A crafted mission full of bad records cannot flood "debug.out": a few
+// dozen are logged one by one, then one line sums up the rest; the good
+// records still load.
+TEST_F(MissionTest, AFloodOfBadRecordsIsSummedUpInOneLine) {
+    MissionSpec spec = smallmission();
+    for (int i = 0; i < 5000; i++) spec.sets[0].timed.push_back({5, 16, 1, 76, 0, 0});
+    for (int i = 0; i < 3000; i++) spec.sets[0].routes.push_back({1, 200, 2});
+    std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+    ASSERT_EQ(m->missiontype, 0);
+    EXPECT_EQ(loggedwith(" dropped\n"), 32);
+    EXPECT_EQ(loggedwith("mission file t.msn: 7968 more dropped or cut records not logged\n"), 1);
+    EXPECT_LT(logged.size(), 100u);
+
+    // A second load counts afresh.
+    logged.clear();
+    MissionSpec few = smallmission();
+    few.sets[0].routes.push_back({1, 200, 2});
+    m = loadbytes(buildmission(few));
+    EXPECT_EQ(loggedwith("route 1 to 200 by 2 dropped"), 1);
+    EXPECT_EQ(loggedwith("not logged"), 0);
+}
+
 // Texts without a NUL inside their field are cut within it, and the line
 // walk stops inside its block.
 TEST_F(MissionTest, TextsWithoutAnEndAreCutWithinTheirFields) {

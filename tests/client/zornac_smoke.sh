@@ -90,13 +90,35 @@ grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not
 grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
 
-# 6. Without the font files the client logs each missing face and still runs.
+# 6. Without the game data the client logs each missing font face, says on
+#    standard error which map it could not open and where, and still runs.
 d="$work/nofonts"; mkdir -p "$d"
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
 pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "nofonts: status $st"
 [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
+grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
+  fail "nofonts: no line on standard error naming the map and the directory ($(cat "$work/nofonts.err"))"
+
+# 7. -help needs no display: with none to open it still prints its usage.
+out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$zornac" -help 2>&1); st=$?
+[ "$st" = 0 ] || fail "help without a display: status $st ($out)"
+[ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] ||
+  fail "help without a display: usage not printed ($out)"
+
+# 8. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
+#    control on, so the background client does not start with SIGINT ignored).
+for sig in TERM INT; do
+  d=$(newdir "box$sig")
+  printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
+  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+    "set -m; \"$zornac\" & pid=\$!; sleep 1.5; kill -$sig \$pid; for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done; kill -0 \$pid 2>/dev/null && { echo up > up; kill -KILL \$pid; }; wait \$pid; echo status=\$? > status" >/dev/null 2>&1) &
+  waitfor $! 30
+  [ -f "$d/up" ] && fail "box: SIGTERM/SIGINT ($sig) did not end the program under its box"
+  [ -f "$d/status" ] || fail "box: $sig run did not finish"
+  grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "box: no error line ($sig)"
+done
 
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 6 scenarios passed"
+echo "zornac smoke: 8 scenarios passed"
