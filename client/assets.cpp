@@ -2,8 +2,9 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/render/models.h"
 #include "client/worldlink.h"
 
 // Settings in the order start-up has always taken them, then the start world;
@@ -20,6 +21,8 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     loadpilotsettings();
     resetviewstate();
+    loadmodels();
+    drawloadingscreen();
     buildstartworld();
     applypilotoptions(shipnum, teamnum);
 }

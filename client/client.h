@@ -8,7 +8,8 @@ extern int screensaverwason;
 constexpr int loadinglinecount = 18;
 extern char loadinglines[loadinglinecount][256];
 
-// Everything from the options to the frame loop; never returns.
+// Everything from the world's tables to the frame loop (the entry has read
+// the options and opened the window); never returns.
 [[noreturn]] void programmain();
 // Restores the machine's state, saves "default.cfg" when automatic saving is
 // on and the settings were read, and exits with status 0.

@@ -13,6 +13,13 @@ int main(int count, char** words) {
     signal(SIGPIPE, SIG_IGN);
     setdprinthandler(appenddebugout);
     worldhooks.dprint = dprint;
+    // The options are read before any display is touched: -help prints its
+    // usage and ends even where no display can be opened.
+    char line[maxarguments * argumentsize];
+    joincommandline(count, words, line, sizeof line);
+    dprint("lpcmdline=%s\n", line);
+    splitcommandline(line);
+    if (parseoptions()) shutdown();
     if (!platform::videoinit(windowclass)) {
         platform::messagebox("No display could be opened", "Initialization Error", 1);
         return 1;
@@ -21,9 +28,5 @@ int main(int count, char** words) {
     screensaverwason = platform::screensaverset(0);
     setconfigdefaults();
     openclientwindow();
-    char line[maxarguments * argumentsize];
-    joincommandline(count, words, line, sizeof line);
-    dprint("lpcmdline=%s\n", line);
-    splitcommandline(line);
     programmain();
 }

@@ -7,7 +7,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/input.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "client/options.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -22,6 +22,8 @@
 
 FrameClock frameclock;
 long framecount = 0;
+void (*frontendstatus)(const char *text, float red, float green, float blue) = nullptr;
+void (*frontendmenuinput)() = nullptr;
 
 namespace {
 
@@ -80,22 +82,7 @@ void startloop() {
     installnethooks();
     netsession.pump = readinput;
     // Without a host from -connect the attract demo would start here.
-    if (connecthost[0]) {
-        config.demorecording = 0;
-        config.demoplaying = 0;
-        std::snprintf(config.serverhost, sizeof config.serverhost, "%s", connecthost);
-        config.nosend = 0;
-        serverport = portoption;
-        if (netsession.connect(config.serverhost)) {
-            worldhooks.hudmessage(config.serverhost, "Connected to server");
-            if (netsession.enterflight) netsession.enterflight();
-            if (connected) {
-                char text[96];
-                std::snprintf(text, sizeof text, "Server connect at echo %d game type %d", updaterate, teammode);
-                worldhooks.hudmessage(config.serverhost, text);
-            }
-        }
-    }
+    if (connecthost[0]) connectatstart();
 }
 
 // The network steps around the world step: what arrived, then what leaves.
@@ -121,7 +108,51 @@ void sendnetwork() {
     netsession.syncworld();
 }
 
+// The team modes in which a pilot starts where its team respawns.
+int teamrespawnmode(int mode) {
+    return mode == modeteamgame || mode == modeconversion || mode == modeteamspawn || mode == modeflaggame;
+}
+
 }  // namespace
+
+void connectatstart() {
+    config.demorecording = 0;
+    config.demoplaying = 0;
+    std::snprintf(config.serverhost, sizeof config.serverhost, "%s", connecthost);
+    config.nosend = 0;
+    serverport = portoption;
+    if (netsession.connect(config.serverhost)) {
+        if (frontendstatus) frontendstatus("Connected to server", 0.0f, 0.0f, 1.0f);
+        worldhooks.hudmessage(config.serverhost, "Connected to server");
+        if (netsession.enterflight) netsession.enterflight();
+        if (frontendmenuinput) frontendmenuinput();
+        if (connected) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Server connect at echo %d game type %d", updaterate, teammode);
+            worldhooks.hudmessage(config.serverhost, text);
+        }
+    }
+    // Whether or not the server answered: the local pilot flies for the
+    // configured team (unless the server assigns teams) and, in the team
+    // modes, starts where that team respawns.
+    Player *me = validpilot(myid) ? players[myid] : nullptr;
+    if (!me) return;
+    if (!autopositioning) me->setteam(config.team);
+    if (teamrespawnmode(teammode)) me->respawn();
+}
+
+void refreshdrawstate() { scenestate(anysphere); }
+
+void stepturn() {
+    receivenetwork();
+    if (!config.paused) updateworld();
+    sendnetwork();
+    respawnwaitingpilots();
+    if (currentmission) {
+        releaseheldpilots();
+        runtimedevents();  // the mission's timed events
+    }
+}
 
 // Pilots whose death timers ended wait in the holding sphere 0 until the
 // mission step releases them.
@@ -194,21 +225,12 @@ void mainloop() {
         framescale = frameclock.framescale;
         config.timeontarget = gametime;
         framecount++;
-        // What the scene's drawing records for the world: where the ships in
-        // the local pilot's sphere are drawn.
-        if (!config.menuactive && !betweenlevels) scenestate(myspherenum);
+        refreshdrawstate();
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();
         steerlocalpilot();
-        receivenetwork();
-        if (!config.paused) updateworld();
-        sendnetwork();
-        respawnwaitingpilots();
-        if (currentmission) {
-            releaseheldpilots();
-            runtimedevents();  // the mission's timed events
-        }
+        stepturn();
         platform::swapbuffers();
     }
 }

@@ -7,6 +7,23 @@ extern long framecount;  // turns run since the loop started
 
 [[noreturn]] void mainloop();
 
+// Before the first turn, when -connect named a host: connect to it, show
+// that it worked, and put the local pilot in its configured team (unless the
+// server assigns teams), respawned where that team starts in the team modes.
+void connectatstart();
+// Seams of the front end, which installs them: its status line (text and
+// colour) and its switch to menu input. Until then nothing is shown.
+extern void (*frontendstatus)(const char *text, float red, float green, float blue);
+extern void (*frontendmenuinput)();
+
+// The state half of the draw step, each turn: every living ship in every
+// sphere records where it is drawn, so the world steps the same whichever
+// sphere the viewer is in.
+void refreshdrawstate();
+// The rest of a turn after the input: what arrived, the world step unless
+// paused, what leaves, the held pilots and the mission's timed events.
+void stepturn();
+
 // Mouse steering: the pointer's place in the window turned into control
 // values. u goes to the element chosen by xaxis, v to yaxis's (the Y axis is
 // written second, so it wins when both choose the same one).

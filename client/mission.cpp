@@ -1,5 +1,6 @@
 #include "client/mission.h"
 
+#include <GL/gl.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -8,13 +9,23 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/render/text.h"
 #include "world/random.h"
+#include "world/tables.h"
 
 namespace {
 
 // A list of a script set longer than this is not a mission but a damaged or
 // hostile stream: the load stops instead of reading it to the end.
 constexpr int maxlistrecords = 65536;
+
+// A hostile file can hold tens of thousands of bad records, and each one
+// would be a line of "debug.out": the first few dozen of one load are logged
+// one by one, the rest are only counted and summed up in one line.
+constexpr int maxloggedrecords = 32;
+int badrecords = 0;  // records dropped or cut in the current load
+
+int logbadrecord() { return ++badrecords <= maxloggedrecords; }
 
 // The one reader of a mission stream: every read is exactly the size asked
 // for, or it fills the destination with zeros and sets the sticky flag, so
@@ -62,7 +73,7 @@ int barename(const char *name) {
 void copyfield(char *dst, const uint8_t *src, size_t fieldsize, const char *what) {
     std::memcpy(dst, src, fieldsize);
     if (!std::memchr(src, 0, fieldsize)) {
-        dprint("mission text %s has no end within %zu bytes: cut\n", what, fieldsize);
+        if (logbadrecord()) dprint("mission text %s has no end within %zu bytes: cut\n", what, fieldsize);
         dst[fieldsize - 1] = 0;
     }
 }
@@ -89,8 +100,11 @@ Texture *createmissionpicture(int /*mode*/) { return nullptr; }
 void uploadmissionpicture(Texture * /*texture*/, const uint8_t * /*rgba*/, int /*clampwrap*/) {}
 void releasemissionpicture(Texture * /*texture*/) {}
 
-// Bitmap text seam: one line of the 12-point font at (x, y).
-void drawmissionline(float /*x*/, float /*y*/, const char * /*line*/) {}
+// One line of a text block in the 12-point font, its baseline at (x, y).
+void drawmissionline(float x, float y, const char *line) {
+    glRasterPos2f(x, y);
+    drawtext(fonthelvetica12, line);
+}
 
 // Reads one script set. With a set to fill, each record is checked and
 // staged (a record that fails is dropped and logged); without one the set
@@ -111,7 +125,8 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         e.target = rec[msn::timedtarget];
         e.quantity = rec[msn::timedquantity];
         e.time = readle32(rec + msn::timedtime);
-        if (!set->addtimed(script, e)) dprint("timed event %d for script %d dropped\n", e.eventtype, script);
+        if (!set->addtimed(script, e) && logbadrecord())
+            dprint("timed event %d for script %d dropped\n", e.eventtype, script);
     }
     if (!set) dprint("q=%d\n", count);
 
@@ -130,7 +145,7 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         e.sendtarget = rec[msn::chainsendtarget];
         e.sendvalue = rec[msn::chainsendvalue];
         if (!set->addchain(slot, e)) {
-            dprint("player event for slot %d dropped\n", slot);
+            if (logbadrecord()) dprint("player event for slot %d dropped\n", slot);
             continue;
         }
         dprint("parsed by %d, when player %d sends type %d at %d,\nexec event type=%d target=%d passvalue=%d\n", slot,
@@ -145,7 +160,7 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         if (!set) continue;
         int from = rec[0], to = rec[1], transport = rec[2];
         if (from >= missionspheres || to >= missionspheres || transport >= missiontransports) {
-            dprint("route %d to %d by %d dropped\n", from, to, transport);
+            if (logbadrecord()) dprint("route %d to %d by %d dropped\n", from, to, transport);
             continue;
         }
         set->routeset[from][to] = 1;
@@ -161,7 +176,7 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         MissionMessage m;
         copyfield(m.sender, rec + msn::messagesender, msn::messagesendersize, "message sender");
         copyfield(m.text, rec + msn::messagetext, msn::messagetextsize, "message text");
-        if (!set->addmessage(m)) dprint("mission message %d dropped\n", count - 1);
+        if (!set->addmessage(m) && logbadrecord()) dprint("mission message %d dropped\n", count - 1);
     }
     return 1;
 }
@@ -195,6 +210,7 @@ Mission *Mission::load(const char *name) {
     std::memset(loadout, 0, sizeof loadout);
     endflag = 0;
     scriptset = -1;
+    badrecords = 0;
     if (!barename(name) ||
         std::snprintf(missionfile, sizeof missionfile, "%s.msn", name) >= int(sizeof missionfile)) {
         dprint("mission name refused: not a bare file name\n");
@@ -271,6 +287,12 @@ Mission *Mission::load(const char *name) {
         dprint("mission map name refused: not a bare file name\n");
         ok = 0;
     }
+    // The mode becomes teammode, which every rule switches on: a byte that
+    // names no mode marks the file damaged, as it does a welcome.
+    if (ok && !validgamemode(gamemode)) {
+        dprint("mission game mode %d is not a mode of 0 to %d\n", gamemode, int(modeflaggame));
+        ok = 0;
+    }
     int keep = vehiclerequest == msn::keepvehicle;
     if (ok && !keep && vehiclerequest >= flyablevehicles) {
         dprint("vehicle request %d is not a flyable vehicle: kept the pilot's\n", vehiclerequest);
@@ -292,6 +314,9 @@ Mission *Mission::load(const char *name) {
         }
     }
     gzclose(file);
+    if (badrecords > maxloggedrecords)
+        dprint("mission file %s: %d more dropped or cut records not logged\n", missionfile,
+               badrecords - maxloggedrecords);
 
     if (!ok) {
         // Nothing of a damaged file reaches the world: the tables, the

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "world/missionevents.h"
 
 struct Texture;  // the texture layer's record; the pictures are uploaded into three

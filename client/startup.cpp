@@ -11,7 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
 #include "client/frameloop.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/input.h"
 #include "client/options.h"
 #include "client/worldlink.h"
@@ -119,12 +119,10 @@ void shutdown() {
 }
 
 void programmain() {
-    connecthost[0] = 0;
     config.cdmusic = 1;
     config.recentreinterval = 20;
     config.recentre = 0;
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
-    if (parseoptions()) shutdown();
     resetworld();
     linkworld();
     config.team = 2;
@@ -138,6 +136,7 @@ void programmain() {
     drawloadingscreen();
     platform::makecontextcurrent();
     drawloadingscreen();
+    releaseheaderimage();
     flightinput = 1;
     resetafterloading();
     mainloop();

@@ -1,11 +1,14 @@
 #include "client/worldlink.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/glsetup.h"
+#include "client/render/glsetup.h"
 #include "client/frameloop.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -91,10 +94,15 @@ void countfired(int secondary) {
 
 int menuactive() { return config.menuactive != 0; }
 
+// A map's team-7 spheres become the team after this one (the map loader
+// resolves it): the pilot's own choice, whatever the world's pilot holds now.
+int configuredteam() { return config.team; }
+
 }  // namespace
 
 void linkworld() {
     worldhooks.loadingline = drawloadingscreen;
+    worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
     worldhooks.localdeath = localdeath;
     worldhooks.localrespawn = localrespawn;
@@ -108,13 +116,21 @@ void linkworld() {
     worldhooks.countstat = countstat;
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
+    worldhooks.configuredteam = configuredteam;
 }
 
 void buildstartworld() {
     pilotsettings.vehicle = config.vehicle;
     pilotsettings.team = config.team;
     std::snprintf(pilotsettings.name, sizeof pilotsettings.name, "%s", config.pilotname);
-    initgamedata();
+    if (!initgamedata()) {
+        // Without its map the world is empty space: a player who started the
+        // client outside its data directory must be told where it looked.
+        char here[4096];
+        if (!getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "%s", "the working directory");
+        std::fprintf(stderr, "zornac: could not open the map %s in %s\n", startmapname, here);
+        dprint("could not open the map %s in %s\n", startmapname, here);
+    }
     // The login name may have replaced a pilot name never chosen.
     std::snprintf(config.pilotname, sizeof config.pilotname, "%.*s", int(sizeof config.pilotname) - 1,
                   pilotsettings.name);

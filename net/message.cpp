@@ -4,37 +4,47 @@
 
 namespace {
 
+// The longest forms follow from the layouts: fixed words, or the most
+// records a count can announce, or a text up to the word limit (the join's
+// name and namechange's too). The server's only long form is the welcome
+// and the status reply; its short forms are never longer than the client's.
+const int talkmax = netlongestclientmessage;
+const int missilemax = networdsmessage(7 + 3 * netmaxsalvo);
+const int pupsyncmax = networdsmessage(1 + 6 * netmaxpowerups);
+const int flagsyncmax = networdsmessage(3 + 8 * netmaxlooseflags);
+const int portsyncmax = networdsmessage(6 * netmaxsyncgates);
+
 const MessageLayout layouts[] = {
-    // code, name, channels, fromclient, clientmin, servermin, textoffset
-    {msg::idpacket, "idpacket", channeltcp, 1, 5, 5, 4},
-    {msg::missile, "missile", channeludp, 1, 45, 45, -1},
-    {msg::shellevent, "shellevent", channeludp, 1, 29, 29, -1},
-    {msg::destroyed, "destroyed", channeltcp, 1, 5, 5, -1},
-    {msg::hittarget, "hittarget", channeludp, 1, 5, 5, -1},
-    {msg::ping, "ping", channeludp, 1, 5, 2, -1},
-    {msg::alltalk, "alltalk", channeludp, 1, 5, 5, 4},
+    // code, name, channels, fromclient, clientmin, servermin, clientmax, servermax, textoffset
+    {msg::idpacket, "idpacket", channeltcp, 1, 5, 5, talkmax, netlongestwelcome, 4},
+    {msg::missile, "missile", channeludp, 1, 45, 45, missilemax, missilemax, -1},
+    {msg::shellevent, "shellevent", channeludp, 1, 29, 29, 29, 29, -1},
+    {msg::destroyed, "destroyed", channeltcp, 1, 5, 5, 5, 5, -1},
+    {msg::hittarget, "hittarget", channeludp, 1, 5, 5, 5, 5, -1},
+    {msg::ping, "ping", channeludp, 1, 5, 2, 5, 5, -1},
+    {msg::alltalk, "alltalk", channeludp, 1, 5, 5, talkmax, talkmax, 4},
     // Only the server announces departures and netmasters: a client's copy of
     // either would let it remove pilots or claim the netmaster on other clients.
-    {msg::leftgame, "leftgame", channeltcp, 0, 0, 4, -1},
-    {msg::namechange, "namechange", channeltcp, 1, 5, 5, 2},
-    {msg::nukemissile, "nukemissile", channeludp, 1, 33, 33, -1},
-    {msg::hitnuke, "hitnuke", channeludp, 1, 9, 9, -1},
-    {msg::autocannonfire, "autocannonfire", channeludp, 1, 41, 41, -1},
-    {msg::teleport, "teleport", channeltcp, 1, 5, 5, -1},
-    {msg::teamtalk, "teamtalk", channeludp, 1, 5, 5, 4},
-    {msg::flagcapture, "flagcapture", channeltcp | channeludp, 1, 5, 4, -1},
-    {msg::flagdrop, "flagdrop", channeltcp, 1, 33, 33, -1},
-    {msg::netmaster, "netmaster", channeltcp | channeludp, 0, 0, 4, -1},
-    {msg::pupgrab, "pupgrab", channeltcp, 1, 5, 5, -1},
-    {msg::teamchange, "teamchange", channeltcp, 1, 5, 3, -1},
-    {msg::basedamage, "basedamage", channeltcp, 1, 5, 5, -1},
-    {msg::endcombat, "endcombat", channeltcp, 1, 5, 2, -1},
-    {msg::continuecombat, "continuecombat", channeltcp, 1, 5, 5, -1},
-    {msg::shippacket, "shippacket", channeludp, 1, 77, 77, -1},
-    {msg::pupsync, "pupsync", channeltcp, 1, 9, 9, -1},
-    {msg::flagsync, "flagsync", channeltcp, 1, 17, 17, -1},
-    {msg::scorepacket, "scorepacket", channeludp, 1, 9, 9, -1},
-    {msg::portsync, "portsync", channeludp, 1, 5, 5, -1},
+    {msg::leftgame, "leftgame", channeltcp, 0, 0, 4, 0, 4, -1},
+    {msg::namechange, "namechange", channeltcp, 1, 5, 5, talkmax, talkmax, 2},
+    {msg::nukemissile, "nukemissile", channeludp, 1, 33, 33, 33, 33, -1},
+    {msg::hitnuke, "hitnuke", channeludp, 1, 9, 9, 9, 9, -1},
+    {msg::autocannonfire, "autocannonfire", channeludp, 1, 41, 41, 41, 41, -1},
+    {msg::teleport, "teleport", channeltcp, 1, 5, 5, 5, 5, -1},
+    {msg::teamtalk, "teamtalk", channeludp, 1, 5, 5, talkmax, talkmax, 4},
+    {msg::flagcapture, "flagcapture", channeltcp | channeludp, 1, 5, 4, 5, 5, -1},
+    {msg::flagdrop, "flagdrop", channeltcp, 1, 33, 33, 33, 33, -1},
+    {msg::netmaster, "netmaster", channeltcp | channeludp, 0, 0, 4, 0, 4, -1},
+    {msg::pupgrab, "pupgrab", channeltcp, 1, 5, 5, 5, 5, -1},
+    {msg::teamchange, "teamchange", channeltcp, 1, 5, 3, 5, 5, -1},
+    {msg::basedamage, "basedamage", channeltcp, 1, 5, 5, 5, 5, -1},
+    {msg::endcombat, "endcombat", channeltcp, 1, 5, 2, 5, 5, -1},
+    {msg::continuecombat, "continuecombat", channeltcp, 1, 5, 5, 5, 5, -1},
+    {msg::shippacket, "shippacket", channeludp, 1, 77, 77, 77, 77, -1},
+    {msg::pupsync, "pupsync", channeltcp, 1, 9, 9, pupsyncmax, pupsyncmax, -1},
+    {msg::flagsync, "flagsync", channeltcp, 1, 17, 17, flagsyncmax, flagsyncmax, -1},
+    {msg::scorepacket, "scorepacket", channeludp, 1, 9, 9, 9, 9, -1},
+    {msg::portsync, "portsync", channeludp, 1, 5, 5, portsyncmax, portsyncmax, -1},
 };
 
 // Bytes one counted record adds to pupsync (6 words per power-up) and to
@@ -66,11 +76,18 @@ int minimumlength(const uint8_t *data, int len, int fromserver) {
     return base;
 }
 
+int maximumlength(int code, int fromserver) {
+    const MessageLayout *l = messagelayout(code);
+    if (!l) return -1;
+    return fromserver ? l->servermax : l->clientmax;
+}
+
 int checkclientmessage(const uint8_t *data, int len) {
     if (!data || len < 2 || len > netmaxmessage) return 0;
     const MessageLayout *l = messagelayout(data[0]);
     if (!l || !l->fromclient) return 0;
-    if (len < minimumlength(data, len, 0)) return 0;
+    // Nothing legal is longer: a longer one would only load every link it is relayed to.
+    if (len < minimumlength(data, len, 0) || len > l->clientmax) return 0;
     if (l->textoffset >= 0 && !hasnul(data, len, l->textoffset)) return 0;
     return 1;
 }
@@ -79,7 +96,7 @@ int checkservermessage(const uint8_t *data, int len) {
     if (!data || len < 2 || len > netmaxmessage) return 0;
     const MessageLayout *l = messagelayout(data[0]);
     if (!l) return 0;
-    if (len < minimumlength(data, len, 1)) return 0;
+    if (len < minimumlength(data, len, 1) || len > l->servermax) return 0;
     // The welcome's and the status reply's texts sit elsewhere; their decoders check them.
     if (data[0] != msg::idpacket && l->textoffset >= 0 && !hasnul(data, len, l->textoffset))
         return 0;

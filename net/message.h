@@ -51,6 +51,8 @@ struct MessageLayout {
     uint8_t fromclient;  // 1 when a client may send it (the server relays or keeps it)
     int16_t clientmin;   // shortest form a client sends (0 = clients never send it)
     int16_t servermin;   // shortest form the server sends or relays to a client
+    int16_t clientmax;   // longest form a client may send (0 = clients never send it)
+    int16_t servermax;   // longest form the server sends or relays to a client
     int8_t textoffset;   // byte where its NUL-terminated text starts, -1 without text
 };
 
@@ -58,12 +60,17 @@ struct MessageLayout {
 const MessageLayout *messagelayout(int code);
 
 // Checks a message that arrived from a client: a known type that clients send,
-// at least its minimum length (counts in the header included), and its text
-// NUL-terminated within the received bytes. 1 = acceptable.
+// at least its minimum length (counts in the header included), no longer than
+// the largest form of its type, and its text NUL-terminated within the
+// received bytes. 1 = acceptable.
 int checkclientmessage(const uint8_t *data, int len);
 // The same for a message a client receives from the server (server-made forms
 // and relayed client messages). 1 = acceptable.
 int checkservermessage(const uint8_t *data, int len);
+// Longest length a message of this code may have, sent by a client
+// (fromserver 0) or by the server; -1 for an unused code, 0 for a code that
+// clients never send.
+int maximumlength(int code, int fromserver);
 // Shortest length a message with this header may have, counting the records
 // that its count byte announces (pupsync, portsync); -1 for an unused code.
 int minimumlength(const uint8_t *data, int len, int fromserver);

@@ -13,6 +13,18 @@ const int netmaxmessage = 16384;
 const int netframeheader = 2;
 // A message holds at most 127 words after its 4-byte header (the word indexes are signed bytes).
 const int netmaxwords = 127;
+// Length of a client message of n words: the header, the words, the trailing 0.
+constexpr int networdsmessage(int words) { return 4 * words + 5; }
+// The longest message a client can build (a text or a join at the word limit).
+const int netlongestclientmessage = networdsmessage(netmaxwords);
+
+// Most records the counted messages carry: the missiles of one salvo, the
+// power-ups of a map, the loose flags (teams 1-6), the jump gates that
+// 127 words can describe (six words each).
+const int netmaxsalvo = 5;
+const int netmaxpowerups = 20;
+const int netmaxlooseflags = 6;
+const int netmaxsyncgates = netmaxwords / 6;
 
 // Unsent TCP bytes a connection may owe before it counts as failed: a peer that
 // stops reading must not make the sender buffer without limit.
@@ -36,6 +48,9 @@ const int netmaxclients = 62;
 const int netnamesize = 16;
 // Map names and other 256-byte text fields.
 const int nettextsize = 256;
+// The longest welcome or status reply: ten header bytes, the map name, a
+// full name list (11 bytes and a name per entry) and its closing 0.
+const int netlongestwelcome = 10 + nettextsize + netmaxclients * (11 + netnamesize) + 1;
 
 // Socket kinds and flags of connectsocket / listensocket.
 // Kind 2 is what every caller passes; a kind-1 listener accepts nothing.

@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -162,8 +164,22 @@ int screensaverset(int enabled) {
 
 void messagebox(const char* text, const char* caption, int error) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (videoup)
-        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, caption, text, window);
+    if (!videoup) return;
+    // SDL turns SIGINT and SIGTERM into a quit event, which nothing reads
+    // while the box waits for its button: for as long as the box is up they
+    // end the program as they would any other (a signal the program was
+    // started with ignored stays ignored).
+    struct sigaction oldint = {}, oldterm = {};
+    sigaction(SIGINT, nullptr, &oldint);
+    sigaction(SIGTERM, nullptr, &oldterm);
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    if (oldint.sa_handler != SIG_IGN) sigaction(SIGINT, &plain, nullptr);
+    if (oldterm.sa_handler != SIG_IGN) sigaction(SIGTERM, &plain, nullptr);
+    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, caption, text, window);
+    sigaction(SIGINT, &oldint, nullptr);
+    sigaction(SIGTERM, &oldterm, nullptr);
 }
 
 }  // namespace platform

@@ -89,7 +89,10 @@ void handleteamtalk(int slot, const uint8_t *buf, int len) {
 // which must be the client's own slot.
 int acceptable(int slot, const uint8_t *buf, int len, const char *channel) {
     if (!checkclientmessage(buf, len)) {
-        verboselog("dropped %s message type %d length %d from %d\n", channel, buf[0], len, slot);
+        // Over-long messages of a legal type are the flooding kind: say so.
+        int longest = maximumlength(buf[0], 0);
+        verboselog("dropped %s message type %d length %d from %d%s\n", channel, buf[0], len, slot,
+                   longest > 0 && len > longest ? " (longer than its type allows)" : "");
         return 0;
     }
     if (buf[1] != slot) {

@@ -6,6 +6,11 @@
 
 void notifymegaserver() {
     if (!contactmegaserver) return;
+    if (!megaserverhost[0]) {
+        // No meta-server is built in: the operator names one, or none is told.
+        serverlog(1, "no megaserver set (ZORNA_MEGASERVER), not announcing\n");
+        return;
+    }
     serverlog(1, "Notifying MegaServer...\n");
     // Bounded: a meta-server that accepts and never greets must not hold start-up.
     NetConnection *c =

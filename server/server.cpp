@@ -191,85 +191,6 @@ void parseoptions(int argc, char **argv) {
     }
 }
 
-// --- Map reader: only the SPHERES section matters to the server ---
-
-namespace {
-
-// Reads one whitespace-separated word (cut to size - 1). 0 at the end of the file.
-int readword(FILE *f, char *out, int size) {
-    int c;
-    do {
-        c = getc(f);
-    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v');
-    if (c == EOF) return 0;
-    int n = 0;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') {
-        if (n < size - 1) out[n++] = char(c);
-        c = getc(f);
-    }
-    out[n] = 0;
-    return 1;
-}
-
-}  // namespace
-
-int parsemap() {
-    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
-    memcpy(shipvalues, values, sizeof shipvalues);
-    memset(teamspheres, 0, sizeof teamspheres);
-    memset(teamcounts, 0, sizeof teamcounts);
-    serverlog(0, "parsing map %s\n", mapname);
-    FILE *f = fopen(mapname, "r");
-    if (!f) {
-        char withext[nettextsize];
-        snprintf(withext, sizeof withext, "%.*s.map", int(sizeof withext) - 5, mapname);
-        snprintf(mapname, sizeof mapname, "%s", withext);
-        f = fopen(mapname, "r");
-    }
-    if (!f) {
-        serverlog(1, "Map file %s open failed\n", mapname);
-        return 0;
-    }
-    char word[nettextsize];
-    int found = 0;
-    while (readword(f, word, sizeof word)) {
-        if (!strcmp(word, "SPHERES")) {
-            found = 1;
-            break;
-        }
-    }
-    long count = 0;
-    if (!found) {
-        // No section: the map has no spheres the server needs to know of.
-        serverlog(1, "map %s has no SPHERES section\n", mapname);
-    } else if (!readword(f, word, sizeof word) || !parsenumber(word, 0, 2147483647L, &count)) {
-        serverlog(1, "map %s: bad sphere count\n", mapname);
-        count = 0;
-    } else if (count > maxspheres) {
-        serverlog(1, "map %s: %ld spheres, only %d are read\n", mapname, count, maxspheres);
-        count = maxspheres;
-    }
-    serverlog(0, "zornad found %d spheres\n", int(count));
-    for (int i = 0; i < count; i++) {
-        char label[nettextsize], team[nettextsize];
-        if (!readword(f, label, sizeof label) || !readword(f, team, sizeof team)) {
-            serverlog(1, "map %s ends inside sphere %d\n", mapname, i);
-            break;
-        }
-        long t = 0;
-        if (!parsenumber(team, -2147483647L, 2147483647L, &t)) {
-            serverlog(1, "map %s: sphere %d has no team number\n", mapname, i);
-        } else {
-            serverlog(0, "sphere %d teamnum %d\n", i, int(t));
-            if (t >= 0 && t < numteams) teamspheres[t]++;
-        }
-        for (int k = 0; k < 4; k++) readword(f, word, sizeof word);
-    }
-    serverlog(0, "finished parsing spheres\n");
-    fclose(f);
-    return 1;
-}
-
 // --- Start-up, the pass and the loop ---
 
 void updateclock() { serverclock = int32_t(servermillis() / 10 - clockbase); }
@@ -293,11 +214,8 @@ int serverstart() {
         fprintf(stderr, "%s", socketerror);
         return 0;
     }
-    if (contactmegaserver && !megaserverhost[0]) {
-        // No meta-server is built in: the operator names one, or none is told.
-        serverlog(1, "no megaserver set (ZORNA_MEGASERVER), not announcing\n");
-        contactmegaserver = 0;
-    }
+    // The status port answers queries whether or not a meta-server is told of
+    // the server: anyone may ask a running battle for its roster.
     if (contactmegaserver) {
         statuslistener = listensocket(netkindstream, statusport, 0);
         if (!statuslistener) {

@@ -30,7 +30,7 @@ extern int gameport;
 extern uint8_t latency;
 extern int maxclients;
 extern int timelimit;
-extern uint8_t contactmegaserver;
+extern uint8_t contactmegaserver;  // keep the status port, and tell a named meta-server
 extern uint8_t teammode;
 extern uint8_t autoposition;
 extern int loglevel;            // 0 every event line, 1 (-silent) only the lines always printed
@@ -51,6 +51,7 @@ extern int8_t itguy;
 extern ClientRecord *clients[tableslots];
 extern int32_t shipvalues[numshiptypes];
 extern uint8_t teamspheres[numteams];
+extern int nummapspheres;       // spheres of the map, as the clients load them
 extern uint8_t teamcounts[numteams];
 extern NetListener *gamelistener;
 extern NetListener *statuslistener;
@@ -69,7 +70,9 @@ void resetserver();
 // Reads the settings that are not options: ZORNA_MEGASERVER, ZORNA_MEGASERVER_PORT, ZORNA_STATUSPORT.
 void readenvironment();
 void parseoptions(int argc, char **argv);
-// Reads the teams of the map's spheres. 0 when the map cannot be opened.
+// Reads the teams of the map's spheres (server/mapreader.cpp), taking or
+// refusing the SPHERES section by the client loader's rules. 0 when the map
+// cannot be opened or is larger than any map.
 int parsemap();
 // Opens the ports and announces the server. 0 when the game port cannot be opened.
 int serverstart();

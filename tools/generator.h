@@ -6,3 +6,5 @@
 int writefonts(const std::string& dir);
 int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
+int writelauncherpicture(const std::string& dir);
+int writemodels(const std::string& dir);

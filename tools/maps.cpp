@@ -8,12 +8,14 @@
 //   transport 1: sphere 1, destination 2      transport 2: sphere 2, destination 1
 //   transport 3: sphere 2, destination 4      transport 4: sphere 3, destination 3
 //   transport 5: sphere 1, destination 0 (the exit, closed until a mission opens it)
-// and there is no direct gate between spheres 1 and 3: the missions route
-// their computer pilots from one to the other across sphere 2. Every other
-// pair of arena spheres (1 and up) is joined by a pair of gates, because the
-// loader records only direct routes. Turrets stand in the side spheres; a
+// and on the campaign maps there is no direct gate between spheres 1 and 3:
+// the missions route their computer pilots from one to the other across
+// sphere 2. Every other pair of arena spheres (1 and up) is joined by a pair
+// of gates, because the loader records only direct routes and a computer
+// pilot sent to a sphere follows them. The arena "m2" joins 1 and 3 too:
+// its pilots start everywhere. Turrets stand in the side spheres; a
 // mission's deployment and a network game clear them away, so they only
-// meet a pilot flying the start world alone.
+// meet a pilot flying the start world alone, and the headless battles.
 //
 // The layout is checked before a file is written: everything lies inside
 // its shell with room to spare and apart from everything else, every count
@@ -41,8 +43,10 @@ constexpr int stone = 0, metal = 1;
 // Equipment kinds of powerups.
 constexpr int missiles = 1, msn = 2, hive = 3, emd = 4, autocannon = 5, nuke = 6, cloak = 7, sensor = 8,
               shields = 9, pilot = 10;
-// Turret classes.
-constexpr int guncannon = 6, phalanx = 7, nukegun = 8, drone = 9, emdturret = 12;
+// Turret classes, and the enemy fighter a map can park as a raider.
+constexpr int guncannon = 6, phalanx = 7, nukegun = 8, drone = 9, emdturret = 12, raider = 11;
+// The raiders' team: one that owns no sphere of m2.
+constexpr int raiders = 3;
 
 constexpr float gateradius = 10.0f;
 constexpr float shipradius = 1.0f;
@@ -446,6 +450,14 @@ int writem1(const std::string &dir) {
 // belt, a spinning tube in the middle, slow blue Halden beyond, and two
 // team bases, Romeo and Bravo, each guarded by its own guns: the flag
 // spheres of conversion and flaggame.
+//
+// In the team modes a pilot comes back to life in its team's base and a
+// computer pilot hunts only in its own sphere, so each base also holds a
+// wing of raiders of a team that owns no sphere: they stay where they are
+// through every death, and the base's pilots always have someone to fight
+// (and, in conversion, to convert). A computer pilot looks for a target
+// among the first few pilots of its sphere in slot order, and turret k
+// takes slot k + 2: the raiders come first so they are the ones it finds.
 int writem2(const std::string &dir) {
     Design d = begin("m2.map", "m2 Halden crossroads", 202);
     sphere(d, holding);
@@ -454,13 +466,15 @@ int writem2(const std::string &dir) {
     sphere(d, {"halden.ttx", 0, blue, 2.0f, 320.0f, ball});
     sphere(d, {"romeo-base.ttx", 1, tinted, 1.0f, 240.0f, ball});
     sphere(d, {"bravo-base.ttx", 2, tinted, 1.0f, 240.0f, ball});
-    gates(d, {{1, 4}, {1, 5}, {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}}, gatecolours);
+    gates(d, {{1, 3}, {1, 4}, {1, 5}, {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}}, gatecolours);
     layoutgates(d);
     starts(d, 1, 6);
     starts(d, 2, 2);
     starts(d, 3, 2);
     starts(d, 4, 4);
     starts(d, 5, 4);
+    turrets(d, 4, raiders, {raider, raider, raider});
+    turrets(d, 5, raiders, {raider, raider, raider});
     turrets(d, 4, 1, {guncannon, phalanx, emdturret});
     turrets(d, 5, 2, {guncannon, phalanx, emdturret});
     pup(d, 1, missiles, 0, 1);

@@ -10,7 +10,8 @@
 //   transport 3: sphere 2, destination 4      transport 4: sphere 3, destination 3
 //   transport 5: sphere 1, destination 0 (the exit, closed until the mission is won)
 // The map loader records the direct routes; the missions add the routes
-// across sphere 2 (1 to 3 and 3 to 1) that the computer pilots need.
+// across sphere 2 (1 to 3 and 3 to 1) that the computer pilots need where
+// the map has no direct gate (the arena "m2" has one, and it wins).
 //
 // In the texts a line holding one space separates paragraphs: an empty line
 // ends a text block on the briefing screen.
@@ -21,7 +22,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "tools/generator.h"
 #include "tools/missionpictures.h"
 #include "tools/missionwriter.h"
@@ -240,7 +241,9 @@ MissionSpec convoy() {
         s.timed.push_back(at(32, meridian, evname, 0, 1));  // named for message 1's sender
         s.timed.push_back(at(33, meridian, evenergy, 0, 250));
         s.timed.push_back(at(300, 0, evmessage, 0, 1));
-        sendcraft(s, 310, meridian, 3);
+        // Two legs: the arena has a direct gate to Halden, but her course
+        // crosses the middle sphere first.
+        sendcraft(s, 310, meridian, 2);
         // Her loss ends the mission at once.
         s.chains.push_back({meridian, meridian, evdeathend, meridian, evrunscript, 0, 2});
         s.timed.push_back(inscript(2, me, evfailure, 0, 0));
@@ -259,6 +262,7 @@ MissionSpec convoy() {
     addcraft(early, 4000, 31, fighter3, 3);
     addcraft(early, 4001, 32, fighter3, 3);
     early.timed.push_back(at(4002, 0, evmessage, 0, 2));
+    sendcraft(early, 9000, meridian, 3);
     finish(early, 24000);
     early.messages = {
         {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
@@ -276,6 +280,7 @@ MissionSpec convoy() {
     addcraft(late, 8001, 32, fighter5, 2);
     addcraft(late, 8002, 33, fighter3, 2);
     late.timed.push_back(at(8003, 0, evmessage, 0, 2));
+    sendcraft(late, 9000, meridian, 3);
     finish(late, 30000);
     late.messages = early.messages;
     late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";

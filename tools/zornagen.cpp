@@ -22,5 +22,7 @@ int main(int argc, char** argv) {
     int ok = writefonts(dir);
     ok = writemissions(dir) && ok;
     ok = writemaps(dir) && ok;
+    ok = writelauncherpicture(dir) && ok;
+    ok = writemodels(dir) && ok;
     return ok ? 0 : 1;
 }

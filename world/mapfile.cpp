@@ -203,16 +203,20 @@ int readsphere(MapText &t, SphereRecord &r) {
         return 0;
     }
     if (!wholenumber(w[1], r.team) || r.team < 0) return 0;
-    if (!wholenumber(w[2], r.kind) || r.kind < 0 || r.kind >= spherekinds) return 0;
+    // Any kind: the ones the world knows change the look and the rules,
+    // the others keep the sphere's colour and are drawn plainly.
+    if (!wholenumber(w[2], r.kind)) return 0;
     // The speed factor is 1 / divisor: 0 (or a divisor so small the factor
     // is not a number) would send everything in the sphere to infinity.
     if (!fraction(w[3], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) {
         worldhooks.dprint("map: sphere speed divisor %s refused\n", w[3].unusable ? "(unusable word)" : w[3].text);
         return 0;
     }
-    if (!fraction(w[4], r.radius) || r.radius < minsphereradius || r.radius > maxsphereradius) {
-        worldhooks.dprint("map: sphere radius %s refused (%g to %g)\n", w[4].unusable ? "(unusable word)" : w[4].text,
-                          double(minsphereradius), double(maxsphereradius));
+    // However small, a sphere is an arena: placement and the grids cope
+    // with a shell that leaves no room.
+    if (!fraction(w[4], r.radius) || !(r.radius > 0.0f) || r.radius > maxsphereradius) {
+        worldhooks.dprint("map: sphere radius %s refused (above 0, at most %g)\n",
+                          w[4].unusable ? "(unusable word)" : w[4].text, double(maxsphereradius));
         return 0;
     }
     return wholenumber(w[5], r.shape);

@@ -24,10 +24,8 @@ constexpr int maxturrets = lastpilot - firstturretslot + 1;
 constexpr int mapnamelength = 256;
 // Larger files are refused: the generated maps are a few kilobytes.
 constexpr size_t maxmapfilesize = 4u << 20;
-// A sphere must leave room to place a base (radius 6) inside its shell,
-// which keeps 7 units plus the 4 of the placement test free; far larger
-// than any arena is refused too.
-constexpr float minsphereradius = 20.0f;
+// A sphere's radius is above 0 and at most this: far larger than any arena
+// is refused. The dedicated server's reader keeps the same bound.
 constexpr float maxsphereradius = 100000.0f;
 // Coordinates and rock radii beyond this lie outside every sphere.
 constexpr float maxmapcoordinate = 2.0f * maxsphereradius;

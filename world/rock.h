@@ -23,7 +23,6 @@ enum SphereKind {
     spherenolight = 3, // drawn without the main light
     spherespinning = 4 // the shell turns while the local pilot is inside
 };
-constexpr int spherekinds = 5;
 
 // Display lists and textures the map gives rocks and shells.
 constexpr int32_t spheremodel = 2;

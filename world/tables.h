@@ -117,6 +117,7 @@ inline int validentry(int n) { return n >= 0 && n < numpositions; }
 inline int validslot(int slot) { return slot >= 0 && slot < playerslots; }
 inline int validpilot(int slot) { return slot >= firstpilot && slot <= lastpilot; }
 inline int validsphere(int s) { return s >= 0 && s < maxspheres; }
+inline int validgamemode(int mode) { return mode >= modefree && mode <= modeflaggame; }
 // A sphere that the loaded map defines and that has a record.
 inline int loadedsphere(int s) { return validsphere(s) && s < numspheres && spheres[s] != nullptr; }
 // A code that may stand in an entry's state (and in a hittarget message).

@@ -41,7 +41,7 @@ void fillspherepoints() {
 
 }  // namespace
 
-void initgamedata() {
+int initgamedata() {
     fillvehicletables();
     worldhooks.loadingline();
     worldhooks.startmapchosen(startmapname);
@@ -50,7 +50,7 @@ void initgamedata() {
         flags[n].setteam(n);
         flags[n].setposition(0.0f, 0.0f, 0.0f, 0);
     }
-    loadmap(startmapname);
+    int loaded = loadmap(startmapname);
     worldhooks.loadingline();
 
     int slot = firstfreeslot();
@@ -66,4 +66,5 @@ void initgamedata() {
     players[0]->setname(environmentname);
     players[0]->setsphere(0);
     fillspherepoints();
+    return loaded;
 }

@@ -38,8 +38,9 @@ extern float lastenergy;
 
 // Fills the craft and equipment tables and builds the start world: the start
 // map, the local pilot in the first free slot (myid), the "Environment"
-// pseudo-pilot in slot 0 and the sphere points.
-void initgamedata();
+// pseudo-pilot in slot 0 and the sphere points. Returns 0 when the start
+// map could not be read (the world is then built without it), else 1.
+int initgamedata();
 
 // Advances the whole world by one frame: gates, rocks, the spinning shell,
 // every pilot in slot order, the flags, the powerups, the timed it-score and

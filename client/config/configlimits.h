@@ -38,6 +38,16 @@ constexpr int joybuttonmapsize = 12;
 constexpr int maxffgain = 100;
 constexpr int maxpilotoption = 6;    // -shipnum and -teamnum take 1..6
 
+// Float fields: the mouse sensitivities span the settings program's sliders;
+// the ambient level is added to a colour.
+constexpr float minmousesens = 0.25f;
+constexpr float maxmousesens = 5.0f;
+constexpr float minambient = 0.0f;
+constexpr float maxambient = 1.0f;
+
+// Symbolic links followed when "default.cfg" is saved through one.
+constexpr int maxconfiglinks = 40;
+
 // Window sizes accepted from either settings file.
 constexpr int minwindowwidth = 320;
 constexpr int maxwindowwidth = 7680;

@@ -1,9 +1,12 @@
 #include "client/config/pilotconfig.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/config/dprint.h"
@@ -29,6 +32,18 @@ void checkrange(T *field, int lo, int hi, int fallback, const char *name)
     if (v < lo || v > hi) {
         dprint("config: %s %d out of range, using %d\n", name, v, fallback);
         *field = static_cast<T>(fallback);
+    }
+}
+
+// The float fields reach the flight and the lights unguarded: a NaN or an
+// absurd value from a damaged file would spread through every frame (and be
+// saved again at exit), so anything not finite and within [lo, hi] falls back.
+void checkfloat(float *field, float lo, float hi, float fallback, const char *name)
+{
+    float v = *field;
+    if (!std::isfinite(v) || v < lo || v > hi) {
+        dprint("config: %s %g out of range, using %g\n", name, static_cast<double>(v), static_cast<double>(fallback));
+        *field = fallback;
     }
 }
 
@@ -97,6 +112,9 @@ void checkconfig(PilotConfig *c)
     checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
     checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, 640, "windowwidth");
     checkrange(&c->windowheight, minwindowheight, maxwindowheight, 480, "windowheight");
+    checkfloat(&c->ambient, minambient, maxambient, 0.1f, "ambient");
+    checkfloat(&c->xsens, minmousesens, maxmousesens, 1.0f, "xsens");
+    checkfloat(&c->ysens, minmousesens, maxmousesens, 1.0f, "ysens");
     checkchoice(&c->textureformat, glrgba, glrgba4, "textureformat");
     checkchoice(&c->minfilter, gllinearmipmapnearest, gllinearmipmaplinear, "minfilter");
 }
@@ -119,18 +137,69 @@ int readconfigfile(PilotConfig *c, const char *filename)
     return 1;
 }
 
+// Follows a chain of symbolic links from name to the file they finally name
+// (which may not exist yet), so a save replaces the target and the link stays
+// a link. A relative link target counts from the link's own directory.
+int resolvelinks(const char *name, char *out, size_t size)
+{
+    if (snprintf(out, size, "%s", name) >= static_cast<int>(size))
+        return 0;
+    for (int depth = 0; depth < maxconfiglinks; depth++) {
+        struct stat st;
+        if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode))
+            return 1;
+        char link[4096];
+        ssize_t n = readlink(out, link, sizeof link - 1);
+        if (n < 0)
+            return 0;
+        link[n] = '\0';
+        if (link[0] == '/') {
+            if (snprintf(out, size, "%s", link) >= static_cast<int>(size))
+                return 0;
+            continue;
+        }
+        const char *slash = strrchr(out, '/');
+        int dirlength = slash ? static_cast<int>(slash - out + 1) : 0;
+        char joined[4096];
+        if (snprintf(joined, sizeof joined, "%.*s%s", dirlength, out, link) >= static_cast<int>(sizeof joined) ||
+            snprintf(out, size, "%s", joined) >= static_cast<int>(size))
+            return 0;
+    }
+    return 0;  // a loop of links
+}
+
 int writeconfigfile(const PilotConfig *c, const char *filename)
 {
-    char tmpname[4096];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", filename) >= static_cast<int>(sizeof tmpname))
+    char target[4096];
+    if (!resolvelinks(filename, target, sizeof target)) {
+        dprint("config: cannot follow the links of %s, not saved\n", filename);
         return 0;
-    int fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    // A settings file the player made read-only stays as it is. Root passes
+    // every access check, so a file without any write bit counts as read-only
+    // too.
+    struct stat st;
+    int exists = stat(target, &st) == 0;
+    if (exists && (access(target, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        dprint("config: %s is not writable, not saved\n", target);
+        return 0;
+    }
+    char tmpname[4096];
+    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", target) >= static_cast<int>(sizeof tmpname))
+        return 0;
+    // A leftover temporary (or anything planted under its name) is removed
+    // and never followed.
+    unlink(tmpname);
+    int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return 0;
     int ok = writeall(fd, reinterpret_cast<const unsigned char *>(c), sizeof *c);
+    // The replaced file keeps its permissions.
+    if (exists)
+        ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmpname, filename) == 0;
+    ok = ok && rename(tmpname, target) == 0;
     if (!ok)
         unlink(tmpname);
     return ok;

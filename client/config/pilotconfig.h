@@ -213,13 +213,16 @@ void setconfigdefaults();
 
 // Reads up to 1,696 bytes of the file over `config` (a short file replaces
 // only its leading bytes), then makes the record safe to use: text fields
-// NUL-terminated, indexes in range (a bad one falls back to its default).
+// NUL-terminated, indexes and floats in range (a bad one falls back to its default).
 // When the file does not open or cannot be read: the missing-file defaults,
 // result 0.
 int loadconfig(const char *filename);
 
-// Writes the 1,696 bytes of `config` through a temporary file that is then
-// renamed over the old one, so a crash never leaves half a record. 1 on success.
+// Writes the 1,696 bytes of `config` through a temporary file beside the file
+// that is then renamed over it, so a crash never leaves half a record. A
+// symbolic link is written through: the file it names is replaced and the
+// link stays. An existing file that is not writable is left alone and the
+// refusal logged. 1 on success.
 int saveconfig(const char *filename);
 
 // The same on any record (the launcher and the tests use these).
@@ -228,7 +231,7 @@ int writeconfigfile(const PilotConfig *c, const char *filename);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.
 void copytext(char *dst, size_t size, const char *src);
-// NUL-terminates every text field and puts every index back in range.
+// NUL-terminates every text field and puts every index and float back in range.
 void checkconfig(PilotConfig *c);
 
 // Start-up steps of the client around the asset loading, in the order it

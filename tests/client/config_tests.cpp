@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -321,6 +322,71 @@ TEST_F(PilotConfigTest, SaveReplacesWholeFileAndFailsCleanly)
     rmdir("blocked.cfg");
 }
 
+// A linked "default.cfg" is saved into the file the link names, beside it,
+// and stays a link; an existing file that cannot or should not be written is
+// refused, logged and left exactly as it was.
+TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles)
+{
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    writefile("real/settings.cfg", "old");
+    ASSERT_EQ(symlink("real/settings.cfg", "default.cfg"), 0);
+    // A chain of links, the last one relative to its own directory.
+    ASSERT_EQ(symlink("settings.cfg", "real/second.cfg"), 0);
+    ASSERT_EQ(symlink("real/second.cfg", "chain.cfg"), 0);
+    config = samplerecord();
+    ASSERT_EQ(saveconfig("default.cfg"), 1);
+    struct stat st;
+    ASSERT_EQ(lstat("default.cfg", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readfile("real/settings.cfg"), recordbytes(config));
+    EXPECT_FALSE(exists("real/settings.cfg.tmp"));
+    EXPECT_FALSE(exists("default.cfg.tmp"));
+    config.team = 4;
+    ASSERT_EQ(saveconfig("chain.cfg"), 1);
+    ASSERT_EQ(lstat("chain.cfg", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat("real/second.cfg", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readfile("real/settings.cfg"), recordbytes(config));
+    // A dangling link creates the file it names.
+    ASSERT_EQ(symlink("real/new.cfg", "dangling.cfg"), 0);
+    ASSERT_EQ(saveconfig("dangling.cfg"), 1);
+    EXPECT_EQ(readfile("real/new.cfg"), recordbytes(config));
+    // A loop of links is refused.
+    ASSERT_EQ(symlink("loopb.cfg", "loopa.cfg"), 0);
+    ASSERT_EQ(symlink("loopa.cfg", "loopb.cfg"), 0);
+    logged.clear();
+    EXPECT_EQ(saveconfig("loopa.cfg"), 0);
+    EXPECT_EQ(logged.size(), 1u);
+
+    // A file the player made read-only, reached directly or through a link.
+    writefile("locked.cfg", "keep");
+    ASSERT_EQ(chmod("locked.cfg", 0444), 0);
+    ASSERT_EQ(symlink("locked.cfg", "lockedlink.cfg"), 0);
+    for (const char *name : {"locked.cfg", "lockedlink.cfg"}) {
+        SCOPED_TRACE(name);
+        logged.clear();
+        EXPECT_EQ(saveconfig(name), 0);
+        EXPECT_EQ(readfile("locked.cfg"), "keep");
+        ASSERT_EQ(stat("locked.cfg", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_FALSE(exists("locked.cfg.tmp"));
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0], "config: locked.cfg is not writable, not saved\n");
+    }
+    // A writable file keeps its permissions across the save.
+    writefile("private.cfg", "x");
+    ASSERT_EQ(chmod("private.cfg", 0600), 0);
+    ASSERT_EQ(saveconfig("private.cfg"), 1);
+    ASSERT_EQ(stat("private.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    unlink("real/settings.cfg");
+    unlink("real/second.cfg");
+    unlink("real/new.cfg");
+    rmdir("real");
+}
+
 TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields)
 {
     memset(&config, 0x55, sizeof config);
@@ -441,6 +507,10 @@ TEST_F(PilotConfigTest, HostileFileLoadsSafely)
     EXPECT_EQ(config.windowheight, 480);
     EXPECT_EQ(config.textureformat, glrgba);
     EXPECT_EQ(config.minfilter, gllinearmipmapnearest);
+    // All-ones bytes are NaN in every float field.
+    EXPECT_EQ(config.ambient, 0.1f);
+    EXPECT_EQ(config.xsens, 1.0f);
+    EXPECT_EQ(config.ysens, 1.0f);
     // Fields no table is indexed with are taken as they stand.
     EXPECT_EQ(config.bluescreen, -1);
     EXPECT_EQ(config.latency, -1);
@@ -483,6 +553,17 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
         {"windowheight 100000", [](PilotConfig &c) { c.windowheight = 100000; }, [](const PilotConfig &c) { return c.windowheight == 480; }, true},
         {"textureformat 0", [](PilotConfig &c) { c.textureformat = 0; }, [](const PilotConfig &c) { return c.textureformat == glrgba; }, true},
         {"minfilter 0x2600", [](PilotConfig &c) { c.minfilter = 0x2600; }, [](const PilotConfig &c) { return c.minfilter == gllinearmipmapnearest; }, true},
+        {"xsens NaN", [](PilotConfig &c) { c.xsens = nanf(""); }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
+        {"ysens NaN", [](PilotConfig &c) { c.ysens = -nanf(""); }, [](const PilotConfig &c) { return c.ysens == 1.0f; }, true},
+        {"xsens inf", [](PilotConfig &c) { c.xsens = HUGE_VALF; }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
+        {"ysens -2", [](PilotConfig &c) { c.ysens = -2.0f; }, [](const PilotConfig &c) { return c.ysens == 1.0f; }, true},
+        {"xsens 0.25 kept", [](PilotConfig &c) { c.xsens = 0.25f; }, [](const PilotConfig &c) { return c.xsens == 0.25f; }, false},
+        {"ysens 5 kept", [](PilotConfig &c) { c.ysens = 5.0f; }, [](const PilotConfig &c) { return c.ysens == 5.0f; }, false},
+        {"xsens 5.5", [](PilotConfig &c) { c.xsens = 5.5f; }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
+        {"ambient NaN", [](PilotConfig &c) { c.ambient = nanf(""); }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        {"ambient -0.5", [](PilotConfig &c) { c.ambient = -0.5f; }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        {"ambient 0 kept", [](PilotConfig &c) { c.ambient = 0.0f; }, [](const PilotConfig &c) { return c.ambient == 0.0f; }, false},
+        {"ambient 1e30", [](PilotConfig &c) { c.ambient = 1e30f; }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
     };
     const PilotConfig good = samplerecord();
     for (const Case &k : cases) {
@@ -507,6 +588,13 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
     loadconfig("default.cfg");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "config: team 9 out of range, using 0\n");
+    logged.clear();
+    c = good;
+    c.xsens = nanf("");
+    ASSERT_EQ(writeconfigfile(&c, "default.cfg"), 1);
+    loadconfig("default.cfg");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "config: xsens nan out of range, using 1\n");
 }
 
 TEST_F(PilotConfigTest, StartupDefaults)

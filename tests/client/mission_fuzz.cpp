@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "client/mission.h"
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "world/missionevents.h"
 #include "world/random.h"
 

@@ -19,7 +19,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
 #include "client/mission.h"
-#include "client/missionformat.h"
+#include "formats/msnformat.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
 #include "world/hooks.h"
@@ -521,6 +521,28 @@ TEST_F(MissionTest, RecordsOutOfRangeAreDroppedAndLogged) {
     }
 }
 
+// A crafted mission full of bad records cannot flood "debug.out": a few
+// dozen are logged one by one, then one line sums up the rest; the good
+// records still load.
+TEST_F(MissionTest, AFloodOfBadRecordsIsSummedUpInOneLine) {
+    MissionSpec spec = smallmission();
+    for (int i = 0; i < 5000; i++) spec.sets[0].timed.push_back({5, 16, 1, 76, 0, 0});
+    for (int i = 0; i < 3000; i++) spec.sets[0].routes.push_back({1, 200, 2});
+    std::unique_ptr<Mission> m = loadbytes(buildmission(spec));
+    ASSERT_EQ(m->missiontype, 0);
+    EXPECT_EQ(loggedwith(" dropped\n"), 32);
+    EXPECT_EQ(loggedwith("mission file t.msn: 7968 more dropped or cut records not logged\n"), 1);
+    EXPECT_LT(logged.size(), 100u);
+
+    // A second load counts afresh.
+    logged.clear();
+    MissionSpec few = smallmission();
+    few.sets[0].routes.push_back({1, 200, 2});
+    m = loadbytes(buildmission(few));
+    EXPECT_EQ(loggedwith("route 1 to 200 by 2 dropped"), 1);
+    EXPECT_EQ(loggedwith("not logged"), 0);
+}
+
 // Texts without a NUL inside their field are cut within it, and the line
 // walk stops inside its block.
 TEST_F(MissionTest, TextsWithoutAnEndAreCutWithinTheirFields) {
@@ -625,6 +647,31 @@ TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
             EXPECT_EQ(int(teammode), 1);
             EXPECT_EQ(routes[2][3], 0);
             expectinstalled(good.sets[0], *before);
+        }
+    }
+}
+
+// The mode byte becomes teammode: one that names no mode (0 to 8) marks the
+// file damaged and leaves the mode as it was.
+TEST_F(MissionTest, AGameModeOutsideZeroToEightIsRefused) {
+    std::string bytes = buildmission(smallmission());
+    const struct {
+        uint8_t mode;
+        int loads;
+    } cases[] = {{0, 1}, {5, 1}, {8, 1}, {9, 0}, {16, 0}, {200, 0}, {255, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        teammode = 3;
+        logged.clear();
+        bytes[msn::gamemode] = char(c.mode);
+        std::unique_ptr<Mission> m = loadbytes(bytes);
+        if (c.loads) {
+            EXPECT_EQ(m->missiontype, 0);
+            EXPECT_EQ(int(teammode), c.mode);
+        } else {
+            EXPECT_EQ(m->missiontype, missionfailed);
+            EXPECT_EQ(loggedwith("is damaged: load refused"), 1);
+            EXPECT_EQ(int(teammode), 3);
         }
     }
 }
@@ -913,13 +960,22 @@ TEST_F(CampaignRun, ConvoyLostWhenTheFreighterDies) {
     }
 }
 
+// The spheres the freighter has flown through, in order.
+std::vector<int> meridiancourse;
+
 TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     deploy(campaignmissions()[1], 5);
     int set = mission->scriptset;
+    meridiancourse.clear();
     fly(set ? 30100 : 24100, [] {
         if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
         if (players[1]) players[1]->setenergy(200.0f);
+        if (players[30] && (meridiancourse.empty() || meridiancourse.back() != players[30]->spherenum))
+            meridiancourse.push_back(players[30]->spherenum);
     });
+    // The arena has a direct gate to Halden; her course still crosses the
+    // middle sphere, where the late raid waits.
+    EXPECT_EQ(meridiancourse, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(hudshows(set ? "Three bandits" : "Two fighters waiting"), 1);
     EXPECT_EQ(players[30], nullptr) << "she docked";
     EXPECT_EQ(hudshows("Meridian is through"), 1);

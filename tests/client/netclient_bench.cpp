@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
 #include "world/player.h"

@@ -8,7 +8,9 @@
 #include <limits>
 #include <thread>
 
-#include "client/netapply.h"
+#include "client/frameloop.h"
+#include "client/net/netapply.h"
+#include "client/options.h"
 #include "netpeer.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
@@ -373,14 +375,15 @@ struct FakeServer {
     }
 };
 
-std::vector<uint8_t> welcomebytes(uint8_t slot, const char *world, uint8_t rev = 8, int withremote = 1) {
+std::vector<uint8_t> welcomebytes(uint8_t slot, const char *world, uint8_t rev = 8, int withremote = 1,
+                                  uint8_t mode = 0) {
     static Welcome w;
     std::memset(&w, 0, sizeof w);
     w.slot = slot;
     w.updaterate = 75;
     w.serverrev = rev;
     w.spherenum = 1;
-    w.teammode = 0;
+    w.teammode = mode;
     w.netmaster = 7;
     w.maxclients = 62;
     std::snprintf(w.world, sizeof w.world, "%s", world);
@@ -759,6 +762,25 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     EXPECT_TRUE(sawhud("Left game with 0 kills"));
 }
 
+// A pilot who joins while the results are shown starts the next level, and
+// the level is flown: the same path as continuecombat, so the world steps again.
+TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    deliver(1, message(msg::endcombat, 7, 0, 0));
+    ASSERT_EQ(betweenlevels, 1);
+    ASSERT_EQ(config.paused, 1);
+    ASSERT_EQ(players[5]->spherenum, 0);
+    config.menuactive = 1;
+    std::vector<uint8_t> join = {msg::idpacket, 9, 1, 2, 'N', 'e', 'w', 0};
+    deliver(1, join);
+    ASSERT_TRUE(players[9]);
+    EXPECT_EQ(betweenlevels, 0);
+    EXPECT_EQ(config.paused, 0);
+    EXPECT_EQ(config.menuactive, 0);
+    EXPECT_NE(players[5]->spherenum, 0);  // respawned out of the results' sphere 0
+    EXPECT_EQ(players[7]->score, 0);
+}
+
 // The next message the client sent by TCP (0 when none came).
 int takeframe(FakeServer &fake, uint8_t *buf, int size) {
     for (int i = 0; i < 200; i++) {
@@ -778,6 +800,82 @@ int takedatagram(FakeServer &fake, uint8_t *buf, int size) {
         usleep(1000);
     }
     return 0;
+}
+
+// A -connect start: once the welcome is handled the local pilot flies for
+// the configured team (the one its join announced), unless the server
+// assigns teams, and in the team modes it respawns where its team starts.
+TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
+    static std::vector<std::string> statuses;
+    static int respawns;
+    const struct {
+        uint8_t mode;  // as the welcome carries it: 16 added = the server assigns teams
+        int team;      // the local pilot's team afterwards
+        int respawns;
+        const char *hudline;
+    } cases[] = {
+        {0, 3, 0, "127.0.0.1|Server connect at echo 75 game type 0"},
+        {1, 3, 1, "127.0.0.1|Server connect at echo 75 game type 1"},
+        {8, 3, 1, "127.0.0.1|Server connect at echo 75 game type 8"},
+        {4, 3, 0, "127.0.0.1|Server connect at echo 75 game type 4"},
+        {17, 4, 1, "127.0.0.1|Server connect at echo 75 game type 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        if (connected) netsession.disconnect();
+        if (fake.peer) removeconnection(fake.peer);
+        fake.peer = nullptr;
+        hudlines().clear();
+        statuses.clear();
+        respawns = 0;
+        frontendstatus = [](const char *text, float r, float g, float b) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%s %g %g %g", text, r, g, b);
+            statuses.push_back(line);
+        };
+        worldhooks.localrespawn = [](int) { respawns++; };
+        config.team = 3;
+        // The server's roster names the local slot too, with team 4: only
+        // an assigning server's team counts.
+        static Welcome w;
+        std::memset(&w, 0, sizeof w);
+        w.slot = 5;
+        w.updaterate = 75;
+        w.serverrev = 8;
+        w.spherenum = 1;
+        w.teammode = c.mode;
+        w.netmaster = 5;
+        w.maxclients = 62;
+        std::snprintf(w.world, sizeof w.world, "%s", "m2.map");
+        w.numnames = 1;
+        w.names[0].id = 5;
+        w.names[0].shiptype = 1;
+        w.names[0].team = 4;
+        w.names[0].spherenum = 1;
+        std::snprintf(w.names[0].name, sizeof w.names[0].name, "%s", "Local");
+        static NetMessage m;
+        int len = encodewelcome(w, m);
+        fake.serve(std::vector<uint8_t>(m.data, m.data + len));
+        std::snprintf(connecthost, sizeof connecthost, "%s", "127.0.0.1");
+        portoption = fake.listener->port;
+        connectatstart();
+        fake.wait();
+        ASSERT_EQ(connected, 1) << netsession.status;
+        ASSERT_TRUE(players[5]);
+        EXPECT_EQ(players[5]->team, c.team);
+        // createplayer places the new record once; the team modes place it again.
+        EXPECT_EQ(respawns, 1 + c.respawns);
+        uint8_t join[256];
+        ASSERT_GT(takeframe(fake, join, sizeof join), 4);
+        EXPECT_EQ(join[0], msg::idpacket);
+        EXPECT_EQ(join[3], 3) << "the join carries the configured team";
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0], "Connected to server 0 0 1");
+        EXPECT_TRUE(sawhud("127.0.0.1|Connected to server"));
+        EXPECT_TRUE(sawhud(c.hudline));
+    }
+    frontendstatus = nullptr;
+    connecthost[0] = 0;
 }
 
 TEST_F(Hostile, SendersBuildWhatTheWireCarries) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "client/config/pilotconfig.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/player.h"

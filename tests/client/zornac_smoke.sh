@@ -25,13 +25,21 @@ waitfor() {
   kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
 }
 
+# Under X the start-up draws its loading screen with the software renderer,
+# which takes longer on a busy machine: the frames are counted from the end
+# of loading on.
+loaded='for i in $(seq 100); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 1'
+
+# waits up to 10 s for the line $2 (default: the end of loading) in $1/debug.out, then 1 s more
+loadedin() { for ((i = 0; i < 100; i++)); do grep -q "${2:-^finished load:}" "$1/debug.out" 2>/dev/null && break; sleep 0.1; done; sleep 1; }
+
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
 # 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
 #    through its shutdown routine, which logs and saves "default.cfg".
 d=$(newdir x11)
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
 waitfor $! 30
 [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
@@ -48,7 +56,7 @@ n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-no
 d=$(newdir offscreen)
 echo "earlier run" > "$d/debug.out"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; sleep 1.5; kill -TERM $pid
+pid=$!; loadedin "$d"; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "offscreen: status $st"
 [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
@@ -76,19 +84,41 @@ grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.
 d=$(newdir fullscreen)
 printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "\"$zornac\" & pid=\$!; sleep 1.5; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
+  "\"$zornac\" & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
 waitfor $! 30
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not end with status 0"
 grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
 
-# 6. Without the font files the client logs each missing face and still runs.
+# 6. Without the game data the client logs each missing font face, says on
+#    standard error which map it could not open and where, and still runs.
 d="$work/nofonts"; mkdir -p "$d"
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; sleep 1; kill -TERM $pid
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
+pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "nofonts: status $st"
 [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
+grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
+  fail "nofonts: no line on standard error naming the map and the directory ($(cat "$work/nofonts.err"))"
+
+# 7. -help needs no display: with none to open it still prints its usage.
+out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$zornac" -help 2>&1); st=$?
+[ "$st" = 0 ] || fail "help without a display: status $st ($out)"
+[ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] ||
+  fail "help without a display: usage not printed ($out)"
+
+# 8. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
+#    control on, so the background client does not start with SIGINT ignored).
+for sig in TERM INT; do
+  d=$(newdir "box$sig")
+  printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
+  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+    "set -m; \"$zornac\" & pid=\$!; sleep 1.5; kill -$sig \$pid; for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done; kill -0 \$pid 2>/dev/null && { echo up > up; kill -KILL \$pid; }; wait \$pid; echo status=\$? > status" >/dev/null 2>&1) &
+  waitfor $! 30
+  [ -f "$d/up" ] && fail "box: SIGTERM/SIGINT ($sig) did not end the program under its box"
+  [ -f "$d/status" ] || fail "box: $sig run did not finish"
+  grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "box: no error line ($sig)"
+done
 
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 6 scenarios passed"
+echo "zornac smoke: 8 scenarios passed"

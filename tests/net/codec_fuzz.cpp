@@ -20,8 +20,9 @@ int samenames(const NameEntry *a, const NameEntry *b, int n) {
 }
 
 void checkone(const uint8_t *m, int n) {
-    checkclientmessage(m, n);
-    checkservermessage(m, n);
+    // Nothing accepted is longer than the longest form of its type.
+    if (checkclientmessage(m, n) && n > maximumlength(m[0], 0)) __builtin_trap();
+    if (checkservermessage(m, n) && n > maximumlength(m[0], 1)) __builtin_trap();
     minimumlength(m, n, 0);
     minimumlength(m, n, 1);
 
@@ -29,6 +30,8 @@ void checkone(const uint8_t *m, int n) {
     static Welcome w, w2;
     if (decodewelcome(m, n, w)) {
         int len = encodewelcome(w, built);
+        // Whatever a welcome holds, its encoding is one the receiver accepts.
+        if (!checkservermessage(built.data, len)) __builtin_trap();
         if (!decodewelcome(built.data, len, w2) || w2.numnames != w.numnames || strcmp(w.world, w2.world) != 0 ||
             !samenames(w.names, w2.names, w.numnames))
             __builtin_trap();

@@ -130,6 +130,95 @@ TEST(Codec, ServerMadeShortForms) {
     }
 }
 
+// The longest legal form of every type a client sends passes; one byte more
+// is refused (nothing legal is longer, so nothing longer is relayed).
+TEST(Codec, LongestFormsAndNoLonger) {
+    const struct {
+        uint8_t code;
+        uint8_t count;  // arg1: the records a counted message announces
+        int length;
+    } cases[] = {
+        {msg::idpacket, 1, 513},      // a join whose name fills 127 words
+        {msg::missile, 0, 93},        // words 1-7 and a salvo of five
+        {msg::shellevent, 0, 29},
+        {msg::destroyed, 0, 5},
+        {msg::hittarget, 0, 5},
+        {msg::ping, 0, 5},
+        {msg::alltalk, 0, 513},
+        {msg::namechange, 0, 513},
+        {msg::nukemissile, 0, 33},
+        {msg::hitnuke, 0, 9},
+        {msg::autocannonfire, 0, 41},
+        {msg::teleport, 0, 5},
+        {msg::teamtalk, 0, 513},
+        {msg::flagcapture, 0, 5},
+        {msg::flagdrop, 0, 33},
+        {msg::pupgrab, 0, 5},
+        {msg::teamchange, 0, 5},
+        {msg::basedamage, 0, 5},
+        {msg::endcombat, 0, 5},
+        {msg::continuecombat, 0, 5},
+        {msg::shippacket, 0, 77},
+        {msg::pupsync, 20, 489},      // twenty power-ups
+        {msg::flagsync, 6, 209},      // six loose flags in motion
+        {msg::scorepacket, 0, 9},
+        {msg::portsync, 21, 509},     // the 21 gates that 127 words hold
+    };
+    static uint8_t buf[netmaxmessage];
+    for (const auto &c : cases) {
+        const MessageLayout *l = messagelayout(c.code);
+        ASSERT_TRUE(l);
+        SCOPED_TRACE(l->name);
+        EXPECT_EQ(maximumlength(c.code, 0), c.length);
+        EXPECT_GE(maximumlength(c.code, 1), c.length);  // relayed as it came
+        memset(buf, 'a', sizeof buf);
+        buf[0] = c.code;
+        buf[1] = 3;
+        buf[2] = c.count;
+        buf[3] = 0;
+        buf[c.length - 1] = 0;  // the trailing 0 ends a text that runs to the end
+        EXPECT_TRUE(checkclientmessage(buf, c.length));
+        EXPECT_TRUE(checkservermessage(buf, c.length));
+        buf[c.length] = 0;
+        EXPECT_FALSE(checkclientmessage(buf, c.length + 1));
+        EXPECT_FALSE(checkclientmessage(buf, 16000));
+        EXPECT_FALSE(checkservermessage(buf, 16000));
+    }
+    // The builders' own longest forms are within the table.
+    static NetMessage m;
+    std::string longname(1000, 'n');
+    EXPECT_GT(encodenamechange(3, longname.c_str(), m), 0);
+    EXPECT_TRUE(checkclientmessage(m.data, m.length));
+    m.begin(msg::alltalk, 3);
+    std::string talk(4 * netmaxwords - 2, 't');  // (506 + 1) / 4 + 1 = 127 words
+    m.addstring(talk.c_str());
+    ASSERT_EQ(m.finish(), 513);
+    EXPECT_TRUE(checkclientmessage(m.data, m.length));
+    // The longest welcome and status reply: a 255-character map name and 62
+    // pilots with 15-character names.
+    static Welcome w;
+    static StatusReply r;
+    memset(&w, 0, sizeof w);
+    memset(&r, 0, sizeof r);
+    memset(w.world, 'w', nettextsize - 1);
+    memset(r.world, 'w', nettextsize - 1);
+    w.numnames = r.numnames = netmaxclients;
+    for (int i = 0; i < netmaxclients; i++) {
+        w.names[i].id = r.names[i].id = uint8_t(i + 1);
+        memset(w.names[i].name, 'p', netnamesize - 1);
+        memset(r.names[i].name, 'p', netnamesize - 1);
+    }
+    EXPECT_EQ(encodewelcome(w, m), netlongestwelcome - 1);
+    EXPECT_TRUE(checkservermessage(m.data, m.length));
+    EXPECT_EQ(encodestatus(r, m), netlongestwelcome);
+    EXPECT_TRUE(checkservermessage(m.data, m.length));
+    EXPECT_FALSE(checkservermessage(m.data, netlongestwelcome + 1));
+    // Codes clients never send, and unused codes.
+    EXPECT_EQ(maximumlength(msg::leftgame, 0), 0);
+    EXPECT_EQ(maximumlength(msg::netmaster, 1), 4);
+    EXPECT_EQ(maximumlength(2, 0), -1);
+}
+
 TEST(Codec, TextsAndCounts) {
     static NetMessage m;
     // namechange: the smallest 4n + 1 whose first 4n bytes hold the name and its NUL.

@@ -70,6 +70,9 @@ TEST_F(ServerState, OptionsTable) {
         EXPECT_EQ(loglevel, c.loglevel);
         EXPECT_STREQ(mapname, "m2.map");
     }
+    // Status queries are answered on 44001 unless the environment moves it.
+    resetserver();
+    EXPECT_EQ(statusport, 44001);
 }
 
 struct MapDir : ServerState {
@@ -95,24 +98,33 @@ TEST_F(MapDir, SphereTeamsAreCounted) {
 }
 
 TEST_F(MapDir, MapReaderEdges) {
-    // Sections in another order, words before the keyword, teams out of range.
-    files.writefile("a.map", "ROCKS 0 junk SPHERES 4 s 3 0 1 100 0 s 9 0 1 100 0 s -1 0 1 100 0 s x 0 1 100 0");
+    // Sections in another order, words before the keyword, a team beyond 6
+    // (each client's own "next team") counted for nobody.
+    files.writefile("a.map", "ROCKS 0 junk SPHERES 2 s 3 0 1 100 0 s 9 0 1 100 0");
     snprintf(mapname, sizeof mapname, "a");
     ASSERT_TRUE(parsemap());
     EXPECT_STREQ(mapname, "a.map");
+    EXPECT_EQ(nummapspheres, 2);
     EXPECT_EQ(teamspheres[3], 1);
     int total = 0;
     for (int t = 0; t < 7; t++) total += teamspheres[t];
     EXPECT_EQ(total, 1);
 
-    files.writefile("b.map", "ROCKS 2 1 2 3 4 0 0");  // no SPHERES: ends at the end of the file
-    snprintf(mapname, sizeof mapname, "b.map");
-    ASSERT_TRUE(parsemap());
-
-    files.writefile("c.map", "SPHERES 99999999 s 1 0 1 100 0");  // count beyond the table, file ends early
-    snprintf(mapname, sizeof mapname, "c.map");
-    ASSERT_TRUE(parsemap());
-    EXPECT_EQ(teamspheres[1], 1);
+    // As in the client's loader, one bad record or count refuses every sphere.
+    const char *refused[] = {
+        "ROCKS 2 1 2 3 4 0 0",                                 // no SPHERES: ends at the end of the file
+        "SPHERES 2 s 1 0 1 100 0 s -1 0 1 100 0",              // a negative team
+        "SPHERES 2 s 1 0 1 100 0 s x 0 1 100 0",               // a team that is not a number
+        "SPHERES 99999999 s 1 0 1 100 0",                      // count beyond the table
+        "SPHERES 2 s 1 0 1 100 0 s 2",                         // the file ends inside a record
+    };
+    for (const char *text : refused) {
+        files.writefile("b.map", text);
+        snprintf(mapname, sizeof mapname, "b.map");
+        ASSERT_TRUE(parsemap()) << text;
+        EXPECT_EQ(nummapspheres, 0) << text;
+        for (int t = 0; t < 7; t++) EXPECT_EQ(teamspheres[t], 0) << text;
+    }
 
     snprintf(mapname, sizeof mapname, "missing");
     EXPECT_FALSE(parsemap());

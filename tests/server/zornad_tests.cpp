@@ -54,6 +54,29 @@ struct Zornad : ::testing::Test {
     }
 };
 
+// Asks a status port: greeting, reply, end of stream. 1 with the reply
+// decoded; 0 when nothing listens there or nothing sensible came back.
+int statusquery(int statusport, StatusReply &r) {
+    int q = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(uint16_t(statusport));
+    if (connect(q, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        close(q);
+        return 0;
+    }
+    timeval tv{2, 0};
+    setsockopt(q, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::vector<uint8_t> got;
+    uint8_t chunk[4096];
+    ssize_t n;
+    while ((n = recv(q, chunk, sizeof chunk, 0)) > 0) got.insert(got.end(), chunk, chunk + n);
+    close(q);
+    return got.size() > size_t(netgreetingsize) &&
+           decodestatus(got.data() + netgreetingsize, int(got.size()) - netgreetingsize, r);
+}
+
 TEST_F(Zornad, WelcomeCarriesIdentityAndRoster) {
     startserver({"-latency", "10"});
     TestClient a;
@@ -321,6 +344,51 @@ TEST_F(Zornad, HostileClientsDisturbNobody) {
     close(mute);
 }
 
+// A client pushing long messages of legal types must not load everyone's
+// link: whatever is longer than the largest form of its type is dropped (and
+// said at the verbose level), what fits is relayed.
+TEST_F(Zornad, OverlongMessagesAreNotRelayed) {
+    startserver({"-verbose"});
+    auto a = joined("Alpha"), b = joined("Bravo");
+    ASSERT_GT(a->recvtcpmsg(waitms), 0);
+    static uint8_t big[netmaxmessage];
+
+    // TCP: a power-up grab padded to 16,000 bytes, then the real thing.
+    memset(big, 0, sizeof big);
+    big[0] = msg::pupgrab;
+    big[1] = uint8_t(a->slot);
+    big[2] = 4;
+    ASSERT_TRUE(a->sendtcp(big, 16000));
+    EXPECT_EQ(b->recvtcpmsg(300), 0);
+    ASSERT_TRUE(a->sendtcp(big, 5));
+    ASSERT_EQ(b->recvtcpmsg(waitms), 5);
+    EXPECT_EQ(b->buf[2], 4);
+
+    // UDP: all-talk one byte past the word limit, then at it; a ship state
+    // of 8,000 bytes.
+    memset(big, 'x', sizeof big);
+    big[0] = msg::alltalk;
+    big[1] = uint8_t(a->slot);
+    big[513] = 0;
+    ASSERT_TRUE(a->sendudp(big, 514));
+    static NetMessage m;
+    int len = shipstate(*a, 5, m);
+    memcpy(big + 1000, m.data, size_t(len));
+    ASSERT_TRUE(a->sendudp(big + 1000, 8000));
+    EXPECT_EQ(b->recvudpmsg(300), 0);
+    big[512] = 0;
+    ASSERT_TRUE(a->sendudp(big, 513));
+    ASSERT_EQ(b->recvudpmsg(waitms), 513);
+    ASSERT_TRUE(a->sendudp(m.data, len));
+    ASSERT_EQ(b->recvudpmsg(waitms), len);
+
+    std::string out = server.output();
+    EXPECT_NE(out.find("dropped TCP message type 21 length 16000"), std::string::npos) << out;
+    EXPECT_NE(out.find("dropped UDP message type 10 length 514"), std::string::npos);
+    EXPECT_NE(out.find("dropped UDP message type 32 length 8000"), std::string::npos);
+    EXPECT_NE(out.find("longer than its type allows"), std::string::npos);
+}
+
 TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
     server.writefile("m2.map", fixturemap());
     port = freeport();
@@ -384,22 +452,8 @@ TEST_F(Zornad, MetaServerNoticeAndStatusQuery) {
     ASSERT_GT(a->slot, 0);
     // The status query: greeting, reply, end of stream; it takes no slot.
     for (int round = 0; round < 2; round++) {
-        int q = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(uint16_t(statusport));
-        ASSERT_EQ(connect(q, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        timeval tv{2, 0};
-        setsockopt(q, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        std::vector<uint8_t> got;
-        uint8_t chunk[4096];
-        ssize_t n;
-        while ((n = recv(q, chunk, sizeof chunk, 0)) > 0) got.insert(got.end(), chunk, chunk + n);
-        close(q);
-        ASSERT_GT(got.size(), size_t(8));
-        StatusReply r{};
-        ASSERT_TRUE(decodestatus(got.data() + 8, int(got.size() - 8), r));
+        static StatusReply r;
+        ASSERT_TRUE(statusquery(statusport, r));
         EXPECT_EQ(r.slot, 2);
         EXPECT_EQ(r.serverrev, 8);
         EXPECT_EQ(r.maxclients, 62);
@@ -417,6 +471,48 @@ TEST_F(Zornad, MetaServerNoticeAndStatusQuery) {
     EXPECT_EQ(b.welcome.slot, 2);
     EXPECT_EQ(b.welcome.netmaster, 1);
     closelistener(meta);
+}
+
+// The status port listens unless the operator says otherwise or its bind
+// fails; naming no meta-server only means nobody is told of the server.
+TEST_F(Zornad, StatusPortListensByDefault) {
+    const struct {
+        std::vector<std::string> words;
+        int occupied;  // something else holds the status port already
+        int answers;
+    } cases[] = {
+        {{}, 0, 1},
+        {{"-nomegaserver"}, 0, 0},
+        {{"-nometa"}, 0, 0},
+        {{}, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words.empty() ? (c.occupied ? "port taken" : "default") : c.words[0]);
+        ServerProcess s;
+        s.writefile("m2.map", fixturemap());
+        port = freeport();
+        NetListener *squatter = c.occupied ? listensocket(netkindstream, 0, 0) : nullptr;
+        int statusport = squatter ? squatter->port : freeport();
+        std::vector<std::string> args = {"-port", std::to_string(port)};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        ASSERT_TRUE(s.start(args, {"ZORNA_STATUSPORT=" + std::to_string(statusport)}));
+        ASSERT_TRUE(s.waitfor("Up and happy")) << s.output();
+        if (squatter) {
+            closelistener(squatter);
+            EXPECT_NE(s.output().find("WARNING: Couldn't start megaserver connect port"), std::string::npos);
+        }
+        static StatusReply r;
+        EXPECT_EQ(statusquery(statusport, r), c.answers);
+        if (c.answers) {
+            EXPECT_EQ(r.port, port);
+            EXPECT_STREQ(r.world, "m2.map");
+        }
+        // Without a named meta-server nobody is told; the game port serves regardless.
+        EXPECT_EQ(s.output().find("Notifying MegaServer"), std::string::npos);
+        TestClient t;
+        ASSERT_TRUE(t.connect(port));
+        EXPECT_TRUE(t.readwelcome());
+    }
 }
 
 TEST_F(Zornad, SilentMetaServerCannotHoldStartUp) {

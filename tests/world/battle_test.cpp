@@ -1,5 +1,6 @@
 // The headless battle on the generated m2.map: pilots fight, die and come
-// back, nothing leaves its sphere or turns to NaN, and a seed replays.
+// back, nothing leaves its sphere or turns to NaN, a seed replays, the
+// arena's gates join its spheres directly, and the team modes play.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +9,11 @@
 
 #include "battle.h"
 #include "world/hooks.h"
+#include "world/mapfile.h"
 #include "world/player.h"
 #include "world/rock.h"
 #include "world/tables.h"
+#include "world/transport.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ int insidesphere(const Vector &p, int s) {
 
 struct Tally {
     int kills = 0, deaths = 0;
+    int basekills[3] = {0, 0, 0};  // kills by moving pilots of teams 1 and 2
+    int convertedto[3] = {0, 0, 0};  // pilots that ended on team 1 or 2 after starting on another
     int dyingnow = 0;          // pilots whose death timer runs at the end
     int unreturned = 0;        // deaths long before the end still not respawned
     int respawns = 0;
@@ -60,6 +65,9 @@ Tally fight(unsigned seed, int mode, int frames) {
         return t;
     }
     std::vector<int> diedat(playerslots, -1);
+    std::vector<int> startteam(playerslots, -1);
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot]) startteam[slot] = players[slot]->team;
     for (int f = 0; f < frames; f++) {
         stepbattle();
         for (int slot = firstpilot; slot <= lastpilot; slot++) {
@@ -82,6 +90,9 @@ Tally fight(unsigned seed, int mode, int frames) {
         if (!p) continue;
         t.kills += p->kills;
         t.deaths += p->deaths;
+        int team = p->team;
+        if ((team == 1 || team == 2) && !p->pilot.stationary) t.basekills[team] += p->kills;
+        if ((team == 1 || team == 2) && startteam[slot] != team) t.convertedto[team]++;
         if (diedat[slot] >= 0) {
             t.dyingnow++;
             if (frames - diedat[slot] > respawnframes) t.unreturned++;
@@ -122,6 +133,56 @@ TEST(Battle, TeamGamesScoreAndRespawnInTeamSpheres) {
         ASSERT_TRUE(loadedsphere(p->spherenum));
         EXPECT_EQ(spheres[p->spherenum]->team, p->team) << "slot " << slot;
     }
+}
+
+// The arena's spheres where pilots start or turrets stand: each pair is
+// joined by a gate of its own, so a computer pilot sent from one to the
+// other (mode 1) jumps once.
+TEST(Battle, ArenaSpheresWithPilotsAreJoinedByDirectGates) {
+    BattleOptions options;
+    options.mappath = datamap("m2.map");
+    ASSERT_TRUE(buildbattle(options));
+    std::vector<int> used(maxspheres, 0);
+    for (const StartPoint &p : startups)
+        if (p.sphere >= 1.0f && loadedsphere(int(p.sphere))) used[size_t(p.sphere)] = 1;
+    for (int k = 0; k < numturrets; k++) {
+        const Player *turret = players[k + firstturretslot];
+        ASSERT_NE(turret, nullptr) << "turret " << k;
+        if (turret->spherenum >= 1) used[size_t(turret->spherenum)] = 1;
+    }
+    int arenas = 0;
+    for (int a = 1; a < numspheres; a++) arenas += used[size_t(a)];
+    EXPECT_GE(arenas, 5);
+    for (int a = 1; a < numspheres; a++) {
+        for (int b = 1; b < numspheres; b++) {
+            if (a == b || !used[size_t(a)] || !used[size_t(b)]) continue;
+            int g = routes[a][b];
+            ASSERT_LT(g, numtransports) << a << " to " << b;
+            const Transport &gate = *transports[g];
+            EXPECT_EQ(gate.spherenum, a) << a << " to " << b;
+            EXPECT_TRUE(gate.open) << a << " to " << b;
+            ASSERT_LT(gate.destination, numtransports) << a << " to " << b;
+            EXPECT_EQ(transports[gate.destination]->spherenum, b) << a << " to " << b;
+        }
+    }
+}
+
+// In the team modes every pilot of a team with a base lives there: the
+// bases must hold someone to fight, for both teams.
+TEST(Battle, ATeamBattleHasKillsByBothBaseTeams) {
+    Tally t = fight(5, modeteamgame, battleframes / 3);
+    EXPECT_EQ(t.badvalues, 0) << t.firstbad;
+    EXPECT_GT(t.basekills[1], 0) << t.scores;
+    EXPECT_GT(t.basekills[2], 0) << t.scores;
+}
+
+// Conversion: a pilot killed in the killer's own base joins the killer's
+// team; both bases take converts.
+TEST(Battle, AConversionBattleConvertsPilotsInBothBases) {
+    Tally t = fight(5, modeconversion, battleframes / 3);
+    EXPECT_EQ(t.badvalues, 0) << t.firstbad;
+    EXPECT_GT(t.convertedto[1], 0) << t.scores;
+    EXPECT_GT(t.convertedto[2], 0) << t.scores;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
+#include "world/worldstep.h"
 
 #ifndef ZORNA_DATA_DIR
 #error "the tests need the build's data directory"
@@ -336,6 +338,54 @@ TEST_F(MapFile, SphereShapesKindsAndStillRocks) {
     }
 }
 
+// Kinds the world does not know and spheres too small to fly in are still
+// spheres: the whole map loads round them, and a pilot put in the smallest
+// one stays finite.
+TEST_F(MapFile, UnusualKindsAndTinyRadiiKeepTheWholeMap) {
+    write("odd.map",
+          join({"SPHERES 4\n"
+                "hold.ttx 0 3 1.0 60 0\n"
+                "odd.ttx 2 5 1.0 0.001 0\n"
+                "far.ttx 0 -7 1.0 19.5 1\n"
+                "big.ttx 1 200 1.0 300 0\n",
+                rocksection, transportsection, startupsection, turretsection}));
+    teammode = modeconversion;
+    ASSERT_EQ(loadmap("odd"), 1);
+    EXPECT_FALSE(logged("refused"));
+    ASSERT_EQ(numspheres, 4);
+    EXPECT_EQ(spheres[1]->kind, 5);
+    EXPECT_EQ(spheres[2]->kind, -7);
+    EXPECT_EQ(spheres[3]->kind, 200);
+    EXPECT_EQ(spheres[1]->radius, 0.001f);
+    EXPECT_EQ(spheres[2]->radius, 19.5f);
+    for (int s = 1; s < 4; s++) {
+        // A kind outside the table keeps the colour a new sphere has.
+        for (float c : spheres[s]->colour) EXPECT_EQ(c, 0.0f) << s;
+    }
+    EXPECT_EQ(numrocks, 3);
+    EXPECT_EQ(numtransports, 3);
+    EXPECT_EQ(numturrets, 2);
+    EXPECT_EQ(routes[1][2], 1);
+    EXPECT_EQ(flags[2].homesphere, 1);  // the tiny sphere is team 2's base
+    EXPECT_EQ(flags[1].homesphere, 3);
+    for (int s = 0; s < 4; s++) ASSERT_NE(navgrids[s], nullptr) << s;
+
+    myid = 0;
+    createplayer(20, 0);
+    Player &p = *players[20];
+    p.setteam(2);
+    p.respawn();
+    ASSERT_EQ(p.spherenum, 1);
+    for (int f = 0; f < 300; f++) {
+        gametime++;
+        framescale = 0.3f;
+        updateworld();
+    }
+    EXPECT_TRUE(std::isfinite(p.ship.position.x) && std::isfinite(p.ship.position.y) &&
+                std::isfinite(p.ship.position.z));
+    EXPECT_TRUE(std::isfinite(p.speed));
+}
+
 TEST_F(MapFile, PowerupsWaitForTheirFirstStepAtTheMapsPlace) {
     write("pups.map", join({spheresection, powerupsection}));
     gametime = 700;
@@ -399,9 +449,12 @@ TEST_F(MapFile, HostileMapsLoadSafely) {
         {"a label that is a path", "SPHERES 1 ../../etc/passwd 0 0 1 100 0", 0, 0, 0, 0, 0, "bare file name"},
         {"speed divisor 0", "SPHERES 1 a.ttx 0 0 0 100 0", 0, 0, 0, 0, 0, "speed divisor"},
         {"speed divisor too small", "SPHERES 1 a.ttx 0 0 1e-45 100 0", 0, 0, 0, 0, 0, "speed divisor"},
-        {"radius too small to place anything", "SPHERES 1 a.ttx 0 0 1 5 0", 0, 0, 0, 0, 0, "radius"},
+        {"radius 0", "SPHERES 1 a.ttx 0 0 1 0 0", 0, 0, 0, 0, 0, "radius"},
+        {"negative radius", "SPHERES 1 a.ttx 0 0 1 -5 0", 0, 0, 0, 0, 0, "radius"},
         {"radius not finite", "SPHERES 1 a.ttx 0 0 1 inf 0", 0, 0, 0, 0, 0, "radius"},
-        {"sphere kind out of range", "SPHERES 1 a.ttx 0 9 1 100 0", 0, 0, 0, 0, 0, "sphere 0 refused"},
+        {"radius not a number", "SPHERES 1 a.ttx 0 0 1 nan 0", 0, 0, 0, 0, 0, "radius"},
+        {"radius beyond every arena", "SPHERES 1 a.ttx 0 0 1 100001 0", 0, 0, 0, 0, 0, "radius"},
+        {"kind that is not a number", "SPHERES 1 a.ttx 0 x 1 100 0", 0, 0, 0, 0, 0, "sphere 0 refused"},
         {"negative team", "SPHERES 1 a.ttx -1 0 1 100 0", 0, 0, 0, 0, 0, "sphere 0 refused"},
         {"rock in a sphere that does not exist", good + "ROCKS 2 0 0 0 5 3 0 1 1 1 5 1 0", 3, 1, 0, 0, 0,
          "rock 0 refused"},
@@ -561,11 +614,13 @@ TEST_F(MapFile, GeneratedMapsLoadWithGridsAndRoutesEverywhere) {
         EXPECT_EQ(routes[2][3], 3) << name;
         EXPECT_EQ(routes[3][2], 4) << name;
 
-        // Every arena sphere reaches every other directly, except 1 and 3,
-        // which the missions join across sphere 2.
+        // Every arena sphere reaches every other directly, except 1 and 3
+        // on the campaign maps, which the missions join across sphere 2;
+        // the arena m2 joins them too.
+        int arena = std::strcmp(name, "m2") == 0;
         for (int a = 1; a < numspheres; a++) {
             for (int b = 1; b < numspheres; b++) {
-                if (a == b || (a == 1 && b == 3) || (a == 3 && b == 1)) continue;
+                if (a == b || (!arena && ((a == 1 && b == 3) || (a == 3 && b == 1)))) continue;
                 EXPECT_EQ(jumps(a, b), 1) << name << " from " << a << " to " << b;
             }
         }

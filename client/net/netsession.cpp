@@ -1,4 +1,4 @@
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 
 #include <poll.h>
 
@@ -8,7 +8,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/netapply.h"
+#include "client/net/netapply.h"
 #include "platform/clock.h"
 #include "world/events.h"
 #include "world/flag.h"

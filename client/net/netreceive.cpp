@@ -7,8 +7,8 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/netapply.h"
-#include "client/netsession.h"
+#include "client/net/netapply.h"
+#include "client/net/netsession.h"
 #include "world/flag.h"
 #include "world/player.h"
 #include "world/tables.h"

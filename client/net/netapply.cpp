@@ -1,4 +1,4 @@
-#include "client/netapply.h"
+#include "client/net/netapply.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
-#include "client/netsession.h"
+#include "client/net/netsession.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -124,7 +124,9 @@ int applyjoin(int slot, int shiptype, int team, const char *name) {
     p->setname(cut);
     p->pingtime = 0;
     hud(p->name, "Joined game");
-    if (betweenlevels) applynewlevel();
+    // The next level starts the way continuecombat starts it: in flight, so
+    // the pause of endcombat ends too.
+    if (betweenlevels) netsession.newlevel();
     return 1;
 }
 

@@ -29,7 +29,7 @@ int applyteamchange(int slot, int team);
 int applybasedamage(int flag, int damage);
 // The end of a level: every pilot to sphere 0, the results screen's sparks.
 int applyendcombat();
-// The start of the next level (continuecombat, or a join between levels).
+// The world half of NetSession::newlevel, the one path into the next level.
 void applynewlevel();
 // The it-player of pupsync and flagsync.
 int applyitplayer(int it);

@@ -1,0 +1,36 @@
+// The OpenGL state every later drawing assumes, the loading screen shown
+// while the client starts, and the banner shown while a map loads.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Progress lines the loading screen can show.
+constexpr int loadingscreenlines = 18;
+
+// Light 0 is the sun: its ambient colour is set by the scene each frame,
+// its specular colour stays 0. Lights 1 .. dynamiclights carry the
+// dynamic lights.
+extern float ambientcolour[4];
+extern float specularcolour[4];
+
+// Lines the next loading screen shows; counts up from 0 at start.
+extern uint8_t loadingstep;
+// The loading screen's pictures: the GL texture of "intro.rgb" and the RGBA
+// rows of "header.rgb" (bottom first), kept until start-up ends. A name of
+// 0 or a header smaller than its size draws nothing.
+extern uint32_t intropicture;
+extern std::vector<uint8_t> headerimage;
+extern int headerwidth;
+extern int headerheight;
+// The GL texture of "loading.rgb" whose strip is the map-loading banner; 0
+// until the asset loading makes it.
+extern uint32_t loadingtexture;
+
+// Called once, on the new context, before the first loading screen.
+void initglstate();
+// Draws the loading screen with one more progress line and shows it.
+void drawloadingscreen();
+// Lets go of the header picture once start-up is done.
+void releaseheaderimage();
+// Draws the banner of the loading picture into both buffers.
+void drawloadingbanner();

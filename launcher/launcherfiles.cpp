@@ -1,0 +1,409 @@
+// The launcher's settings: "default.cfg" through the client's own record
+// code, the launcher's keys of "zorna.ini" read into the widgets, and the
+// button callbacks that copy the widgets back and write both files.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Value_Input.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/filename.H>
+#include <FL/Fl_File_Chooser.H>
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "client/config/inifile.h"
+#include "launcher/launcher.h"
+#include "launcher/launcherui.h"
+
+namespace {
+
+// Choices hold indexes; a record value past the list shows the first item.
+void setchoice(Fl_Choice *c, int value)
+{
+    c->value(value >= 0 && value < c->size() - 1 ? value : 0);
+}
+
+// A value from a file that is no number, or lies outside the slider, falls
+// back to the slider's own starting value.
+void setslider(Fl_Value_Slider *s, double value, double fallback)
+{
+    if (!std::isfinite(value) || value < s->minimum() || value > s->maximum())
+        value = fallback;
+    s->value(value);
+}
+
+void setkey(Fl_Input *in, char key)
+{
+    char text[2] = {key, '\0'};
+    in->value(text);
+}
+
+char firstchar(const Fl_Input *in)
+{
+    return in->value()[0];
+}
+
+uint8_t on(const Fl_Button *b)
+{
+    return b->value() ? 1 : 0;
+}
+
+int whole(double v)
+{
+    return static_cast<int>(v);
+}
+
+// Reads the next whitespace-separated word, cut to size - 1 characters (the
+// rest of a longer word is skipped). 0 at the end of the file.
+int readword(FILE *f, char *buf, int size)
+{
+    int ch;
+    do {
+        ch = getc(f);
+    } while (ch != EOF && isspace(ch));
+    if (ch == EOF)
+        return 0;
+    int n = 0;
+    while (ch != EOF && !isspace(ch)) {
+        if (n < size - 1)
+            buf[n++] = static_cast<char>(ch);
+        ch = getc(f);
+    }
+    buf[n] = '\0';
+    return 1;
+}
+
+// Leading decimal digits with an optional sign; any other text gives 0.
+// Saturates instead of overflowing.
+int wordnumber(const char *word)
+{
+    const char *p = word;
+    int negative = 0;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    long long value = 0;
+    while (*p >= '0' && *p <= '9' && value <= INT_MAX)
+        value = value * 10 + (*p++ - '0');
+    if (value > INT_MAX)
+        value = INT_MAX;
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A number that must be one: 0 when the word is not.
+int wordinteger(const char *word, int *out)
+{
+    const char *p = word;
+    if (*p == '+' || *p == '-')
+        p++;
+    if (*p < '0' || *p > '9')
+        return 0;
+    *out = wordnumber(word);
+    return 1;
+}
+
+int clampint(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+void setresolution(int w, int h)
+{
+    int pick = resolutionradios - 1;
+    if (w == 640 && h == 480)
+        pick = 0;
+    else if (w == 800 && h == 600)
+        pick = 1;
+    else if (w == 1024 && h == 768)
+        pick = 2;
+    ui.resolution[pick]->setonly();
+    // The inputs take the values but stay as they were (inactive) until
+    // "other (" is clicked.
+    ui.otherwidth->value(ui.otherwidth->clamp(w));
+    ui.otherheight->value(ui.otherheight->clamp(h));
+}
+
+// Applies one key of "zorna.ini"; a key's values are read here so they are
+// never taken for keys. 0 when the file cannot be read further.
+int applylauncherkey(FILE *f, const char *key)
+{
+    char value[iniwordsize];
+    if (!strcmp(key, "DirectSound_Secondary_Buffer")) {
+        ui.primarybuffer->value(0);
+    } else if (!strcmp(key, "OGL_disable_distress_fx")) {
+        ui.distressfx->value(0);
+    } else if (!strcmp(key, "set_mesa_env_vars")) {
+        ui.mesaenv->value(1);
+    } else if (!strcmp(key, "OGL_trilinear_mipmap")) {
+        ui.trilinear->value(1);
+        config.minfilter = gllinearmipmaplinear;
+    } else if (!strcmp(key, "cheesy_bluescreen_effect")) {
+        if (!readword(f, value, sizeof value))
+            return 0;
+        int n = wordnumber(value);
+        config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(n & 0xFF));
+        ui.bluescreen->value(n != 0);
+    } else if (!strcmp(key, "no_interleaved_arrays")) {
+        ui.interleaved->value(0);
+        config.interleaved = 0;
+    } else if (!strcmp(key, "force_feedback_gain")) {
+        if (!readword(f, value, sizeof value))
+            return 0;
+        int n = wordnumber(value);
+        if (n >= 0 && n <= maxffgain) {
+            config.ffgain = n;
+            ui.forcefeedback->value(n);
+        } else {
+            printf("Error: gain values must be between 0 and 100\n");
+            fflush(stdout);
+        }
+    } else if (!strcmp(key, "OGL_1.2_support")) {
+        ui.gl12lighting->value(1);
+        config.gl12 = 1;
+    } else if (!strcmp(key, "no_warp_pointer")) {
+        ui.capturecursor->value(0);
+        config.warppointer = 0;
+    } else if (!strcmp(key, "no_dual_pass")) {
+        ui.dualpass->value(0);
+        config.dualpass = 0;
+    } else if (!strcmp(key, "dynamic_lights")) {
+        if (!readword(f, value, sizeof value))
+            return 0;
+        // The renderer has seven lights besides the sun; the client holds
+        // the value to that range too.
+        int n = clampint(wordnumber(value), 0, maxdynamiclights);
+        config.dynamiclights = n;
+        ui.lightsources->value(ui.lightsources->clamp(n));
+    } else if (!strcmp(key, "pretty_fog")) {
+        if (!readword(f, value, sizeof value))
+            return 0;
+        if (!strcmp(value, "pretty"))
+            ui.fogpixel->setonly();
+        else if (!strcmp(value, "ugly"))
+            ui.fogvertex->setonly();
+        else if (!strcmp(value, "none"))
+            ui.fognone->setonly();
+    } else if (!strcmp(key, "no_config_auto_load")) {
+        ui.resetonload->value(1);
+        config.autoload = 0;
+    } else if (!strcmp(key, "no_config_auto_save")) {
+        ui.autosave->value(0);
+        config.autosave = 0;
+    } else if (!strcmp(key, "fullscreen")) {
+        ui.fullscreen->value(1);
+        config.fullscreen = 1;
+    } else if (!strcmp(key, "no_animate_textures")) {
+        ui.animatetextures->value(0);
+        config.animatetextures = 0;
+    } else if (!strcmp(key, "window_resolution")) {
+        int w, h;
+        if (!readword(f, value, sizeof value) || !wordinteger(value, &w))
+            return 0;
+        if (!readword(f, value, sizeof value) || !wordinteger(value, &h))
+            return 0;
+        // The same limits as the client's window.
+        config.windowwidth = clampint(w, minwindowwidth, maxwindowwidth);
+        config.windowheight = clampint(h, minwindowheight, maxwindowheight);
+        setresolution(config.windowwidth, config.windowheight);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void (*endlauncher)(int status) = exit;
+
+namespace {
+
+void showmessage(const char *text)
+{
+    fl_message("%s", text);
+}
+
+void showalert(const char *text)
+{
+    fl_alert("%s", text);
+}
+
+}  // namespace
+
+void (*launchermessage)(const char *text) = showmessage;
+void (*launcheralert)(const char *text) = showalert;
+
+void loadsettings()
+{
+    loadlauncherconfig();
+    readlauncherini(inifilename);
+}
+
+void loadlauncherconfig()
+{
+    // The reader ends every text field inside its field and puts indexes
+    // back in range, so nothing below can run past a field or a list.
+    if (!loadconfig(configfilename)) {
+        config.usepovhat = 0;
+        // Without a record the audio switches keep their built state (on);
+        // zero volumes would turn sound and music off at the first save.
+        for (int i = 0; i < 3; i++)
+            config.volumes[i] = 100;
+    }
+
+    ui.masteraudio->value(config.volumes[0] / 100 != 0);
+    ui.soundfx->value(config.volumes[1] / 100 != 0);
+    ui.cdmusic->value(config.volumes[2] / 100 != 0);
+    for (int i = 0; i < joyaxiswidgets; i++) {
+        setchoice(ui.joyaxes[i], config.joyaxes[i]);
+        ui.joyreverse[i]->value(config.joyreverse[i] != 0);
+    }
+    for (int i = 0; i < joybuttonmapsize; i++)
+        setchoice(ui.joybuttons[i], config.joybuttons[i]);
+    ui.usepovhat->value(config.usepovhat != 0);
+    setchoice(ui.xaxis, config.xaxis);
+    ui.xreverse->value(config.xreverse != 0);
+    setchoice(ui.yaxis, config.yaxis);
+    ui.yreverse->value(config.yreverse != 0);
+    for (int i = 0; i < mousebuttoncount; i++)
+        setchoice(ui.mousebuttons[i], config.mousebuttonmap[i]);
+    setslider(ui.xsens, config.xsens, 1.0);
+    setslider(ui.ysens, config.ysens, 1.0);
+    ui.autocenter->value(config.recentre != 0);
+    setchoice(ui.steerwith, config.keyboardmode);
+    setslider(ui.centerdelay, config.recentreinterval, 0);
+    for (int i = 0; i < keycount; i++)
+        setkey(ui.keys[i], config.keys[i]);
+
+    ui.mapname->value(config.hostmap);
+    // Read back as the byte it is stored as: a latency of 200 stays 200
+    // (as a signed byte it would come back as -56, which no server takes).
+    ui.latencytimer->value(static_cast<uint8_t>(config.latency));
+    Fl_Button *mode = ui.teamplay[0];
+    for (int i = 0; i < teamplayradios; i++)
+        if (!strcmp(config.teamplay, teamplaykeywords[i]))
+            mode = ui.teamplay[i];
+    mode->setonly();
+    (strcmp(config.teamalloc, "manual") ? ui.autoteams : ui.manualteams)->setonly();
+}
+
+void readlauncherini(const char *filename)
+{
+    FILE *f = fopen(filename, "r");
+    if (!f)
+        return;
+    // "Full Screen" is on as built and the file only ever says "fullscreen";
+    // a file without the word means a window (the client reads it so), and
+    // the switch must say so or the next save would turn full screen back on.
+    ui.fullscreen->value(0);
+    config.fullscreen = 0;
+    char word[iniwordsize];
+    while (readword(f, word, sizeof word))
+        if (!applylauncherkey(f, word))
+            break;
+    fclose(f);
+}
+
+int savelauncherconfig()
+{
+    return saveconfig(configfilename);
+}
+
+IniSettings inisettingsfromwidgets()
+{
+    IniSettings s{};
+    s.primarybuffer = on(ui.primarybuffer);
+    s.distressfx = on(ui.distressfx);
+    s.gl12lighting = on(ui.gl12lighting);
+    s.trilinear = on(ui.trilinear);
+    s.dualpass = on(ui.dualpass);
+    s.interleaved = on(ui.interleaved);
+    s.dynamiclights = whole(ui.lightsources->value());
+    s.fog = ui.fognone->value() ? inifognone : ui.fogpixel->value() ? inifogpixel : inifogvertex;
+    s.animatetextures = on(ui.animatetextures);
+    static const int sizes[resolutionradios - 1][2] = {{640, 480}, {800, 600}, {1024, 768}};
+    s.windowwidth = whole(ui.otherwidth->value());
+    s.windowheight = whole(ui.otherheight->value());
+    for (int i = 0; i < resolutionradios - 1; i++) {
+        if (ui.resolution[i]->value()) {
+            s.windowwidth = sizes[i][0];
+            s.windowheight = sizes[i][1];
+        }
+    }
+    s.bluescreen = on(ui.bluescreen);
+    s.warppointer = on(ui.capturecursor);
+    s.ffgain = whole(ui.forcefeedback->value());
+    s.usesound = on(ui.soundfx);
+    s.cdmusic = on(ui.cdmusic);
+    s.autosave = on(ui.autosave);
+    s.resetonload = on(ui.resetonload);
+    s.fullscreen = on(ui.fullscreen);
+    s.mesaenv = on(ui.mesaenv);
+    return s;
+}
+
+void keyboarddone()
+{
+    config.xaxis = static_cast<uint8_t>(ui.xaxis->value());
+    config.xreverse = on(ui.xreverse);
+    config.yaxis = static_cast<uint8_t>(ui.yaxis->value());
+    config.yreverse = on(ui.yreverse);
+    for (int i = 0; i < mousebuttoncount; i++)
+        config.mousebuttonmap[i] = static_cast<uint8_t>(ui.mousebuttons[i]->value());
+    config.recentre = on(ui.autocenter);
+    config.showpointer = static_cast<uint8_t>(1 - config.recentre);
+    config.keyboardmode = static_cast<uint8_t>(ui.steerwith->value());
+    config.xsens = static_cast<float>(ui.xsens->value());
+    config.ysens = static_cast<float>(ui.ysens->value());
+    config.recentreinterval = static_cast<uint8_t>(whole(ui.centerdelay->value()));
+    for (int i = 0; i < keycount; i++)
+        config.keys[i] = firstchar(ui.keys[i]);
+    movewindow(ui.keyboardwindow, ui.configwindow);
+}
+
+void joystickdone()
+{
+    for (int i = 0; i < joyaxiswidgets; i++) {
+        config.joyaxes[i] = static_cast<uint8_t>(ui.joyaxes[i]->value());
+        config.joyreverse[i] = on(ui.joyreverse[i]);
+    }
+    for (int i = 0; i < joybuttonmapsize; i++)
+        config.joybuttons[i] = static_cast<uint8_t>(ui.joybuttons[i]->value());
+    config.usepovhat = on(ui.usepovhat);
+    movewindow(ui.joystickwindow, ui.configwindow);
+}
+
+void serverdone()
+{
+    copytext(config.hostmap, sizeof config.hostmap, ui.mapname->value());
+    // The record keeps the low byte; it reads back as a signed byte.
+    config.latency = static_cast<int8_t>(static_cast<uint8_t>(whole(ui.latencytimer->value()) & 0xFF));
+    for (int i = 0; i < teamplayradios; i++)
+        if (ui.teamplay[i]->value())
+            copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
+    copytext(config.teamalloc, sizeof config.teamalloc, ui.manualteams->value() ? "manual" : "auto");
+    savelauncherconfig();
+    movewindow(ui.serverwindow, ui.mainwindow);
+}
+
+void saveandexit()
+{
+    config.volumes[0] = 100 * on(ui.masteraudio);
+    config.volumes[1] = 100 * on(ui.soundfx);
+    config.volumes[2] = 100 * on(ui.cdmusic);
+    savelauncherconfig();
+    IniSettings s = inisettingsfromwidgets();
+    writeinifile(&s, inifilename);
+    movewindow(ui.configwindow, ui.mainwindow);
+}
+
+void browsemap()
+{
+    // The server reads its map from its own directory, so only the file's
+    // name is kept.
+    const char *chosen = fl_file_chooser("Select server map file", "*.map", nullptr);
+    ui.mapname->value(chosen ? fl_filename_name(chosen) : "");
+}

@@ -1,0 +1,165 @@
+// The server's own map reader: only the SPHERES section, for the teams that
+// own spheres. The file is the same one every client loads, so a sphere
+// record is taken or refused by the client loader's rules: a server that
+// counted spheres its clients threw away would balance teams over a map
+// nobody plays. One refused record refuses the whole section, as there.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/server.h"
+
+namespace {
+
+// A word is a run of characters between white space. One longer than the
+// buffer, or holding a NUL byte, is unusable: cut or ended early it would
+// read as another word.
+struct Word {
+    char text[256];
+    int unusable;
+};
+
+int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+struct MapWords {
+    const std::string &data;
+    size_t at;
+
+    int next(Word &w) {
+        while (at < data.size() && blank(data[at])) at++;
+        if (at >= data.size()) return 0;
+        size_t n = 0;
+        w.unusable = 0;
+        while (at < data.size() && !blank(data[at])) {
+            if (data[at] == '\0') w.unusable = 1;
+            if (n + 1 < sizeof w.text)
+                w.text[n++] = data[at];
+            else
+                w.unusable = 1;
+            at++;
+        }
+        w.text[n] = '\0';
+        return 1;
+    }
+};
+
+int wholenumber(const Word &w, int32_t &out) {
+    if (w.unusable || w.text[0] == '\0') return 0;
+    errno = 0;
+    char *end = nullptr;
+    long v = strtol(w.text, &end, 10);
+    if (errno != 0 || end == w.text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return 0;
+    out = int32_t(v);
+    return 1;
+}
+
+int fraction(const Word &w, float &out) {
+    if (w.unusable || w.text[0] == '\0') return 0;
+    char *end = nullptr;
+    float v = strtof(w.text, &end);
+    if (end == w.text || *end != '\0' || !std::isfinite(v)) return 0;
+    out = v;
+    return 1;
+}
+
+int barefilename(const char *text) {
+    if (!text[0] || !strcmp(text, ".") || !strcmp(text, "..")) return 0;
+    for (const char *c = text; *c; c++) {
+        char k = *c;
+        int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||
+                 k == '.' || k == '-';
+        if (!ok) return 0;
+    }
+    return 1;
+}
+
+// One record: label, team, kind, speed divisor, radius, shape. Any kind and
+// shape; a speed factor (1 / divisor) and a radius that are usable numbers.
+int readsphere(MapWords &words, int32_t &team) {
+    Word w[6];
+    for (Word &one : w)
+        if (!words.next(one)) return 0;
+    int32_t kind = 0, shape = 0;
+    float divisor = 0.0f, radius = 0.0f;
+    if (w[0].unusable || strlen(w[0].text) >= size_t(spherelabellength) || !barefilename(w[0].text)) return 0;
+    if (!wholenumber(w[1], team) || team < 0) return 0;
+    if (!wholenumber(w[2], kind)) return 0;
+    if (!fraction(w[3], divisor) || divisor == 0.0f || !std::isfinite(1.0f / divisor)) return 0;
+    if (!fraction(w[4], radius) || !(radius > 0.0f) || radius > maxsphereradius) return 0;
+    return wholenumber(w[5], shape);
+}
+
+// Reads the whole file, bounded like the client's loader.
+int readmapfile(FILE *f, std::string &data) {
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (long(data.size() + n) > maxmapfilesize) return 0;
+        data.append(chunk, n);
+    }
+    return !ferror(f);
+}
+
+}  // namespace
+
+int nummapspheres;
+
+int parsemap() {
+    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
+    memcpy(shipvalues, values, sizeof shipvalues);
+    memset(teamspheres, 0, sizeof teamspheres);
+    memset(teamcounts, 0, sizeof teamcounts);
+    nummapspheres = 0;
+    serverlog(0, "parsing map %s\n", mapname);
+    FILE *f = fopen(mapname, "r");
+    if (!f) {
+        char withext[nettextsize];
+        snprintf(withext, sizeof withext, "%.*s.map", int(sizeof withext) - 5, mapname);
+        snprintf(mapname, sizeof mapname, "%s", withext);
+        f = fopen(mapname, "r");
+    }
+    std::string data;
+    if (f && !readmapfile(f, data)) {
+        fclose(f);
+        f = nullptr;
+    }
+    if (!f) {
+        serverlog(1, "Map file %s open failed\n", mapname);
+        return 0;
+    }
+    fclose(f);
+
+    MapWords words = {data, 0};
+    Word w;
+    int found = 0;
+    while (!found && words.next(w)) found = !w.unusable && !strcmp(w.text, "SPHERES");
+    int32_t count = 0;
+    int32_t teams[maxspheres];
+    if (!found) {
+        serverlog(1, "map %s has no SPHERES section\n", mapname);
+    } else if (!words.next(w) || !wholenumber(w, count) || count < 0 || count > maxspheres) {
+        serverlog(1, "map %s: the sphere count is not a number of 0 to %d spheres, none read\n", mapname,
+                  maxspheres);
+        count = 0;
+    } else {
+        for (int i = 0; i < count; i++) {
+            if (!readsphere(words, teams[i])) {
+                serverlog(1, "map %s: sphere %d refused: no spheres read\n", mapname, i);
+                count = 0;
+                break;
+            }
+        }
+    }
+    nummapspheres = count;
+    serverlog(0, "zornad found %d spheres\n", int(count));
+    for (int i = 0; i < count; i++) {
+        serverlog(0, "sphere %d teamnum %d\n", i, int(teams[i]));
+        if (teams[i] < numteams) teamspheres[teams[i]]++;
+    }
+    serverlog(0, "finished parsing spheres\n");
+    return 1;
+}

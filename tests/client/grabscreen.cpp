@@ -1,0 +1,43 @@
+// Saves the X screen as a PNG and counts the yellow text pixels in a band
+// of rows, so a script can check what the real client put on the screen.
+// Usage: grabscreen OUT.png TOP BOTTOM; prints the count; exit 1 when the
+// display or the file fails.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/gl/glharness.h"
+
+int main(int count, char **words) {
+    if (count != 4) {
+        std::fprintf(stderr, "usage: grabscreen OUT.png TOP BOTTOM\n");
+        return 1;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return 1;
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes a;
+    XGetWindowAttributes(display, root, &a);
+    XImage *x = XGetImage(display, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!x) return 1;
+    glharness::Image image;
+    image.width = a.width;
+    image.height = a.height;
+    int top = std::atoi(words[2]), bottom = std::atoi(words[3]), yellow = 0;
+    for (int y = 0; y < a.height; y++) {
+        for (int c = 0; c < a.width; c++) {
+            unsigned long p = XGetPixel(x, c, y);
+            uint8_t r = uint8_t((p & x->red_mask) >> 16), g = uint8_t((p & x->green_mask) >> 8),
+                    b = uint8_t(p & x->blue_mask);
+            image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+            if (y >= top && y < bottom && r > 200 && g > 200 && b < 60) yellow++;
+        }
+    }
+    XDestroyImage(x);
+    XCloseDisplay(display);
+    if (!glharness::writepng(words[1], image)) return 1;
+    std::printf("%d\n", yellow);
+    return 0;
+}

@@ -1,0 +1,648 @@
+// The launcher driven in-process under Xvfb: its windows, the widgets'
+// values landing in "default.cfg" and "zorna.ini" as the client reads them,
+// and a real zornad started from the server window.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Value_Input.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client/config/inifile.h"
+#include "launcher/launcher.h"
+#include "launcher/launcherui.h"
+#include "tests/server/serverprocess.h"
+#include "tests/server/testclient.h"
+
+#include "launcher.xpm"
+
+namespace {
+
+std::vector<std::string> messages, alerts, exits;
+
+void recordmessage(const char *text) { messages.push_back(text); }
+void recordalert(const char *text) { alerts.push_back(text); }
+void recordexit(int status) { exits.push_back(std::to_string(status)); }
+
+std::string readfile(const char *name) {
+    std::string text;
+    FILE *f = fopen(name, "rb");
+    if (!f) return text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    fclose(f);
+    return text;
+}
+
+int fileexists(const char *name) { return access(name, F_OK) == 0; }
+
+void settle() {
+    for (int i = 0; i < 5; i++) Fl::wait(0.02);
+    Fl::flush();
+}
+
+// A real click: press and release the left button over the widget's middle,
+// through the toolkit's own event dispatch.
+void click(Fl_Widget *w) {
+    Fl_Window *win = w->window();
+    ASSERT_TRUE(win && win->shown());
+    Fl::e_x = w->x() + w->w() / 2;
+    Fl::e_y = w->y() + w->h() / 2;
+    Fl::e_x_root = win->x() + Fl::e_x;
+    Fl::e_y_root = win->y() + Fl::e_y;
+    Fl::e_keysym = FL_Button + 1;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_clicks = 0;
+    Fl::handle(FL_PUSH, win);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, win);
+    settle();
+}
+
+class Launcher : public ::testing::Test {
+protected:
+    std::string dir;
+    char oldcwd[4096] = {};
+
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(oldcwd, sizeof oldcwd));
+        char templ[] = "/tmp/launcher-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(templ));
+        dir = templ;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        launchermessage = recordmessage;
+        launcheralert = recordalert;
+        endlauncher = recordexit;
+        freshlauncher();
+    }
+
+    void TearDown() override {
+        destroywindows();
+        ASSERT_EQ(chdir(oldcwd), 0);
+        nftw(dir.c_str(), [](const char *path, const struct stat *, int, FTW *) { return remove(path); }, 8,
+             FTW_DEPTH | FTW_PHYS);
+    }
+
+    void destroywindows() {
+        Fl_Window *windows[] = {ui.mainwindow, ui.configwindow, ui.serverwindow, ui.joystickwindow,
+                                ui.keyboardwindow};
+        for (Fl_Window *w : windows) {
+            w->hide();
+            delete w;
+        }
+        ui = LauncherUi{};
+        settle();
+    }
+
+    // A new run of the launcher in the same directory.
+    void freshlauncher() {
+        if (ui.mainwindow) destroywindows();
+        memset(&config, 0, sizeof config);
+        messages.clear();
+        alerts.clear();
+        exits.clear();
+        buildwindows();
+    }
+
+    // Starts as the program does and walks to a window as a player would.
+    void start() {
+        loadsettings();
+        ui.mainwindow->show();
+        settle();
+    }
+    void openconfig() {
+        click(ui.optionsbutton);
+        ASSERT_TRUE(ui.configwindow->shown());
+    }
+};
+
+// --- Windows ---
+
+TEST_F(Launcher, WindowsHaveTheirTitlesAndSizesAndMoveBetweenEachOther) {
+    struct Case {
+        Fl_Window *w;
+        const char *title;
+        int width, height;
+    } cases[] = {
+        {ui.mainwindow, "ZORNA Loader", 530, 270},
+        {ui.configwindow, "ZORNA Configuration", 730, 470},
+        {ui.serverwindow, nullptr, 680, 410},
+        {ui.joystickwindow, nullptr, 730, 390},
+        {ui.keyboardwindow, nullptr, 440, 440},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.w->w(), c.width);
+        EXPECT_EQ(c.w->h(), c.height);
+        if (c.title)
+            EXPECT_STREQ(c.w->label(), c.title);
+        else
+            EXPECT_EQ(c.w->label(), nullptr);
+        EXPECT_FALSE(c.w->shown());
+    }
+    start();
+    // main -> Server -> Cancel -> main -> Options -> Joystick -> Cancel ->
+    // Keyboard/Mouse -> Done -> Cancel -> main: one window shown at a time.
+    struct Step {
+        Fl_Widget *press;
+        Fl_Window *shows;
+    } steps[] = {
+        {ui.serverbutton, ui.serverwindow},       {ui.servercancel, ui.mainwindow},
+        {ui.optionsbutton, ui.configwindow},      {ui.joystickbutton, ui.joystickwindow},
+        {ui.joystickcancel, ui.configwindow},     {ui.keyboardbutton, ui.keyboardwindow},
+        {ui.keyboarddonebutton, ui.configwindow}, {ui.configcancel, ui.mainwindow},
+    };
+    for (const Step &s : steps) {
+        click(s.press);
+        for (const Case &c : cases) EXPECT_EQ(c.w->shown() != 0, c.w == s.shows) << s.press->label();
+    }
+    click(ui.exitbutton);
+    EXPECT_EQ(exits, std::vector<std::string>{"0"});
+    // Nothing was saved on the way.
+    EXPECT_FALSE(fileexists("default.cfg"));
+    EXPECT_FALSE(fileexists("zorna.ini"));
+}
+
+// Screenshots of every window for a person to look at; the main window's
+// picture is checked against the compiled-in image pixel for pixel.
+TEST_F(Launcher, ScreenshotsShowEveryWindowAndThePicture) {
+    start();
+    mkdir(SHOTS_DIR, 0755);
+    struct Shot {
+        Fl_Window *w;
+        const char *name;
+    } shots[] = {{ui.mainwindow, "main"},
+                 {ui.configwindow, "configuration"},
+                 {ui.serverwindow, "server"},
+                 {ui.joystickwindow, "joystick"},
+                 {ui.keyboardwindow, "keyboard"}};
+    for (const Shot &s : shots) {
+        s.w->show();
+        settle();
+        s.w->redraw();
+        settle();
+        s.w->make_current();
+        uchar *rgb = fl_read_image(nullptr, 0, 0, s.w->w(), s.w->h());
+        ASSERT_TRUE(rgb);
+        std::string path = std::string(SHOTS_DIR) + "/" + s.name + ".ppm";
+        FILE *f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fprintf(f, "P6\n%d %d\n255\n", s.w->w(), s.w->h());
+        fwrite(rgb, 3, size_t(s.w->w()) * s.w->h(), f);
+        fclose(f);
+        // Whatever the window, something besides the background is drawn.
+        int differing = 0;
+        for (int i = 0; i < s.w->w() * s.w->h(); i++)
+            differing += memcmp(rgb + 3 * i, rgb, 3) != 0;
+        EXPECT_GT(differing, s.w->w() * s.w->h() / 50) << s.name;
+        if (s.w == ui.mainwindow) {
+            // The compact colour map: one character and three colour bytes per entry.
+            const unsigned char *map = reinterpret_cast<const unsigned char *>(launcher_xpm[1]);
+            unsigned char colours[256][3] = {};
+            for (int i = 0; i < 252; i++) memcpy(colours[map[4 * i]], map + 4 * i + 1, 3);
+            int mismatched = 0, checked = 0;
+            for (int y = 0; y < 240; y += 7)
+                for (int x = 0; x < 320; x += 5) {
+                    const unsigned char *want = colours[static_cast<unsigned char>(launcher_xpm[2 + y][x])];
+                    const uchar *got = rgb + 3 * ((15 + y) * s.w->w() + 20 + x);
+                    checked++;
+                    mismatched += memcmp(want, got, 3) != 0;
+                }
+            EXPECT_EQ(mismatched, 0) << "of " << checked;
+            EXPECT_EQ(strcmp(launcher_xpm[0], "320 240 -252 1"), 0);
+        }
+        delete[] rgb;
+        s.w->hide();
+    }
+}
+
+TEST_F(Launcher, OtherResolutionInputsFollowTheRadios) {
+    start();
+    openconfig();
+    EXPECT_FALSE(ui.otherwidth->active());
+    click(ui.resolution[3]);
+    EXPECT_TRUE(ui.otherwidth->active());
+    EXPECT_TRUE(ui.otherheight->active());
+    ui.otherwidth->value(1152);
+    click(ui.resolution[1]);
+    EXPECT_FALSE(ui.otherwidth->active());
+    EXPECT_FALSE(ui.otherheight->active());
+    EXPECT_EQ(ui.otherwidth->value(), 1152);
+    EXPECT_TRUE(ui.resolution[1]->value());
+    EXPECT_FALSE(ui.resolution[3]->value());
+}
+
+TEST_F(Launcher, CenterDelayFollowsAutoCenterWhenTheWindowOpens) {
+    start();
+    openconfig();
+    click(ui.keyboardbutton);
+    EXPECT_FALSE(ui.autocenter->value());  // a fresh record does not re-centre
+    EXPECT_FALSE(ui.centerdelay->active());
+    click(ui.autocenter);
+    EXPECT_TRUE(ui.centerdelay->active());
+    click(ui.keyboarddonebutton);
+    EXPECT_EQ(config.recentre, 1);
+    EXPECT_EQ(config.showpointer, 0);
+    click(ui.keyboardbutton);
+    click(ui.autocenter);
+    EXPECT_FALSE(ui.centerdelay->active());
+    click(ui.keyboarddonebutton);
+    click(ui.keyboardbutton);
+    EXPECT_FALSE(ui.centerdelay->active());
+    EXPECT_EQ(config.recentre, 0);
+    EXPECT_EQ(config.showpointer, 1);
+}
+
+// --- zorna.ini ---
+
+struct IniCase {
+    const char *name;
+    void (*set)();
+    const char *text;
+};
+
+void flipeverything() {
+    Fl_Light_Button *toggles[] = {ui.gl12lighting, ui.interleaved, ui.dualpass, ui.animatetextures,
+                                  ui.distressfx,   ui.trilinear,   ui.bluescreen, ui.fullscreen,
+                                  ui.primarybuffer, ui.capturecursor, ui.mesaenv, ui.soundfx,
+                                  ui.cdmusic,      ui.autosave,    ui.resetonload};
+    for (Fl_Light_Button *b : toggles) click(b);
+    click(ui.fognone);
+    ui.lightsources->value(7);
+    ui.forcefeedback->value(12);
+    click(ui.resolution[3]);
+    ui.otherwidth->value(1152);
+    ui.otherheight->value(864);
+}
+
+void vertexfog() {
+    click(ui.fogvertex);
+    click(ui.resolution[2]);
+    click(ui.soundfx);
+    ui.lightsources->value(1);
+}
+
+const IniCase inicases[] = {
+    {"as built", [] {},
+     "ZORNA.INI generated by ZORNA startup program\n**EDIT AT YOUR OWN RISK**\n\n"
+     "dynamic_lights 3\n\npretty_fog pretty\n\nwindow_resolution 640 480\n\ncheesy_bluescreen_effect 2\n\n"
+     "force_feedback_gain 80\n\nuse_sound\n\nfullscreen\n\n"},
+    {"every switch flipped", flipeverything,
+     "ZORNA.INI generated by ZORNA startup program\n**EDIT AT YOUR OWN RISK**\n\n"
+     "DirectSound_Secondary_Buffer\n\nOGL_disable_distress_fx\n\nOGL_1.2_support 1\n\nOGL_trilinear_mipmap\n\n"
+     "no_dual_pass\n\nno_interleaved_arrays\n\ndynamic_lights 7\n\npretty_fog none\n\nno_animate_textures\n\n"
+     "window_resolution 1152 864\n\ncheesy_bluescreen_effect 0\n\nno_warp_pointer\n\nforce_feedback_gain 12\n\n"
+     "no_cdrom\n\nno_music\n\nno_config_auto_save\n\nno_config_auto_load\n\nset_mesa_env_vars\n\n"},
+    {"vertex fog", vertexfog,
+     "ZORNA.INI generated by ZORNA startup program\n**EDIT AT YOUR OWN RISK**\n\n"
+     "dynamic_lights 1\n\npretty_fog ugly\n\nwindow_resolution 1024 768\n\ncheesy_bluescreen_effect 2\n\n"
+     "force_feedback_gain 80\n\nfullscreen\n\n"},
+};
+
+TEST_F(Launcher, SaveAndExitWritesZornaIniThatTheClientAndTheLauncherReadBack) {
+    for (const IniCase &c : inicases) {
+        SCOPED_TRACE(c.name);
+        remove("zorna.ini");
+        remove("default.cfg");
+        freshlauncher();
+        start();
+        openconfig();
+        c.set();
+        IniSettings chosen = inisettingsfromwidgets();
+        click(ui.saveexitbutton);
+        EXPECT_TRUE(ui.mainwindow->shown());
+        EXPECT_FALSE(ui.configwindow->shown());
+        EXPECT_TRUE(exits.empty());  // the program goes on
+        ASSERT_EQ(readfile("zorna.ini"), c.text);
+
+        // The client's own reader.
+        PilotConfig launcherrecord = config;
+        memset(&config, 0, sizeof config);
+        readinifile();
+        EXPECT_EQ(noprimarybuffer, !chosen.primarybuffer);
+        EXPECT_EQ(distressoff, !chosen.distressfx);
+        EXPECT_EQ(config.gl12, chosen.gl12lighting);
+        EXPECT_EQ(config.minfilter, chosen.trilinear ? gllinearmipmaplinear : gllinearmipmapnearest);
+        EXPECT_EQ(config.dualpass, chosen.dualpass);
+        EXPECT_EQ(config.interleaved, chosen.interleaved);
+        EXPECT_EQ(config.dynamiclights, chosen.dynamiclights);
+        EXPECT_EQ(config.fog, chosen.fog);
+        EXPECT_EQ(config.animatetextures, chosen.animatetextures);
+        EXPECT_EQ(config.windowwidth, chosen.windowwidth);
+        EXPECT_EQ(config.windowheight, chosen.windowheight);
+        EXPECT_EQ(config.bluescreen, chosen.bluescreen ? 2 : 0);
+        EXPECT_EQ(config.warppointer, chosen.warppointer);
+        EXPECT_EQ(config.ffgain, chosen.ffgain);
+        EXPECT_EQ(config.usesound, chosen.usesound);
+        EXPECT_EQ(config.cdmusic, chosen.cdmusic);
+        EXPECT_EQ(config.music, chosen.cdmusic);
+        EXPECT_EQ(config.autosave, chosen.autosave);
+        EXPECT_EQ(config.autoload, !chosen.resetonload);
+        EXPECT_EQ(config.fullscreen, chosen.fullscreen);
+
+        // "default.cfg" holds the launcher's record with the three volumes.
+        std::string bytes = readfile("default.cfg");
+        ASSERT_EQ(bytes.size(), size_t(configrecordsize));
+        EXPECT_EQ(memcmp(bytes.data(), &launcherrecord, sizeof launcherrecord), 0);
+        PilotConfig stored{};
+        ASSERT_TRUE(readconfigfile(&stored, "default.cfg"));
+        EXPECT_EQ(stored.volumes[1], chosen.usesound ? 100 : 0);
+        EXPECT_EQ(stored.volumes[2], chosen.cdmusic ? 100 : 0);
+
+        // A new launcher shows the same switches.
+        freshlauncher();
+        start();
+        IniSettings reread = inisettingsfromwidgets();
+        char a[2048], b[2048];
+        ASSERT_GT(formatinifile(&chosen, a, sizeof a), 0);
+        ASSERT_GT(formatinifile(&reread, b, sizeof b), 0);
+        EXPECT_STREQ(a, b);
+        EXPECT_EQ(ui.soundfx->value(), chosen.usesound);
+        EXPECT_EQ(ui.otherwidth->active(), 0);  // an uncommon size selects "other (" but stays greyed
+    }
+}
+
+TEST_F(Launcher, IniReaderEdgeCases) {
+    FILE *f = fopen("zorna.ini", "w");
+    ASSERT_TRUE(f);
+    fputs("pretty_fog ugly pretty_fog Pixel force_feedback_gain 100 dynamic_lights 5 "
+          "window_resolution 1152 864 OGL_1.2_support 1 cheesy_bluescreen_effect 0\n",
+          f);
+    fclose(f);
+    testing::internal::CaptureStdout();
+    start();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(ui.fogvertex->value());  // "Pixel" is no fog word: the radios stay
+    EXPECT_FALSE(ui.fogpixel->value());
+    EXPECT_EQ(ui.forcefeedback->value(), 100);
+    EXPECT_EQ(ui.lightsources->value(), 5);
+    EXPECT_TRUE(ui.resolution[3]->value());
+    EXPECT_EQ(ui.otherwidth->value(), 1152);
+    EXPECT_EQ(ui.otherheight->value(), 864);
+    EXPECT_TRUE(ui.gl12lighting->value());
+    EXPECT_FALSE(ui.bluescreen->value());
+
+    f = fopen("zorna.ini", "w");
+    fputs("force_feedback_gain 101 force_feedback_gain -1", f);
+    fclose(f);
+    testing::internal::CaptureStdout();
+    readlauncherini("zorna.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: gain values must be between 0 and 100\nError: gain values must be between 0 and 100\n");
+    EXPECT_EQ(ui.forcefeedback->value(), 100);
+}
+
+// --- default.cfg ---
+
+TEST_F(Launcher, WithoutDefaultCfgTheServerWindowShowsEmptyDefaults) {
+    start();
+    EXPECT_STREQ(ui.mapname->value(), "");
+    EXPECT_EQ(ui.latencytimer->value(), 0);
+    EXPECT_TRUE(ui.teamplay[0]->value());
+    EXPECT_TRUE(ui.autoteams->value());
+    EXPECT_FALSE(ui.usepovhat->value());
+    EXPECT_EQ(config.menuactive, 1);
+    EXPECT_FALSE(fileexists("default.cfg"));
+}
+
+TEST_F(Launcher, TeamPlayKeywordsFromDefaultCfg) {
+    struct Case {
+        const char *teamplay, *teamalloc;
+        int radio;
+        int manual;
+    } cases[] = {{"rover", "manual", 3, 1}, {"tag", "auto", 4, 0}, {"Tag", "", 0, 0}, {"bogus", "Manual", 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.teamplay);
+        PilotConfig rec{};
+        copytext(rec.teamplay, sizeof rec.teamplay, c.teamplay);
+        copytext(rec.teamalloc, sizeof rec.teamalloc, c.teamalloc);
+        ASSERT_TRUE(writeconfigfile(&rec, "default.cfg"));
+        freshlauncher();
+        start();
+        for (int i = 0; i < teamplayradios; i++) EXPECT_EQ(ui.teamplay[i]->value(), i == c.radio) << i;
+        EXPECT_EQ(ui.manualteams->value(), c.manual);
+        EXPECT_EQ(ui.autoteams->value(), !c.manual);
+    }
+}
+
+TEST_F(Launcher, ControlAndServerSettingsLandInDefaultCfgAsTheClientReadsThem) {
+    // A record with unterminated text fields: the launcher must not run past them.
+    PilotConfig old{};
+    memset(old.hostmap, 'q', sizeof old.hostmap);
+    memset(old.teamplay, 'r', sizeof old.teamplay);
+    ASSERT_TRUE(writeconfigfile(&old, "default.cfg"));
+    start();
+    EXPECT_EQ(strlen(ui.mapname->value()), size_t(hostmapsize - 1));
+
+    openconfig();
+    click(ui.keyboardbutton);
+    ui.xaxis->value(2);
+    click(ui.xreverse);
+    ui.yaxis->value(3);
+    click(ui.yreverse);
+    ui.mousebuttons[0]->value(1);
+    ui.mousebuttons[1]->value(3);
+    ui.mousebuttons[2]->value(2);
+    ui.steerwith->value(1);
+    ui.centerdelay->value(7.6);
+    ui.xsens->value(2.5);
+    ui.ysens->value(0.75);
+    const char *keys = "abcdefghijk";
+    for (int i = 0; i < keycount - 1; i++) {
+        char k[2] = {keys[i], 0};
+        ui.keys[i]->value(k);
+    }
+    ui.keys[keycount - 1]->value("");
+    click(ui.keyboarddonebutton);
+
+    click(ui.joystickbutton);
+    for (int i = 0; i < joyaxiswidgets; i++) ui.joyaxes[i]->value(15 - i);
+    click(ui.joyreverse[1]);
+    click(ui.joyreverse[3]);
+    for (int i = 0; i < joybuttonmapsize; i++) ui.joybuttons[i]->value(i + 4);
+    click(ui.usepovhat);
+    click(ui.joystickdonebutton);
+    EXPECT_FALSE(fileexists("default.cfg.tmp"));
+    click(ui.configcancel);
+
+    click(ui.serverbutton);
+    ui.mapname->value("my map.map");
+    ui.latencytimer->value(200);
+    click(ui.teamplay[3]);  // Red Rover
+    click(ui.manualteams);
+    click(ui.serverdonebutton);
+    EXPECT_TRUE(ui.mainwindow->shown());
+
+    std::string bytes = readfile("default.cfg");
+    ASSERT_EQ(bytes.size(), size_t(configrecordsize));
+    EXPECT_EQ(memcmp(bytes.data(), &config, sizeof config), 0);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    EXPECT_EQ(std::string(bytes.data() + 0x2BC), "my map.map");
+    EXPECT_EQ(std::string(bytes.data() + 0x3BC), "rover");
+    EXPECT_EQ(b[0x40C], 200);
+    EXPECT_EQ(std::string(bytes.data() + 0x40D), "manual");
+    const unsigned char mouse[] = {2, 1, 3, 1, 1, 3, 2, 0, 1, 1, 7, 1};  // 0x48C..0x497
+    EXPECT_EQ(memcmp(b + 0x48C, mouse, sizeof mouse), 0);
+    const unsigned char joy[] = {15, 14, 13, 12};
+    EXPECT_EQ(memcmp(b + 0x498, joy, sizeof joy), 0);
+    const unsigned char rev[] = {0, 1, 0, 1};
+    EXPECT_EQ(memcmp(b + 0x49E, rev, sizeof rev), 0);
+    for (int i = 0; i < joybuttonmapsize; i++) EXPECT_EQ(b[0x4A4 + i], i + 4);
+    EXPECT_EQ(memcmp(b + 0x4BC, "abcdefghijk\0", 12), 0);
+
+    // The client's loader takes the same record.
+    PilotConfig launcherrecord = config;
+    memset(&config, 0, sizeof config);
+    ASSERT_TRUE(loadconfig("default.cfg"));
+    EXPECT_EQ(memcmp(&config, &launcherrecord, sizeof config), 0);
+    EXPECT_FLOAT_EQ(config.xsens, 2.5f);
+    EXPECT_FLOAT_EQ(config.ysens, 0.75f);
+
+    // A new launcher shows what was stored, the latency included.
+    freshlauncher();
+    start();
+    EXPECT_EQ(ui.latencytimer->value(), 200);
+    EXPECT_STREQ(ui.mapname->value(), "my map.map");
+    EXPECT_TRUE(ui.teamplay[3]->value());
+    EXPECT_EQ(ui.joyaxes[0]->value(), 15);
+    EXPECT_TRUE(ui.usepovhat->value());
+    EXPECT_FALSE(ui.autocenter->value());
+    EXPECT_STREQ(ui.keys[0]->value(), "a");
+    EXPECT_STREQ(ui.keys[keycount - 1]->value(), "");
+    EXPECT_EQ(ui.xsens->value(), 2.5);
+}
+
+// --- Starting programs ---
+
+TEST_F(Launcher, ClientThatCannotStartIsReported) {
+    start();
+    click(ui.runbutton);  // no zornac stands beside the test binary
+    EXPECT_EQ(alerts, std::vector<std::string>{"Failed to start client"});
+    EXPECT_TRUE(exits.empty());
+    const char *const withpath[] = {"/bin/true", nullptr};
+    EXPECT_EQ(launchprocess(withpath), -1);  // only programs beside the launcher
+}
+
+int cmdlineargs(pid_t pid, std::vector<std::string> *args) {
+    std::string text = readfile(("/proc/" + std::to_string(pid) + "/cmdline").c_str());
+    args->clear();
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] == 0) {
+            args->push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return !args->empty();
+}
+
+int waitreaped(int timeoutms) {
+    for (int i = 0; i < timeoutms / 10; i++) {
+        if (!runningserver()) return 1;
+        usleep(10000);
+    }
+    return 0;
+}
+
+TEST_F(Launcher, SpawnServerStartsAZornadThatAClientJoins) {
+    FILE *f = fopen("m2.map", "w");
+    ASSERT_TRUE(f);
+    fputs(fixturemap(), f);
+    fclose(f);
+    int stray = open("/dev/null", O_RDONLY);  // not close-on-exec: must not reach the server
+    ASSERT_GE(stray, 3);
+    start();
+    click(ui.serverbutton);
+    int port = freeport();
+    ui.portnumber->value(port);
+    ui.mapname->value("my 100% map");
+    click(ui.contactquillon);
+    click(ui.spawnbutton);
+    close(stray);
+    ASSERT_TRUE(alerts.empty()) << alerts[0];
+    std::string expect = "Started zornad -silent -port " + std::to_string(port) +
+                         " -maxplayers 24 -map my 100% map -teamalloc auto -teamplay free -latency 0 -nometa";
+    ASSERT_EQ(messages, std::vector<std::string>{expect});
+    EXPECT_TRUE(ui.serverwindow->shown());
+    pid_t pid = runningserver();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(getsid(pid), pid);  // detached into its own session
+    std::vector<std::string> args;
+    ASSERT_TRUE(cmdlineargs(pid, &args));
+    ASSERT_EQ(args.size(), 15u);
+    EXPECT_EQ(args[7], "my 100% map");  // one argument, blanks and all
+    char link[256] = {};
+    std::string fdpath = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(stray);
+    if (readlink(fdpath.c_str(), link, sizeof link - 1) > 0) {
+        EXPECT_STRNE(link, "/dev/null");
+    }
+
+    TestClient client;
+    int joined = 0;
+    for (int i = 0; i < 100 && !joined; i++) {
+        if (client.connect(port, 200) && client.readwelcome(2000)) {
+            joined = 1;
+        } else {
+            client.close();
+            usleep(30000);
+        }
+    }
+    ASSERT_TRUE(joined);
+    EXPECT_GE(client.slot, 1);
+    EXPECT_TRUE(client.join(1, 2, "LAUNCH"));
+    client.close();
+
+    // A second press while it runs starts nothing.
+    click(ui.spawnbutton);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Error: zornad already running"});
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(runningserver(), pid);
+
+    // Once it has ended it is reaped and a new one can start.
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(waitreaped(5000));
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);  // no zombie left
+    click(ui.spawnbutton);
+    ASSERT_EQ(messages.size(), 2u);
+    pid_t second = runningserver();
+    ASSERT_GT(second, 0);
+    kill(second, SIGTERM);
+    ASSERT_TRUE(waitreaped(5000));
+}
+
+TEST_F(Launcher, SpawnServerRefusesAPortAnotherServerHolds) {
+    int port = freeport();
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(s, 1), 0);
+    start();
+    click(ui.serverbutton);
+    ui.portnumber->value(port);
+    click(ui.spawnbutton);
+    close(s);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Error: zornad already running"});
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(runningserver(), 0);
+}
+
+}  // namespace
