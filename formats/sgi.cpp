@@ -242,3 +242,79 @@ int writesgi(const char *path, const SgiImage &img, int rle) {
     }
     return 1;
 }
+
+namespace {
+
+// One pixel of the picture as RGBA, the way the client has always expanded
+// grey, grey-alpha, RGB and RGBA files.
+void pixelrgba(const SgiImage &img, size_t x, size_t y, uint8_t *rgba) {
+    const uint8_t *p = img.pixels.data() + (y * size_t(img.width) + x) * size_t(img.channels);
+    switch (img.channels) {
+    case 1:
+        rgba[0] = rgba[1] = rgba[2] = p[0];
+        rgba[3] = 255;
+        break;
+    case 2:
+        rgba[0] = rgba[1] = rgba[2] = p[0];
+        rgba[3] = p[1];
+        break;
+    case 3:
+        memcpy(rgba, p, 3);
+        rgba[3] = 255;
+        break;
+    default:
+        memcpy(rgba, p, 4);
+        break;
+    }
+}
+
+}  // namespace
+
+int convertsgi(const SgiImage &img, int channels, int width, int height, std::vector<uint8_t> *out) {
+    out->clear();
+    if (channels < 1 || channels > sgimaxchannels || width < 1 || width > sgimaxsize || height < 1 ||
+        height > sgimaxsize || img.width < 1 || img.height < 1 || img.channels < 1 ||
+        img.channels > sgimaxchannels ||
+        img.pixels.size() != size_t(img.width) * size_t(img.height) * size_t(img.channels))
+        return 0;
+    size_t w = size_t(width), h = size_t(height), ch = size_t(channels);
+    out->resize(w * h * ch);
+    int same = width == img.width && height == img.height;
+    for (size_t y = 0; y < h; y++) {
+        for (size_t x = 0; x < w; x++) {
+            uint8_t rgba[4];
+            if (same) {
+                pixelrgba(img, x, y, rgba);
+            } else {
+                // Sample at the target pixel's centre, clamped at the edges.
+                double fx = (double(x) + 0.5) * img.width / width - 0.5;
+                double fy = (double(y) + 0.5) * img.height / height - 0.5;
+                fx = fx < 0 ? 0 : fx;
+                fy = fy < 0 ? 0 : fy;
+                size_t x0 = size_t(fx), y0 = size_t(fy);
+                if (x0 >= size_t(img.width)) x0 = size_t(img.width) - 1;
+                if (y0 >= size_t(img.height)) y0 = size_t(img.height) - 1;
+                size_t x1 = x0 + 1 < size_t(img.width) ? x0 + 1 : x0;
+                size_t y1 = y0 + 1 < size_t(img.height) ? y0 + 1 : y0;
+                double ax = fx - double(x0), ay = fy - double(y0);
+                uint8_t a[4], b[4], c[4], d[4];
+                pixelrgba(img, x0, y0, a);
+                pixelrgba(img, x1, y0, b);
+                pixelrgba(img, x0, y1, c);
+                pixelrgba(img, x1, y1, d);
+                for (int k = 0; k < 4; k++) {
+                    double v = (a[k] * (1 - ax) + b[k] * ax) * (1 - ay) + (c[k] * (1 - ax) + d[k] * ax) * ay;
+                    rgba[k] = uint8_t(v + 0.5);
+                }
+            }
+            uint8_t *to = out->data() + (y * w + x) * ch;
+            if (ch == 1)
+                to[0] = rgba[0];
+            else if (ch == 2)
+                to[0] = rgba[0], to[1] = rgba[3];
+            else
+                memcpy(to, rgba, ch);
+        }
+    }
+    return 1;
+}

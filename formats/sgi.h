@@ -35,3 +35,9 @@ const char *sgierror();
 int writesgi(const char *path, const SgiImage &img, int rle);
 // The same bytes in memory (tests and fuzz seeds build files with it).
 int encodesgi(const SgiImage &img, int rle, std::vector<uint8_t> *out);
+
+// The picture as `channels` bytes per pixel (3 = RGB, 4 = RGBA) at width x
+// height, rows bottom first with no padding. Grey becomes (g, g, g), a
+// missing alpha 255; a different size is resampled bilinearly. Result 1, or
+// 0 for a target outside the limits or an empty picture.
+int convertsgi(const SgiImage &img, int channels, int width, int height, std::vector<uint8_t> *out);

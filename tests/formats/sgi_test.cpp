@@ -162,3 +162,47 @@ TEST(Sgi, MissingFileAndBadPicturesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SgiConvert, ExpandsEveryChannelCountToRgbaAndRgb) {
+    struct Case {
+        int channels;
+        std::vector<uint8_t> pixel, rgba;
+    } cases[] = {
+        {1, {90}, {90, 90, 90, 255}},
+        {2, {90, 30}, {90, 90, 90, 30}},
+        {3, {1, 2, 3}, {1, 2, 3, 255}},
+        {4, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (auto &c : cases) {
+        SgiImage img{1, 1, c.channels, c.pixel};
+        std::vector<uint8_t> out;
+        ASSERT_EQ(convertsgi(img, 4, 1, 1, &out), 1);
+        EXPECT_EQ(out, c.rgba) << c.channels;
+        ASSERT_EQ(convertsgi(img, 3, 1, 1, &out), 1);
+        EXPECT_EQ(out, std::vector<uint8_t>(c.rgba.begin(), c.rgba.begin() + 3)) << c.channels;
+    }
+}
+
+TEST(SgiConvert, ResamplesToTheSizeAsked) {
+    // A 2 x 1 black-white picture stretched to 4 x 2: ends keep their
+    // colours, the middle blends, and every row is the same.
+    SgiImage img{2, 1, 1, {0, 255}};
+    std::vector<uint8_t> out;
+    ASSERT_EQ(convertsgi(img, 3, 4, 2, &out), 1);
+    ASSERT_EQ(out.size(), 24u);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[9], 255);
+    EXPECT_GT(out[3], 0);
+    EXPECT_LT(out[6], 255);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 12, out.begin() + 12));
+    SgiImage big = {64, 64, 3, std::vector<uint8_t>(64 * 64 * 3, 77)};
+    ASSERT_EQ(convertsgi(big, 4, 16, 16, &out), 1);
+    EXPECT_EQ(out[4 * 100 + 2], 77);
+    EXPECT_EQ(out[4 * 100 + 3], 255);
+    SgiImage broken{4, 4, 3, std::vector<uint8_t>(5)};
+    EXPECT_EQ(convertsgi(broken, 4, 4, 4, &out), 0);
+}
+
+}  // namespace
