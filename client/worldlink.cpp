@@ -6,6 +6,7 @@
 #include "client/glsetup.h"
 #include "client/frameloop.h"
 #include "client/netsession.h"
+#include "client/render/texture.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -94,6 +95,7 @@ int menuactive() { return config.menuactive != 0; }
 }  // namespace
 
 void linkworld() {
+    linktexturehooks();
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.startmapchosen = startmapchosen;
     worldhooks.localdeath = localdeath;

@@ -6,3 +6,7 @@
 int writefonts(const std::string& dir);
 int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
+// The client's ".rgb" pictures.
+int writepictures(const std::string& dir);
+// One ".ttx" skin per sphere label the maps already written name.
+int writesphereskins(const std::string& dir);

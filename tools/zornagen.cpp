@@ -22,5 +22,7 @@ int main(int argc, char** argv) {
     int ok = writefonts(dir);
     ok = writemissions(dir) && ok;
     ok = writemaps(dir) && ok;
+    ok = writepictures(dir) && ok;
+    ok = writesphereskins(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$d"/ 2>/dev/null
+  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$data"/*.rgb "$data"/*.ttx "$d"/ 2>/dev/null
   echo "$d"
 }
 
@@ -83,12 +83,21 @@ grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setti
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
 
 # 6. Without the font files the client logs each missing face and still runs.
-d="$work/nofonts"; mkdir -p "$d"
+d=$(newdir nofonts); rm -f "$d"/*.ttf
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!; sleep 1; kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "nofonts: status $st"
 [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
 
+# 7. A start-up picture missing ends the client with a failure status and a
+# message naming the picture and the directory it was looked for in.
+d=$(newdir nopicture); rm -f "$d/HUD.rgb"
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
+pid=$!
+waitfor $pid 20
+[ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
+grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
+
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 6 scenarios passed"
+echo "zornac smoke: 7 scenarios passed"
