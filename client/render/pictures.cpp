@@ -2,7 +2,6 @@
 #include "client/render/pictures.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +45,7 @@ void loadpicture(const char *file, uint32_t *name, int mipmaps, GLint wrap) {
     if (!readrgbimage(file, &rgba, &w, &h, &components)) missingpicture(file, picturefailstatus);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (mipmaps) {
-        if (glcontextcurrent() && gluBuild2DMipmaps(GL_TEXTURE_2D, config.textureformat, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data()) !=
-            0) {
+        if (glcontextcurrent() && !uploadmipmaps(config.textureformat, w, h, 4, rgba.data())) {
             fprintf(stderr, "zornac: cannot build the mipmaps of \"%s\"\n", file);
             std::exit(effectfailstatus);
         }

@@ -2,7 +2,6 @@
 #include "client/render/texture.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,12 +42,18 @@ void setfilters(GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
-void buildmipmaps(GLint internal, int w, int h, GLenum format, const uint8_t *pixels, const char *file) {
+void buildmipmaps(GLint internal, int w, int h, int channels, const uint8_t *pixels, const char *file) {
     if (!glcontextcurrent()) return;
-    if (gluBuild2DMipmaps(GL_TEXTURE_2D, internal, w, h, format, GL_UNSIGNED_BYTE, pixels) != 0) {
+    if (!uploadmipmaps(internal, w, h, channels, pixels)) {
         fprintf(stderr, "zornac: cannot build the mipmaps of \"%s\"\n", file);
         std::exit(-1);
     }
+}
+
+int powerbelow(int n) {
+    int p = 1;
+    while (p * 2 <= n) p *= 2;
+    return p;
 }
 
 // Level size must match what loadttx uploads, so the skin is always
@@ -103,6 +108,41 @@ void linearclamped() {
 
 }  // namespace
 
+int uploadmipmaps(int internal, int width, int height, int channels, const uint8_t *pixels) {
+    GLenum format = channels == 4 ? GL_RGBA : GL_RGB;
+    int w = powerbelow(width), h = powerbelow(height);
+    std::vector<uint8_t> level;
+    if (w != width || h != height) {
+        SgiImage img{width, height, channels, std::vector<uint8_t>(pixels, pixels + size_t(width) * height * channels)};
+        if (!convertsgi(img, channels, w, h, &level)) return 0;
+    } else {
+        level.assign(pixels, pixels + size_t(w) * h * channels);
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int l = 0;; l++) {
+        glTexImage2D(GL_TEXTURE_2D, l, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        std::vector<uint8_t> next(size_t(nw) * nh * channels);
+        for (int y = 0; y < nh; y++)
+            for (int x = 0; x < nw; x++) {
+                int x0 = w > 1 ? 2 * x : x, y0 = h > 1 ? 2 * y : y;
+                int x1 = w > 1 ? x0 + 1 : x0, y1 = h > 1 ? y0 + 1 : y0;
+                for (int c = 0; c < channels; c++) {
+                    int sum = level[(size_t(y0) * w + x0) * channels + c] + level[(size_t(y0) * w + x1) * channels + c] +
+                              level[(size_t(y1) * w + x0) * channels + c] + level[(size_t(y1) * w + x1) * channels + c];
+                    next[(size_t(y) * nw + x) * channels + c] = uint8_t((sum + 2) / 4);
+                }
+            }
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
 int glcontextcurrent() { return glGetString(GL_VERSION) != nullptr; }
 
 void missingpicture(const char *file, int status) {
@@ -142,7 +182,7 @@ Texture::Texture(const char *file, int mode) : name(0), red(0), green(0), blue(0
         convertsgi(img, 4, 256, 256, &pixels);
         for (size_t i = 0; i < pixels.size(); i += 4)
             pixels[i + 3] = uint8_t((pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3);
-        buildmipmaps(config.textureformat, 256, 256, GL_RGBA, pixels.data(), file);
+        buildmipmaps(config.textureformat, 256, 256, 4, pixels.data(), file);
         setfilters(GL_CLAMP);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     } else {
@@ -152,7 +192,7 @@ Texture::Texture(const char *file, int mode) : name(0), red(0), green(0), blue(0
                          pixels.data());
             setfilters(GL_CLAMP);
         } else {
-            buildmipmaps(3, img.width, img.height, GL_RGB, pixels.data(), file);
+            buildmipmaps(GL_RGB, img.width, img.height, 3, pixels.data(), file);
             setfilters(GL_REPEAT);
         }
     }

@@ -46,6 +46,12 @@ int readrgbimage(const char *file, std::vector<uint8_t> *rgba, int *width, int *
 // so uploads are skipped until the frame loop sees the close and ends.
 int glcontextcurrent();
 
+// Uploads pixels (channels 3 or 4, rows bottom first, no padding) and every
+// smaller level down to 1 x 1 into the bound texture, each level the 2 x 2
+// box average of the one above; a side that is not a power of two is first
+// resampled to the power of two below it. Result 0 when GL refused a level.
+int uploadmipmaps(int internal, int width, int height, int channels, const uint8_t *pixels);
+
 // Ends the program: the picture could not be read. Names the file and the
 // directory it was looked for in, on stderr.
 [[noreturn]] void missingpicture(const char *file, int status);
