@@ -9,6 +9,7 @@
 #include "client/render/glsetup.h"
 #include "client/frameloop.h"
 #include "client/net/netsession.h"
+#include "client/render/texture.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -101,6 +102,7 @@ int configuredteam() { return config.team; }
 }  // namespace
 
 void linkworld() {
+    linktexturehooks();
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
