@@ -128,6 +128,7 @@ void programmain() {
     config.team = 2;
     config.vehicle = 0;
     initglstate();
+    loadloadingpictures();
     fillloadinglines();
     openfonts();
     drawloadingscreen();
