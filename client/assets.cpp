@@ -6,6 +6,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/input/forcefeedback.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
@@ -37,6 +38,9 @@ void loadassets(int shipnum, int teamnum) {
     glCullFace(GL_BACK);
     resetviewstate();
     drawloadingscreen();
+    drawloadingscreen();
+    initforcefeedback();
+    // Sound and the random seed join this step as their loaders arrive.
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();

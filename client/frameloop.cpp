@@ -7,6 +7,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/input.h"
+#include "client/input/joystick.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
 #include "platform/clock.h"
@@ -61,7 +62,10 @@ float* localcontrols() {
 }
 
 void steerlocalpilot() {
-    if (config.joystickmode) return;  // the joystick step arrives with the joystick layer
+    if (config.joystickmode) {
+        joystickframe();
+        return;
+    }
     if (config.mouselook || config.menuactive || config.keyboardmode) return;
     float* controls = localcontrols();
     if (!controls) return;

@@ -12,3 +12,4 @@ int writemodels(const std::string& dir);
 int writepictures(const std::string& dir);
 // One ".ttx" skin per sphere label the maps already written name.
 int writesphereskins(const std::string& dir);
+int writeforceproject(const std::string& dir);

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     ok = writemodels(dir) && ok;
     ok = writepictures(dir) && ok;
     ok = writesphereskins(dir) && ok;
+    ok = writeforceproject(dir) && ok;
     return ok ? 0 : 1;
 }
