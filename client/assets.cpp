@@ -4,6 +4,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/worldlink.h"
 
@@ -21,6 +22,7 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     loadpilotsettings();
     resetviewstate();
+    initsound();
     loadmodels();
     drawloadingscreen();
     buildstartworld();

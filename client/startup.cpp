@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/assets.h"
+#include "client/media/sound.h"
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
@@ -134,6 +135,7 @@ void programmain() {
     loadassets(shipnum, teamnum);
     settingsread = 1;
     drawloadingscreen();
+    loadsoundeffects();
     platform::makecontextcurrent();
     drawloadingscreen();
     releaseheaderimage();

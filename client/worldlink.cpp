@@ -8,6 +8,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/frameloop.h"
+#include "client/media/sound.h"
 #include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
@@ -101,6 +102,7 @@ int configuredteam() { return config.team; }
 }  // namespace
 
 void linkworld() {
+    linksound();
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
