@@ -4,6 +4,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/media/movie.h"
 #include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/worldlink.h"
@@ -20,7 +21,12 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     drawloadingscreen();
     drawloadingscreen();
+    openintromovie();
     loadpilotsettings();
+    openmovies();
+    drawloadingscreen();
+    loadeffectblocks();
+    drawloadingscreen();
     resetviewstate();
     initsound();
     loadmodels();

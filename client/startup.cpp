@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/assets.h"
+#include "client/media/movie.h"
 #include "client/media/sound.h"
 #include "client/client.h"
 #include "client/config/dprint.h"
@@ -140,6 +141,7 @@ void programmain() {
     drawloadingscreen();
     releaseheaderimage();
     flightinput = 1;
+    if (config.fmv && intromovie && intromovie->open) intromovie->playfullscreen(0);
     resetafterloading();
     mainloop();
 }

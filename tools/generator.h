@@ -9,3 +9,4 @@ int writemaps(const std::string& dir);
 int writelauncherpicture(const std::string& dir);
 int writemodels(const std::string& dir);
 int writesounds(const std::string& dir);
+int writemovies(const std::string& dir);

@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
     ok = writelauncherpicture(dir) && ok;
     ok = writemodels(dir) && ok;
     ok = writesounds(dir) && ok;
+    ok = writemovies(dir) && ok;
     return ok ? 0 : 1;
 }
