@@ -7,6 +7,8 @@
 #include "client/render/glsetup.h"
 #include "client/input.h"
 #include "client/input/forcefeedback.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
@@ -24,13 +26,15 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     drawloadingscreen();
     drawloadingscreen();
+    openintromovie();
     loadpilotsettings();
+    openmovies();
     drawloadingscreen();
     loadeffecttextures();
     loadpictures();
     loadtexturetable();
     drawloadingscreen();
-    // The effect animations' place: their screen line keeps the count.
+    loadeffectblocks();
     drawloadingscreen();
     drawloadingscreen();
     drawloadingscreen();
@@ -40,7 +44,7 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     drawloadingscreen();
     initforcefeedback();
-    // Sound and the random seed join this step as their loaders arrive.
+    initsound();
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();

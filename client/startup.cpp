@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "client/assets.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
@@ -139,10 +141,12 @@ void programmain() {
     loadassets(shipnum, teamnum);
     settingsread = 1;
     drawloadingscreen();
+    loadsoundeffects();
     platform::makecontextcurrent();
     drawloadingscreen();
     releaseheaderimage();
     flightinput = 1;
+    if (config.fmv && intromovie && intromovie->open) intromovie->playfullscreen(0);
     resetafterloading();
     mainloop();
 }

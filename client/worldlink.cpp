@@ -8,6 +8,8 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/frameloop.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
 #include "client/net/netsession.h"
 #include "client/render/texture.h"
 #include "platform/clock.h"
@@ -103,6 +105,8 @@ int configuredteam() { return config.team; }
 
 void linkworld() {
     linktexturehooks();
+    linksound();
+    worldhooks.jumpmovie = playjumpmovie;
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;

@@ -13,3 +13,5 @@ int writepictures(const std::string& dir);
 // One ".ttx" skin per sphere label the maps already written name.
 int writesphereskins(const std::string& dir);
 int writeforceproject(const std::string& dir);
+int writesounds(const std::string& dir);
+int writemovies(const std::string& dir);

@@ -27,5 +27,7 @@ int main(int argc, char** argv) {
     ok = writepictures(dir) && ok;
     ok = writesphereskins(dir) && ok;
     ok = writeforceproject(dir) && ok;
+    ok = writesounds(dir) && ok;
+    ok = writemovies(dir) && ok;
     return ok ? 0 : 1;
 }
