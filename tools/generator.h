@@ -8,3 +8,5 @@ int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
 int writelauncherpicture(const std::string& dir);
 int writemodels(const std::string& dir);
+// The attract demo "DEMO1.DGZ" with its script "DEMO1.SCR"; needs the maps.
+int writedemos(const std::string& dir);

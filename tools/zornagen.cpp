@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     ok = writemaps(dir) && ok;
     ok = writelauncherpicture(dir) && ok;
     ok = writemodels(dir) && ok;
+    ok = writedemos(dir) && ok;
     return ok ? 0 : 1;
 }
