@@ -57,6 +57,29 @@ void hookautocannonfire(int slot, int target, int kind) {
 void hookrecordstep() {
     if (recording()) demo.recordstep();
 }
+// A salvo passes through hooks that the network sender fills too: the
+// recorder keeps the hooks it found and calls them first.
+void (*chainedbegin)(int) = nullptr;
+void (*chainedadd)(int, int) = nullptr;
+void (*chainedend)(int) = nullptr;
+
+// Every body's salvo is recorded, the computer pilots' too.
+void hookbeginmissile(int owner) {
+    if (chainedbegin) chainedbegin(owner);
+    if (recording()) demo.beginmissile(owner);
+}
+void hookaddmissile(int owner, int slot) {
+    if (chainedadd) chainedadd(owner, slot);
+    if (!recording() || !pilotat(owner) || slot < 0 || slot >= shipmissiles) return;
+    demo.addmissile(players[owner]->ship.missiles[slot].forward);
+}
+void hookendmissile(int owner) {
+    if (chainedend) chainedend(owner);
+    if (recording()) demo.endmissile();
+}
+void hooknukemissile(int owner, float speed, const Vector &forward, const Vector &position) {
+    if (recording()) demo.recordnukemissile(owner, speed, forward, position);
+}
 int hookrecording() { return config.demorecording; }
 int hookplaying() { return config.demoplaying; }
 
@@ -375,6 +398,15 @@ void Demo::recordpuprespawn(int index) {
 }
 
 void installdemorecorder() {
+    if (worldhooks.beginmissile != hookbeginmissile) {
+        chainedbegin = worldhooks.beginmissile;
+        chainedadd = worldhooks.addmissile;
+        chainedend = worldhooks.endmissile;
+    }
+    worldhooks.beginmissile = hookbeginmissile;
+    worldhooks.addmissile = hookaddmissile;
+    worldhooks.endmissile = hookendmissile;
+    worldhooks.recordnukemissile = hooknukemissile;
     worldhooks.recordleftgame = hookleftgame;
     worldhooks.recordflagdrop = hookflagdrop;
     worldhooks.recordpowerupreturn = hookpowerupreturn;

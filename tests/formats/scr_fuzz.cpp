@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ScrReader r;
     r.loadtext(reinterpret_cast<const char *>(data), size);
     char word[scrwordsize];
-    volatile int sum = 0;
-    while (r.word(word, sizeof word)) sum += scrnumber(word);
+    static volatile int sink;
+    while (r.word(word, sizeof word)) sink = scrnumber(word);
     return 0;
 }
