@@ -6,6 +6,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
 #include "client/input.h"
 #include "client/input/joystick.h"
 #include "client/net/netsession.h"
@@ -84,9 +85,13 @@ void startloop() {
     config.viewslot = myid;
     config.startslot = myid;
     installnethooks();
+    installdemo();
     netsession.pump = readinput;
-    // Without a host from -connect the attract demo would start here.
-    if (connecthost[0]) connectatstart();
+    // Without a host from -connect the attract demo plays, and loops.
+    if (connecthost[0])
+        connectatstart();
+    else
+        demo.playdemo();
 }
 
 // The network steps around the world step: what arrived, then what leaves.
@@ -120,6 +125,9 @@ int teamrespawnmode(int mode) {
 }  // namespace
 
 void connectatstart() {
+    // A game starts: the attract loop ends, and whatever plays or records
+    // is closed (clearing the flags alone would leave the streams open).
+    demo.endattract();
     config.demorecording = 0;
     config.demoplaying = 0;
     std::snprintf(config.serverhost, sizeof config.serverhost, "%s", connecthost);

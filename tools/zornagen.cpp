@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     ok = writeforceproject(dir) && ok;
     ok = writesounds(dir) && ok;
     ok = writemovies(dir) && ok;
+    ok = writedemos(dir) && ok;
     return ok ? 0 : 1;
 }
