@@ -6,6 +6,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/input.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
@@ -226,6 +227,11 @@ void mainloop() {
         config.timeontarget = gametime;
         framecount++;
         refreshdrawstate();
+        if (config.menuactive)
+            frontend.drawframe();
+        else
+            drawflightoverlays();
+        reapchildren();
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();

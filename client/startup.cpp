@@ -10,6 +10,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
+#include "client/frontend/frontend.h"
 #include "client/frameloop.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
@@ -139,6 +140,7 @@ void programmain() {
     releaseheaderimage();
     flightinput = 1;
     resetafterloading();
+    installfrontend();
     mainloop();
 }
 

@@ -8,3 +8,4 @@ int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
 int writelauncherpicture(const std::string& dir);
 int writemodels(const std::string& dir);
+int writefrontendpictures(const std::string& dir);

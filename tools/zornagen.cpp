@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
     ok = writemaps(dir) && ok;
     ok = writelauncherpicture(dir) && ok;
     ok = writemodels(dir) && ok;
+    ok = writefrontendpictures(dir) && ok;  // after the fonts and models it draws from
     return ok ? 0 : 1;
 }
