@@ -240,9 +240,9 @@ int arrowclick() {
     return 1;
 }
 
-pid_t serverpid = 0;
-
 }  // namespace
+
+int serverpid = 0;
 
 FrontEnd::FrontEnd()
     : consolecursor(0), chatcursor(0), parsepos(0), promptline(13), promptcursor(5), promptmin(3), promptmax(77),
@@ -302,7 +302,11 @@ void FrontEnd::serverarguments(char *out, int size) {
                   config.teamalloc, config.teamplay, config.latency);
 }
 
+const char *serverprogram = nullptr;
+pid_t startedserver() { return serverpid; }
+
 int serverpath(char *out, int size) {
+    if (serverprogram) return std::snprintf(out, size_t(size), "%s", serverprogram) < size;
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 0;

@@ -117,8 +117,12 @@ void enterflight();
 int startprocess(const char *const *argv);
 // Collects every child that ended, so none stays a zombie.
 void reapchildren();
-// The path of the server program beside the running client.
+// The path of the server program: `serverprogram` when set, else "zornad"
+// beside the running client.
 int serverpath(char *out, int size);
+extern const char *serverprogram;
+// The process id of the server this client started (0 before).
+extern int serverpid;
 // Fills the client's seams and hooks that the front end serves, and loads
 // the first menu picture and platform (needs the GL context).
 void installfrontend();
