@@ -7,6 +7,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
+#include "client/frontend/frontend.h"
 #include "client/input.h"
 #include "client/input/joystick.h"
 #include "client/net/netsession.h"
@@ -238,6 +239,11 @@ void mainloop() {
         config.timeontarget = gametime;
         framecount++;
         refreshdrawstate();
+        if (config.menuactive)
+            frontend.drawframe();
+        else
+            drawflightoverlays();
+        reapchildren();
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();

@@ -2,6 +2,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "platform/window.h"
 
 int mousemoved = 0;
@@ -37,9 +38,9 @@ void buttonpressed(int button) {
     } else {
         return;
     }
-    // A click on an open menu runs its item once per press (the menus arrive
-    // with the front end).
+    // A click on an open menu (or a briefing's button) runs once per press.
     clicklatch = 1.0f;
+    if (config.menuactive || modalscreen) frontend.menuaction();
 }
 
 void buttonreleased(int button) {
@@ -59,8 +60,10 @@ void windowevent(const platform::WindowEvent& e) {
         windowclosed = 1;
         break;
     case platform::EventKind::keydown:
+        // The front end's keys first; flight keys arrive with the cockpit.
+        frontendkey(e.key);
+        break;
     case platform::EventKind::keyup:
-        // Keys fly the ship once keyboard input exists; nothing reads them yet.
         break;
     case platform::EventKind::mousemove:
         pointermoved(e.x, e.y);

@@ -12,6 +12,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
+#include "client/frontend/frontend.h"
 #include "client/frameloop.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
@@ -148,6 +149,7 @@ void programmain() {
     flightinput = 1;
     if (config.fmv && intromovie && intromovie->open) intromovie->playfullscreen(0);
     resetafterloading();
+    installfrontend();
     mainloop();
 }
 

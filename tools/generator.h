@@ -17,3 +17,4 @@ int writesounds(const std::string& dir);
 int writemovies(const std::string& dir);
 // The attract demo "DEMO1.DGZ" with its script "DEMO1.SCR"; needs the maps.
 int writedemos(const std::string& dir);
+int writefrontendpictures(const std::string& dir);

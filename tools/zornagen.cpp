@@ -30,5 +30,6 @@ int main(int argc, char** argv) {
     ok = writesounds(dir) && ok;
     ok = writemovies(dir) && ok;
     ok = writedemos(dir) && ok;
+    ok = writefrontendpictures(dir) && ok;  // after the fonts and models it draws from
     return ok ? 0 : 1;
 }
