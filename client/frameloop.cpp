@@ -9,6 +9,7 @@
 #include "client/input.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
+#include "client/render/scene.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/events.h"
@@ -143,6 +144,13 @@ void connectatstart() {
 
 void refreshdrawstate() { scenestate(anysphere); }
 
+// The front end and the results screen draw themselves when they are up;
+// every other turn shows the flight.
+void drawturn() {
+    if (config.menuactive || betweenlevels) return;
+    renderscene();
+}
+
 void stepturn() {
     receivenetwork();
     if (!config.paused) updateworld();
@@ -226,11 +234,13 @@ void mainloop() {
         config.timeontarget = gametime;
         framecount++;
         refreshdrawstate();
+        drawturn();
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();
         steerlocalpilot();
         stepturn();
         platform::swapbuffers();
+        animateeffects();
     }
 }
