@@ -69,7 +69,7 @@ void drawflame(Player &p) {
     if (p.flameframe == 1) p.flameflicker = float(zrand() % 30) * flickerstep;
     glBindTexture(GL_TEXTURE_2D, nuketexture2);
     glColor4f(1.0f, p.flameflicker, p.flameflicker, p.flameflicker + 0.5f);
-    glCallList(p.flamelist);
+    calllist(p.flamelist);
     glPopMatrix();
     glEnable(GL_LIGHTING);
 }
@@ -121,7 +121,7 @@ void drawalive(Player &p) {
     if (p.disabledfor && config.dualpass) {
         glColor4f(0.3f, 0.3f, 1.0f, pulse);
         glBindTexture(GL_TEXTURE_2D, porttexture);
-        glCallList(p.ship.modellist);
+        calllist(p.ship.modellist);
     }
     if (p.hitflash > 0.0f) {
         glRotatef(90.0f, 0.0f, 1.0f, 1.0f);
@@ -132,7 +132,7 @@ void drawalive(Player &p) {
         if (config.dualpass) {
             glColor4f(p.flagcolour[0], p.flagcolour[1], p.flagcolour[2], 1.0f);
             glBindTexture(GL_TEXTURE_2D, porttexture);
-            glCallList(p.ship.modellist);
+            calllist(p.ship.modellist);
         } else {
             glColor4f(p.flagcolour[0], p.flagcolour[1], p.flagcolour[2], pulse);
             glRotatef(90.0f, 0.0f, 1.0f, 1.0f);
@@ -198,7 +198,7 @@ void Ship::draw() {
     bindbody(*this);
     glTranslatef(drawpos.x, drawpos.y, drawpos.z);
     glMultMatrixf(drawmatrix.m);
-    glCallList(modellist);
+    calllist(modellist);
     glPopMatrix();
     drawprojectiles();
 }
@@ -211,13 +211,13 @@ void Ship::drawmodel() {
     glTranslatef(drawpos.x, drawpos.y, drawpos.z);
     drawmodelstate();
     glMultMatrixf(drawmatrix.m);
-    glCallList(modellist);
+    calllist(modellist);
     Player *p = ownerof(owner);
     if (p && p->disabledfor && config.dualpass) {
         glDisable(GL_LIGHTING);
         glColor4f(0.3f, 0.3f, 1.0f, pulse);
         glBindTexture(GL_TEXTURE_2D, porttexture);
-        glCallList(modellist);
+        calllist(modellist);
     }
     if (p && p->carriedflag) {
         glDisable(GL_POLYGON_SMOOTH);
@@ -225,7 +225,7 @@ void Ship::drawmodel() {
         if (config.dualpass) {
             glColor4f(p->flagcolour[0], p->flagcolour[1], p->flagcolour[2], 1.0f);
             glBindTexture(GL_TEXTURE_2D, porttexture);
-            glCallList(modellist);
+            calllist(modellist);
         } else {
             glRotatef(90.0f, 0.0f, 1.0f, 1.0f);
             glColor4f(p->flagcolour[0], p->flagcolour[1], p->flagcolour[2], pulse);

@@ -36,6 +36,10 @@ void emit(const DrawVertex &v) {
 
 }  // namespace
 
+void calllist(uint32_t list) {
+    if (list != 0) glCallList(list);
+}
+
 void bindtexture(int i) {
     if (i < 0 || i >= texturecount || !textures[i]) return;
     textures[i]->bind();
@@ -66,7 +70,7 @@ void Rock::draw() {
     glTranslatef(e.x, e.y, e.z);
     glRotatef(spinangle, forward.x, forward.y, forward.z);
     glScalef(radius, radius, radius);
-    glCallList(GLuint(model));
+    calllist(uint32_t(model));
     glPopMatrix();
 }
 
@@ -84,7 +88,7 @@ void Sphere::draw() {
         glRotatef(spinangle, 0.0f, 0.0f, 1.0f);
         glScalef(1.5f * r, 1.5f * r, 2.25f * r);
     }
-    glCallList(GLuint(model));
+    calllist(uint32_t(model));
     glPopMatrix();
 }
 
@@ -115,7 +119,7 @@ void Powerup::draw() {
     glTranslatef(position.x, position.y, position.z);
     glRotatef(float(spin), 1.0f, 0.3f, 0.0f);
     glScalef(powerupscale, powerupscale, powerupscale);
-    glCallList(GLuint(equipment[kind].model));
+    calllist(uint32_t(equipment[kind].model));
     glPopMatrix();
 }
 
