@@ -12,6 +12,7 @@
 #include "client/input/joystick.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
+#include "client/render/scene.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/events.h"
@@ -156,6 +157,13 @@ void connectatstart() {
 
 void refreshdrawstate() { scenestate(anysphere); }
 
+// The front end and the results screen draw themselves when they are up;
+// every other turn shows the flight.
+void drawturn() {
+    if (config.menuactive || betweenlevels) return;
+    renderscene();
+}
+
 void stepturn() {
     receivenetwork();
     if (!config.paused) updateworld();
@@ -239,10 +247,12 @@ void mainloop() {
         config.timeontarget = gametime;
         framecount++;
         refreshdrawstate();
-        if (config.menuactive)
+        if (config.menuactive) {
             frontend.drawframe();
-        else
+        } else {
+            drawturn();
             drawflightoverlays();
+        }
         reapchildren();
         readinput();
         mousemoved = 0;
@@ -250,5 +260,6 @@ void mainloop() {
         steerlocalpilot();
         stepturn();
         platform::swapbuffers();
+        animateeffects();
     }
 }

@@ -6,7 +6,10 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/render/camera.h"
 #include "client/render/glsetup.h"
+#include "client/render/lights.h"
+#include "client/config/inifile.h"
 #include "client/frameloop.h"
 #include "client/media/movie.h"
 #include "client/media/sound.h"
@@ -25,7 +28,7 @@ void localdeath() {
     config.flybyview = 1;
     config.chaseview = 0;
     config.flashtime = gametime;
-    // The chase camera starts over from the ship once it has a camera.
+    resetchasecamera();
 }
 
 void localrespawn(int demoplaying) {
@@ -49,6 +52,7 @@ void lostreplacement() {
 int32_t readclock() { return clocknow(frameclock, platform::millis()); }
 
 void afterjump() {
+    resetchasecamera();
     config.lastshipsend = 0;
     if (connected && lastpupsync != 0) {
         lastpupsync = gametime;
@@ -123,6 +127,8 @@ void linkworld() {
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
     worldhooks.configuredteam = configuredteam;
+    linklighthooks();
+    cleareyehistoryhook = cleareyehistory;
 }
 
 void buildstartworld() {
