@@ -11,9 +11,13 @@ cp -P "$data"/* "$work"/ 2>/dev/null
 cd "$work" || exit 1
 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   \"$zornac\" & pid=\$!
-  for i in \$(seq 100); do grep -q '^finished load:' debug.out 2>/dev/null && break; sleep 0.1; done
-  sleep 0.3
-  \"$grab\" shot.png 50 66 > first; \"$grab\" shot.png 66 480 > rest
+  # The intro movie replaces the loading screen once loading ends: grab
+  # until a grab shows the lines (or give up after a while).
+  for i in \$(seq 300); do
+    \"$grab\" shot.png 50 66 > first; \"$grab\" shot.png 66 480 > rest
+    [ \$(cat first) -gt 40 ] && [ \$(cat rest) -gt 200 ] && break
+    sleep 0.05
+  done
   \"$closewindow\" VUVAVERI || kill \$pid
   wait \$pid"
 cp shot.png "$out" 2>/dev/null

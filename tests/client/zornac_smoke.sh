@@ -6,6 +6,9 @@ set -uo pipefail
 zornac=$1 closewindow=$2 data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The intro movie plays for seconds after loading; these runs count frames
+# of the loop, so they name a movie that does not exist and skip it.
+export INTRO_MOVIE=none
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
