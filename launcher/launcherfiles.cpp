@@ -60,25 +60,6 @@ int whole(double v)
     return static_cast<int>(v);
 }
 
-// Reads the next whitespace-separated word, cut to size - 1 characters (the
-// rest of a longer word is skipped). 0 at the end of the file.
-int readword(FILE *f, char *buf, int size)
-{
-    int ch;
-    do {
-        ch = getc(f);
-    } while (ch != EOF && isspace(ch));
-    if (ch == EOF)
-        return 0;
-    int n = 0;
-    while (ch != EOF && !isspace(ch)) {
-        if (n < size - 1)
-            buf[n++] = static_cast<char>(ch);
-        ch = getc(f);
-    }
-    buf[n] = '\0';
-    return 1;
-}
 
 // Leading decimal digits with an optional sign; any other text gives 0.
 // Saturates instead of overflowing.

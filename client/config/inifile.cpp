@@ -21,28 +21,6 @@ void (*cleareyehistoryhook)() = nullptr;
 
 namespace {
 
-// Reads the next whitespace-separated word into buf (size bytes, NUL
-// included). A longer word is cut; its remaining characters are consumed so
-// they never show up as a word of their own. 0 at the end of the file.
-int readword(FILE *f, char *buf, int size)
-{
-    int ch;
-    do {
-        ch = getc(f);
-    } while (ch != EOF && isspace(ch));
-    if (ch == EOF)
-        return 0;
-    int n = 0;
-    while (ch != EOF && !isspace(ch)) {
-        if (n < size - 1)
-            buf[n++] = static_cast<char>(ch);
-        ch = getc(f);
-    }
-    buf[n] = '\0';
-    if (ch != EOF)
-        ungetc(ch, f);
-    return 1;
-}
 
 // Adds one decimal digit, saturating instead of overflowing.
 int adddigit(int value, int digit, int negative)
@@ -276,4 +254,27 @@ void readinifile()
         fclose(f);
     }
     dprint("CONFIG END\n");
+}
+
+// Reads the next whitespace-separated word into buf (size bytes, NUL
+// included). A longer word is cut; its remaining characters are consumed so
+// they never show up as a word of their own. 0 at the end of the file.
+int readword(FILE *f, char *buf, int size)
+{
+    int ch;
+    do {
+        ch = getc(f);
+    } while (ch != EOF && isspace(ch));
+    if (ch == EOF)
+        return 0;
+    int n = 0;
+    while (ch != EOF && !isspace(ch)) {
+        if (n < size - 1)
+            buf[n++] = static_cast<char>(ch);
+        ch = getc(f);
+    }
+    buf[n] = '\0';
+    if (ch != EOF)
+        ungetc(ch, f);
+    return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 extern const char inifilename[];  // "zorna.ini"
 
@@ -19,3 +20,6 @@ extern void (*cleareyehistoryhook)();
 // Resets the switches the file can set, then applies "zorna.ini" in the
 // working directory to `config` and the switches above, logging each key.
 void readinifile();
+// Reads the next whitespace-separated word into buf (size bytes, NUL
+// included); a longer word is cut and its rest consumed. 0 at the end.
+int readword(FILE *f, char *buf, int size);

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "client/config/pilotconfig.h"
 
 namespace {
 
@@ -36,18 +36,6 @@ __attribute__((format(printf, 2, 3))) void append(TextBuffer *t, const char *for
 void entry(TextBuffer *t, const char *text)
 {
     append(t, "%s\n\n", text);
-}
-
-int writeall(int fd, const char *buf, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, buf, size);
-        if (n <= 0)
-            return 0;
-        buf += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 1;
 }
 
 }  // namespace
@@ -104,17 +92,5 @@ int writeinifile(const IniSettings *s, const char *filename)
     int len = formatinifile(s, text, sizeof text);
     if (len < 0)
         return 0;
-    char tmpname[4096];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", filename) >= static_cast<int>(sizeof tmpname))
-        return 0;
-    int fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    int ok = writeall(fd, text, static_cast<size_t>(len));
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmpname, filename) == 0;
-    if (!ok)
-        unlink(tmpname);
-    return ok;
+    return writesettingsfile(filename, text, static_cast<size_t>(len));
 }

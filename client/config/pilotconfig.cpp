@@ -168,7 +168,7 @@ int resolvelinks(const char *name, char *out, size_t size)
     return 0;  // a loop of links
 }
 
-int writeconfigfile(const PilotConfig *c, const char *filename)
+int writesettingsfile(const char *filename, const void *bytes, size_t size)
 {
     char target[4096];
     if (!resolvelinks(filename, target, sizeof target)) {
@@ -193,7 +193,7 @@ int writeconfigfile(const PilotConfig *c, const char *filename)
     int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return 0;
-    int ok = writeall(fd, reinterpret_cast<const unsigned char *>(c), sizeof *c);
+    int ok = writeall(fd, static_cast<const unsigned char *>(bytes), size);
     // The replaced file keeps its permissions.
     if (exists)
         ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
@@ -203,6 +203,11 @@ int writeconfigfile(const PilotConfig *c, const char *filename)
     if (!ok)
         unlink(tmpname);
     return ok;
+}
+
+int writeconfigfile(const PilotConfig *c, const char *filename)
+{
+    return writesettingsfile(filename, c, sizeof *c);
 }
 
 void setmissingfiledefaults(PilotConfig *c)
