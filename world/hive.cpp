@@ -48,8 +48,11 @@ void Hive::strike(int sphere) {
     Vector from(newest.x, newest.y, newest.z);
     nearest = distancesquared(from.x, from.y, from.z, position.x, position.y, position.z);
     float s = float(sphere);
-    for (int i = 1; i < transportentries; i++) {
-        if (i == powerupentries) i = rockentries;
+    const ScanList &list = scanlist(sphere);
+    for (int k = 0; k < list.count; k++) {
+        int i = list.entries[k];
+        if (i >= transportentries) break;
+        if (i >= powerupentries && i < rockentries) continue;
         const PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || entrydistance2(e, position) >= nearest) continue;
         aimdir = Vector(e.x, e.y, e.z).subtract(from);

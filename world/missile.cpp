@@ -100,8 +100,11 @@ void Missile::burst() {
 void Missile::hittest(int sphere) {
     float s = float(sphere);
     // Pilots 1..62 and rocks 83..214: powerups and gates are flown through.
-    for (int i = 1; i < transportentries && !exploded; i++) {
-        if (i == powerupentries) i = rockentries;
+    const ScanList &list = scanlist(sphere);
+    for (int k = 0; k < list.count && !exploded; k++) {
+        int i = list.entries[k];
+        if (i >= transportentries) break;
+        if (i >= powerupentries && i < rockentries) continue;
         const PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || !entryreaches(e, missileradius, testpoint)) continue;
         burst();

@@ -55,7 +55,9 @@ void Nuke::fly(int sphere) {
     }
     float s = float(sphere);
     int touched = 0;
-    for (int i = 1; i < sphereentries; i++) {
+    const ScanList &list = scanlist(sphere);
+    for (int k = 0; k < list.count; k++) {
+        int i = list.entries[k];
         PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || !entryreaches(e, contactradius, testpoint)) continue;
         // Whatever it touches, every copy marks it.

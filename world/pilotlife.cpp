@@ -8,6 +8,7 @@
 #include "world/missionevents.h"
 #include "world/placement.h"
 #include "world/player.h"
+#include "world/projectile.h"
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/tables.h"
@@ -211,6 +212,7 @@ void respawnpilot(Player &p, bool here) {
     PositionEntry &e = positions[playerentry(p.id)];
     e.state = float(statepresent);
     e.spherenum = float(p.spherenum);
+    entryarrived();
     p.energy = vc.shields;
 
     if (local) {

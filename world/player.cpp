@@ -4,6 +4,7 @@
 
 #include "world/flag.h"
 #include "world/hooks.h"
+#include "world/projectile.h"
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
@@ -138,6 +139,7 @@ int Player::init(int slot, int cls) {
     e.state = 1.0f;
     e.lasthit = 0.0f;
     e.spherenum = float(spherenum);
+    entryarrived();
 
     ship.setowner(slot);
     pilot.setowner(slot);
@@ -185,6 +187,7 @@ int Player::setsphere(int sphere) {
     bool local = id == myid;
     if (local) myspherenum = sphere;
     if (validslot(id)) positions[playerentry(id)].spherenum = float(sphere);
+    entryarrived();
     // Only a sphere the map defined has a skin to load.
     if (local && loadedsphere(sphere)) worldhooks.loadsphereskin(spheres[sphere]->label);
     return 1;
@@ -252,6 +255,7 @@ int createplayer(int slot, int cls) {
             p->inventory[p->secondary] = vc.defaultcount;
     }
     positions[playerentry(slot)].state = 1.0f;
+    entryarrived();
     p->energy = vc.shields;
     return 1;
 }

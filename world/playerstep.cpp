@@ -10,6 +10,7 @@
 #include "world/missionevents.h"
 #include "world/placement.h"
 #include "world/player.h"
+#include "world/projectile.h"
 #include "world/powerup.h"
 #include "world/rock.h"
 #include "world/scoring.h"
@@ -166,6 +167,7 @@ int jump(Player &p, int g) {
         if (local) myspherenum = s;
         worldhooks.playeffect(soundteleport, s, p.steppos.x, p.steppos.y, p.steppos.z, 120);
         positions[playerentry(slot)].spherenum = float(s);
+        entryarrived();
         p.placebodies(dest->position);
         p.motion.position = dest->position;
         p.motion.forward = dest->forward;

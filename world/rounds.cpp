@@ -42,7 +42,9 @@ void AutocannonRound::update() {
 
     int sphere = flightsphere(owner);
     float s = float(sphere);
-    for (int i = 1; i < sphereentries && live; i++) {
+    const ScanList &list = scanlist(sphere);
+    for (int k = 0; k < list.count && live; k++) {
+        int i = list.entries[k];
         PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || !entryreaches(e, roundradius, testpoint)) continue;
         // Gone on any contact; only a pilot takes a hit.

@@ -10,6 +10,7 @@
 #include "world/hooks.h"
 #include "world/placement.h"
 #include "world/player.h"
+#include "world/projectile.h"
 #include "world/ship.h"
 #include "world/tables.h"
 
@@ -83,8 +84,11 @@ void Shell::update() {
         // Entries 1..254 in the firer's sphere, powerups (63..82) excepted.
         // Once the shell has hit, no later entry can be hit, so the scan
         // stops there.
-        for (int i = 1; i < sphereentries && live; i++) {
-            if (i == powerupentries) i = rockentries;
+        int listed = int(ownsphere);
+        const ScanList &list = scanlist(float(listed) == ownsphere ? listed : -1);
+        for (int k = 0; k < list.count && live; k++) {
+            int i = list.entries[k];
+            if (i >= powerupentries && i < rockentries) continue;
             PositionEntry &e = positions[i];
             if (e.spherenum != ownsphere || e.state == 0.0f || i == owner) continue;
             if (!reaches(e, testpoint)) continue;

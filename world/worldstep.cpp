@@ -7,6 +7,7 @@
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/powerup.h"
+#include "world/projectile.h"
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/transport.h"
@@ -64,7 +65,10 @@ void updateworld() {
     updatetransports();
     steprocks();
     steplocalsphere();
+    // The pilots' projectiles scan only what can be in their sphere.
+    buildscanlists();
     stepplayers();
+    dropscanlists();
     for (Flag &f : flags) f.update();
     for (int i = 0; i < numpowerups && i < maxpowerups; i++)
         if (powerups[i]) powerups[i]->update();
