@@ -2,6 +2,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/input/keyboard.h"
 #include "platform/window.h"
 
 int mousemoved = 0;
@@ -58,10 +59,19 @@ void windowevent(const platform::WindowEvent& e) {
     case platform::EventKind::destroy:
         windowclosed = 1;
         break;
-    case platform::EventKind::keydown:
-    case platform::EventKind::keyup:
-        // Keys fly the ship once keyboard input exists; nothing reads them yet.
+    case platform::EventKind::keydown: {
+        // A held key repeats its key-down, as the keyboard's own repeat sends it.
+        int vk, ch;
+        translatekey(e.key, &vk, &ch);
+        keydown(vk, ch);
         break;
+    }
+    case platform::EventKind::keyup: {
+        int vk, ch;
+        translatekey(e.key, &vk, &ch);
+        keyup(vk);
+        break;
+    }
     case platform::EventKind::mousemove:
         pointermoved(e.x, e.y);
         break;
@@ -76,7 +86,16 @@ void windowevent(const platform::WindowEvent& e) {
 
 }  // namespace
 
-void readinput() {
+void pumpwindowevents() {
     platform::WindowEvent e;
     while (platform::pollwindowevent(&e)) windowevent(e);
+}
+
+void readinput() {
+    if (inputseams.musicpoll) inputseams.musicpoll();
+    readgunkey();
+    pumpwindowevents();
+    recentrepointer();
+    readmousebuttons();
+    stepkeyboardaxes();
 }

@@ -8,6 +8,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/frameloop.h"
+#include "client/hud/messages.h"
 #include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
@@ -117,6 +118,8 @@ void linkworld() {
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
     worldhooks.configuredteam = configuredteam;
+    worldhooks.hudmessage = hudmessage;
+    worldhooks.clearhudmessages = clearhudmessages;
 }
 
 void buildstartworld() {
