@@ -6,6 +6,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/hud/hud.h"
 #include "client/input.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
@@ -231,6 +232,8 @@ void mainloop() {
         if (windowclosed) shutdown();
         steerlocalpilot();
         stepturn();
+        // Between levels the results stand in for the world.
+        if (betweenlevels) drawresults();
         platform::swapbuffers();
     }
 }
