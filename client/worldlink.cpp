@@ -10,6 +10,7 @@
 #include "client/frameloop.h"
 #include "client/hud/messages.h"
 #include "client/net/netsession.h"
+#include "client/render/texture.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -102,6 +103,7 @@ int configuredteam() { return config.team; }
 }  // namespace
 
 void linkworld() {
+    linktexturehooks();
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;

@@ -8,3 +8,7 @@ int writemissions(const std::string& dir);
 int writemaps(const std::string& dir);
 int writelauncherpicture(const std::string& dir);
 int writemodels(const std::string& dir);
+// The client's ".rgb" pictures.
+int writepictures(const std::string& dir);
+// One ".ttx" skin per sphere label the maps already written name.
+int writesphereskins(const std::string& dir);

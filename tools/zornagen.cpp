@@ -24,5 +24,7 @@ int main(int argc, char** argv) {
     ok = writemaps(dir) && ok;
     ok = writelauncherpicture(dir) && ok;
     ok = writemodels(dir) && ok;
+    ok = writepictures(dir) && ok;
+    ok = writesphereskins(dir) && ok;
     return ok ? 0 : 1;
 }

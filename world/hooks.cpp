@@ -69,4 +69,10 @@ void resethooks() {
     worldhooks.clocknow = hookdefaults::clocknow;
     worldhooks.afterjump = hookdefaults::afterjump;
     worldhooks.viewangles = hookdefaults::viewangles;
+    worldhooks.beginmissile = hookdefaults::beginmissile;
+    worldhooks.addmissile = hookdefaults::addmissile;
+    worldhooks.endmissile = hookdefaults::endmissile;
+    worldhooks.sendnukemissile = hookdefaults::sendnukemissile;
+    worldhooks.recordnukemissile = hookdefaults::recordnukemissile;
+    worldhooks.sendhitnuke = hookdefaults::sendhitnuke;
 }

@@ -71,6 +71,12 @@ inline void jumpmovie() {}
 inline int32_t clocknow() { return -1; }
 inline void afterjump() {}
 inline int viewangles(float *, float *) { return 0; }
+inline void beginmissile(int) {}
+inline void addmissile(int, int) {}
+inline void endmissile(int) {}
+inline void sendnukemissile(float, const Vector &, const Vector &) {}
+inline void recordnukemissile(int, float, const Vector &, const Vector &) {}
+inline void sendhitnuke(int, float) {}
 }  // namespace hookdefaults
 
 // Debriefing statistics of the local pilot, counted through countstat.
@@ -215,6 +221,24 @@ struct WorldHooks {
     // The cockpit view's pitch and heading, degrees, each first cut to its
     // remainder modulo 360; 0 without a view.
     int (*viewangles)(float *pitch, float *heading) = hookdefaults::viewangles;
+
+    // Secondary weapons.
+    // A missile salvo of a body, in three calls: the salvo begins, each
+    // missile launched into its slot is added, and the salvo ends. The
+    // client sends the local pilot's salvo online and records every salvo
+    // while a demo is being recorded.
+    void (*beginmissile)(int owner) = hookdefaults::beginmissile;
+    void (*addmissile)(int owner, int slot) = hookdefaults::addmissile;
+    void (*endmissile)(int owner) = hookdefaults::endmissile;
+    // The local pilot's nuke left the body (its speed, the body's forward and
+    // position), online.
+    void (*sendnukemissile)(float speed, const Vector &forward, const Vector &position) =
+        hookdefaults::sendnukemissile;
+    // A nuke launch, recorded while a demo is being recorded.
+    void (*recordnukemissile)(int owner, float speed, const Vector &forward, const Vector &position) =
+        hookdefaults::recordnukemissile;
+    // The local pilot's nuke blast swept entry n with this damage, online.
+    void (*sendhitnuke)(int entry, float damage) = hookdefaults::sendhitnuke;
 };
 
 extern WorldHooks worldhooks;

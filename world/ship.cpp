@@ -62,7 +62,8 @@ Nuke::Nuke()
       state(0),
       blastradius(0.0f),
       lastblastradius(0.0f),
-      speed(0.0f) {}
+      speed(0.0f),
+      blaststarted(0) {}
 
 Msn::Msn()
     : struck(0),
@@ -184,31 +185,3 @@ void Ship::drawstate() {
 }
 
 void Ship::drawmodelstate() { drawmatrix = orientation; }
-
-// ---------------------------------------------------------------------------
-// Seams: the flight of the projectiles other than shells and the secondary
-// launches belong with the weapons of a later stage. Until they are built these do
-// nothing: no projectile is ever launched, so none is ever stepped, and a
-// launch reports that nothing left the body (no ammunition is spent).
-// ---------------------------------------------------------------------------
-
-void AutocannonRound::fire(float, float, float) {}
-void AutocannonRound::update() {}
-void Missile::launch(float, const Matrix &, float, float, float, int) {}
-void Missile::launchremote(float, const Vector &, const Vector &, const Vector &, int) {}
-void Missile::update() {}
-void Hive::launch(const Matrix &, float, float, float) {}
-void Hive::update() {}
-void Nuke::fire(float, const Matrix &, float, float, float) {}
-void Nuke::update() {}
-void Msn::fire(float, float, float) {}
-void Msn::update() {}
-void Emd::fire(const Matrix &, float, float, float) {}
-void Emd::update() {}
-
-int Ship::launchmissiles(int) { return 0; }
-int Ship::launchmsn() { return 0; }
-int Ship::launchhive() { return 0; }
-int Ship::launchemd() { return 0; }
-int Ship::launchnuke() { return 0; }
-int Ship::startautocannon(int) { return 0; }

@@ -78,7 +78,7 @@ struct AutocannonRound : Object {
     int32_t state;        // remaining life; 0 = slot free
     int32_t live;         // 1 until the round hits a player
     Vector testpoint;
-    Vector tailpoint;     // where the tracer was last drawn
+    Vector tailpoint;     // testpoint of the step before (the launch point at first): the tracer's tail
 
     AutocannonRound();
     void fire(float x, float y, float z);
@@ -117,6 +117,12 @@ struct Missile : Object {
     void drawtrail();  // GL half, in the client; while state is 1..119
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
+
+  private:
+    void starttrail(const Vector &p, int head);  // every sample := (p, now)
+    void burst();                                // a hit or the wall
+    void hittest(int sphere);
+    void steer(float step);                      // one guided step
 };
 
 struct Hive : Object {
@@ -137,11 +143,17 @@ struct Hive : Object {
 
     Hive();
     void launch(const Matrix &matrix, float x, float y, float z);
+    // One step: flight, puffs, the strike and the puffs' fading; frees the
+    // record when its life is over or no puff is left.
     void update();
     void draw();       // GL half, in the client: the carrier
     void drawpuffs();  // GL half, in the client: the puffs
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
+
+  private:
+    void strike(int sphere);
+    void fadepuffs();
 };
 
 struct Nuke : Object {
@@ -155,6 +167,7 @@ struct Nuke : Object {
     float lastblastradius;   // outer radius of the previous step
     float speed;
     Vector testpoint;
+    uint8_t blaststarted;    // 1 once the blast's sound and flash have played
 
     Nuke();
     void fire(float speed, const Matrix &matrix, float x, float y, float z);
@@ -162,6 +175,11 @@ struct Nuke : Object {
     void draw();  // GL half, in the client
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
+
+  private:
+    void detonate();          // the next step begins the blast
+    void fly(int sphere);
+    void blast(int sphere);
 };
 
 struct Msn : Object {
@@ -184,12 +202,15 @@ struct Msn : Object {
     void draw();  // GL half, in the client
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
+
+  private:
+    void strike(int sphere);
 };
 
 struct Emd : Object {
     int32_t spin;          // ring spin, degrees 0..355 in steps of 5
     Matrix launchmatrix;
-    float radius;          // 0.01 at launch, then age / 15
+    float radius;          // 0.01 at launch, then age / 15 from the first step
     int32_t firetime;
     int32_t age;
     int32_t owner;
@@ -283,7 +304,8 @@ struct Ship : Object {
     void firesecondary(int target);
     void autocannon();
     void remoteshell(int8_t slot, const Vector &forward, const Vector &position);
-    void remotemissile(int8_t target, const Vector &forward, const Vector &up,
+    // The target is an object index (0..254) read unsigned from the wire.
+    void remotemissile(int target, const Vector &forward, const Vector &up,
                        const Vector &position, float speed);
     void remotenuke(float speed, const Vector &forward, const Vector &position);
 
@@ -292,9 +314,9 @@ struct Ship : Object {
     // launched (the caller then spends the ammunition) and 0 when nothing
     // left the body.
     int launchmissiles(int target);
-    int launchmsn();
-    int launchhive();
-    int launchemd();
+    int launchmsn(int target);
+    int launchhive(int target);
+    int launchemd(int target);
     int launchnuke();
     int startautocannon(int target);
 };

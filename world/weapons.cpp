@@ -44,6 +44,11 @@ constexpr float assistcone = float(M_PI) * 0.05f;
 constexpr float rounddrop = 0.2f;
 constexpr float roundleadstep = 4.0f;
 
+// A salvo launches up to this many missiles.
+constexpr int salvosize = 5;
+// The nuke leaves faster than the body.
+constexpr float nukespeedup = 1.1f;
+
 // The nuke arms this long after the owner's armtime.
 constexpr int32_t nukearming = 2000;
 // The sphere kind in which the nuke never launches.
@@ -183,7 +188,7 @@ void Ship::firesecondary(int target) {
             return;
         }
         drawpos = position;
-        int launched = kind == kindmsn ? launchmsn() : kind == kindhive ? launchhive() : launchemd();
+        int launched = kind == kindmsn ? launchmsn(target) : kind == kindhive ? launchhive(target) : launchemd(target);
         // A record still in flight launches nothing and leaves the latch
         // open, so a held trigger fires as soon as the record is free.
         if (!launched) return;
@@ -245,11 +250,12 @@ void Ship::autocannon() {
         aimdir = aimpoint.subtract(position);
         aimdir.normalize();
         if (std::fabs(std::acos(clampcos(aimdir.dot(forward)))) < assistcone) {
+            // No lead for an empty slot, nor in a frame that does not move.
             Player *t = cannontarget < playerslots ? players[cannontarget] : nullptr;
-            if (t) {
+            if (t && framescale > 0.0f) {
                 // Lead a pilot by its direction of motion.
                 float d = distance(aimpoint.x, aimpoint.y, aimpoint.z, position.x, position.y, position.z);
-                float steps = d / (framescale * roundleadstep);
+                float steps = framescale > 0.0f ? d / (framescale * roundleadstep) : 0.0f;
                 aimpoint = aimpoint.add(t->motion.forward.scale(t->ship.speed * steps));
                 aimdir = aimpoint.subtract(position);
                 aimdir.normalize();
@@ -271,7 +277,10 @@ void Ship::autocannon() {
     if (owner == myid) worldhooks.countfired(1);
 }
 
-void Ship::remotemissile(int8_t target, const Vector &dir, const Vector &upaxis, const Vector &at, float speed) {
+void Ship::remotemissile(int target, const Vector &dir, const Vector &upaxis, const Vector &at, float speed) {
+    // The target comes from a message or a demo: an object index below the
+    // spheres, or nothing is launched.
+    if (target < 0 || target >= sphereentries) return;
     if (target == myid) worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
     int slot = freemissile();
     if (slot < 0) return;
@@ -285,4 +294,94 @@ void Ship::remotenuke(float nukespeed, const Vector &dir, const Vector &at) {
     nuke.up = up;
     orientfromvectors(nuke);
     nuke.fire(nukespeed, drawmatrix, drawpos.x, drawpos.y, drawpos.z);
+}
+
+// The launches of the secondary kinds. Each places its projectile on the
+// body's launch point (drawpos) with the body's frame, records it, sends it
+// for the local pilot's own body online, and reports 1 when something left.
+
+int Ship::launchmissiles(int target) {
+    // With every slot in flight nothing is begun, recorded or sent.
+    if (freemissile() < 0) return 0;
+    worldhooks.beginmissile(owner);
+    int launched = 0;
+    for (int k = 0; k < salvosize; k++) {
+        int slot = freemissile();
+        if (slot < 0) break;
+        Missile &m = missiles[slot];
+        m.forward = forward;
+        m.up = up;
+        orientfromvectors(m);
+        m.launch(speed, drawmatrix, drawpos.x, drawpos.y, drawpos.z, target);
+        Vector side = sideof(m).scale(railoffset);
+        m.position = missilerail == 0 ? m.position.subtract(side) : m.position.add(side);
+        triggerlatch = 1;
+        worldhooks.addmissile(owner, slot);
+        if (owner == myid) worldhooks.countfired(1);
+        launched++;
+    }
+    worldhooks.endmissile(owner);
+    return launched > 0;
+}
+
+namespace {
+
+// The record of a single-shot kind takes the body's frame.
+void takeframe(Object &record, const Ship &body) {
+    record.forward = body.forward;
+    record.up = body.up;
+    orientfromvectors(record);
+}
+
+// Records a single-shot launch and sends it for the local pilot online.
+void reportlaunch(int owner, int target, int kind) {
+    worldhooks.recordautocannonfire(owner, target, kind);
+    if (connected && owner == myid) worldhooks.sendautocannonfire(target, kind);
+}
+
+}  // namespace
+
+int Ship::launchmsn(int target) {
+    if (msn.isactive()) return 0;
+    takeframe(msn, *this);
+    msn.fire(drawpos.x, drawpos.y, drawpos.z);
+    reportlaunch(owner, target, kindmsn);
+    return 1;
+}
+
+int Ship::launchhive(int target) {
+    if (hive.isactive()) return 0;
+    if (owner == myid) worldhooks.ffplay("HiVE", 1);
+    takeframe(hive, *this);
+    hive.launch(drawmatrix, drawpos.x, drawpos.y, drawpos.z);
+    reportlaunch(owner, target, kindhive);
+    return 1;
+}
+
+int Ship::launchemd(int target) {
+    if (emd.isactive()) return 0;
+    takeframe(emd, *this);
+    emd.fire(drawmatrix, drawpos.x, drawpos.y, drawpos.z);
+    reportlaunch(owner, target, kindemd);
+    return 1;
+}
+
+int Ship::launchnuke() {
+    // A launch restarts a nuke still in flight or blasting.
+    float nukespeed = speed * nukespeedup;
+    takeframe(nuke, *this);
+    nuke.fire(nukespeed, drawmatrix, drawpos.x, drawpos.y, drawpos.z);
+    worldhooks.recordnukemissile(owner, nukespeed, forward, position);
+    if (connected && owner == myid) worldhooks.sendnukemissile(nukespeed, forward, position);
+    return 1;
+}
+
+int Ship::startautocannon(int target) {
+    if (owner == myid) worldhooks.ffplay("Autocannon", 1);
+    burststart = gametime;
+    cannontarget = target;
+    reportlaunch(owner, target, kindautocannon);
+    Player *p = ownerof(owner);
+    if (p && p->minigunsound) worldhooks.placesound(p->minigunsound, position.x, position.y, position.z);
+    return 1;
 }

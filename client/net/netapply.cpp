@@ -332,7 +332,9 @@ int applyflagsync(const FlagSync &s) {
 
 int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up,
                  const float *position, float speed) {
-    if (!occupiedpilot(sender) || sender == myid || !validslot(target)) return 0;
+    // The target is the firer's lock: any object below the spheres, read
+    // unsigned (a rock or a gate is as good a lock as a pilot).
+    if (!occupiedpilot(sender) || sender == myid || target < 0 || target >= sphereentries) return 0;
     if (count < 1 || count > netmissilesalvo || !finitevector(up) || !finitevector(position) || !std::isfinite(speed))
         return 0;
     for (int i = 0; i < count; i++)
@@ -347,7 +349,7 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
     }
     for (int i = 0; i < count; i++) {
         Vector f(forwards[i][0], forwards[i][1], forwards[i][2]);
-        players[sender]->ship.remotemissile(int8_t(target), f, u, at, speed);
+        players[sender]->ship.remotemissile(target, f, u, at, speed);
         if (recording) netrecorder.addmissile(sender, i);
     }
     if (recording) netrecorder.endmissile(sender);

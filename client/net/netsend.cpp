@@ -377,4 +377,21 @@ void installnethooks() {
     worldhooks.sendpupgrab = [](int index) { netsession.sendpupgrab(index); };
     worldhooks.sendteleport = [](int gate, int sphere) { netsession.sendteleport(gate, sphere); };
     worldhooks.sendautocannonfire = [](int target, int kind) { netsession.sendautocannonfire(target, kind); };
+    worldhooks.sendhitnuke = [](int entry, float damage) { netsession.sendhitnuke(entry, damage); };
+    worldhooks.sendnukemissile = [](float speed, const Vector &forward, const Vector &position) {
+        float values[7] = {speed, forward.x, forward.y, forward.z, position.x, position.y, position.z};
+        netsession.sendnukemissile(values);
+    };
+    // Every body's salvo passes through these; only the local pilot's own
+    // goes on the wire (the sender reads the local body's missiles). The
+    // demo recorder, when it comes, records every salvo here too.
+    worldhooks.beginmissile = [](int owner) {
+        if (connected && owner == myid) netsession.beginmissile();
+    };
+    worldhooks.addmissile = [](int owner, int slot) {
+        if (connected && owner == myid) netsession.addmissile(slot);
+    };
+    worldhooks.endmissile = [](int owner) {
+        if (connected && owner == myid) netsession.sendmissile();
+    };
 }

@@ -238,6 +238,83 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
     kill(server.pid, SIGCONT);
 }
 
+// A salvo of two missiles, a nuke and an EMD leave one client through its
+// world's weapon code and arrive on the other's copy of the firer's body.
+TEST_F(Battle, SecondaryLaunchesCrossTheServer) {
+    startserver();
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer alpha, bravo;
+    alpha.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        s.say("welcome slot=%d", myid);
+        s.until([] { return players[2] != nullptr; });
+        s.waitcmd("fire");
+        Player *me = players[myid];
+        Ship &ship = me->ship;
+        // Eight slots still in flight: the salvo launches two.
+        for (int k = 2; k < shipmissiles; k++) ship.missiles[k].state = 1;
+        me->secondary = kindmissile;
+        me->inventory[kindmissile] = 1;
+        me->targetlock = 2;
+        ship.drawmatrix = ship.orientation;
+        ship.firesecondary(2);
+        s.say("salvo f0=%.4f,%.4f f1=%.4f,%.4f", double(ship.missiles[0].forward.x), double(ship.missiles[0].forward.y),
+              double(ship.missiles[1].forward.x), double(ship.missiles[1].forward.y));
+        s.pump(200);
+        ship.releasesecondary();
+        me->secondary = kindnuke;
+        me->inventory[kindnuke] = 1;
+        me->armtime = gametime - 5000;
+        ship.speed = 2.0f;
+        ship.firesecondary(2);
+        s.pump(200);
+        ship.releasesecondary();
+        me->secondary = kindemd;
+        me->inventory[kindemd] = 1;
+        ship.firesecondary(2);
+        s.say("launched nuke=%d emd=%d", ship.nuke.state, ship.emd.state);
+        s.waitcmd("leave");
+    });
+    ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
+    bravo.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
+        s.say("welcome slot=%d", myid);
+        s.until([] { return players[1] != nullptr; });
+        s.say("ready");
+        auto flying = [] {
+            int n = 0;
+            for (const Missile &m : players[1]->ship.missiles) n += m.state != 0;
+            return n;
+        };
+        s.until([&] { return flying() > 0; });
+        s.pump(100);
+        const Ship &ship = players[1]->ship;
+        s.say("salvo n=%d f0=%.4f,%.4f f1=%.4f,%.4f target=%d warned=%d", flying(), double(ship.missiles[0].forward.x),
+              double(ship.missiles[0].forward.y), double(ship.missiles[1].forward.x), double(ship.missiles[1].forward.y),
+              ship.missiles[0].target, sawhud("MISSILES LOCKED AND FIRED"));
+        s.until([] { return players[1]->ship.nuke.state != 0 && players[1]->ship.emd.state != 0; });
+        s.say("launched nuke=%d emd=%d", players[1]->ship.nuke.state, players[1]->ship.emd.state);
+        s.waitcmd("leave");
+    });
+    ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
+    ASSERT_FALSE(bravo.expect("ready").empty());
+    alpha.tell("fire");
+    std::string sent = alpha.expect("salvo");
+    std::string got = bravo.expect("salvo");
+    ASSERT_FALSE(got.empty()) << sent;
+    EXPECT_EQ(field(got, "n"), "2") << got;
+    EXPECT_EQ(field(got, "f0"), field(sent, "f0"));
+    EXPECT_EQ(field(got, "f1"), field(sent, "f1"));
+    EXPECT_EQ(field(got, "target"), "2");
+    EXPECT_EQ(field(got, "warned"), "1");
+    std::string there = bravo.expect("launched");
+    EXPECT_NE(field(there, "nuke"), "0") << there;
+    EXPECT_NE(field(there, "emd"), "0") << there;
+    alpha.tell("leave");
+    bravo.tell("leave");
+}
+
 TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
     startserver();
     const char *dir = server.dir.c_str();
@@ -624,7 +701,7 @@ TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
         {"short portsync", 0, message(msg::portsync, 7, 3, 0, {1.0f})},
         {"ship state of the local pilot", 0, message(msg::shippacket, 5, 9, 0, std::vector<float>(18, 0.0f))},
         {"ship state with NaN", 0, nanstate},
-        {"missile at slot 99", 0, message(msg::missile, 7, 99, 0, std::vector<float>(10, 0.0f))},
+        {"missile locked on a sphere entry", 0, message(msg::missile, 7, 255, 0, std::vector<float>(10, 0.0f))},
         {"shell slot 5", 0, message(msg::shellevent, 7, 5, 0, std::vector<float>(6, 0.0f))},
         {"score beyond an int", 0, message(msg::scorepacket, 7, 1, 1, {1e30f})},
         {"score of the local pilot", 0, message(msg::scorepacket, 5, 9, 9, {1000.0f})},

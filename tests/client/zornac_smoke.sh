@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$d"/ 2>/dev/null
+  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$data"/*.rgb "$data"/*.ttx "$d"/ 2>/dev/null
   echo "$d"
 }
 
@@ -35,12 +35,16 @@ loadedin() { for ((i = 0; i < 100; i++)); do grep -q "${2:-^finished load:}" "$1
 
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
+# Start-up uploads every picture before the first frame, which takes seconds
+# on a loaded machine: each run waits for the start world ("finished load:")
+# and then lets frames run before it closes the client.
+ready='for i in $(seq 600); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 3'
 # 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
 #    through its shutdown routine, which logs and saves "default.cfg".
 d=$(newdir x11)
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
-waitfor $! 30
+  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $ready; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+waitfor $! 90
 [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
 grep -q '^lpcmdline=-shipnum 2$' "$d/debug.out" || fail "x11: no command line in debug.out"
@@ -56,7 +60,7 @@ n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-no
 d=$(newdir offscreen)
 echo "earlier run" > "$d/debug.out"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; loadedin "$d"; kill -TERM $pid
+pid=$!; (cd "$d" && eval "$ready"); kill -TERM $pid
 waitfor $pid 10
 [ "$st" = 0 ] || fail "offscreen: status $st"
 [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
@@ -84,8 +88,8 @@ grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.
 d=$(newdir fullscreen)
 printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "\"$zornac\" & pid=\$!; $loaded; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
-waitfor $! 30
+  "\"$zornac\" & pid=\$!; $ready; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
+waitfor $! 90
 grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not end with status 0"
 grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
@@ -120,5 +124,14 @@ for sig in TERM INT; do
   grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "box: no error line ($sig)"
 done
 
+# 9. A start-up picture missing ends the client with a failure status and a
+# message naming the picture and the directory it was looked for in.
+d=$(newdir nopicture); rm -f "$d/HUD.rgb"
+(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
+pid=$!
+waitfor $pid 20
+[ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
+grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
+
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 8 scenarios passed"
+echo "zornac smoke: 9 scenarios passed"

@@ -186,3 +186,92 @@ TEST(Battle, AConversionBattleConvertsPilotsInBothBases) {
 }
 
 }  // namespace
+
+// A battle in which every pilot carries one of the six secondary kinds (by
+// slot) and pulls it every 150 frames: the projectiles of every kind fly,
+// none holds a NaN, and the same seed gives the same battle.
+struct SecondaryTally {
+    int seen[7] = {0, 0, 0, 0, 0, 0, 0};  // frames with a kind in flight
+    int badvalues = 0;
+    std::string firstbad;
+    std::string scores;
+    double checksum = 0.0;
+};
+
+SecondaryTally secondarybattle(unsigned seed, int frames) {
+    SecondaryTally t;
+    BattleOptions options;
+    options.mappath = datamap("m2.map");
+    options.seed = seed;
+    if (!buildbattle(options)) {
+        t.badvalues = 1;
+        t.firstbad = "map not read";
+        return t;
+    }
+    auto bad = [&](const Vector &v, int slot, const char *what, int f) {
+        if (finite(v)) return;
+        if (t.badvalues++ == 0) t.firstbad = std::string(what) + " of slot " + std::to_string(slot) + " frame " + std::to_string(f);
+    };
+    for (int f = 0; f < frames; f++) {
+        for (int slot = firstpilot; slot <= lastpilot; slot++) {
+            Player *p = players[slot];
+            if (!p || f % 150 != slot % 150) continue;
+            int kind = 1 + slot % 6;
+            p->secondary = kind;
+            p->inventory[kind] = 9;
+            p->energy = 100.0f;
+            p->armtime = -5000;
+            p->ship.releasesecondary();
+            p->ship.firesecondary(p->targetlock);
+        }
+        stepbattle();
+        for (int slot = firstpilot; slot <= lastpilot; slot++) {
+            const Player *p = players[slot];
+            if (!p) continue;
+            const Ship &s = p->ship;
+            for (const Missile &m : s.missiles)
+                if (m.state) {
+                    t.seen[1]++;
+                    bad(m.position, slot, "missile", f);
+                    bad(m.up, slot, "missile up", f);
+                    t.checksum += m.position.x;
+                }
+            if (s.msn.state) {
+                t.seen[2]++;
+                bad(Vector(s.msn.darts[0].x, s.msn.darts[0].y, s.msn.darts[0].z), slot, "msn", f);
+            }
+            if (s.hive.state) {
+                t.seen[3]++;
+                bad(s.hive.position, slot, "hive", f);
+                t.checksum += s.hive.position.z;
+            }
+            if (s.emd.state) {
+                t.seen[4]++;
+                bad(s.emd.position, slot, "emd", f);
+            }
+            for (const AutocannonRound &r : s.rounds)
+                if (r.state) {
+                    t.seen[5]++;
+                    bad(r.position, slot, "round", f);
+                }
+            if (s.nuke.state) {
+                t.seen[6]++;
+                bad(s.nuke.position, slot, "nuke", f);
+                t.checksum += s.nuke.blastradius;
+            }
+            bad(s.position, slot, "ship", f);
+        }
+    }
+    t.scores = battlescores();
+    return t;
+}
+
+TEST(Battle, EverySecondaryFliesWithoutNaNAndRepeats) {
+    SecondaryTally a = secondarybattle(5, 3000);
+    EXPECT_EQ(a.badvalues, 0) << a.firstbad;
+    for (int kind = 1; kind <= 6; kind++) EXPECT_GT(a.seen[kind], 0) << "kind " << kind;
+    SecondaryTally b = secondarybattle(5, 3000);
+    EXPECT_EQ(a.scores, b.scores);
+    EXPECT_EQ(a.checksum, b.checksum);
+    for (int kind = 1; kind <= 6; kind++) EXPECT_EQ(a.seen[kind], b.seen[kind]) << "kind " << kind;
+}

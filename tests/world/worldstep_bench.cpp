@@ -1,10 +1,12 @@
 // Timing of one world step: 62 computer pilots fighting on the generated
 // m2.map. Each step is timed alone, so the figures are the median and the
 // spread of single steps, not an average over a batch.
-//   worldstep_bench [map] [steps] [seed] [guns]
+//   worldstep_bench [map] [steps] [seed] [guns|secondaries]
 // With "guns" every pilot holds its gun trigger and keeps turning with
 // fixed inputs (its computer pilot idle), so every gun fires as often as it
-// can: the step's worst case for shells.
+// can: the step's worst case for shells. With "secondaries" every pilot
+// carries one of the six secondary kinds (by slot) and pulls it again every
+// 150 frames, so every kind is in flight all the time.
 #include <time.h>
 
 #include <algorithm>
@@ -56,6 +58,35 @@ void holdguns() {
     }
 }
 
+// Every pilot's secondary of its slot's kind, with ammunition and energy,
+// pulled afresh in frame f when it is the pilot's turn.
+void pullsecondaries(long f) {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        Player *p = players[slot];
+        if (!p || f % 150 != slot % 150) continue;
+        int kind = 1 + slot % 6;
+        p->secondary = kind;
+        p->inventory[kind] = 9;
+        p->energy = 100.0f;
+        p->armtime = -5000;
+        p->ship.releasesecondary();
+        p->ship.firesecondary(p->targetlock);
+    }
+}
+
+int secondariesinflight() {
+    int n = 0;
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        const Player *p = players[slot];
+        if (!p) continue;
+        const Ship &s = p->ship;
+        for (const Missile &m : s.missiles) n += m.state != 0;
+        for (const AutocannonRound &r : s.rounds) n += r.state != 0;
+        n += (s.hive.state != 0) + (s.msn.state != 0) + (s.emd.state != 0) + (s.nuke.state != 0);
+    }
+    return n;
+}
+
 double at(const std::vector<double> &sorted, double q) {
     size_t i = size_t(q * double(sorted.size() - 1) + 0.5);
     return sorted[i];
@@ -75,12 +106,17 @@ int main(int argc, char **argv) {
     }
     bool guns = argc > 4 && std::string(argv[4]) == "guns";
     if (guns) holdguns();
-    for (int f = 0; f < warmupframes; f++) stepbattle();
+    bool secondaries = argc > 4 && std::string(argv[4]) == "secondaries";
+    for (int f = 0; f < warmupframes; f++) {
+        if (secondaries) pullsecondaries(f);
+        stepbattle();
+    }
 
     std::vector<double> micros;
     micros.reserve(size_t(steps));
-    long shells = 0, alive = 0;
+    long shells = 0, alive = 0, weapons = 0;
     for (long i = 0; i < steps; i++) {
+        if (secondaries) pullsecondaries(warmupframes + i);
         gametime += battleframecs;
         framescale = battleframescale;
         double start = nowmicros();
@@ -89,6 +125,7 @@ int main(int argc, char **argv) {
         scenestate(anysphere);  // the scene's share, not timed
         micros.push_back(took);
         shells += shellsinflight();
+        weapons += secondariesinflight();
         for (int slot = firstpilot; slot <= lastpilot; slot++)
             if (players[slot] && players[slot]->deathtimer == 0.0f) alive++;
     }
@@ -103,11 +140,11 @@ int main(int argc, char **argv) {
         kills += players[slot]->kills;
     }
     std::printf("world step, %d pilots on %s, %ld steps after %d warm-up frames%s\n", pilots,
-                options.mappath.c_str(), steps, warmupframes, guns ? ", every gun held" : "");
+                options.mappath.c_str(), steps, warmupframes, guns ? ", every gun held" : secondaries ? ", every secondary pulled" : "");
     std::printf("median %.1f us  p10 %.1f  p90 %.1f  p99 %.1f  min %.1f  max %.1f  mean %.1f\n", at(sorted, 0.5),
                 at(sorted, 0.1), at(sorted, 0.9), at(sorted, 0.99), sorted.front(), sorted.back(),
                 sum / double(steps));
-    std::printf("per step: %.1f shells in flight, %.1f pilots alive; kills so far %d\n",
-                double(shells) / double(steps), double(alive) / double(steps), kills);
+    std::printf("per step: %.1f shells and %.1f secondary projectiles in flight, %.1f pilots alive; kills so far %d\n",
+                double(shells) / double(steps), double(weapons) / double(steps), double(alive) / double(steps), kills);
     return 0;
 }

@@ -1,0 +1,43 @@
+// A small painter for the generated pictures: a float RGBA canvas with y
+// downward, smooth noise, shapes and TrueType text, saved as SGI pictures or
+// handed on as rows bottom first.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Colour {
+    float r, g, b, a;
+};
+
+struct Canvas {
+    int width, height;
+    std::vector<float> px;  // RGBA, 0..1, row 0 at the top
+
+    Canvas(int w, int h, Colour fill);
+    float *at(int x, int y) { return &px[(size_t(y) * width + x) * 4]; }
+    // Lays colour over pixel (x, y) with coverage 0..1; outside is ignored.
+    void blend(int x, int y, Colour c, float coverage);
+    void rect(float x0, float y0, float x1, float y1, Colour c);
+    void frame(float x0, float y0, float x1, float y1, float thickness, Colour c);
+    // A disc, or a ring of the given thickness when thickness > 0, with
+    // soft edges.
+    void circle(float cx, float cy, float radius, float thickness, Colour c);
+    void line(float x0, float y0, float x1, float y1, float thickness, Colour c);
+    // Text with its baseline at y; face 0 bold sans, 1 sans, 2 mono. Returns
+    // the advance in pixels (0 when the font is missing).
+    float text(float x, float y, float size, int face, const std::string &s, Colour c);
+    float textwidth(float size, int face, const std::string &s);
+    // Centred on cx.
+    void centredtext(float cx, float y, float size, int face, const std::string &s, Colour c);
+    // Rows bottom first, 3 or 4 bytes per pixel.
+    std::vector<uint8_t> bytes(int channels) const;
+};
+
+// Smooth value noise in 0..1 over a period (tileable), and its fractal sum.
+float noise2(float x, float y, int period, unsigned seed);
+float fbm(float x, float y, int period, int octaves, unsigned seed);
+
+int savesgi(const std::string &path, const Canvas &c, int channels);
+// Releases the fonts the painter opened.
+void closepaintfonts();

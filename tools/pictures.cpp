@@ -1,0 +1,494 @@
+// The ".rgb" pictures of the client: effect textures, HUD and menu
+// pictures, team, ground and metal textures, the loading screen's pictures;
+// and the sphere skins (".ttx") every generated map names.
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "formats/ttx.h"
+#include "tools/generator.h"
+#include "tools/paint.h"
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+
+Colour rgba(float r, float g, float b, float a = 1) { return {r, g, b, a}; }
+
+// Effect pictures: 64 x 64 RGB on black; the client makes dark pixels clear.
+Canvas plasma() {
+    Canvas c(64, 64, rgba(0, 0, 0));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            float d = std::hypot(x - 31.5f, y - 31.5f) / 32;
+            float n = fbm(x / 16.0f, y / 16.0f, 4, 4, 11);
+            float glow = std::fmax(0, 1 - d * (0.8f + 0.6f * n));
+            glow *= glow;
+            float *p = c.at(x, y);
+            p[0] = glow * 0.55f + glow * glow * 0.45f;
+            p[1] = glow * 0.75f + glow * glow * 0.25f;
+            p[2] = std::fmin(1, glow * 1.4f);
+        }
+    return c;
+}
+
+Canvas ring() {
+    Canvas c(64, 64, rgba(0, 0, 0));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            float a = std::atan2(y - 31.5f, x - 31.5f);
+            float d = std::hypot(x - 31.5f, y - 31.5f);
+            float wobble = 1.5f * noise2((a + pi) * 4, 0, 25, 5);
+            float band = std::exp(-std::pow((d - 24 - wobble) / 3.0f, 2));
+            float *p = c.at(x, y);
+            p[0] = band * 0.6f;
+            p[1] = band * 1.0f;
+            p[2] = band * 0.8f;
+        }
+    return c;
+}
+
+Canvas portal() {
+    Canvas c(64, 64, rgba(0, 0, 0));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            float a = std::atan2(y - 31.5f, x - 31.5f), d = std::hypot(x - 31.5f, y - 31.5f) / 32;
+            float swirl = 0.5f + 0.5f * std::sin(a * 3 + d * 12);
+            float v = std::fmax(0, 1 - d) * (0.35f + 0.65f * swirl);
+            float *p = c.at(x, y);
+            p[0] = v * 0.8f;
+            p[1] = v * 0.35f;
+            p[2] = std::fmin(1, v * 1.3f);
+        }
+    return c;
+}
+
+Canvas fire() {
+    Canvas c(64, 64, rgba(0, 0, 0));
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            float n = fbm(x / 16.0f, y / 16.0f, 4, 5, 23);
+            float v = std::pow(n, 1.5f) * 1.7f;
+            float *p = c.at(x, y);
+            p[0] = std::fmin(1, v * 1.5f);
+            p[1] = std::fmin(1, v * v * 1.1f);
+            p[2] = std::fmin(1, v * v * v * 0.6f);
+        }
+    return c;
+}
+
+// A soft radial burst with spikes (nova, EMP, hive glows).
+Canvas burst(int size, Colour tint, int spikes, float ringat, unsigned seed) {
+    Canvas c(size, size, rgba(0, 0, 0, 0));
+    float h = size / 2.0f;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            float dx = (x + 0.5f - h) / h, dy = (y + 0.5f - h) / h, d = std::hypot(dx, dy);
+            float a = std::atan2(dy, dx);
+            float core = std::exp(-d * d * 18);
+            float spike = spikes ? std::pow(std::fabs(std::cos(a * spikes / 2)), 40.0f) * std::fmax(0, 1 - d) : 0;
+            float ringv = ringat > 0 ? std::exp(-std::pow((d - ringat) / 0.06f, 2)) *
+                                            (0.6f + 0.4f * noise2((a + pi) * 6, d * 4, 37, seed))
+                                     : 0;
+            float glow = std::fmax(0, 1 - d) * 0.35f;
+            float v = std::fmin(1, core + spike * 0.8f + ringv + glow * glow);
+            float *p = c.at(x, y);
+            p[0] = std::fmin(1, v * tint.r + core);
+            p[1] = std::fmin(1, v * tint.g + core);
+            p[2] = std::fmin(1, v * tint.b + core);
+            p[3] = v;
+        }
+    return c;
+}
+
+// A hexagonal cluster glow for the HiVE missile (white: wireframe variant).
+Canvas hive(int white) {
+    Canvas c(64, 64, rgba(0, 0, 0, 0));
+    Colour col = white ? rgba(1, 1, 1) : rgba(1, 0.75f, 0.2f);
+    for (int i = 0; i < 7; i++) {
+        float a = i * pi / 3, r = i ? 16.0f : 0.0f;
+        float cx = 32 + r * std::cos(a), cy = 32 + r * std::sin(a);
+        for (int k = 0; k < 6; k++) {
+            float a0 = k * pi / 3 + pi / 6, a1 = a0 + pi / 3;
+            c.line(cx + 8 * std::cos(a0), cy + 8 * std::sin(a0), cx + 8 * std::cos(a1), cy + 8 * std::sin(a1), 2,
+                   col);
+        }
+        if (!white) c.circle(cx, cy, 5, 0, rgba(1, 0.9f, 0.6f, 0.6f));
+    }
+    return c;
+}
+
+// Team plating: panels with seams and rivets around the team's colour; the
+// mean of every channel is then pulled back to the colour itself.
+Canvas teamplate(float r, float g, float b, unsigned seed) {
+    Canvas c(256, 256, rgba(r, g, b));
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            float n = fbm(x / 64.0f, y / 64.0f, 4, 4, seed) - 0.5f;
+            float seam = (x % 64 < 2 || y % 32 < 2) ? -0.18f : ((x % 64 == 2 || y % 32 == 2) ? 0.1f : 0);
+            float rivet = ((x % 64 == 6 || x % 64 == 58) && (y % 32 == 6 || y % 32 == 26)) ? 0.15f : 0;
+            float k = 1 + n * 0.35f + seam + rivet;
+            float *p = c.at(x, y);
+            p[0] = r * k;
+            p[1] = g * k;
+            p[2] = b * k;
+        }
+    // Two passes of shifting bring the clamped mean onto the colour.
+    for (int pass = 0; pass < 3; pass++) {
+        double sum[3] = {0, 0, 0};
+        for (size_t i = 0; i < c.px.size(); i += 4)
+            for (int k = 0; k < 3; k++) sum[k] += std::fmin(1, std::fmax(0, c.px[i + k]));
+        const float want[3] = {r, g, b};
+        for (int k = 0; k < 3; k++) {
+            float shift = want[k] - float(sum[k] / (256.0 * 256.0));
+            for (size_t i = 0; i < c.px.size(); i += 4) c.px[i + k] = std::fmin(1, std::fmax(0, c.px[i + k] + shift));
+        }
+    }
+    // The client takes a texture's colour from row 254, column 2 (bottom up).
+    float *mark = c.at(2, 256 - 1 - 254);
+    mark[0] = r;
+    mark[1] = g;
+    mark[2] = b;
+    return c;
+}
+
+Canvas ground() {
+    Canvas c(256, 256, rgba(0, 0, 0));
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            float n = fbm(x / 32.0f, y / 32.0f, 8, 5, 71);
+            float crack = std::fabs(noise2(x / 16.0f, y / 16.0f, 16, 72) - 0.5f) < 0.02f ? 0.6f : 1;
+            float *p = c.at(x, y);
+            p[0] = (0.30f + 0.35f * n) * crack;
+            p[1] = (0.26f + 0.28f * n) * crack;
+            p[2] = (0.20f + 0.2f * n) * crack;
+        }
+    return c;
+}
+
+Canvas metal() {
+    Canvas c(256, 256, rgba(0, 0, 0));
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            float brush = noise2(x / 64.0f, y * 2.0f, 4, 81) * 0.12f + fbm(x / 32.0f, y / 32.0f, 8, 3, 82) * 0.1f;
+            float v = 0.5f + brush + ((y % 128) < 2 ? -0.2f : 0);
+            float *p = c.at(x, y);
+            p[0] = v;
+            p[1] = v * 1.01f;
+            p[2] = v * 1.05f;
+        }
+    for (int i = 0; i < 8; i++) {
+        c.circle(8 + i * 32 + 8, 8, 2.5f, 0, rgba(0.8f, 0.8f, 0.85f));
+        c.circle(8 + i * 32 + 8, 136, 2.5f, 0, rgba(0.8f, 0.8f, 0.85f));
+    }
+    return c;
+}
+
+Canvas nukem() {
+    Canvas c(128, 128, rgba(0.85f, 0.75f, 0.1f));
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++)
+            if (((x + y) / 12) % 2 && (y < 18 || y > 110)) c.blend(x, y, rgba(0.08f, 0.08f, 0.08f), 1);
+    // The radiation trefoil.
+    for (int k = 0; k < 3; k++) {
+        float a0 = -pi / 2 + k * 2 * pi / 3 - pi / 6;
+        for (int y = 20; y < 108; y++)
+            for (int x = 20; x < 108; x++) {
+                float dx = x + 0.5f - 64, dy = y + 0.5f - 64, d = std::hypot(dx, dy);
+                float a = std::atan2(dy, dx) - a0;
+                while (a < 0) a += 2 * pi;
+                if (d > 11 && d < 40 && a < pi / 3) c.blend(x, y, rgba(0.08f, 0.08f, 0.08f), 1);
+            }
+    }
+    c.circle(64, 64, 8, 0, rgba(0.08f, 0.08f, 0.08f));
+    return c;
+}
+
+// A starry nebula background over the whole canvas.
+void nebula(Canvas *c, Colour a, Colour b, unsigned seed, float scale) {
+    for (int y = 0; y < c->height; y++)
+        for (int x = 0; x < c->width; x++) {
+            float fx = x * scale / c->width, fy = y * scale / c->height;
+            float n = fbm(fx, fy, int(scale), 6, seed);
+            float m = fbm(fx + 5, fy + 9, int(scale), 5, seed + 7);
+            float cloud = std::pow(std::fmax(0, n - 0.35f) * 1.6f, 1.6f);
+            float *p = c->at(x, y);
+            p[0] = 0.01f + cloud * (a.r * m + b.r * (1 - m));
+            p[1] = 0.01f + cloud * (a.g * m + b.g * (1 - m));
+            p[2] = 0.03f + cloud * (a.b * m + b.b * (1 - m));
+            p[3] = 1;
+        }
+    uint32_t s = seed * 2654435761u + 1;
+    int stars = c->width * c->height / 300;
+    for (int i = 0; i < stars; i++) {
+        s = s * 1664525u + 1013904223u;
+        int x = int((s >> 8) % unsigned(c->width));
+        s = s * 1664525u + 1013904223u;
+        int y = int((s >> 8) % unsigned(c->height));
+        s = s * 1664525u + 1013904223u;
+        float v = 0.4f + ((s >> 8) & 255) / 425.0f;
+        c->blend(x, y, rgba(v, v, std::fmin(1, v * 1.1f)), 1);
+        if (((s >> 20) & 15) == 0) c->circle(x + 0.5f, y + 0.5f, 1.6f, 0, rgba(v, v, 1, 0.5f));
+    }
+}
+
+// A labelled console panel: dark gradient, bevel, a title bar.
+void panel(Canvas *c, float x0, float y0, float x1, float y1, const std::string &title, Colour accent) {
+    for (int y = int(y0); y < int(y1); y++) {
+        float t = (y - y0) / (y1 - y0);
+        c->rect(x0, float(y), x1, float(y + 1), rgba(0.06f + 0.05f * (1 - t), 0.08f + 0.05f * (1 - t), 0.12f, 0.92f));
+    }
+    c->frame(x0, y0, x1, y1, 1.5f, accent);
+    if (!title.empty()) {
+        c->rect(x0, y0, x1, y0 + 20, rgba(accent.r * 0.5f, accent.g * 0.5f, accent.b * 0.5f, 0.9f));
+        c->centredtext((x0 + x1) / 2, y0 + 15, 13, 0, title, rgba(1, 1, 1));
+    }
+}
+
+Canvas keymenu(int page) {
+    Canvas c(256, 256, rgba(0, 0, 0, 0));
+    static const char *const keys[2][11][2] = {
+        {{"A / Z", "Throttle up / down"},
+         {"Arrows", "Pitch and roll"},
+         {"< >", "Yaw left / right"},
+         {"Space", "Fire guns"},
+         {"Enter", "Fire missile"},
+         {"1 - 6", "Select weapon"},
+         {"T", "Next target"},
+         {"R", "Nearest target"},
+         {"B", "Afterburner"},
+         {"P", "Pause"},
+         {"F1", "This help / more"}},
+        {{"F2", "Cockpit view"},
+         {"F3", "Chase view"},
+         {"F4", "Orbit view"},
+         {"F5", "Fly-by view"},
+         {"V", "Padlock target"},
+         {"M", "Map of sphere"},
+         {"Tab", "Scoreboard"},
+         {"C", "Chat"},
+         {"~", "Console"},
+         {"F12", "Screenshot"},
+         {"Esc", "Menu"}},
+    };
+    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2" : "KEYS  1 / 2", rgba(0.3f, 0.7f, 1));
+    for (int i = 0; i < 11; i++) {
+        float y = 44 + i * 19.5f;
+        c.rect(10, y - 13, 72, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
+        c.centredtext(41, y, 12, 2, keys[page][i][0], rgba(1, 1, 0.6f));
+        c.text(80, y, 12, 1, keys[page][i][1], rgba(0.9f, 0.95f, 1));
+    }
+    return c;
+}
+
+Canvas logo(int width, int height, const std::string &big, const std::string &small) {
+    Canvas c(width, height, rgba(0, 0, 0, 0));
+    float size = height * 0.55f;
+    float w = c.textwidth(size, 0, big);
+    if (w > width * 0.92f) size *= width * 0.92f / w;
+    for (int glow = 6; glow > 0; glow -= 2)
+        for (int dx = -glow; dx <= glow; dx += glow)
+            c.centredtext(width / 2.0f + dx, height * 0.62f, size, 0, big, rgba(1, 0.5f, 0.1f, 0.12f));
+    c.centredtext(width / 2.0f, height * 0.62f, size, 0, big, rgba(1, 0.85f, 0.3f));
+    if (!small.empty()) c.centredtext(width / 2.0f, height * 0.9f, size * 0.32f, 1, small, rgba(0.7f, 0.9f, 1));
+    return c;
+}
+
+Canvas buttons() {
+    Canvas c(256, 256, rgba(0, 0, 0, 0));
+    static const char *const labels[] = {"START", "JOIN", "OPTIONS", "PILOT", "MISSION", "BACK", "OK", "QUIT"};
+    for (int i = 0; i < 8; i++) {
+        float y0 = 4 + i * 31.5f, y1 = y0 + 27;
+        for (int y = int(y0); y < int(y1); y++) {
+            float t = (y - y0) / 27;
+            c.rect(6, float(y), 250, float(y + 1), rgba(0.15f + 0.25f * (1 - t), 0.2f + 0.25f * (1 - t), 0.35f + 0.3f * (1 - t)));
+        }
+        c.frame(6, y0, 250, y1, 1.5f, rgba(0.6f, 0.8f, 1));
+        c.centredtext(128, y0 + 19, 15, 0, labels[i], rgba(1, 1, 1));
+    }
+    return c;
+}
+
+Canvas loadingpicture() {
+    Canvas c(256, 64, rgba(0, 0, 0, 0));
+    panel(&c, 1, 1, 255, 63, "", rgba(0.9f, 0.7f, 0.2f));
+    c.centredtext(128, 30, 20, 0, "LOADING", rgba(1, 0.9f, 0.4f));
+    for (int i = 0; i < 10; i++) c.rect(28 + i * 20.5f, 40, 44 + i * 20.5f, 52, rgba(0.9f, 0.6f, 0.15f, 0.4f + i * 0.06f));
+    return c;
+}
+
+// The HUD atlas: sight, radar scope, bars and brackets in white on clear,
+// tinted by the HUD's colour when drawn.
+Canvas hud() {
+    Canvas c(256, 256, rgba(0, 0, 0, 0));
+    Colour w = rgba(1, 1, 1);
+    c.circle(64, 64, 40, 2, w);
+    c.line(64, 16, 64, 44, 2, w);
+    c.line(64, 84, 64, 112, 2, w);
+    c.line(16, 64, 44, 64, 2, w);
+    c.line(84, 64, 112, 64, 2, w);
+    c.circle(64, 64, 2.5f, 0, w);
+    c.circle(192, 64, 58, 2, w);
+    c.circle(192, 64, 38, 1, rgba(1, 1, 1, 0.6f));
+    c.circle(192, 64, 18, 1, rgba(1, 1, 1, 0.4f));
+    c.line(192, 8, 192, 120, 1, rgba(1, 1, 1, 0.4f));
+    c.line(136, 64, 248, 64, 1, rgba(1, 1, 1, 0.4f));
+    for (int i = 0; i < 10; i++) c.rect(12 + i * 23.0f, 140, 30 + i * 23.0f, 160, w);
+    c.frame(8, 170, 120, 200, 2, w);
+    c.rect(12, 174, 116, 196, rgba(1, 1, 1, 0.5f));
+    for (int k = 0; k < 4; k++) {
+        float x = 136 + (k % 2) * 104, y = 172 + (k / 2) * 64;
+        float sx = k % 2 ? -1 : 1, sy = k / 2 ? -1 : 1;
+        c.line(x, y, x + sx * 18, y, 2.5f, w);
+        c.line(x, y, x, y + sy * 18, 2.5f, w);
+    }
+    c.text(10, 225, 14, 0, "SHD", w);
+    c.text(60, 225, 14, 0, "NRG", w);
+    c.text(10, 248, 14, 0, "SPD", w);
+    c.text(60, 248, 14, 0, "TGT", w);
+    return c;
+}
+
+Canvas moviecard() {
+    Canvas c(256, 256, rgba(0, 0, 0));
+    nebula(&c, rgba(0.9f, 0.4f, 0.2f), rgba(0.2f, 0.3f, 0.9f), 404, 4);
+    c.centredtext(128, 140, 44, 0, "ZORNA", rgba(1, 0.85f, 0.3f));
+    c.centredtext(128, 170, 13, 1, "feed standing by", rgba(0.8f, 0.9f, 1));
+    return c;
+}
+
+// A fighter seen from behind and above, as the intro's subject.
+void fighter(Canvas *c, float cx, float cy, float s) {
+    Colour hull = rgba(0.55f, 0.6f, 0.68f), dark = rgba(0.25f, 0.28f, 0.34f);
+    for (int i = 0; i < 40; i++) {
+        float t = i / 40.0f;
+        c->line(cx - s * (1 - t) * 1.6f, cy + s * 0.25f - t * s * 0.45f, cx + s * (1 - t) * 1.6f,
+                cy + s * 0.25f - t * s * 0.45f, 2, i % 8 ? hull : dark);
+    }
+    c->line(cx, cy - s * 0.9f, cx, cy + s * 0.3f, s * 0.35f, hull);
+    c->line(cx - s * 0.9f, cy + s * 0.2f, cx - s * 1.2f, cy - s * 0.35f, s * 0.1f, dark);
+    c->line(cx + s * 0.9f, cy + s * 0.2f, cx + s * 1.2f, cy - s * 0.35f, s * 0.1f, dark);
+    c->circle(cx, cy - s * 0.35f, s * 0.12f, 0, rgba(0.3f, 0.7f, 1, 0.9f));
+    c->circle(cx - s * 0.15f, cy + s * 0.32f, s * 0.09f, 0, rgba(1, 0.6f, 0.2f));
+    c->circle(cx + s * 0.15f, cy + s * 0.32f, s * 0.09f, 0, rgba(1, 0.6f, 0.2f));
+    c->circle(cx - s * 0.15f, cy + s * 0.32f, s * 0.2f, 0, rgba(1, 0.5f, 0.1f, 0.3f));
+    c->circle(cx + s * 0.15f, cy + s * 0.32f, s * 0.2f, 0, rgba(1, 0.5f, 0.1f, 0.3f));
+}
+
+Canvas intro() {
+    Canvas c(512, 512, rgba(0, 0, 0));
+    nebula(&c, rgba(0.8f, 0.25f, 0.5f), rgba(0.2f, 0.35f, 0.9f), 900, 4);
+    // A planet's limb along the bottom.
+    for (int y = 340; y < 512; y++)
+        for (int x = 0; x < 512; x++) {
+            float d = std::hypot(x - 256.0f, y - 1100.0f);
+            if (d < 740) {
+                float shade = std::fmin(1, (740 - d) / 40) * (0.35f + 0.3f * fbm(x / 64.0f, y / 32.0f, 8, 4, 901));
+                c.blend(x, y, rgba(0.2f * shade + 0.05f, 0.35f * shade + 0.05f, 0.55f * shade + 0.1f), 1);
+            } else if (d < 752) {
+                c.blend(x, y, rgba(0.4f, 0.7f, 1, 1), (752 - d) / 12 * 0.8f);
+            }
+        }
+    fighter(&c, 300, 250, 60);
+    fighter(&c, 140, 190, 26);
+    return c;
+}
+
+Canvas header() {
+    Canvas c(256, 32, rgba(0, 0, 0, 0));
+    c.text(4, 24, 22, 0, "ZORNA", rgba(1, 0.85f, 0.3f));
+    c.text(100, 23, 12, 1, "starting up", rgba(0.7f, 0.9f, 1));
+    c.rect(100, 27, 250, 28.5f, rgba(1, 0.85f, 0.3f, 0.8f));
+    return c;
+}
+
+struct Named {
+    const char *file;
+    Canvas picture;
+    int channels;
+};
+
+// Sphere skins: a nebula whose colours follow the label, so each sphere of a
+// map looks its own.
+int writeskin(const std::string &dir, const std::string &label) {
+    unsigned seed = 0;
+    for (char ch : label) seed = seed * 31u + unsigned(uint8_t(ch));
+    static const Colour palette[] = {
+        rgba(0.9f, 0.3f, 0.3f), rgba(0.3f, 0.5f, 1), rgba(0.4f, 0.9f, 0.5f), rgba(0.9f, 0.4f, 0.9f),
+        rgba(1, 0.8f, 0.3f),    rgba(0.3f, 0.9f, 0.9f), rgba(0.9f, 0.6f, 0.3f), rgba(0.6f, 0.5f, 1),
+    };
+    Colour a = palette[seed % 8], b = palette[(seed / 8 + 3) % 8];
+    if (label.find("romeo") != std::string::npos) a = b = rgba(1, 0.25f, 0.2f);
+    if (label.find("bravo") != std::string::npos) a = b = rgba(0.25f, 0.4f, 1);
+    Canvas c(256, 256, rgba(0, 0, 0));
+    nebula(&c, a, b, seed % 100000, 4);
+    std::vector<uint8_t> rgb = c.bytes(3);
+    std::string path = dir + "/" + label;
+    if (writettx(path.c_str(), rgb.data())) return 1;
+    fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int writepictures(const std::string &dir) {
+    struct Team {
+        const char *file;
+        float r, g, b;
+    };
+    static const Team teams[] = {
+        {"gray.rgb", 0.55f, 0.55f, 0.55f}, {"red.rgb", 0.8f, 0.15f, 0.12f},    {"blue.rgb", 0.15f, 0.3f, 0.85f},
+        {"green.rgb", 0.15f, 0.7f, 0.2f},  {"magenta.rgb", 0.75f, 0.15f, 0.7f}, {"yellow.rgb", 0.85f, 0.75f, 0.1f},
+        {"cyan.rgb", 0.1f, 0.7f, 0.75f},
+    };
+    std::vector<Named> pictures;
+    pictures.push_back({"plasma0000.rgb", plasma(), 3});
+    pictures.push_back({"ring0000.rgb", ring(), 3});
+    pictures.push_back({"port0000.rgb", portal(), 3});
+    pictures.push_back({"nuke0000.rgb", fire(), 3});
+    pictures.push_back({"HUD.rgb", hud(), 4});
+    pictures.push_back({"hive.rgb", hive(0), 4});
+    pictures.push_back({"hivew.rgb", hive(1), 4});
+    pictures.push_back({"EMP.rgb", burst(128, rgba(0.4f, 0.7f, 1), 0, 0.8f, 51), 4});
+    pictures.push_back({"nova2.rgb", burst(128, rgba(1, 0.75f, 0.4f), 8, 0, 52), 4});
+    pictures.push_back({"keymenu1.rgb", keymenu(0), 4});
+    pictures.push_back({"keymenu2.rgb", keymenu(1), 4});
+    pictures.push_back({"demologo.rgb", logo(256, 128, "ZORNA", "DEMO  -  press any key"), 4});
+    pictures.push_back({"loading.rgb", loadingpicture(), 4});
+    pictures.push_back({"buttons.rgb", buttons(), 4});
+    unsigned seed = 300;
+    for (const Team &t : teams) pictures.push_back({t.file, teamplate(t.r, t.g, t.b, seed++), 3});
+    pictures.push_back({"ground.rgb", ground(), 3});
+    pictures.push_back({"nukem.rgb", nukem(), 3});
+    pictures.push_back({"zorna2000a.rgb", moviecard(), 3});
+    pictures.push_back({"metal.rgb", metal(), 3});
+    pictures.push_back({"intro.rgb", intro(), 3});
+    pictures.push_back({"header.rgb", header(), 4});
+    int ok = 1;
+    for (const Named &n : pictures) ok = savesgi(dir + "/" + n.file, n.picture, n.channels) && ok;
+    closepaintfonts();
+    return ok;
+}
+
+int writesphereskins(const std::string &dir) {
+    // Every ".ttx" word of the written maps names a skin.
+    std::set<std::string> labels;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".map") != 0) continue;
+        std::ifstream in(dir + "/" + name);
+        std::string word;
+        while (in >> word)
+            if (word.size() > 4 && word.compare(word.size() - 4, 4, ".ttx") == 0) labels.insert(word);
+    }
+    closedir(d);
+    int ok = !labels.empty();
+    for (const std::string &label : labels) ok = writeskin(dir, label) && ok;
+    return ok;
+}
