@@ -6,6 +6,9 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/input/forcefeedback.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
@@ -23,13 +26,15 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     drawloadingscreen();
     drawloadingscreen();
+    openintromovie();
     loadpilotsettings();
+    openmovies();
     drawloadingscreen();
     loadeffecttextures();
     loadpictures();
     loadtexturetable();
     drawloadingscreen();
-    // The effect animations' place: their screen line keeps the count.
+    loadeffectblocks();
     drawloadingscreen();
     drawloadingscreen();
     drawloadingscreen();
@@ -37,6 +42,9 @@ void loadassets(int shipnum, int teamnum) {
     glCullFace(GL_BACK);
     resetviewstate();
     drawloadingscreen();
+    drawloadingscreen();
+    initforcefeedback();
+    initsound();
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();

@@ -7,6 +7,8 @@ extern int screensaverwason;
 
 constexpr int loadinglinecount = 18;
 extern char loadinglines[loadinglinecount][256];
+// The loading screen's line that names the joystick.
+constexpr int joysticklinenumber = 11;
 
 // Everything from the world's tables to the frame loop (the entry has read
 // the options and opened the window); never returns.

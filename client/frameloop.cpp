@@ -6,10 +6,14 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/input.h"
+#include "client/input/joystick.h"
 #include "client/net/netsession.h"
 #include "client/options.h"
+#include "client/render/scene.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/events.h"
@@ -62,7 +66,10 @@ float* localcontrols() {
 }
 
 void steerlocalpilot() {
-    if (config.joystickmode) return;  // the joystick step arrives with the joystick layer
+    if (config.joystickmode) {
+        joystickframe();
+        return;
+    }
     if (config.mouselook || config.menuactive || config.keyboardmode) return;
     float* controls = localcontrols();
     if (!controls) return;
@@ -81,9 +88,13 @@ void startloop() {
     config.viewslot = myid;
     config.startslot = myid;
     installnethooks();
+    installdemo();
     netsession.pump = readinput;
-    // Without a host from -connect the attract demo would start here.
-    if (connecthost[0]) connectatstart();
+    // Without a host from -connect the attract demo plays, and loops.
+    if (connecthost[0])
+        connectatstart();
+    else
+        demo.playdemo();
 }
 
 // The network steps around the world step: what arrived, then what leaves.
@@ -117,6 +128,9 @@ int teamrespawnmode(int mode) {
 }  // namespace
 
 void connectatstart() {
+    // A game starts: the attract loop ends, and whatever plays or records
+    // is closed (clearing the flags alone would leave the streams open).
+    demo.endattract();
     config.demorecording = 0;
     config.demoplaying = 0;
     std::snprintf(config.serverhost, sizeof config.serverhost, "%s", connecthost);
@@ -143,6 +157,17 @@ void connectatstart() {
 }
 
 void refreshdrawstate() { scenestate(anysphere); }
+
+// The front end and the results screen draw themselves when they are up;
+// every other turn shows the flight.
+void drawturn() {
+    if (config.menuactive) return;
+    if (betweenlevels) {
+        drawresults();
+        return;
+    }
+    renderscene();
+}
 
 void stepturn() {
     receivenetwork();
@@ -227,13 +252,19 @@ void mainloop() {
         config.timeontarget = gametime;
         framecount++;
         refreshdrawstate();
+        if (config.menuactive) {
+            frontend.drawframe();
+        } else {
+            drawturn();
+            drawflightoverlays();
+        }
+        reapchildren();
         readinput();
         mousemoved = 0;
         if (windowclosed) shutdown();
         steerlocalpilot();
         stepturn();
-        // Between levels the results stand in for the world.
-        if (betweenlevels) drawresults();
         platform::swapbuffers();
+        animateeffects();
     }
 }

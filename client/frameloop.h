@@ -20,6 +20,9 @@ extern void (*frontendmenuinput)();
 // sphere records where it is drawn, so the world steps the same whichever
 // sphere the viewer is in.
 void refreshdrawstate();
+// The draw step of a turn: the flight scene unless the front end or the
+// results screen is up.
+void drawturn();
 // The rest of a turn after the input: what arrived, the world step unless
 // paused, what leaves, the held pilots and the mission's timed events.
 void stepturn();

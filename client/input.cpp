@@ -2,6 +2,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/input/keyboard.h"
 #include "platform/window.h"
 
@@ -38,9 +39,9 @@ void buttonpressed(int button) {
     } else {
         return;
     }
-    // A click on an open menu runs its item once per press (the menus arrive
-    // with the front end).
+    // A click on an open menu (or a briefing's button) runs once per press.
     clicklatch = 1.0f;
+    if (config.menuactive || modalscreen) frontend.menuaction();
 }
 
 void buttonreleased(int button) {
@@ -60,7 +61,9 @@ void windowevent(const platform::WindowEvent& e) {
         windowclosed = 1;
         break;
     case platform::EventKind::keydown: {
-        // A held key repeats its key-down, as the keyboard's own repeat sends it.
+        // The front end's keys first (menu, prompts, console, chat); a held
+        // key repeats its key-down, as the keyboard's own repeat sends it.
+        if (frontendkey(e.key)) break;
         int vk, ch;
         translatekey(e.key, &vk, &ch);
         keydown(vk, ch);
@@ -92,7 +95,7 @@ void pumpwindowevents() {
 }
 
 void readinput() {
-    if (inputseams.musicpoll) inputseams.musicpoll();
+    if (musicpoll) musicpoll();
     readgunkey();
     pumpwindowevents();
     recentrepointer();

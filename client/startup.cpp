@@ -6,13 +6,18 @@
 #include <cstring>
 
 #include "client/assets.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
+#include "client/frontend/frontend.h"
 #include "client/frameloop.h"
 #include "client/render/glsetup.h"
 #include "client/input.h"
+#include "client/input/forcefeedback.h"
+#include "client/input/joystick.h"
 #include "client/options.h"
 #include "client/worldlink.h"
 #include "platform/window.h"
@@ -49,8 +54,7 @@ void fillloadinglines() {
     line("Initializing itimers");
     line("Initializing OpenGL subsystem");
     line("Initializing control/force feedback subsystems:");
-    // No joystick layer yet: the line names no device.
-    std::snprintf(loadinglines[n++], 256, "    (%s -- %d axis, %d buttons)", "", 0, 0);
+    joystickloadingline(loadinglines[n++], 256);
     line("Initializing vehicle models");
     line("Initializing vehicle physics parameters");
     line("Initializing default world environment");
@@ -112,6 +116,7 @@ void shutdown() {
     if (screensaverwason) platform::screensaverset(1);
     platform::cursorshow(1);
     closefonts();
+    closeforcefeedback();
     if (config.autosave && settingsread) saveconfig("default.cfg");
     dprint("timer flipped=%d\n", frameclock.timerflipped);
     dprint("frames run=%ld\n", framecount);
@@ -125,20 +130,26 @@ void programmain() {
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
     resetworld();
     linkworld();
+    joystick = new Joystick;
+    joyinit(joystick);
     config.team = 2;
     config.vehicle = 0;
     initglstate();
+    loadloadingpictures();
     fillloadinglines();
     openfonts();
     drawloadingscreen();
     loadassets(shipnum, teamnum);
     settingsread = 1;
     drawloadingscreen();
+    loadsoundeffects();
     platform::makecontextcurrent();
     drawloadingscreen();
     releaseheaderimage();
     flightinput = 1;
+    if (config.fmv && intromovie && intromovie->open) intromovie->playfullscreen(0);
     resetafterloading();
+    installfrontend();
     mainloop();
 }
 

@@ -6,8 +6,14 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/render/camera.h"
 #include "client/render/glsetup.h"
+#include "client/render/lights.h"
+#include "client/config/inifile.h"
 #include "client/frameloop.h"
+#include "client/media/movie.h"
+#include "client/media/sound.h"
+#include "client/hud/hud.h"
 #include "client/hud/messages.h"
 #include "client/net/netsession.h"
 #include "client/render/texture.h"
@@ -24,7 +30,7 @@ void localdeath() {
     config.flybyview = 1;
     config.chaseview = 0;
     config.flashtime = gametime;
-    // The chase camera starts over from the ship once it has a camera.
+    resetchasecamera();
 }
 
 void localrespawn(int demoplaying) {
@@ -48,6 +54,7 @@ void lostreplacement() {
 int32_t readclock() { return clocknow(frameclock, platform::millis()); }
 
 void afterjump() {
+    resetchasecamera();
     config.lastshipsend = 0;
     if (connected && lastpupsync != 0) {
         lastpupsync = gametime;
@@ -104,6 +111,8 @@ int configuredteam() { return config.team; }
 
 void linkworld() {
     linktexturehooks();
+    linksound();
+    worldhooks.jumpmovie = playjumpmovie;
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
@@ -120,8 +129,11 @@ void linkworld() {
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
     worldhooks.configuredteam = configuredteam;
+    linklighthooks();
+    cleareyehistoryhook = cleareyehistory;
     worldhooks.hudmessage = hudmessage;
     worldhooks.clearhudmessages = clearhudmessages;
+    installhud();
 }
 
 void buildstartworld() {

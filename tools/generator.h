@@ -12,3 +12,9 @@ int writemodels(const std::string& dir);
 int writepictures(const std::string& dir);
 // One ".ttx" skin per sphere label the maps already written name.
 int writesphereskins(const std::string& dir);
+int writeforceproject(const std::string& dir);
+int writesounds(const std::string& dir);
+int writemovies(const std::string& dir);
+// The attract demo "DEMO1.DGZ" with its script "DEMO1.SCR"; needs the maps.
+int writedemos(const std::string& dir);
+int writefrontendpictures(const std::string& dir);

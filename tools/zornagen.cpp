@@ -26,5 +26,10 @@ int main(int argc, char** argv) {
     ok = writemodels(dir) && ok;
     ok = writepictures(dir) && ok;
     ok = writesphereskins(dir) && ok;
+    ok = writeforceproject(dir) && ok;
+    ok = writesounds(dir) && ok;
+    ok = writemovies(dir) && ok;
+    ok = writedemos(dir) && ok;
+    ok = writefrontendpictures(dir) && ok;  // after the fonts and models it draws from
     return ok ? 0 : 1;
 }

@@ -180,8 +180,10 @@ struct Player {
     // The player step, and its wall response (by the shape of the sphere).
     void update();
     void bounce();
-    // GL half, in the client.
+    // GL halves, in the client: the pilot in the scene, and the camera of
+    // the local pilot's view.
     void draw();
+    void setview();
 };
 
 // Empties a slot: drops the flag it carries, deletes the record, clears its

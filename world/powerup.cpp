@@ -98,3 +98,5 @@ void clearpowerups() {
     }
     numpowerups = 0;
 }
+
+float Powerup::glowalpha() const { return gametime - spawntime < powerupthrobafter ? 1.0f : pulse; }

@@ -50,6 +50,8 @@ struct Powerup : Object {
     // not fixed), in that order.
     void respawn();
     void update();
+    // The glow's alpha: full until the light starts to throb, then pulse.
+    float glowalpha() const;
     void draw();      // GL half, in the client
     void drawglow();  // GL half, in the client
 };

@@ -35,6 +35,8 @@ struct Transport : Object {
     void place(float x, float y, float z);
     // While open: a slow yaw and a light (throbbing without a destination).
     void update();
+    // The state half of a draw: the drawing matrix is the orientation.
+    void drawstate() { drawmatrix = orientation; }
     void draw();  // GL half, in the client
 };
 

@@ -8,10 +8,16 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input.h"
+#include "client/input/joystick.h"
+#include "client/input/keyboard.h"
 #include "client/net/netsession.h"
+#include "client/render/camera.h"
+#include "client/render/pictures.h"
+#include "client/render/scene.h"
 #include "client/render/text.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -19,14 +25,7 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-Vector listenerpos, listenerfwd, listenerup, listenervel;
-HudPictures hudpictures;
-void (*hudviewstep)(Player &me, HudView *view) = nullptr;
-void (*hudrestore3d)() = nullptr;
 void (*drawdistress)() = nullptr;
-const char *(*chatentry)() = nullptr;
-void (*drawconsole)() = nullptr;
-uint8_t endcrawl = 0;
 
 namespace {
 
@@ -41,7 +40,6 @@ constexpr int32_t whiteage = 200;   // white turning yellow until then
 constexpr int32_t fadeage = 1000;   // fading to black from then
 constexpr int32_t flashlength = 50;
 constexpr int32_t armdelay = 2000;  // the nuke arms this long after a change, cs
-constexpr int stripinterval = 6;
 constexpr int striprows = 256;
 constexpr int striprowbytes = 1024;
 constexpr const char *stripfile = "tanks.ttx";
@@ -49,10 +47,10 @@ constexpr const char *stripfile = "tanks.ttx";
 enum { weaponmissile = 1, weaponmsn, weaponhive, weaponemd, weaponcannon, weaponnuke };
 
 // The closing crawl's strip: a gzip stream of RGBA rows. Lifetime: from
-// startcrawl to stopcrawl (or the strip's failure).
+// startcrawl to stopcrawl (or the strip's failure); endcrawl and striptime
+// are the front end's.
 gzFile stripstream = nullptr;
 uint8_t stripbuffer[striprows * striprowbytes];
-int32_t striptime = 0;
 
 float clampunit(float c) { return c > 1.0f ? 1.0f : c < -1.0f ? -1.0f : c; }
 
@@ -105,22 +103,20 @@ int cockpitview() { return !config.orbitview && !config.flybyview && !config.cha
 int disabled(const Player &p) { return p.disabledfor != 0; }
 int alive(const Player &p) { return p.deathtimer == 0.0f; }
 
-// Without the scene's bookkeeping: the flat projection and the ship's own frame.
-void ownview(Player &me, HudView *view) {
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, 639.5, -0.5, 479.5, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    view->viewdir = me.ship.forward;
-    view->side = me.ship.forward.cross(me.ship.up);
-    view->side.normalize();
-    view->up = me.ship.up;
+// The frame the markers are projected in: the view direction and the up
+// axis the HUD's bookkeeping left, and the side axis across them.
+HudView currentview() {
+    HudView view;
+    view.viewdir = viewdir;
+    view.up = listenerview.up;
+    view.side = viewdir.cross(view.up);
+    view.side.normalize();
+    return view;
+}
+
+int viewdirection(Vector *v) {
+    *v = viewdir;
+    return 1;
 }
 
 float pulsealpha() { return (std::sin(float(gametime % 252) * 0.025f) + 1.0f) * 0.5f; }
@@ -128,7 +124,7 @@ float pulsealpha() { return (std::sin(float(gametime % 252) * 0.025f) + 1.0f) * 
 void cornericons() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (config.shamelessplug) {
-        bindpicture(hudpictures.loading);
+        bindpicture(loadingtexture);
         glBegin(GL_QUADS);
         const float c[4][2] = {{0, 480}, {128, 480}, {128, 434}, {0, 434}};
         const float t[4][2] = {{0, 0.359f}, {1, 0.359f}, {1, 0}, {0, 0}};
@@ -136,7 +132,7 @@ void cornericons() {
         glEnd();
     }
     if (connected) {
-        bindpicture(hudpictures.loading);
+        bindpicture(loadingtexture);
         glColor4f(1.0f, 1.0f, 1.0f, pulsealpha());
         glBegin(GL_QUADS);
         const float c[4][2] = {{600, 480}, {640, 480}, {640, 448}, {600, 448}};
@@ -145,7 +141,7 @@ void cornericons() {
         glEnd();
     }
     if (config.demoplaying || config.demorecording) {
-        bindpicture(hudpictures.demologo);
+        bindpicture(demologotexture);
         glColor4f(1.0f, 1.0f, 1.0f, config.demorecording ? pulsealpha() : 1.0f);
         glBegin(GL_QUADS);
         boxquad(554, 416, 640, 480, 0, 0, 1, 1);
@@ -256,11 +252,11 @@ void gauges(Player &me, const float team[3]) {
     glVertex2f(230, 164 + 152 * e);
     glVertex2f(240, 164 + 152 * e);
     glEnd();
-    bindpicture(hudpictures.hud);
+    bindpicture(hudtexture);
 }
 
 void pointer() {
-    bindpicture(hudpictures.buttons);
+    bindpicture(buttonstexture);
     float x = mousex / 4.0f, y = mousey * 0.3333f;
     const float c[4][2] = {{234 + x, 324 - y}, {244 + x, 324 - y}, {244 + x, 314 - y}, {234 + x, 314 - y}};
     const float t[4][2] = {{0.42f, 0.58f}, {0.58f, 0.58f}, {0.58f, 0.42f}, {0.42f, 0.42f}};
@@ -272,7 +268,7 @@ void pointer() {
 void cockpitblock(Player &me, const HudView &view) {
     float team[3];
     teamrgb(me, team);
-    bindpicture(hudpictures.hud);
+    bindpicture(hudtexture);
     glBegin(GL_QUADS);
     if (!disabled(me)) targetmarkers(me, view);
     stephudlevel(me);
@@ -318,13 +314,6 @@ void nametags(Player &me, const HudView &view) {
             glColor3f(1.0f, 1.0f, 1.0f);
         }
     }
-}
-
-void chatprompt() {
-    glColor3f(1.0f, 1.0f, 1.0f);
-    centred(320, 435, fonthelvetica12, config.chatmode == 2 ? "Message to all:" : "Message to team:");
-    const char *line = chatentry ? chatentry() : "";
-    centred(320, 420, fonthelvetica12, line ? line : "");
 }
 
 void messageline(char *line, int32_t written, float y) {
@@ -444,11 +433,9 @@ int readstriprow(uint8_t *row) {
 }
 
 void crawl() {
-    if (!stripstream) {
-        stopcrawl();
-        return;
-    }
-    bindpicture(hudpictures.strip);
+    if (!endcrawl) return;
+    if (!stripstream && !startcrawl()) return;
+    bindpicture(striptexture);
     int32_t age = gametime - striptime;
     if (age > stripinterval || age < 0) {
         std::memmove(stripbuffer, stripbuffer + striprowbytes, (striprows - 1) * striprowbytes);
@@ -519,12 +506,8 @@ void stopcrawl() {
     endcrawl = 0;
 }
 
-void drawhud(Player &me) {
-    HudView view;
-    if (hudviewstep)
-        hudviewstep(me, &view);
-    else
-        ownview(me, &view);
+void drawcockpithud(Player &me) {
+    HudView view = currentview();
     cornericons();
     int cockpit = cockpitview() && alive(me);
     if (cockpit) cockpitblock(me, view);
@@ -535,7 +518,6 @@ void drawhud(Player &me) {
     glDisable(GL_TEXTURE_2D);
     std::snprintf(me.thrusttext, sizeof me.thrusttext, "%2.2f MN", double(me.thrust));
     std::snprintf(me.energytext, sizeof me.energytext, "%3.0f GJ", double(me.energy));
-    if (config.chatmode != 0 && !endcrawl) chatprompt();
     messageline(hudline, hudtime, 450);
     messageline(hudline2, hudtime2, 465);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -546,18 +528,24 @@ void drawhud(Player &me) {
     if (cockpit && !disabled(me)) readouts(me);
     if (!endcrawl) {
         score(me);
-        if (keymenulevel != 0.0f) drawkeyhelp();
-        if (config.consoleactive && drawconsole) drawconsole();
+        if (frontend.keymenulevel != 0.0f) drawkeyhelp();
         if (config.scoreboardshown) drawscores();
     }
     flash();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_POLYGON_SMOOTH);
-    if (hudrestore3d) hudrestore3d();
-    if (endcrawl) crawl();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_POLYGON_SMOOTH);
-    glEnable(GL_LIGHTING);
+}
+
+void drawclosingcrawl() { crawl(); }
+
+void installhud() {
+    drawhudpictures = drawcockpithud;
+    drawhudcrawl = drawclosingcrawl;
+    cameraviewdir = viewdirection;
+    // The joystick's buttons reach the same commands as the keys.
+    joycommands.nextweapon = nextweapon;
+    joycommands.targetinview = [] { targetinview(viewdir); };
+    joycommands.targetnext = targetnext;
+    joycommands.targetnearest = targetnearest;
+    joycommands.nextpup = nextpup;
+    joycommands.nextport = nextport;
+    joycommands.throttle = &throttle;
 }

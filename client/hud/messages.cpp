@@ -11,7 +11,6 @@ char hudline[hudlinelength];
 char hudline2[hudlinelength];
 int32_t hudtime = 0;
 int32_t hudtime2 = 0;
-float keymenulevel = 0.0f;
 
 namespace {
 constexpr int soundboop = 12;

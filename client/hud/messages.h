@@ -1,5 +1,5 @@
 // The client's short-lived texts: the two HUD message lines every part of
-// the client writes through hudmessage, and the key help's fade. The HUD
+// the client writes through hudmessage. The HUD
 // draws the lines and empties them when they are old.
 #pragma once
 
@@ -13,8 +13,6 @@ extern char hudline[hudlinelength];
 extern char hudline2[hudlinelength];
 extern int32_t hudtime;
 extern int32_t hudtime2;
-// Opacity of the key help, faded in and out by drawkeyhelp.
-extern float keymenulevel;
 
 // "who: text" becomes the newest line; the newest moves down with its own
 // time. Plays the boop unless a demo is playing back. Cut to the line's

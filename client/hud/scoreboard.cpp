@@ -7,9 +7,11 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
 #include "client/net/netsession.h"
+#include "client/render/pictures.h"
 #include "client/render/text.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -105,12 +107,12 @@ void drawscores() {
 }
 
 void drawkeyhelp() {
-    if (config.keymenu && keymenulevel < 1.0f) keymenulevel += keymenustep;
-    if (!config.keymenu && keymenulevel > 0.0f) keymenulevel -= keymenustep;
-    glColor4f(1.0f, 1.0f, 1.0f, keymenulevel);
+    if (config.keymenu && frontend.keymenulevel < 1.0f) frontend.keymenulevel += keymenustep;
+    if (!config.keymenu && frontend.keymenulevel > 0.0f) frontend.keymenulevel -= keymenustep;
+    glColor4f(1.0f, 1.0f, 1.0f, frontend.keymenulevel);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
-    const uint32_t halves[2] = {hudpictures.keymenu1, hudpictures.keymenu2};
+    const uint32_t halves[2] = {keymenutexture1, keymenutexture2};
     for (int h = 0; h < 2; h++) {
         if (!halves[h]) continue;  // the picture is not loaded
         glBindTexture(GL_TEXTURE_2D, halves[h]);

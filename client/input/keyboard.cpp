@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input.h"
+#include "client/media/screenshot.h"
 #include "client/net/netsession.h"
 #include "platform/window.h"
 #include "world/flag.h"
@@ -22,9 +24,7 @@ int8_t rollkey = 0, pitchkey = 0, yawkey = 0;
 int32_t gunkey = 0;
 int shiftdown = 0;
 uint32_t recentrecount = 0;
-uint8_t modalscreen = 0;
-int missionscreen = 0;
-InputSeams inputseams;
+void (*musicpoll)() = nullptr;
 
 namespace {
 
@@ -47,10 +47,6 @@ enum KeySlot {
 // Mouse button actions of mousebuttonmap.
 enum ButtonAction { buttongun = 0, buttonsecondary = 1, buttonthrust = 2, buttoninview = 3 };
 
-constexpr int soundboop = 12;
-constexpr int boopvolume = 80;
-constexpr int chatall = 2;
-constexpr int chatteam = 1;
 constexpr int mincameradistance = 5;
 constexpr int maxcameradistance = 59;
 constexpr float throttlestep = 0.2f;
@@ -61,11 +57,6 @@ constexpr float axislimit = 0.4f - 0.001f;
 constexpr float keymenufadestart = 0.05f;
 // Space re-engages only this long after the level ended, cs.
 constexpr int32_t continuedelay = 1000;
-// The mission briefing's front-end menu number; Tab there moves the cursor
-// between the two lower corners.
-constexpr int briefingmenu = 16;
-constexpr int cornermargin = 25;
-constexpr int lastvehicle = 5;
 
 // Modifier keys' SDL codes: the keyboard's scan code bit plus the key.
 constexpr int sdlscancodebit = 1 << 30;
@@ -175,16 +166,10 @@ void characterkey(int k) {
         break;
     case 'H':
         config.keymenu = !config.keymenu;
-        if (config.keymenu) keymenulevel = keymenufadestart;
+        if (config.keymenu) frontend.keymenulevel = keymenufadestart;
         break;
     case 'V':
-        if (inputseams.screenshot) inputseams.screenshot();
-        break;
-    case '[':
-        config.chatmode = chatall;
-        break;
-    case ']':
-        config.chatmode = chatteam;
+        takescreenshot(config.windowwidth, config.windowheight);
         break;
     default:
         break;
@@ -236,77 +221,17 @@ void configurablekey(int k) {
     }
 }
 
-void tabkey() {
-    if (!modalscreen) {
-        config.scoreboardshown = !config.scoreboardshown;
-        return;
-    }
-    int x = config.windowwidth - cornermargin;
-    if (missionscreen == briefingmenu && mousex > 320.0f) x = cornermargin;
-    platform::cursorwarp(x, config.windowheight - cornermargin);
-}
-
-void esckey() {
-    if (config.movieplaying) {
-        std::printf("toggled movie off\n");
-        config.movieplaying = 0;
-        return;
-    }
-    config.menuactive = !config.menuactive;
-    if (config.menuactive) {
-        if (inputseams.menuopened) inputseams.menuopened();
-    } else if (inputseams.menuclosed) {
-        inputseams.menuclosed();
-    }
-}
-
-// Left and Right: the roll keys in flight; on the menu they choose a class.
+// Left and Right roll, Up and Down pitch (on the menu the front end has
+// taken them already).
 void sidekey(int step) {
-    if (!config.keyboardinput) return;
-    if (!config.menuactive) {
-        rollkey = int8_t(step);
-        return;
-    }
-    if (modalscreen) {
-        config.vehicle = uint8_t(config.vehicle + step);  // the screen's own loop wraps it
-        return;
-    }
-    if (connected || currentmission) return;
-    worldhooks.playlocal(soundboop, boopvolume);
-    int v = int(config.vehicle) + step;
-    if (v < 0) v = lastvehicle;
-    if (v > lastvehicle) v = 0;
-    config.vehicle = uint8_t(v);
-    resetloadout();
-    if (inputseams.loadplatform) inputseams.loadplatform();
-}
-
-void updownkey(int step) {
-    if (!config.menuactive) {
-        pitchkey = int8_t(step);
-        return;
-    }
-    if (inputseams.menumove) inputseams.menumove(-step);
+    if (config.keyboardinput) rollkey = int8_t(step);
 }
 
 }  // namespace
 
 void keychar(int k) {
-    if (config.chatmode != 0 && !config.menuactive && inputseams.chatkey) inputseams.chatkey(k);
-    if (config.menuactive && inputseams.promptopen && inputseams.promptopen()) {
-        if (inputseams.promptdone) inputseams.promptdone(k);
-        return;
-    }
-    if (!config.menuactive && config.consoleactive) {
-        if (inputseams.consolekey) inputseams.consolekey(k);
-        return;
-    }
     if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
-    if (iskey(k, keyconsole)) {
-        config.consoleactive = !config.consoleactive;
-        if (config.consoleactive) return;
-    }
-    if (config.menuactive || config.chatmode != 0) return;
+    if (config.menuactive || config.chatmode != 0 || config.consoleactive) return;
     characterkey(k);
     configurablekey(k);
 }
@@ -316,16 +241,10 @@ void keydown(int vk, int ch) {
     if (ch) keychar(ch);
     switch (vk) {
     case vktab:
-        tabkey();
-        break;
-    case vkenter:
-        if (config.menuactive && inputseams.menuaction) inputseams.menuaction();
+        config.scoreboardshown = !config.scoreboardshown;
         break;
     case vkpause:
         config.paused = !config.paused;
-        break;
-    case vkesc:
-        esckey();
         break;
     case vkleft:
         sidekey(-1);
@@ -334,10 +253,10 @@ void keydown(int vk, int ch) {
         sidekey(1);
         break;
     case vkup:
-        updownkey(1);
+        pitchkey = 1;
         break;
     case vkdown:
-        updownkey(-1);
+        pitchkey = -1;
         break;
     case vkhelp:
         nextweapon();
@@ -515,15 +434,6 @@ void stepkeyboardaxes() {
     me->controls[1] = 0.5f - keypitch;
 }
 
-void resetloadout() {
-    Player *me = localpilot();
-    if (!me || config.vehicle >= numvehicleclasses) return;
-    for (int i = 0; i < inventoryslots; i++) me->inventory[i] = 0;
-    const VehicleClass &c = vehicleclasses[config.vehicle];
-    me->secondary = c.defaultsecondary;
-    if (me->secondary >= 0 && me->secondary < inventoryslots) me->inventory[me->secondary] = c.defaultcount;
-}
-
 void resetinput() {
     throttle = 1.0f;
     keyroll = keypitch = keyyaw = 0.0f;
@@ -531,8 +441,6 @@ void resetinput() {
     gunkey = 0;
     shiftdown = 0;
     recentrecount = 0;
-    modalscreen = 0;
-    missionscreen = 0;
     for (int b = 0; b < 3; b++) mousebuttons[b] = lastmousebuttons[b] = 0;
-    inputseams = InputSeams();
+    musicpoll = nullptr;
 }

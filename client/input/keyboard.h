@@ -36,28 +36,16 @@ extern int8_t rollkey, pitchkey, yawkey; // direction keys held: -1, 0, +1
 extern int32_t gunkey;                   // Shift held while the local pilot is alive
 extern int shiftdown;                    // Shift held, from the key events themselves
 extern uint32_t recentrecount;           // readinput calls counted for the re-centring
-extern uint8_t modalscreen;              // a briefing or debriefing screen is up
-extern int missionscreen;                // front-end menu number of the mission briefing when up, else 0
 
-// Seams of the front end, the console, the chat, the screenshots and the
-// music, which later work installs. Until then each does nothing.
-struct InputSeams {
-    void (*chatkey)(int ch) = nullptr;        // a character typed into the chat line
-    int (*promptopen)() = nullptr;            // a front-end prompt is open
-    void (*promptdone)(int ch) = nullptr;     // a character for the open prompt
-    void (*consolekey)(int ch) = nullptr;     // a character for the console
-    void (*menuaction)() = nullptr;           // Enter on the menu
-    void (*menuopened)() = nullptr;           // Esc opened the menu
-    void (*menuclosed)() = nullptr;           // Esc closed it: the screen redrawn, the menu pictures reloaded
-    void (*menumove)(int step) = nullptr;     // Up/Down on the menu: the selected item moved
-    void (*loadplatform)() = nullptr;         // the class picture after Left/Right on the menu
-    void (*screenshot)() = nullptr;           // V: the window saved as a numbered picture
-    void (*musicpoll)() = nullptr;            // the music's once-a-call poll
-};
-extern InputSeams inputseams;
+// The music's once-a-call poll, installed by the music player; until then
+// nothing is polled.
+extern void (*musicpoll)();
 
-// The window's key events. keydown first runs keychar with the key's
-// character (0 for none) and then the code's own meaning.
+// The window's key events, after the front end's key handler has passed
+// them on (it takes every key while the menu, a prompt, a briefing, the
+// console or the chat is open, and Esc, the console key and the chat keys
+// always). keydown first runs keychar with the key's character (0 for
+// none) and then the code's own meaning.
 void keydown(int vk, int ch);
 void keyup(int vk);
 void keychar(int ch);
@@ -74,10 +62,6 @@ void stepkeyboardaxes();
 // One keyboard axis stepped by its key: with the key at 0 it falls by 0.1
 // towards 0 and rests exactly there; held, it moves by 0.1 inside -0.4..0.4.
 float stepaxis(float x, int key);
-
-// The loadout of the chosen class: inventory emptied, its default
-// secondary with its default count.
-void resetloadout();
 
 // Puts every input state back to how the program starts (tests).
 void resetinput();

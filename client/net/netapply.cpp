@@ -28,6 +28,7 @@ constexpr int soundteleport = 15;
 constexpr int soundhive = 16;
 constexpr int soundmsn = 17;
 constexpr int soundemd = 23;
+constexpr int soundpowerup = 22;
 constexpr int eventvolume = 127;
 constexpr int teleportvolume = 120;
 
@@ -90,6 +91,11 @@ int hitobject(int n) {
 // record (a join, a rebuilt roster) starts its sequence afresh.
 const Player *sequenceowner[playerslots];
 
+// Demo playback may put a recorded pilot in the local slot; the network
+// never may: only the client that flies a pilot speaks for it.
+int playbackmode = 0;
+int localpilot(int slot) { return !playbackmode && slot == myid; }
+
 int hitcode(int code) {
     return code == hitmissile || code == hitshell || code == hithive || code == hitmsn || code == hitemd;
 }
@@ -112,7 +118,7 @@ int finitevector(const float *v) { return std::isfinite(v[0]) && std::isfinite(v
 int sequencenewer(uint16_t a, uint16_t b) { return a != b && uint16_t(a - b) < 0x8000u; }
 
 int applyjoin(int slot, int shiptype, int team, const char *name) {
-    if (!validpilot(slot) || slot == myid || !validclass(shiptype) || !validteam(team)) return 0;
+    if (!validpilot(slot) || localpilot(slot) || !validclass(shiptype) || !validteam(team)) return 0;
     if (!createplayer(slot, shiptype)) return 0;
     Player *p = players[slot];
     sequenceowner[slot] = nullptr;
@@ -132,7 +138,7 @@ int applyjoin(int slot, int shiptype, int team, const char *name) {
 
 int applydestroyed(int victim, int killer) {
     // Only the client that flies a pilot declares its death.
-    if (!occupiedpilot(victim) || victim == myid || !validslot(killer)) return 0;
+    if (!occupiedpilot(victim) || localpilot(victim) || !validslot(killer)) return 0;
     if (killer != 0 && !occupiedpilot(killer)) killer = 0;
     positions[playerentry(victim)].lasthit = float(killer);
     if (worldhooks.demorecording()) worldhooks.recorddestroyed(victim);
@@ -152,7 +158,7 @@ int applydestroyed(int victim, int killer) {
 }
 
 int applyleftgame(int slot) {
-    if (!occupiedpilot(slot) || slot == myid) return 0;
+    if (!occupiedpilot(slot) || localpilot(slot)) return 0;
     char text[hudlinesize];
     std::snprintf(text, sizeof text, "Left game with %d kills", players[slot]->kills);
     hud(players[slot]->name, text);
@@ -171,7 +177,7 @@ int applynamechange(int slot, const char *name) {
 }
 
 int applyteleport(int slot, int gate, int sphere) {
-    if (!occupiedpilot(slot) || slot == myid || !wiresphere(sphere)) return 0;
+    if (!occupiedpilot(slot) || localpilot(slot) || !wiresphere(sphere)) return 0;
     if (gate < 0 || gate >= numtransports || !transports[gate]) return 0;
     Player *p = players[slot];
     Transport *t = transports[gate];
@@ -334,7 +340,7 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
                  const float *position, float speed) {
     // The target is the firer's lock: any object below the spheres, read
     // unsigned (a rock or a gate is as good a lock as a pilot).
-    if (!occupiedpilot(sender) || sender == myid || target < 0 || target >= sphereentries) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender) || target < 0 || target >= sphereentries) return 0;
     if (count < 1 || count > netmissilesalvo || !finitevector(up) || !finitevector(position) || !std::isfinite(speed))
         return 0;
     for (int i = 0; i < count; i++)
@@ -350,7 +356,9 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
     for (int i = 0; i < count; i++) {
         Vector f(forwards[i][0], forwards[i][1], forwards[i][2]);
         players[sender]->ship.remotemissile(target, f, u, at, speed);
-        if (recording) netrecorder.addmissile(sender, i);
+        // The recorder takes the direction that was received, whatever
+        // missile slot of the body the launch found free.
+        if (recording) netrecorder.addmissile(sender, forwards[i]);
     }
     if (recording) netrecorder.endmissile(sender);
     playatentry(soundmissile, sender);
@@ -358,7 +366,7 @@ int applymissile(int sender, int target, int count, const float (*forwards)[3], 
 }
 
 int applyshellevent(int sender, int slot, const float *forward, const float *position) {
-    if (!occupiedpilot(sender) || sender == myid || slot < 0 || slot >= numshellslots) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender) || slot < 0 || slot >= numshellslots) return 0;
     if (!finitevector(forward) || !finitevector(position)) return 0;
     Vector f(forward[0], forward[1], forward[2]);
     Vector at(position[0], position[1], position[2]);
@@ -371,7 +379,7 @@ int applyshellevent(int sender, int slot, const float *forward, const float *pos
 }
 
 int applyhittarget(int sender, int object, int code) {
-    if (!occupiedpilot(sender) || sender == myid || !hitobject(object) || !hitcode(code)) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender) || !hitobject(object) || !hitcode(code)) return 0;
     positions[object].state = float(code);
     positions[object].lasthit = float(sender);
     playatentry(soundshield, sender);
@@ -379,7 +387,7 @@ int applyhittarget(int sender, int object, int code) {
 }
 
 int applynukemissile(int sender, float speed, const float *forward, const float *position) {
-    if (!occupiedpilot(sender) || sender == myid || !std::isfinite(speed)) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender) || !std::isfinite(speed)) return 0;
     if (!finitevector(forward) || !finitevector(position)) return 0;
     Player *p = players[sender];
     copyvector(p->ship.position, position);
@@ -390,7 +398,7 @@ int applynukemissile(int sender, float speed, const float *forward, const float 
 
 int applyautocannonfire(int sender, int target, int kind, const float *position, const float *forward,
                         const float *up) {
-    if (!occupiedpilot(sender) || sender == myid || !validslot(target)) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender) || !validslot(target)) return 0;
     if (!finitevector(position) || !finitevector(forward) || !finitevector(up)) return 0;
     Player *p = players[sender];
     Ship &ship = p->ship;
@@ -440,7 +448,7 @@ int applyautocannonfire(int sender, int target, int kind, const float *position,
 }
 
 int applyshipstate(const RemoteShip &s) {
-    if (!occupiedpilot(s.sender) || s.sender == myid) return 0;
+    if (!occupiedpilot(s.sender) || localpilot(s.sender)) return 0;
     if (!wiresphere(s.sphere) || !validteam(s.team)) return 0;
     for (float c : s.controls)
         if (!std::isfinite(c)) return 0;
@@ -470,7 +478,7 @@ int applyshipstate(const RemoteShip &s) {
 int applyscore(int sender, int kills, int deaths, float score) {
     int value = 0;
     // The local pilot's score is kept here, never taken from the wire.
-    if (!occupiedpilot(sender) || sender == myid) return 0;
+    if (!occupiedpilot(sender) || localpilot(sender)) return 0;
     if (!floattoint(score, INT32_MIN / 2, INT32_MAX / 2, &value)) return 0;
     players[sender]->score = value;
     players[sender]->kills = uint8_t(kills);
@@ -491,5 +499,60 @@ int applytalk(int sender, const char *text) {
     char line[hudlinesize];
     std::snprintf(line, sizeof line, "%s", text);
     hud(players[sender]->name, line);
+    return 1;
+}
+
+void setapplyplayback(int on) { playbackmode = on != 0; }
+
+int applyrecordedship(const RemoteShip &s) {
+    if (!occupiedpilot(s.sender) || localpilot(s.sender) || !wiresphere(s.sphere)) return 0;
+    for (float c : s.controls)
+        if (!std::isfinite(c)) return 0;
+    if (!finitevector(s.position) || !finitevector(s.forward) || !finitevector(s.up) || !finitevector(s.motion) ||
+        !std::isfinite(s.speed))
+        return 0;
+    Player *p = players[s.sender];
+    PositionEntry &e = positions[playerentry(s.sender)];
+    std::memcpy(p->controls, s.controls, sizeof p->controls);
+    copyvector(p->ship.position, s.position);
+    copyvector(p->motion.position, s.position);
+    e.x = s.position[0];
+    e.y = s.position[1];
+    e.z = s.position[2];
+    setframe(p->ship, s.forward, s.up);
+    copyvector(p->motion.forward, s.motion);
+    p->speed = s.speed;
+    p->spherenum = int8_t(s.sphere);
+    e.spherenum = float(s.sphere);
+    return 1;
+}
+
+int applypowerupback(int index) {
+    if (index < 0 || index >= numpowerups || !powerups[index]) return 0;
+    Powerup *p = powerups[index];
+    positions[powerupentry(index)].state = float(statepresent);
+    playat(soundpowerup, p->spherenum, p->position, eventvolume);
+    p->spawntime = gametime;
+    return 1;
+}
+
+int applypowerupplaces(int it, int count, const float (*places)[3]) {
+    if (!validslot(it) || count < 0 || count > numpowerups) return 0;
+    for (int i = 0; i < count; i++)
+        if (!powerups[i] || !finitevector(places[i])) return 0;
+    applyitplayer(it);
+    for (int i = 0; i < count; i++) copyvector(powerups[i]->position, places[i]);
+    return 1;
+}
+
+int applyflagstate(int flag, const float *position, const float *forward, float speed, int sphere, int carrier) {
+    if (!wireflag(flag) || !finitevector(position) || !finitevector(forward) || !std::isfinite(speed)) return 0;
+    if (!wiresphere(sphere) || !validslot(carrier)) return 0;
+    Flag &f = flags[flag];
+    copyvector(f.position, position);
+    copyvector(f.forward, forward);
+    f.flagspeed = speed;
+    f.flagsphere = int8_t(sphere);
+    f.setcarrier(carrier);
     return 1;
 }

@@ -88,3 +88,14 @@ int applytalk(int sender, const char *text);
 // Sequence a is newer than b, counted modulo 2^16 (so the numbers keep
 // working after 65,535 ship states).
 int sequencenewer(uint16_t a, uint16_t b);
+
+// Demo playback: the same checks, except that a recorded pilot may sit in
+// the local slot (the network path keeps refusing sender == myid).
+void setapplyplayback(int on);
+// A recorded ship state: no sequence number, applied in file order; the
+// sphere is the recorded one, the entry and the motion frame follow.
+int applyrecordedship(const RemoteShip &s);
+// A power-up back in play, its places and the it-player, a flag's state.
+int applypowerupback(int index);
+int applypowerupplaces(int it, int count, const float (*places)[3]);
+int applyflagstate(int flag, const float *position, const float *forward, float speed, int sphere, int carrier);

@@ -384,7 +384,7 @@ void installnethooks() {
     };
     // Every body's salvo passes through these; only the local pilot's own
     // goes on the wire (the sender reads the local body's missiles). The
-    // demo recorder, when it comes, records every salvo here too.
+    // demo recorder chains onto these and records every salvo.
     worldhooks.beginmissile = [](int owner) {
         if (connected && owner == myid) netsession.beginmissile();
     };

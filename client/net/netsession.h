@@ -164,7 +164,7 @@ struct NetRecorder {
     void (*recordtalk)(int slot, const char *text);
     void (*recordnukemissile)(int slot);
     void (*beginmissile)(int slot);
-    void (*addmissile)(int slot, int place);
+    void (*addmissile)(int slot, const float *direction);
     void (*endmissile)(int slot);
 };
 extern NetRecorder netrecorder;

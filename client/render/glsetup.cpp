@@ -1,5 +1,7 @@
 #include "client/render/glsetup.h"
 #include "client/render/models.h"
+#include "client/render/pictures.h"
+#include "client/render/texture.h"
 
 #include <GL/gl.h>
 
@@ -18,7 +20,6 @@ uint32_t intropicture = 0;
 std::vector<uint8_t> headerimage;
 int headerwidth = 0;
 int headerheight = 0;
-uint32_t loadingtexture = 0;
 
 namespace {
 
@@ -61,11 +62,6 @@ void blending() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// Seam: the texture layer makes the intro picture's texture (linear
-// filters) and reads the header picture; until it does, the loading screen
-// shows its lines on black.
-void loadloadingpictures() {}
-
 // Window pixels with y upward, centred on pixel centres.
 void windowprojection() {
     glMatrixMode(GL_PROJECTION);
@@ -91,6 +87,21 @@ void drawbannerquad() {
 
 }  // namespace
 
+// The intro picture over the whole window and the header drawn at its top;
+// a missing intro picture ends the program, a missing header is not drawn.
+void loadloadingpictures() {
+    textures[introtexture] = new Texture("intro.rgb", 0);
+    intropicture = textures[introtexture]->name;
+    glBindTexture(GL_TEXTURE_2D, intropicture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    int components = 0;
+    if (!readrgbimage("header.rgb", &headerimage, &headerwidth, &headerheight, &components)) {
+        headerimage.clear();
+        headerwidth = headerheight = 0;
+    }
+}
+
 void initglstate() {
     reservedisplaylists();
     glEdgeFlag(GL_FALSE);
@@ -111,7 +122,6 @@ void initglstate() {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_TEXTURE_2D);
     blending();
-    loadloadingpictures();
     const float black[4] = {0, 0, 0, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
     glMaterialf(GL_FRONT, GL_SHININESS, 128.0f);

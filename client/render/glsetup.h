@@ -22,12 +22,12 @@ extern uint32_t intropicture;
 extern std::vector<uint8_t> headerimage;
 extern int headerwidth;
 extern int headerheight;
-// The GL texture of "loading.rgb" whose strip is the map-loading banner; 0
-// until the asset loading makes it.
-extern uint32_t loadingtexture;
 
 // Called once, on the new context, before the first loading screen.
 void initglstate();
+// Makes the loading screen's intro picture ("intro.rgb", which must exist)
+// and reads its header ("header.rgb", drawn only when present).
+void loadloadingpictures();
 // Draws the loading screen with one more progress line and shows it.
 void drawloadingscreen();
 // Lets go of the header picture once start-up is done.

@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "client/config/pilotconfig.h"
+#include "client/render/distress.h"
 #include "client/render/texture.h"
 
 uint32_t plasmatexture, ringtexture, porttexture, nuketexture, nuketexture2;
 uint32_t hudtexture, hivetexture, hivewtexture, emptexture, novatexture;
 uint32_t keymenutexture1, keymenutexture2, demologotexture, loadingtexture, buttonstexture, striptexture;
-uint32_t noisetexture;
 
 namespace {
 
@@ -85,8 +85,6 @@ void loadeffecttextures() {
     loadeffect("nuke0000.rgb", &nuketexture, GL_REPEAT, GL_DECAL);
     loadeffect("nuke0000.rgb", &nuketexture2, GL_REPEAT, GL_DECAL);
 }
-
-void makenoisetexture() {}
 
 void loadpictures() {
     loadpicture("HUD.rgb", &hudtexture, 1, GL_REPEAT);

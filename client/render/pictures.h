@@ -13,7 +13,6 @@ constexpr int effectalphafloor = 20;  // fainter pixels are fully clear
 extern uint32_t plasmatexture, ringtexture, porttexture, nuketexture, nuketexture2;
 extern uint32_t hudtexture, hivetexture, hivewtexture, emptexture, novatexture;
 extern uint32_t keymenutexture1, keymenutexture2, demologotexture, loadingtexture, buttonstexture, striptexture;
-extern uint32_t noisetexture;
 
 // The 64 x 64 RGBA image of an effect picture: colour from the picture
 // (converted to RGB at 64 x 64 when it is not already), alpha 0.8 of the
@@ -24,5 +23,3 @@ int makeeffectimage(const SgiImage &img, std::vector<uint8_t> *rgba);
 // ends the program, naming it).
 void loadeffecttextures();
 void loadpictures();
-// Seam: the distress effect fills the bound noise texture when it arrives.
-void makenoisetexture();

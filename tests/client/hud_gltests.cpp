@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input/keyboard.h"
+#include "client/render/camera.h"
+#include "client/render/pictures.h"
 #include "client/net/netsession.h"
 #include "tests/gl/glharness.h"
 #include "world/hooks.h"
@@ -85,7 +88,7 @@ protected:
         config.showpointer = 0;
         config.demoplaying = config.demorecording = 0;
         config.shamelessplug = 0;
-        keymenulevel = 0.0f;
+        frontend.keymenulevel = 0.0f;
         worldhooks.teamcolour = teamcolours;
         spheres[1] = new Sphere;
         spheres[1]->radius = 3000.0f;
@@ -110,11 +113,10 @@ protected:
         for (int &count : me->inventory) count = 0;
         me->secondary = kindmissile;
         me->inventory[kindmissile] = 6;
-        hudpictures = HudPictures();
-        hudpictures.hud = makehudpicture();
+        hudtexture = makehudpicture();
     }
     void TearDown() override {
-        hudpictures = HudPictures();
+        hudtexture = 0;
         resetworld();
         resethooks();
     }
@@ -140,7 +142,10 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        drawhud(*me);
+        hudview(*me);
+        beginhud();
+        drawcockpithud(*me);
+        finishhud();
     }
     void expectgolden(const char *name) {
         glharness::Image shot = glharness::readpixels();
@@ -240,7 +245,6 @@ TEST_F(Hud, LowShieldGolden) {
     me->target = 0;
     me->secondary = 6;
     me->armtime = gametime - 750;
-    config.chatmode = 2;
     gametime = 10031;  // the blink near its brightest
     me->armtime = gametime - 750;
     draw();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input.h"
@@ -26,10 +27,6 @@ int beeps = 0;
 void countbeep(int effect, int) {
     if (effect == soundbeep) beeps++;
 }
-int screenshots = 0;
-void countshot() { screenshots++; }
-int chatkeys = 0;
-void countchat(int) { chatkeys++; }
 Vector viewahead(0.0f, 1.0f, 0.0f);
 int lookahead(Vector *v) {
     *v = viewahead;
@@ -73,7 +70,7 @@ protected:
         me().setsphere(1);
         myspherenum = 1;
         gametime = 5000;
-        beeps = screenshots = chatkeys = 0;
+        beeps = 0;
         worldhooks.playlocal = countbeep;
         cameraviewdir = lookahead;
         clearhudmessages();
@@ -204,7 +201,7 @@ TEST_F(Input, ViewAndCameraKeys) {
     }
     type(SDLK_h);
     EXPECT_EQ(config.keymenu, 1);
-    EXPECT_FLOAT_EQ(keymenulevel, 0.05f);
+    EXPECT_FLOAT_EQ(frontend.keymenulevel, 0.05f);
     type(SDLK_p);
     EXPECT_EQ(config.padlock, 1);
     press(SDLK_TAB);
@@ -317,42 +314,29 @@ TEST_F(Input, ABoundKeyWithAFixedMeaningDoesBoth) {
     EXPECT_EQ(config.padlock, 1);
 }
 
-TEST_F(Input, ChatTakesTheKeysButTheConsoleKeyStillToggles) {
-    inputseams.chatkey = countchat;
-    config.chatmode = 2;
+TEST_F(Input, WhileChattingTheFlyingKeysDoNothing) {
+    type(SDLK_LEFTBRACKET);
+    EXPECT_EQ(config.chatmode, 2) << "the front end opens the chat to all";
     type(SDLK_0);
     type(SDLK_h);
-    EXPECT_EQ(chatkeys, 2);
+    press(SDLK_RIGHT);
+    readinput();
     EXPECT_EQ(throttle, 1.0f);
     EXPECT_EQ(config.keymenu, 0);
-    type(SDLK_BACKQUOTE);
-    EXPECT_EQ(config.consoleactive, 1);
-    type(SDLK_LEFTBRACKET);
-    EXPECT_EQ(config.chatmode, 2);
+    EXPECT_EQ(keyroll, 0.0f);
 }
 
-TEST_F(Input, SeamsOfLaterScreensAreCalled) {
-    inputseams.screenshot = countshot;
-    type(SDLK_v);
-    EXPECT_EQ(screenshots, 1);
-    type(SDLK_RIGHTBRACKET);
-    EXPECT_EQ(config.chatmode, 1);
-    config.chatmode = 0;
+TEST_F(Input, TheMenuTakesTheArrowsAndEsc) {
     press(SDLK_ESCAPE);
     readinput();
     EXPECT_EQ(config.menuactive, 1);
-    // On the menu the arrows choose a class, wrapping, and reset the loadout.
-    config.vehicle = 5;
-    press(SDLK_RIGHT);
+    press(SDLK_UP);
     readinput();
-    EXPECT_EQ(config.vehicle, 0);
-    EXPECT_EQ(me().secondary, vehicleclasses[0].defaultsecondary);
-    EXPECT_EQ(rollkey, 0) << "the menu takes the arrows";
-    config.movieplaying = 1;
-    press(SDLK_ESCAPE);
+    EXPECT_EQ(pitchkey, 0) << "the menu takes the arrows";
+    config.menuactive = 0;
+    press(SDLK_UP);
     readinput();
-    EXPECT_EQ(config.movieplaying, 0);
-    EXPECT_EQ(config.menuactive, 1) << "Esc ends the movie, not the menu";
+    EXPECT_EQ(pitchkey, 1);
 }
 
 TEST_F(Input, ADestroyedPilotsAxesDoNotMove) {

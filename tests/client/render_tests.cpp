@@ -12,6 +12,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/mission.h"
 #include "client/render/glsetup.h"
+#include "client/render/pictures.h"
 #include "client/render/text.h"
 #include "tests/gl/glharness.h"
 

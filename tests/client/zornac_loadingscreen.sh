@@ -7,7 +7,7 @@ set -uo pipefail
 zornac=$1 grab=$2 closewindow=$3 data=$4 out=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -P "$data"/*.ttf "$data"/*.map "$work"/ 2>/dev/null
+cp -P "$data"/* "$work"/ 2>/dev/null
 cd "$work" || exit 1
 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   \"$zornac\" & pid=\$!

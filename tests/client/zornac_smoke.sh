@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/*.ttf "$data"/*.map "$data"/*.rgb "$data"/*.ttx "$d"/ 2>/dev/null
+  mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
   echo "$d"
 }
 
@@ -94,9 +94,10 @@ grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not
 grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
 n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
 
-# 6. Without the game data the client logs each missing font face, says on
-#    standard error which map it could not open and where, and still runs.
-d="$work/nofonts"; mkdir -p "$d"
+# 6. Without the fonts and the start map the client logs each missing font
+#    face, says on standard error which map it could not open and where, and
+#    still runs (a missing picture ends it: scenario 9).
+d=$(newdir nofonts); rm -f "$d"/*.ttf "$d"/m2.map
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
 pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
 waitfor $pid 10

@@ -1,0 +1,134 @@
+// The one demo recorder and player (`demo`): the ".DGZ" recording of a
+// battle (the header block, the periodic ship and world states, and the
+// event records written where each event happens), its playback into the
+// live world through the same validated apply layer as the network receiver,
+// and the ".SCR" script and random director that move the camera meanwhile.
+//
+// The recorder (demorecord.cpp) needs only the world, the formats and the
+// pilot settings, so the asset generator records the attract demo with it;
+// playback and the camera direction live in the client.
+//
+// Lifetime: one record for the whole program. A recording runs from
+// startrecording to stop; a playback from startplayback to stop; the attract
+// loop (demonum 1) restarts "DEMO1" at each stop until a game starts.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/bytereader.h"
+#include "formats/dgz.h"
+#include "formats/scr.h"
+#include "world/vector.h"
+
+// Interval of the ship-state records, cs, at construction and after stop.
+constexpr int demoupdaterate = 3;
+// The world states (flags, power-ups) go out this often while recording, cs.
+constexpr int32_t demoworldinterval = 200;
+// A camera choice stands for rand() % demoholdspread + demoholdmin cs.
+constexpr int demoholdmin = 500;
+constexpr int demoholdspread = 2500;
+// The attract demo is "DEMO%d" of demonum; names are formatted into this.
+constexpr int demonamesize = 64;
+// A recording's name may carry a directory (the generator's data directory).
+constexpr int demopathsize = 4096;
+
+struct Demo {
+    gzFile demofile;           // the recording being written; null when none
+    ScrReader scriptin;        // the script being played
+    uint8_t recordtype;        // type of the record head read last
+    std::vector<uint8_t> playdata;  // the whole recording being played
+    ByteReader reader{nullptr, 0};  // bounded cursor over playdata
+    uint8_t missileslot;       // firer of the salvo being assembled
+    int32_t missilecount;      // directions added to it
+    DgzBuffer recordbuffer;    // the record being assembled
+    DgzRecord record;          // the record read last
+    char word[scrwordsize];    // the script word read last
+    uint8_t randomchanges;
+    int32_t nextscripthack;
+    int32_t numplayers;
+    uint8_t updaterate;
+    int32_t timeoffset;
+    int32_t lastrecord;
+    int32_t lastworldrecord;
+    int32_t recordtime;
+    int32_t playbase;
+    int32_t camerahold;
+    int32_t holdbase;
+    int32_t demonum;
+    // Records played since the playback started: a recording that ends
+    // before its first playable record must not restart the loop at once.
+    int32_t recordsplayed;
+    // Playbacks of the attract loop that ended with nothing played; the
+    // loop gives up after the first such restart.
+    int32_t emptyplaybacks;
+
+    Demo();
+
+    // Recording (demorecord.cpp).
+    int openrecording(const char *name);
+    void startrecording();
+    void recordships();
+    void recordworld();
+    // Closes the recording stream and clears demorecording.
+    void closerecording();
+    // The world step's recording turn: ship states when due.
+    void recordstep();
+    void recordjoin(int slot);
+    void beginmissile(int slot);
+    void addmissile(const Vector &direction);
+    void endmissile();
+    void recordshellevent(int slot, int shellslot, const Vector &direction, const Vector &position);
+    void recorddestroyed(int slot);
+    void recordtalk(int slot, const char *text);
+    void recordleftgame(int slot);
+    void recordnamechange(int slot);
+    void recordnukemissile(int slot, float speed, const Vector &forward, const Vector &position);
+    void recordautocannonfire(int slot, int argument, int kind);
+    void recordflagcapture(int slot, int flag);
+    void recordflagdrop(int carrier, int flag);
+    void recordpuprespawn(int index);
+
+    // Playback (demoplay.cpp).
+    void playdemo();
+    int openplayback(const char *name);
+    int startplayback();
+    void nextrecord();
+    void playrecord();
+    void stop();
+    // A game starts: the attract loop ends and the playback stops.
+    void endattract();
+    // The world step's playback turn.
+    void playstep();
+
+    // Script and camera (demoscript.cpp).
+    void readtimehack();
+    void scriptcommand();
+    void directcamera();
+    // The script's first PRIMARY_VIEW slot; 0 when none (or not 1..62).
+    int readprimaryview();
+    // The view moves to a recorded pilot (1..62 and present), as the
+    // script's PRIMARY_VIEW does.
+    void setprimary(int slot);
+
+  private:
+    void writerecord();
+    void head(uint8_t type);
+};
+
+extern Demo demo;
+
+// Fills the world's recording hooks (and the world step's demo turn with
+// the recording turn); the client adds playback on top.
+void installdemorecorder();
+// The client's whole demo: the recorder, the playback turn, the victory
+// recording and the network receiver's recorder seams.
+void installdemo();
+
+// Seams of the camera direction that later parts fill; they do nothing
+// until then. targetnext advances the primary pilot's target to the next
+// eligible pilot; setview tells the scene the view settings changed.
+extern void (*demotargetnext)();
+extern void (*demoplaymusic)(int track);

@@ -1,0 +1,383 @@
+// Demo playback: the attract loop, the header block that rebuilds the
+// recorded battle, and the records fed to the world in step with the game
+// clock. Every record goes through the validated apply layer that the
+// network receiver uses, in its playback mode (a recorded pilot may sit in
+// the local slot); a record that fails its checks is read and ignored.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "client/config/dprint.h"
+#include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
+#include "client/net/netapply.h"
+#include "client/net/netsession.h"
+#include "world/events.h"
+#include "world/flag.h"
+#include "world/hooks.h"
+#include "world/mapfile.h"
+#include "world/player.h"
+#include "world/powerup.h"
+#include "world/random.h"
+#include "world/rock.h"
+#include "world/tables.h"
+#include "world/vehicles.h"
+
+namespace {
+
+// Bumped at every playback start, so a turn that restarted the loop stops
+// playing the records of the new playback in the same frame.
+int32_t playbackserial = 0;
+
+void hud(const char *sender, const char *text) { worldhooks.hudmessage(sender, text); }
+
+int firstoccupied() {
+    for (int s = firstpilot; s <= lastpilot; s++)
+        if (players[s]) return s;
+    return 0;
+}
+
+// The sphere skin of the viewed pilot's sphere.
+void loadviewskin() {
+    if (!occupiedpilot(myid)) return;
+    int s = players[myid]->spherenum;
+    if (loadedsphere(s)) worldhooks.loadsphereskin(spheres[s]->label);
+}
+
+// A recorded sphere a pilot may be put in: 0 or one the map has.
+int recordedsphere(int s) { return s == 0 || loadedsphere(s); }
+
+void applyentry(const DgzPlayer &e) {
+    int slot = int(e.slot);
+    // Entries that name no pilot slot, class, team or sphere are skipped.
+    if (e.slot > uint32_t(lastpilot) || !validpilot(slot)) return;
+    if (e.shiptype >= uint32_t(numvehicleclasses) || !validteam(e.team) || !recordedsphere(e.spherenum)) return;
+    if (!std::isfinite(e.energy)) return;
+    if (!createplayer(slot, int(e.shiptype))) return;
+    Player *p = players[slot];
+    p->energy = e.energy;
+    p->setteam(e.team);
+    p->setsphere(e.spherenum);
+    p->kills = e.kills;
+    p->deaths = e.deaths;
+    p->setname(e.name);
+}
+
+void applyships(const DgzRecord &r) {
+    int slot = firstpilot;
+    for (int i = 0; i < r.count; i++) {
+        while (slot <= lastpilot && !players[slot]) slot++;
+        if (slot > lastpilot) return;
+        const DgzShip &e = r.ships[i];
+        RemoteShip s{};
+        s.sender = slot;
+        std::memcpy(s.controls, e.controls, sizeof s.controls);
+        std::memcpy(s.position, e.position, sizeof s.position);
+        std::memcpy(s.forward, e.forward, sizeof s.forward);
+        std::memcpy(s.up, e.up, sizeof s.up);
+        std::memcpy(s.motion, e.motion, sizeof s.motion);
+        s.speed = e.speed;
+        // The sphere is stored as a float: one that is no sphere number
+        // leaves this entry alone.
+        if (floattoint(e.sphere, 0, maxspheres - 1, &s.sphere)) applyrecordedship(s);
+        slot++;
+    }
+}
+
+}  // namespace
+
+void (*demotargetnext)() = [] {};
+void (*demoplaymusic)(int) = [](int) {};
+
+int Demo::openplayback(const char *name) {
+    char path[demopathsize];
+    std::snprintf(path, sizeof path, "%s.DGZ", name);
+    playdata.clear();
+    reader = ByteReader(nullptr, 0);
+    if (!readgzipfile(path, &playdata, dgzmaxfile)) {
+        playdata.clear();
+        return 0;
+    }
+    reader = ByteReader(playdata);
+    return 1;
+}
+
+void Demo::playdemo() {
+    demonum = 1;
+    if (connected) netsession.disconnect();
+    char name[demonamesize];
+    std::snprintf(name, sizeof name, "DEMO%d", demonum);
+    dprint("demonum=%d\n", demonum);
+    char script[demonamesize + 8];
+    std::snprintf(script, sizeof script, "%s.SCR", name);
+    if (scriptin.load(script)) dprint("opened script file %s\n", script);
+    if (openplayback(name)) startplayback();
+}
+
+int Demo::startplayback() {
+    static DgzHeaderBlock block;
+    std::memset(&block, 0, sizeof block);
+    // A map name from a file is a bare name in the data directory, or the
+    // recording is refused before anything of the world changes.
+    if (!dgzreadplayers(reader, &block) || !barefilename(block.header.worldname)) {
+        dprint("demo header refused\n");
+        playdata.clear();
+        reader = ByteReader(nullptr, 0);
+        scriptin.close();
+        return 0;
+    }
+    const DgzHeader &h = block.header;
+    updaterate = h.updaterate;
+    teammode = h.teammode;
+    itguy = int8_t(h.itguy);
+    timeoffset = int32_t(h.timeoffset);
+    numplayers = block.numplayers;
+    std::snprintf(config.world, sizeof config.world, "%s", h.worldname);
+    dprint("loaded demo header:\n");
+    dprint("revision=%d updaterate=%d timeoffset=%d\n", h.revision, h.updaterate, timeoffset);
+    dprint("numplayers=%d numturrets=%d worldname=%s\n", numplayers, int(h.numturrets), config.world);
+    if (!loadmap(config.world)) {
+        playdata.clear();
+        scriptin.close();
+        return 0;
+    }
+    randomchanges = 1;
+    for (int s = firstpilot; s <= lastpilot; s++)
+        if (players[s]) removeplayer(s);
+    for (int i = 0; i < block.numplayers; i++) applyentry(block.players[i]);
+    for (int s = firstpilot; s <= lastpilot; s++) {
+        const Player *p = players[s];
+        if (!p) continue;
+        dprint("ID=%d name=%s shiptype=%d team=%d\n", s, p->name, p->shiptype, p->team);
+        dprint("kills=%d deaths=%d spherenum=%d\n", p->kills, p->deaths, p->spherenum);
+    }
+    if (!dgzreadworld(reader, numpowerups, &block)) {
+        playdata.clear();
+        scriptin.close();
+        return 0;
+    }
+    for (int i = 0; i < numpowerups; i++) {
+        const float *v = block.powerups[i];
+        if (powerups[i] && finitevector(v)) powerups[i]->position.set(v[0], v[1], v[2]);
+    }
+    numturrets = 0;
+    config.demoplaying = 1;
+    setapplyplayback(1);
+    playbackserial++;
+    recordsplayed = 0;
+    if (teammode == dgzflaggame)
+        for (int n = 1; n <= dgzflags; n++) {
+            const DgzFlag &f = block.flags[n - 1];
+            applyflagstate(n, f.position, f.forward, f.speed, int8_t(f.sphere), f.carrier);
+        }
+    if (teammode == modetag || teammode == moderuvozav) applyitplayer(itguy);
+    if (scriptin.open) {
+        int slot = readprimaryview();
+        if (occupiedpilot(slot)) {
+            myid = int8_t(slot);
+            config.viewslot = slot;
+            loadviewskin();
+        }
+    }
+    readtimehack();
+    dprint("nextscripthack = %d\n", nextscripthack);
+    if (!occupiedpilot(myid)) {
+        myid = int8_t(firstoccupied());
+        config.viewslot = myid;
+    }
+    loadviewskin();
+    int32_t now = worldhooks.clocknow();
+    if (now >= 0) gametime = now;
+    directcamera();
+    nextrecord();
+    playbase = gametime;
+    if (!config.campaigndone && config.demoplaying) demoplaymusic(zrand() % 6 + 5);
+    config.flashtime = gametime;
+    return 1;
+}
+
+void Demo::nextrecord() {
+    if (!config.demoplaying) return;
+    uint32_t time = 0;
+    uint8_t type = 0;
+    if (!dgzreadhead(reader, &time, &type)) {
+        stop();
+        return;
+    }
+    recordtime = int32_t(time);
+    recordtype = type;
+    if (scriptin.open && nextscripthack < recordtime) {
+        scriptcommand();
+        readtimehack();
+    }
+}
+
+void Demo::playrecord() {
+    if (!config.demoplaying) return;
+    DgzRecord &r = record;
+    if (!dgzreadpayload(reader, recordtype, numpowerups, &r)) {
+        stop();
+        return;
+    }
+    recordsplayed++;
+    int slot = r.slot;
+    switch (recordtype) {
+    case dgzjoin:
+        if (applyjoin(slot, r.arg, r.team, r.name)) {
+            Player *p = players[slot];
+            p->deaths = 0;
+            if (recordedsphere(r.sphere)) p->setsphere(r.sphere);
+            config.lastheard = gametime;
+            numplayers++;
+        }
+        break;
+    case dgzmissile: {
+        int lock = int8_t(r.arg);
+        if (occupiedpilot(slot) && validslot(lock)) {
+            players[slot]->target = lock;
+            players[slot]->targetlock = lock;
+        }
+        applymissile(slot, lock, r.count, r.directions, r.up, r.position, r.speed);
+        break;
+    }
+    case dgzshell:
+        applyshellevent(slot, r.arg, r.forward, r.position);
+        break;
+    case dgzdestroyed:
+        applydestroyed(slot, r.arg);
+        break;
+    case dgztalk:
+    case dgzteamtalk:
+        applytalk(slot, r.text);
+        break;
+    case dgzleft:
+        if (applyleftgame(slot)) {
+            numplayers--;
+            // The viewed pilot left: the view goes to the first one left.
+            if (!occupiedpilot(myid)) {
+                myid = int8_t(firstoccupied());
+                config.viewslot = myid;
+            }
+        }
+        break;
+    case dgzname:
+        applynamechange(slot, r.name);
+        break;
+    case dgznuke:
+        applynukemissile(slot, r.speed, r.forward, r.position);
+        break;
+    case dgzspecial:
+        applyautocannonfire(slot, r.arg, r.kind, r.position, r.forward, r.up);
+        break;
+    case dgzflagcapture:
+        dprint("tmp=%d owner=%d flag=%d\n", dgzheadsize + 2, slot, r.arg);
+        applyflagcapture(r.arg, slot);
+        break;
+    case dgzflagdrop:
+        applyflagdrop(r.arg, r.position, r.forward, r.speed);
+        break;
+    case dgzpowerupback:
+        applypowerupback(slot);
+        break;
+    case dgzships:
+        applyships(r);
+        break;
+    case dgzpowerups:
+        applypowerupplaces(int8_t(r.itguy & 0xff), r.count, r.powerups);
+        break;
+    case dgzflagstates:
+        for (int n = 1; n <= dgzflags; n++) {
+            const DgzFlag &f = r.flags[n - 1];
+            applyflagstate(n, f.position, f.forward, f.speed, int8_t(f.sphere), f.carrier);
+        }
+        break;
+    default:
+        break;
+    }
+    lastrecord = gametime;
+}
+
+void Demo::playstep() {
+    if (holdbase + camerahold < gametime) directcamera();
+    int32_t serial = playbackserial;
+    while (config.demoplaying && serial == playbackserial && gametime - playbase > recordtime - timeoffset) {
+        playrecord();
+        nextrecord();
+    }
+    // A gap in the recording passes at one record per update interval.
+    if (config.demoplaying && serial == playbackserial && gametime - lastrecord > int32_t(updaterate)) {
+        playrecord();
+        nextrecord();
+    }
+}
+
+void Demo::stop() {
+    if (!config.demorecording && !config.demoplaying) return;
+    int played = config.demoplaying;
+    config.demoplaying = 0;
+    scriptin.close();
+    closerecording();
+    playdata.clear();
+    reader = ByteReader(nullptr, 0);
+    setapplyplayback(0);
+    updaterate = demoupdaterate;
+    if (demonum != 0 && played && recordsplayed == 0) {
+        // A recording with no playable record would restart without end.
+        dprint("demo %d has no records: the loop ends\n", demonum);
+        demonum = 0;
+    }
+    if (demonum != 0)
+        playdemo();
+    else
+        hud("DEMO", "Complete");
+    if (config.campaigndone && victory && missionsuccess && !config.demoplaying) {
+        if (scriptin.load("VICTORY.SCR")) dprint("opened script file %s\n", "VICTORY.SCR");
+        if (openplayback("VICTORY"))
+            startplayback();
+        else
+            scriptin.close();
+    }
+}
+
+void Demo::endattract() {
+    demonum = 0;
+    stop();
+}
+
+namespace {
+
+void hookdemostep() {
+    if (config.demorecording && demo.demofile) demo.recordstep();
+    if (config.demoplaying) demo.playstep();
+}
+
+void startvictory() {
+    if (demo.openrecording("VICTORY")) demo.startrecording();
+}
+
+void netjoin(int slot) { demo.recordjoin(slot); }
+void netnamechange(int slot, const char *) { demo.recordnamechange(slot); }
+void nettalk(int slot, const char *text) { demo.recordtalk(slot, text); }
+void netnuke(int slot) {
+    if (!occupiedpilot(slot)) return;
+    const Ship &s = players[slot]->ship;
+    demo.recordnukemissile(slot, s.nuke.speed, s.forward, s.position);
+}
+void netbeginmissile(int slot) { demo.beginmissile(slot); }
+void netaddmissile(int, const float *d) { demo.addmissile(Vector(d[0], d[1], d[2])); }
+void netendmissile(int) { demo.endmissile(); }
+
+}  // namespace
+
+void installdemo() {
+    installdemorecorder();
+    worldhooks.demostep = hookdemostep;
+    worldhooks.startvictoryrecording = startvictory;
+    netrecorder.recordjoin = netjoin;
+    netrecorder.recordnamechange = netnamechange;
+    netrecorder.recordtalk = nettalk;
+    netrecorder.recordnukemissile = netnuke;
+    netrecorder.beginmissile = netbeginmissile;
+    netrecorder.addmissile = netaddmissile;
+    netrecorder.endmissile = netendmissile;
+}

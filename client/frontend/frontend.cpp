@@ -1,0 +1,466 @@
+// The front end's record, its menus and their actions, the keys it owns,
+// and starting a server from the menus.
+#include "client/frontend/frontend.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "client/client.h"
+#include "client/config/pilotconfig.h"
+#include "client/frameloop.h"
+#include "client/frontend/menupictures.h"
+#include "client/input.h"
+#include "client/mission.h"
+#include "client/net/netsession.h"
+#include "world/events.h"
+#include "world/hooks.h"
+#include "world/mapfile.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/tables.h"
+
+extern char **environ;
+
+FrontEnd frontend;
+uint8_t modalscreen = 0;
+char missionname[missionnamesize] = "m1";
+int32_t serverstarted = 0;
+uint8_t endcrawl = 0;
+int32_t striptime = 0;
+void (*playmusic)(int track, int repeat) = nullptr;
+
+namespace {
+
+const int32_t itemcounts[menucount] = {0, 6, 6, 4, 0, 6, 6, 6};
+
+// Items of a menu: menus without a table (4, the modal screens, anything a
+// bad value names) have none, so nothing ever indexes past the table.
+int itemcount(int menu) { return menu >= 0 && menu < menucount ? itemcounts[menu] : 0; }
+
+void boop(int volume) { worldhooks.playlocal(soundboop, volume); }
+
+// The local pilot, when the start world has one.
+Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
+
+void gotomenu(FrontEnd &f, int menu) {
+    f.menu = menu;
+    f.menuitem = 0;
+    f.loadmenu();
+}
+
+// Menu 1 item 1: the attract demos stop and the campaign menu opens for the
+// first pilot present.
+void opencampaign(FrontEnd &f) {
+    config.demoplaying = 0;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot]) {
+            myid = int8_t(slot);
+            break;
+        }
+    gotomenu(f, 6);
+}
+
+void newcampaign(FrontEnd &f) {
+    config.replacements = 4;
+    config.missionnumber = 1;
+    config.totalscore = 0;
+    std::snprintf(missionname, sizeof missionname, "m1");
+    f.briefing();
+}
+
+void continuecampaignmission(FrontEnd &f) {
+    std::snprintf(missionname, sizeof missionname, "m%d", config.missionnumber);
+    f.briefing();
+}
+
+void disconnectaction(FrontEnd &f) {
+    if (connected) {
+        netsession.disconnect();
+        f.setstatus("Disconnected from server", 0.0f, 0.0f, 1.0f);
+    } else {
+        f.setstatus("Error: not connected to server", 1.0f, 0.0f, 0.0f);
+    }
+}
+
+void showserverline(FrontEnd &f) {
+    char line[statustextsize];
+    f.serverarguments(line, sizeof line);
+    f.setstatus(line, 0.3f, 0.3f, 1.0f);
+}
+
+void cycleteam() {
+    if (connected) return;
+    config.team = uint8_t((config.team + 1) % teamcount);
+    if (Player *me = localpilot()) me->setteam(config.team);
+}
+
+void portprompt(FrontEnd &f) {
+    char port[16];
+    std::snprintf(port, sizeof port, "%d", serverport);
+    f.openprompt("Enter network port (default is 42000):", "", 3, port, 5);
+}
+
+void savepromptaction(FrontEnd &f, int load) {
+    if (f.mission) {
+        f.setstatus(load ? "Position can only be loaded between missions" : "Position can only be saved between missions",
+                    1.0f, 0.0f, 0.0f);
+        return;
+    }
+    f.openprompt(load ? "Enter game file to load (no extension):" : "Enter save game file name (no extension):", "", 3,
+                 config.savename, 8);
+}
+
+void runmenu1(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: gotomenu(f, 7); break;
+    case 1: opencampaign(f); break;
+    case 2: gotomenu(f, 2); break;
+    case 3: gotomenu(f, 3); break;
+    case 4: f.scrollpicture("story.ttx"); break;
+    case 5: shutdown();
+    default: break;
+    }
+}
+
+void runmenu2(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: f.openprompt("Connect to network game", "Enter network address:", 3, config.serverhost, 77); break;
+    case 1:
+        f.openprompt("Watch a network game as an observer", "Enter network address:", 3, config.serverhost, 77);
+        break;
+    case 2: disconnectaction(f); break;
+    case 3:
+        gotomenu(f, 5);
+        showserverline(f);
+        break;
+    case 4: portprompt(f); break;
+    case 5: gotomenu(f, 1); break;
+    default: break;
+    }
+}
+
+void runmenu3(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8); break;
+    case 1: cycleteam(); break;
+    case 2: f.scrollpicture("tanks2.ttx"); break;
+    case 3: gotomenu(f, 1); break;
+    default: break;
+    }
+}
+
+// Joins the server this client started, on this machine.
+void joinlocalserver(FrontEnd &f) {
+    std::snprintf(config.serverhost, sizeof config.serverhost, "%s", "127.0.0.1");
+    f.menu = 2;
+    f.menuitem = 0;
+    f.promptactive = 1;
+    f.menuinput = 0;
+    f.promptline = 3;
+    f.promptcursor = int32_t(std::strlen(config.serverhost));
+    std::snprintf(f.promptlines[3], promptlinesize, "%s_", config.serverhost);
+    f.promptdone(13);
+}
+
+void runmenu5(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: f.startserver(); break;
+    case 1: {
+        char map[hostmapsize];
+        std::snprintf(map, sizeof map, "%s", config.hostmap);
+        if (char *dot = std::strstr(map, ".map")) *dot = 0;
+        f.openprompt("Enter the map the server plays", "(name without extension, e.g. m2):", 3, map, mapnamemax);
+        break;
+    }
+    case 2:
+        std::snprintf(config.teamplay, sizeof config.teamplay, "%s", std::strcmp(config.teamplay, "free") ? "free" : "tag");
+        showserverline(f);
+        break;
+    case 3: {
+        char latency[8];
+        std::snprintf(latency, sizeof latency, "%d", config.latency);
+        f.openprompt("Enter transient frequency", "(ethernet=10, local=25, fast modem=75, slow modem=125", 4, latency, 3);
+        break;
+    }
+    case 4: joinlocalserver(f); break;
+    case 5: gotomenu(f, 2); break;
+    default: break;
+    }
+}
+
+void runmenu6(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: newcampaign(f); break;
+    case 1: continuecampaignmission(f); break;
+    case 2: savepromptaction(f, 0); break;
+    case 3: savepromptaction(f, 1); break;
+    case 4: f.openprompt("Enter mission file to fly (no extension):", "", 3, missionname, missionnamemax); break;
+    case 5: gotomenu(f, 1); break;
+    default: break;
+    }
+}
+
+// The new-game menu: fly at once in the start world, or go where a game begins.
+void runmenu7(FrontEnd &f, int item) {
+    switch (item) {
+    case 0: enterflight(); break;
+    case 1: newcampaign(f); break;
+    case 2:
+        gotomenu(f, 5);
+        showserverline(f);
+        break;
+    case 3:
+        f.menu = 2;
+        f.menuitem = 0;
+        runmenu2(f, 0);
+        break;
+    case 4: gotomenu(f, 3); break;
+    case 5: gotomenu(f, 1); break;
+    default: break;
+    }
+}
+
+// The vehicle arrows: consumed whenever clicked; they turn the carousel only offline.
+int arrowclick() {
+    if (mousey <= 180.0f || mousey >= 205.0f) return 0;
+    int step = 0;
+    if (mousex > 100.0f && mousex < 150.0f) step = -1;
+    if (mousex > 490.0f && mousex < 540.0f) step = 1;
+    if (!step) return 0;
+    if (!connected) {
+        boop(80);
+        config.vehicle = uint8_t((config.vehicle + flyablevehicles + step) % flyablevehicles);
+        loadplatform();
+    }
+    return 1;
+}
+
+}  // namespace
+
+int serverpid = 0;
+
+FrontEnd::FrontEnd()
+    : consolecursor(0), chatcursor(0), parsepos(0), promptline(13), promptcursor(5), promptmin(3), promptmax(77),
+      statustime(0), slideshow(0), mission(nullptr), menuinput(1), keymenulevel(0), promptactive(0), menuitem(0),
+      menu(1), carouselspin(0), carouselangle(0), endcombattime(0) {
+    std::memcpy(menuitemcount, itemcounts, sizeof menuitemcount);
+    std::memset(consolelines, 0, sizeof consolelines);
+    std::snprintf(consolelines[consolelinecount - 1], consolelinesize, "_");
+    std::memset(word, 0, sizeof word);
+    std::memset(consolemessage, 0, sizeof consolemessage);
+    std::memset(statustext, 0, sizeof statustext);
+    statuscolour[0] = statuscolour[1] = statuscolour[2] = 0.0f;
+    std::memset(promptlines, 0, sizeof promptlines);
+    for (auto &c : promptcolours) c[0] = 0.0f, c[1] = 1.0f, c[2] = 0.0f;
+    std::snprintf(chatline, sizeof chatline, "_");
+}
+
+void FrontEnd::setstatus(const char *text, float red, float green, float blue) {
+    std::snprintf(statustext, sizeof statustext, "%s", text);
+    statuscolour[0] = red, statuscolour[1] = green, statuscolour[2] = blue;
+    statustime = gametime;
+    boop(100);
+}
+
+void FrontEnd::loadmenu() {
+    if (slideshow) closestrip();
+    slideshow = 0;
+    menuinput = 1;
+    int last = itemcount(menu) - 1;
+    if (menuitem > last) menuitem = last;
+    if (menuitem < 0) menuitem = 0;
+    showmenupicture(menu, menuitem);
+}
+
+void FrontEnd::menuaction() {
+    if (modalscreen) {
+        modalclick();
+        return;
+    }
+    if (arrowclick() || !menuinput) {
+        menuinput = 1;
+        return;
+    }
+    switch (menu) {
+    case 1: runmenu1(*this, menuitem); break;
+    case 2: runmenu2(*this, menuitem); break;
+    case 3: runmenu3(*this, menuitem); break;
+    case 5: runmenu5(*this, menuitem); break;
+    case 6: runmenu6(*this, menuitem); break;
+    case 7: runmenu7(*this, menuitem); break;
+    default: break;
+    }
+}
+
+void FrontEnd::serverarguments(char *out, int size) {
+    std::snprintf(out, size_t(size), "-port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport, config.hostmap,
+                  config.teamalloc, config.teamplay, config.latency);
+}
+
+const char *serverprogram = nullptr;
+pid_t startedserver() { return serverpid; }
+
+int serverpath(char *out, int size) {
+    if (serverprogram) return std::snprintf(out, size_t(size), "%s", serverprogram) < size;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 0;
+    self[n] = 0;
+    char *slash = std::strrchr(self, '/');
+    if (!slash) return 0;
+    *slash = 0;
+    int written = std::snprintf(out, size_t(size), "%s/zornad", self);
+    return written > 0 && written < size;
+}
+
+int startprocess(const char *const *argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The server reads nothing from the client's terminal.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, &attr, const_cast<char *const *>(argv), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return 0;
+    serverpid = pid;
+    return 1;
+}
+
+void reapchildren() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+void FrontEnd::startserver() {
+    char line[statustextsize];
+    std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport,
+                  config.hostmap, config.teamalloc, config.teamplay, config.latency);
+    if (serverstarted) {
+        setstatus("Error: zornad already running", 1.0f, 0.0f, 0.0f);
+        return;
+    }
+    char path[4096], port[16], latency[16];
+    std::snprintf(port, sizeof port, "%d", serverport);
+    std::snprintf(latency, sizeof latency, "%d", config.latency);
+    const char *argv[] = {path, "-silent", "-port", port, "-map", config.hostmap, "-teamalloc", config.teamalloc,
+                          "-teamplay", config.teamplay, "-latency", latency, nullptr};
+    if (serverpath(path, sizeof path) && startprocess(argv)) {
+        char text[statustextsize + 16];
+        std::snprintf(text, sizeof text, "Started %s", line);
+        setstatus(text, 0.0f, 1.0f, 0.0f);
+        serverstarted = 1;
+    } else {
+        setstatus("Failed to start server", 0.0f, 1.0f, 0.0f);
+    }
+}
+
+void FrontEnd::togglemenu() {
+    if (modalscreen) return;
+    config.menuactive = !config.menuactive;
+    config.paused = config.menuactive && !connected;
+    if (config.menuactive) loadmenu();
+}
+
+void FrontEnd::menumove(int step) {
+    if (modalscreen || !config.menuactive) return;
+    menuitem += step;
+    loadmenu();
+}
+
+// Enter on the menu screen. The Enter that completes a prompt only hides its
+// lines: running the selected item too would, on the campaign menu, start a
+// new campaign over the one just loaded.
+void FrontEnd::enterkey() {
+    if (modalscreen) {
+        menuaction();
+        return;
+    }
+    if (!config.menuactive) {
+        typed(13);
+        return;
+    }
+    if (promptactive && !menuinput) {
+        promptdone(13);
+        menuinput = 1;
+        return;
+    }
+    menuaction();
+}
+
+void FrontEnd::typed(int character) {
+    if (modalscreen) return;
+    if (config.menuactive) {
+        if (promptactive) promptdone(character);
+        return;
+    }
+    if (config.chatmode) {
+        chatkey(character);
+        return;
+    }
+    if (config.consoleactive) consolekey(character);
+}
+
+void openconsole() {
+    if (config.menuactive || config.chatmode) return;
+    config.consoleactive = !config.consoleactive;
+}
+
+void openchat(int mode) {
+    if (config.menuactive || config.consoleactive) return;
+    config.chatmode = mode == 1 ? 1 : 2;
+}
+
+void loadplatform() {
+    if (config.vehicle > 254) config.vehicle = 5;
+    if (config.vehicle > 5) config.vehicle = 0;
+    showplatformpicture(config.vehicle);
+}
+
+void enterflight() {
+    int track = zrand() % 6 + 5;
+    if (playmusic) playmusic(track, 1);
+    victory = 0;
+    betweenlevels = 0;
+    endcrawl = 0;
+    scissoroff();
+    frontend.statustime = 0;
+    enterflightstate();
+    if (Player *me = localpilot()) me->selectmodels(0);
+    config.flashtime = gametime;
+}
+
+namespace {
+
+void statusseam(const char *text, float red, float green, float blue) { frontend.setstatus(text, red, green, blue); }
+void menuinputseam() { frontend.menuinput = 1; }
+void rundebrief(int success) {
+    frontend.menuinput = 1;
+    frontend.debrief(success);
+}
+// A pilot of an offline mission who dies with no replacement left loses the squadron.
+void lostreplacement() {
+    config.replacements = int8_t(config.replacements - 1);
+    if (config.replacements < 0 && currentmission && !connected) frontend.kiadebrief();
+}
+
+}  // namespace
+
+void installfrontend() {
+    frontendstatus = statusseam;
+    frontendmenuinput = menuinputseam;
+    netsession.enterflight = enterflight;
+    worldhooks.rundebrief = rundebrief;
+    worldhooks.lostreplacement = lostreplacement;
+    frontend.loadmenu();
+    loadplatform();
+}

@@ -1,0 +1,137 @@
+// The front end: the menu screen with the vehicle carousel, its menus and
+// their actions, the status line, the text prompts and saved positions, the
+// console and the chat line, and the briefing and debriefing screens with
+// their own loops. One global record, `frontend`, holds all of it.
+//
+// Lifetime: the record lives as long as the program. The prompt lives from
+// its opening to its completion; the loaded mission from the briefing to its
+// debriefing or ABORT (null between missions).
+#pragma once
+
+#include <cstdint>
+
+#include "client/frontend/frontendlimits.h"
+
+struct Mission;
+
+struct FrontEnd {
+    int32_t menuitemcount[menucount];
+    char consolelines[consolelinecount][consolelinesize];
+    int32_t consolecursor;
+    int32_t chatcursor;
+    int32_t parsepos;
+    int32_t promptline, promptcursor, promptmin, promptmax;
+    char word[consolelinesize];
+    char consolemessage[consolelinesize];
+    char statustext[statustextsize];
+    int32_t statustime;
+    float statuscolour[3];
+    char promptlines[promptlinecount][promptlinesize];
+    float promptcolours[promptlinecount][3];
+    int32_t slideshow;
+    Mission *mission;
+    uint8_t menuinput;
+    float keymenulevel;
+    char chatline[chatlinesize];
+    uint8_t promptactive;
+    int32_t menuitem;
+    int32_t menu;
+    float carouselspin;
+    float carouselangle;
+    int32_t endcombattime;
+
+    FrontEnd();
+
+    // The menu screen.
+    void drawframe();
+    void drawcarousel();
+    void menuaction();
+    void loadmenu();
+    void setstatus(const char *text, float red, float green, float blue);
+
+    // Prompts and saved positions.
+    void openprompt(const char *line0, const char *line1, int inputline, const char *initial, int limit);
+    void promptdone(int character);
+
+    // Console and chat.
+    void consolekey(int character);
+    void consolecommand();
+    void consoleprint(const char *text);
+    void consolescroll(int n);
+    void clearconsole();
+    void drawconsole();
+    const char *nextword();
+    void chatkey(int character);
+    void drawchatline();
+
+    // Briefing and debriefs.
+    void briefing();
+    void debrief(int success);
+    void kiadebrief();
+
+    // Keys, as the cockpit's key handler passes them while the front end
+    // owns them (Esc, Up and Down, Enter, text).
+    void togglemenu();
+    void menumove(int step);
+    void enterkey();
+    void typed(int character);
+    void modalkey(int key);
+
+    // State behind the actions, reachable for the tests.
+    void deploy();
+    void abortbriefing();
+    void continuecampaign(int advance);
+    void startserver();
+    void serverarguments(char *out, int size);
+    void scrollpicture(const char *file);
+    void stepslideshow();
+    void modalclick();
+};
+
+extern FrontEnd frontend;
+
+// Globals of the front end (see the record's comment for their lifetimes).
+extern uint8_t modalscreen;   // a briefing or debriefing runs its own loop
+extern char missionname[missionnamesize];  // without extension
+extern int32_t serverstarted;  // never cleared: one server per client run
+extern uint8_t endcrawl;
+// One scrolling picture: its rows and the time of the last step.
+extern int32_t striptime;
+constexpr int32_t stripinterval = 6;
+
+// The music player's seam: plays a track, repeating or once. Null until the
+// music arrives; nothing plays then.
+extern void (*playmusic)(int track, int repeat);
+
+// Keys the modal screens and the menus take besides text.
+enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };
+
+// Wraps `vehicle` (above 254 becomes 5, above 5 becomes 0) and loads its
+// platform picture.
+void loadplatform();
+// Leaves the menus for flight.
+void enterflight();
+// Starts a program from an argument list (no shell), detached from the
+// client's input; returns 1 when it was created. The child is reaped by
+// reapchildren().
+int startprocess(const char *const *argv);
+// Collects every child that ended, so none stays a zombie.
+void reapchildren();
+// The path of the server program: `serverprogram` when set, else "zornad"
+// beside the running client.
+int serverpath(char *out, int size);
+extern const char *serverprogram;
+// The process id of the server this client started (0 before).
+extern int serverpid;
+// Fills the client's seams and hooks that the front end serves, and loads
+// the first menu picture and platform (needs the GL context).
+void installfrontend();
+// The console opened or closed by its key; the chat entry opened for the
+// team (1) or everyone (2).
+void openconsole();
+void openchat(int mode);
+// The window's key code for the front end: 1 when the front end took it.
+int frontendkey(int key);
+// In flight: the console box while it is open and the chat line while one
+// is typed, over the finished frame.
+void drawflightoverlays();

@@ -1,0 +1,28 @@
+// Limits and fixed places of the front end's screens and texts.
+#pragma once
+
+constexpr int menucount = 8;            // menus 0..7 have item tables
+constexpr int menuitemsmax = 6;
+constexpr int menubriefing = 16;        // the modal screens' menu numbers
+constexpr int menudebriefsuccess = 17;
+constexpr int menudebrieffailure = 18;
+constexpr int consolelinecount = 10;
+constexpr int consolelinesize = 256;
+constexpr int consoleinputmax = 65;     // characters of the console input
+constexpr int chatlinesize = 256;
+constexpr int chatinputmax = 80;
+constexpr int statustextsize = 256;
+constexpr int promptlinecount = 13;
+constexpr int promptlinesshown = 12;
+constexpr int promptlinesize = 81;
+constexpr int missionnamesize = 64;     // a bare mission name, typed or built
+constexpr int missionnamemax = 12;      // typed mission names
+constexpr int mapnamemax = 12;          // typed server map names
+constexpr int32_t statusshowtime = 500; // cs the status line stays
+constexpr int soundboop = 12;           // interface sound slots
+constexpr int soundvictory = 15;
+constexpr int menupicturebytes = 196608;  // 256 x 256 RGB
+constexpr int menubandrows = 42;
+constexpr int striprowbytes = 1024;       // 256 RGBA pixels
+constexpr int striprows = 256;
+constexpr int serverargsmax = 16;

@@ -1,0 +1,102 @@
+#include "client/frontend/menupictures.h"
+
+#include <GL/gl.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "client/frontend/frontendlimits.h"
+#include "formats/bytereader.h"
+
+namespace {
+
+uint32_t menutex = 0, platformtex = 0;
+uint8_t menupixels[menupicturebytes];
+uint8_t stripbuffer[striprows * striprowbytes];
+gzFile slidestream = nullptr;
+
+void upload(uint32_t *name, const uint8_t *pixels, int rgba) {
+    if (!*name) glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA : GL_RGB, 256, 256, 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 pixels);
+}
+
+// Reads a picture file whole into out; a short or missing one leaves zeros.
+int readpicture(const char *file, uint8_t *out) {
+    std::vector<uint8_t> bytes;
+    std::memset(out, 0, menupicturebytes);
+    if (!readgzipfile(file, &bytes, menupicturebytes) || bytes.size() != size_t(menupicturebytes)) return 0;
+    std::memcpy(out, bytes.data(), menupicturebytes);
+    return 1;
+}
+
+int readrow(uint8_t *row) { return slidestream ? gzread(slidestream, row, striprowbytes) : 0; }
+
+}  // namespace
+
+int showmenupicture(int menu, int item) {
+    char name[64];
+    static uint8_t highlighted[menupicturebytes];
+    std::snprintf(name, sizeof name, "menu%d-0.ttx", menu);
+    int ok = readpicture(name, menupixels);
+    std::snprintf(name, sizeof name, "menu%d-1.ttx", menu);
+    ok = readpicture(name, highlighted) && ok;
+    int band = menuitemsmax - 1 - item;
+    if (band >= 0 && band < menuitemsmax) {
+        size_t row = size_t(band) * menubandrows * 256 * 3;
+        std::memcpy(menupixels + row, highlighted + row, size_t(menubandrows) * 256 * 3);
+    }
+    upload(&menutex, menupixels, 0);
+    return ok;
+}
+
+int showplatformpicture(int vehicle) {
+    char name[64];
+    static uint8_t pixels[menupicturebytes];
+    std::snprintf(name, sizeof name, "pform%d.ttx", vehicle);
+    int ok = readpicture(name, pixels);
+    upload(&platformtex, pixels, 0);
+    return ok;
+}
+
+int openstrip(const char *file) {
+    closestrip();
+    std::memset(stripbuffer, 0, sizeof stripbuffer);
+    slidestream = gzopen(file, "rb");
+    if (!slidestream) return 0;
+    for (int r = 0; r < striprows; r++)
+        if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
+    upload(&menutex, stripbuffer, 1);
+    return 1;
+}
+
+void stepstrip(const char *restart) {
+    std::memmove(stripbuffer, stripbuffer + striprowbytes, size_t(striprows - 1) * striprowbytes);
+    uint8_t *last = stripbuffer + size_t(striprows - 1) * striprowbytes;
+    if (readrow(last) != striprowbytes) {
+        // The picture loops: the file starts over with a full page.
+        closestrip();
+        slidestream = gzopen(restart, "rb");
+        for (int r = 0; r < striprows; r++)
+            if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
+    }
+    upload(&menutex, stripbuffer, 1);
+}
+
+void closestrip() {
+    if (slidestream) gzclose(slidestream);
+    slidestream = nullptr;
+}
+
+uint32_t menutexturename() { return menutex; }
+uint32_t platformtexturename() { return platformtex; }
+const uint8_t *menupicturepixels() { return menupixels; }
+void scissoroff() { glDisable(GL_SCISSOR_TEST); }

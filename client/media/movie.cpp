@@ -1,0 +1,276 @@
+// The movie players (letterboxed full screen, and the jump-gate tube with the
+// ship drawn over it), the movies opened at start-up and the effect blocks.
+#include "client/media/movie.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "client/config/dprint.h"
+#include "client/config/pilotconfig.h"
+#include "client/input.h"
+#include "client/render/distress.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "world/hooks.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/tables.h"
+
+Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
+uint32_t moviebase;
+const float tubelights[4][4] = {
+    {10.0f, 3.0f, -10.0f, 0.0f}, {-10.0f, 3.0f, -10.0f, 0.0f}, {-3.0f, 10.0f, -10.0f, 0.0f}, {-3.0f, 3.0f, 10.0f, 0.0f}};
+
+uint8_t portframes[effectblockbytes], splodeframes[effectblockbytes], plasmaframes[effectblockbytes],
+    ringframes[effectblockbytes], nukeframes[effectblockbytes];
+
+namespace {
+
+uint32_t clockcs() { return platform::millis() / 10; }
+
+void bindmovietexture() { glBindTexture(GL_TEXTURE_2D, worldhooks.textureglname(movietextureslot)); }
+
+// The window's own pixels as the projection, with the state a flat picture
+// wants.
+void windowprojection(int w, int h) {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, w - 0.5, -0.5, h - 0.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+}  // namespace
+
+Movie::Movie(const char *moviename) {
+    std::snprintf(name, sizeof name, "%s", moviename);
+    std::snprintf(path, sizeof path, "%s.mvy", name);
+    dprint("opening movie %s\n", path);
+    if (stream.open(path)) {
+        width = stream.header.width;
+        height = stream.header.height;
+        count = stream.header.count;
+        interval = stream.header.interval;
+        frame.assign(mvyframebytes(stream.header), 0);
+        open = 1;
+    }
+}
+
+void Movie::rewind() {
+    if (!stream.open(path)) {
+        // The file went away or changed under us: the movie no longer plays.
+        open = 0;
+        interval = 0;
+        return;
+    }
+    if (stream.header.width != width || stream.header.height != height) {
+        stream.close();
+        open = 0;
+        interval = 0;
+    }
+}
+
+void Movie::begin() {
+    played = 0;
+    config.movieplaying = 1;
+    playing = 1;
+    moviebase = clockcs();
+    now = start = lastadvance = 0;
+}
+
+// The movie ends once its next-to-last frame has been read; in signed
+// arithmetic, so a movie of fewer than two frames ends at once.
+void Movie::advance(uint32_t t) {
+    now = t;
+    if (int64_t(played) > int64_t(count) - 2) {
+        config.movieplaying = 0;
+        playing = 0;
+    }
+    if (interval == 0) return;
+    step = int32_t((now - lastadvance) / interval);
+    if (step >= 1) {
+        skipped += step - 1;
+        for (int i = 0; i < step; i++) {
+            lastread = stream.readframe(frame.data());
+            played += 1;
+        }
+        lastadvance = now;
+    }
+    upload();
+}
+
+void Movie::upload() {
+    if (frame.empty()) return;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE,
+                    frame.data());
+}
+
+void Movie::close() {
+    if (!open) return;
+    stream.close();
+    frame.clear();
+    open = 0;
+}
+
+void drawletterbox(int w, int h) {
+    float top = h - h * 5.0f / 24.0f, bottom = h * 5.0f / 24.0f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, top);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(float(w), top);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(float(w), bottom);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, bottom);
+    glEnd();
+}
+
+void draworientedquad(int w, int h, int orientation) {
+    // Texture corners for the window corners (0, h), (w, h), (w, 0), (0, 0).
+    static const float corners[4][4][2] = {
+        {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+        {{1, 1}, {0, 1}, {0, 0}, {1, 0}},
+        {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+        {{1, 0}, {0, 0}, {0, 1}, {1, 1}},
+    };
+    const float(*c)[2] = corners[orientation & 3];
+    const float xy[4][2] = {{0.0f, float(h)}, {float(w), float(h)}, {float(w), 0.0f}, {0.0f, 0.0f}};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; k++) {
+        glTexCoord2f(c[k][0], c[k][1]);
+        glVertex2f(xy[k][0], xy[k][1]);
+    }
+    glEnd();
+}
+
+void Movie::playfullscreen(int distress) {
+    if (interval == 0) return;
+    begin();
+    if (!open) return;
+    while (playing) {
+        readinput();
+        zrand();
+        if (!config.movieplaying) playing = 0;
+        int w = config.windowwidth, h = config.windowheight;
+        glClear(GL_COLOR_BUFFER_BIT);
+        windowprojection(w, h);
+        bindmovietexture();
+        if (playing) advance(clockcs() - moviebase);
+        drawletterbox(w, h);
+        glEnable(GL_POLYGON_SMOOTH);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, double(w) / h, 1.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (distress) drawdistress();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glFlush();
+        platform::swapbuffers();
+    }
+}
+
+namespace {
+
+// The local ship over the tube, lit by the orientation's light flickering
+// every 10 cs.
+void drawtubeship(uint32_t now) {
+    if (myid <= 0 || myid >= playerslots || !players[myid]) return;
+    Player &p = *players[myid];
+    float v = float((std::sin(double(now / 10)) + 1.0) * 0.5);
+    const float colour[4] = {v, v, v, 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, colour);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    int offradar = p.inventory[7] != 0;
+    glBindTexture(GL_TEXTURE_2D, worldhooks.textureglname(offradar ? 7 : p.team));
+    if (config.chaseview) glTranslatef(0.0f, -1.0f, -4.0f);
+    glCallList(p.ship.modellist);
+}
+
+}  // namespace
+
+void Movie::playoriented() {
+    orientation = zrand() & 3;
+    glLightfv(GL_LIGHT0, GL_POSITION, tubelights[orientation]);
+    dprint("orientation=%d\n", orientation);
+    if (interval == 0 || !open) return;
+    begin();
+    while (playing) {
+        readinput();
+        int w = config.windowwidth, h = config.windowheight;
+        glClear(GL_COLOR_BUFFER_BIT);
+        windowprojection(w, h);
+        bindmovietexture();
+        advance(clockcs() - moviebase);
+        draworientedquad(w, h, orientation);
+        glEnable(GL_POLYGON_SMOOTH);
+        glEnable(GL_LIGHT0);
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        gluPerspective(60.0, double(w) / h, 0.01, 1.1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        if (config.bluescreen != 0) drawtubeship(now);
+        // The HUD sight over the tube (bluescreen 2, cockpit view) is drawn
+        // by the HUD's sight routine once the HUD picture is loaded here.
+        platform::swapbuffers();
+    }
+}
+
+void openintromovie() {
+    const char *env = std::getenv("INTRO_MOVIE");
+    const char *moviename = env ? env : "intro";
+    if (!config.fmv) return;
+    intromovie = new (std::nothrow) Movie(moviename);
+    if (intromovie && intromovie->interval != 0) intromovie->interval = movieintrointerval;
+}
+
+void openmovies() {
+    tubemovie = new (std::nothrow) Movie("tube2");
+    endmovie = new (std::nothrow) Movie("end0");
+    kiamovie = new (std::nothrow) Movie("kia");
+}
+
+void loadeffectblocks() {
+    readeffectblock("port.mvy", portframes);
+    readeffectblock("splode.mvy", splodeframes);
+    readeffectblock("plasma.mvy", plasmaframes);
+    readeffectblock("ring.mvy", ringframes);
+    readeffectblock("nuke.mvy", nukeframes);
+}
+
+void playjumpmovie() {
+    if (!tubemovie) return;
+    tubemovie->rewind();
+    tubemovie->playoriented();
+}

@@ -1,0 +1,251 @@
+// The sound effects over the mixer layer: the effect table, the plays of
+// `Sound`, the listener, and the world's sound hooks.
+#include "client/media/sound.h"
+
+#include <cstring>
+
+#include "client/config/dprint.h"
+#include "client/config/inifile.h"
+#include "client/config/pilotconfig.h"
+#include "world/hooks.h"
+#include "world/player.h"
+#include "world/tables.h"
+
+using namespace platform;
+
+Sound *sounds[soundslots];
+SoundMixer *mixer;
+SoundDistanceMap distancemap = {sounddistancemapsize, sounddefaultnear, sounddefaultfar, 1.0f};
+float sourcepos[3];
+float listenerpos[3];
+float listenerfwd[3] = {0.0f, 0.0f, -1.0f};
+float listenerup[3] = {0.0f, 1.0f, 0.0f};
+float listenervel[3];
+
+namespace {
+
+// The effects loaded at start-up, by slot.
+struct EffectEntry {
+    int slot;
+    const char *file;
+    int loop;
+    float nearrange, farrange;
+};
+
+const EffectEntry effecttable[] = {
+    {0, "shell.wav", 0, 10, 150},           {1, "rocket.wav", 0, 10, 150},
+    {4, "shield.wav", 0, 10, 150},          {5, "cannon2a.wav", 0, 10, 150},
+    {6, "explode2b.wav", 0, 60, 400},       {8, "missle1a.wav", 0, 10, 200},
+    {9, "shield2a.wav", 0, 5, 100},         {10, "engine.wav", 1, 10, 150},
+    {11, "beep.wav", 0, 10, 150},           {12, "boop.wav", 0, 10, 150},
+    {13, "nuke-8.wav", 0, 300, 500},        {15, "teleport.wav", 0, 10, 250},
+    {16, "hive-8.wav", 0, 10, 250},         {17, "meson-8.wav", 0, 10, 250},
+    {19, "warnshield-8.wav", 0, 10, 150},   {21, "pickup1-11.wav", 0, 10, 100},
+    {22, "pupin-8.wav", 0, 10, 200},        {23, "emp-8.wav", 0, 10, 150},
+    {28, "targdestroy.wav", 0, 10, 150},    {29, "weapondepleted.wav", 0, 10, 150},
+};
+
+int soundon() { return config.usesound != 0; }
+
+// The sphere the local pilot is in; sounds of any other sphere are not heard.
+int localsphere() {
+    if (myid > 0 && myid < playerslots && players[myid]) return players[myid]->spherenum;
+    return myspherenum;
+}
+
+Sound *effectat(int effect) {
+    if (effect < 0 || effect >= soundslots) return nullptr;
+    return sounds[effect];
+}
+
+// A volume of 0..127 in the mixer's units.
+int mixervolume(int volume) {
+    if (volume < 0) volume = 0;
+    if (volume > 127) volume = 127;
+    return volume * soundvolumestep;
+}
+
+}  // namespace
+
+Sound::Sound(const char *file, int, int, float nearrange, float farrange) {
+    if (!soundon()) return;
+    this->nearrange = nearrange;
+    this->farrange = farrange;
+    wave = QMDX_OpenWave(nullptr, file, nullptr, soundwavefromfile);
+}
+
+void Sound::updatelistener() {
+    QMDX_SetListenerOrientation(mixer, listenerfwd, listenerup, 0);
+    QMDX_SetListenerPosition(mixer, listenerpos, 0);
+    QMDX_SetListenerVelocity(mixer, listenervel, 0);
+}
+
+void Sound::playat(int sphere, float x, float y, float z, int) {
+    if (!soundon()) return;
+    updatelistener();
+    if (sphere != localsphere() || !wave) return;
+    source[0] = x;
+    source[1] = y;
+    source[2] = z;
+    channel = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    distancemap.near = nearrange;
+    distancemap.far = farrange;
+    QMDX_SetDistanceMapping(mixer, channel, soundsetnext | soundsetnow, &distancemap);
+    QMDX_SetSourcePosition(mixer, channel, soundsetnext | soundsetnow, source);
+    QMDX_PlayEx(mixer, channel, soundplaypositioned, wave, loop ? -1 : 0, nullptr);
+}
+
+void Sound::playlocal(int volume) {
+    if (!soundon()) return;
+    updatelistener();
+    if (!wave) return;
+    channel = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    QMDX_SetSourcePosition(mixer, channel, soundsetnext | soundsetnow, listenerpos);
+    QMDX_SetVolume(mixer, channel, soundsetnext | soundsetnow, mixervolume(volume));
+    QMDX_PlayEx(mixer, channel, soundplayatlistener, wave, loop ? -1 : 0, nullptr);
+}
+
+void Sound::playvolume(int volume) {
+    if (!soundon() || !wave) return;
+    channel = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    QMDX_SetVolume(mixer, channel, soundsetnext | soundsetnow, mixervolume(volume));
+    QMDX_PlayEx(mixer, channel, soundplayatlistener, wave, loop ? -1 : 0, nullptr);
+}
+
+void Sound::playlooped(int volume, int loop) {
+    if (!soundon()) return;
+    this->loop = uint8_t(loop != 0);
+    playlocal(volume);
+}
+
+// A channel handed to another sound since this one's play carries a newer
+// generation: the mixer ignores the stale handle, so nothing else stops.
+void Sound::stop() {
+    if (!soundon() || channel == 0) return;
+    QMDX_StopChannel(mixer, channel, 0);
+}
+
+void Sound::freewave() {
+    if (!soundon() || !wave) return;
+    QMDX_FreeWave(mixer, wave);
+    wave = nullptr;
+    channel = 0;
+}
+
+void Sound::setvolume(int volume) {
+    if (!soundon()) return;
+    updatelistener();
+    QMDX_SetVolume(mixer, channel, soundsetnow, mixervolume(volume));
+    this->volume = volume;
+}
+
+void Sound::setfrequency(int frequency) {
+    if (!soundon()) return;
+    updatelistener();
+    QMDX_SetFrequency(mixer, channel, soundsetnow, frequency);
+}
+
+void Sound::setpan() { dprint("shouldn't see this setpan\n"); }
+
+void Sound::place(float x, float y, float z) {
+    if (!soundon() || channel == 0) return;
+    sourcepos[0] = x;
+    sourcepos[1] = y;
+    sourcepos[2] = z;
+    QMDX_SetSourcePosition(mixer, channel, soundsetnow, sourcepos);
+}
+
+int Sound::done() const { return channel == 0 || QMDX_IsChannelDone(mixer, channel); }
+
+void initsound() {
+    appenddebugout("init sound\n");
+    if (!soundon()) return;
+    SoundMixerConfig block;
+    std::memset(&block, 0, sizeof block);
+    block.size = soundconfigsize;
+    block.flags = noprimarybuffer ? 0 : soundprimarybuffer;
+    block.channels = soundchannels;
+    mixer = QMDX_InitEx(&block);
+    QMDX_Activate(mixer, 1);
+    QMDX_OpenChannel(mixer, 0, soundopenall);
+    QMDX_SetVolume(mixer, QMDX_FindChannel(mixer, soundfindlru, nullptr), soundsetall, soundfullmixer);
+    distancemap = {sounddistancemapsize, sounddefaultnear, sounddefaultfar, 1.0f};
+    QMDX_SetDistanceMapping(mixer, QMDX_FindChannel(mixer, soundfindlru, nullptr), soundsetall,
+                            &distancemap);
+}
+
+void loadsoundeffects() {
+    for (Sound *&s : sounds) {
+        if (s) {
+            s->freewave();
+            delete s;
+        }
+        s = nullptr;
+    }
+    for (const EffectEntry &e : effecttable)
+        sounds[e.slot] = new Sound(e.file, e.loop, 0, e.nearrange, e.farrange);
+}
+
+void playeffect(int effect, int sphere, float x, float y, float z, int volume) {
+    if (Sound *s = effectat(effect)) s->playat(sphere, x, y, z, volume);
+}
+
+void playlocaleffect(int effect, int volume) {
+    if (Sound *s = effectat(effect)) s->playlocal(volume);
+}
+
+void stopeffect(int effect) {
+    if (Sound *s = effectat(effect)) s->stop();
+}
+
+void closesound() {
+    for (Sound *&s : sounds) {
+        if (s) {
+            s->freewave();
+            delete s;
+        }
+        s = nullptr;
+    }
+    soundmixerclose(mixer);
+    mixer = nullptr;
+}
+
+namespace {
+
+Sound *newsound(const char *file, int loop, int size, float nearrange, float farrange) {
+    return new Sound(file, loop, size, nearrange, farrange);
+}
+
+void deletesound(Sound *sound) {
+    sound->freewave();
+    delete sound;
+}
+
+void placesound(Sound *sound, float x, float y, float z) { sound->place(x, y, z); }
+
+void stopsound(Sound *sound) { sound->stop(); }
+
+// The engine of a pilot: its channel follows the ship while it plays and is
+// started again once it has finished, when the ship is within hearing. The
+// local pilot hears its own engine only from outside, in the fly-by view.
+void runengine(Sound *sound, int local, int sphere, float x, float y, float z) {
+    if (local && !config.flybyview) return;
+    if (!sound->done()) {
+        sound->place(x, y, z);
+        return;
+    }
+    if (sphere == localsphere()) sound->playat(sphere, x, y, z, 100);
+}
+
+}  // namespace
+
+void linksound() {
+    worldhooks.newsound = newsound;
+    worldhooks.deletesound = deletesound;
+    worldhooks.placesound = placesound;
+    worldhooks.stopsound = stopsound;
+    worldhooks.playeffect = playeffect;
+    worldhooks.playlocal = playlocaleffect;
+    worldhooks.stopeffect = stopeffect;
+    worldhooks.runengine = runengine;
+}

@@ -1,0 +1,68 @@
+// The ".mvy" movie and effect-block reader and writer.
+#include "formats/mvy.h"
+
+#include <cstring>
+
+#include "formats/bytereader.h"
+
+size_t mvyframebytes(const MvyHeader &h) { return size_t(h.width) * size_t(h.height) * 3; }
+
+int parsemvyheader(const uint8_t *bytes, size_t n, MvyHeader *out) {
+    ByteReader r(bytes, n);
+    MvyHeader h;
+    h.width = r.le32();
+    h.height = r.le32();
+    h.count = r.le32();
+    h.interval = r.le32();
+    if (r.bad) return 0;
+    // The frame is uploaded into the movie texture: it must fit it.
+    if (h.width == 0 || h.height == 0 || h.width > mvymaxside || h.height > mvymaxside) return 0;
+    *out = h;
+    return 1;
+}
+
+int MvyStream::open(const char *path) {
+    close();
+    file = gzopen(path, "rb");
+    if (!file) return 0;
+    uint8_t raw[mvyheaderbytes];
+    int got = gzread(file, raw, mvyheaderbytes);
+    if (got != int(mvyheaderbytes) || !parsemvyheader(raw, mvyheaderbytes, &header)) {
+        close();
+        return 0;
+    }
+    return 1;
+}
+
+int MvyStream::readframe(uint8_t *out) {
+    if (!file) return 0;
+    int got = gzread(file, out, unsigned(mvyframebytes(header)));
+    return got < 0 ? 0 : got;
+}
+
+void MvyStream::close() {
+    if (file) gzclose(file);
+    file = nullptr;
+}
+
+int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &frames) {
+    std::vector<uint8_t> bytes(mvyheaderbytes);
+    const uint32_t words[4] = {h.width, h.height, h.count, h.interval};
+    for (int w = 0; w < 4; w++)
+        for (int b = 0; b < 4; b++) bytes[size_t(w) * 4 + b] = uint8_t(words[w] >> (8 * b));
+    bytes.insert(bytes.end(), frames.begin(), frames.end());
+    return writegzipfile(path, bytes.data(), bytes.size());
+}
+
+int readeffectblock(const char *path, uint8_t *out) {
+    gzFile f = gzopen(path, "rb");
+    if (!f) return 0;
+    int got = gzread(f, out, unsigned(effectblockbytes));
+    gzclose(f);
+    return got == int(effectblockbytes);
+}
+
+int writeeffectblock(const char *path, const std::vector<uint8_t> &block) {
+    if (block.size() != effectblockbytes) return 0;
+    return writegzipfile(path, block.data(), block.size());
+}

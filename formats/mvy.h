@@ -1,0 +1,55 @@
+// Movies ".mvy": a gzip stream of a 16-byte little-endian header (width,
+// height, frame count, frame interval in centiseconds) and raw RGB frames,
+// each with its bottom row first; and the headerless effect blocks, 16
+// frames of 64 x 64 RGBA. Reading is bounded: a header whose picture does not
+// fit the movie texture is refused, and a stream that ends early reads as
+// short frames that keep their old bytes.
+#pragma once
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t mvyheaderbytes = 16;
+constexpr uint32_t mvymaxside = 256;  // the movie texture's side
+constexpr int effectframes = 16;
+constexpr int effectside = 64;
+constexpr size_t effectblockbytes = size_t(effectframes) * effectside * effectside * 4;  // 262,144
+
+struct MvyHeader {
+    uint32_t width;
+    uint32_t height;
+    uint32_t count;     // frames in the file
+    uint32_t interval;  // centiseconds per frame; 0 = not playable
+};
+
+// Bytes of one RGB frame of the header's size (size_t: never wraps for any
+// accepted header).
+size_t mvyframebytes(const MvyHeader &h);
+// Decodes and checks a header: width and height 1..mvymaxside. Result 1 when
+// it is acceptable.
+int parsemvyheader(const uint8_t *bytes, size_t n, MvyHeader *out);
+
+// A movie file read frame by frame.
+struct MvyStream {
+    gzFile file = nullptr;
+    MvyHeader header = {0, 0, 0, 0};
+
+    // Opens the file and reads its header; 0 (closed) when either fails.
+    int open(const char *path);
+    // Reads the next frame into out (mvyframebytes); returns the bytes read,
+    // which are fewer at the end of the stream.
+    int readframe(uint8_t *out);
+    void close();
+    ~MvyStream() { close(); }
+};
+
+// Writes a movie: frames holds count whole frames one after the other.
+int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &frames);
+
+// Reads an effect block into out (effectblockbytes). A missing or short file
+// leaves what it does not supply as it was; result 1 when the whole block
+// was read.
+int readeffectblock(const char *path, uint8_t *out);
+int writeeffectblock(const char *path, const std::vector<uint8_t> &block);

@@ -1,0 +1,25 @@
+// Saved campaign positions (".SGZ"): a gzip stream holding exactly the
+// 16-byte campaign block of the pilot settings, raw and little-endian
+// (campaigndone, padding, campaignword, totalscore, missionnumber,
+// replacements, padding).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t sgzblocksize = 16;
+// A saved position is never bigger than this once unpacked; anything larger
+// is not one of ours and is refused unread.
+constexpr size_t sgzmaxbytes = 4096;
+
+// Writes the block through a temporary file renamed into place, so a failed
+// or interrupted save never leaves half a file. Result 1, or 0 on failure.
+int writesgz(const char *path, const uint8_t block[sgzblocksize]);
+// Reads the first 16 bytes of the unpacked stream into block. Result 1; 0
+// (block unchanged) when the file is missing, damaged, shorter than the
+// block or larger than sgzmaxbytes.
+int readsgz(const char *path, uint8_t block[sgzblocksize]);
+
+// The file name of a saved position: "<name>.SGZ" into out. 0 when the name
+// is not a bare file name of [A-Za-z0-9_.-] (neither "." nor "..") or the
+// result does not fit.
+int sgzfilename(const char *name, char *out, size_t size);

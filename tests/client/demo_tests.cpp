@@ -1,0 +1,382 @@
+// Demos headless: a battle recorded and played back reproduces the world;
+// hostile recordings and scripts; the attract loop over the generated
+// DEMO1; the network path still refuses the local pilot's slot.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
+#include "client/net/netapply.h"
+#include "formats/dgz.h"
+#include "tests/world/battle.h"
+#include "world/hooks.h"
+#include "world/mapfile.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/tables.h"
+#include "world/vehicles.h"
+#include "world/worldstep.h"
+
+namespace {
+
+struct Snapshot {
+    int slot;
+    float x, y, z;
+    int kills, deaths, score;
+};
+
+std::vector<Snapshot> snapshot() {
+    std::vector<Snapshot> out;
+    for (int s = firstpilot; s <= lastpilot; s++)
+        if (const Player *p = players[s])
+            out.push_back({s, p->ship.position.x, p->ship.position.y, p->ship.position.z, p->kills, p->deaths,
+                           p->score});
+    return out;
+}
+
+// Each test runs in its own directory with the generated arena beside it,
+// as the client runs in its data directory.
+class DemoTest : public ::testing::Test {
+  protected:
+    char dir[64];
+    char home[4096];
+    void SetUp() override {
+        ASSERT_TRUE(getcwd(home, sizeof home));
+        std::snprintf(dir, sizeof dir, "/tmp/zornademoXXXXXX");
+        ASSERT_TRUE(mkdtemp(dir));
+        ASSERT_EQ(chdir(dir), 0);
+        for (const char *f : {"m2.map", "DEMO1.DGZ", "DEMO1.SCR"})
+            ASSERT_EQ(symlink(datamap(f).c_str(), f), 0);
+        resethooks();
+        installdemo();
+        demo.demonum = 0;
+        config.demoplaying = config.demorecording = 0;
+    }
+    void TearDown() override {
+        demo.endattract();
+        setapplyplayback(0);
+        resethooks();
+        resetworld();
+        std::string rm = std::string("rm -rf ") + dir;
+        EXPECT_EQ(chdir(home), 0);
+        EXPECT_EQ(std::system(rm.c_str()), 0);
+    }
+    // A fresh empty world at a clock of 0, as the client has before a demo.
+    void emptyworld() {
+        resetworld();
+        fillvehicletables();
+        gametime = 0;
+        framescale = battleframescale;
+        myid = 0;
+        createplayer(0, 9);
+    }
+    // Steps until the playback ends (or the bound passes).
+    void playtoend(int32_t bound) {
+        for (int32_t t = 0; t < bound && config.demoplaying; t++) stepbattle();
+    }
+    void writefile(const char *name, const std::vector<uint8_t> &bytes) {
+        FILE *f = std::fopen(name, "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(DemoTest, RoundTripReproducesPositionsAndScores) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.seed = 7;
+    o.pilots = 24;
+    ASSERT_TRUE(buildbattle(o));
+    installdemo();  // buildbattle's world keeps the hooks
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    for (int i = 0; i < 300; i++) stepbattle();
+    ASSERT_TRUE(demo.openrecording("REC"));
+    demo.startrecording();
+    ASSERT_TRUE(config.demorecording);
+    std::vector<Snapshot> recorded;
+    int deaths = 0;
+    for (int i = 0; i < 4000; i++) {
+        stepbattle();
+        // The world as the last ship-state record saw it.
+        if (demo.lastrecord == gametime) recorded = snapshot();
+    }
+    for (const Snapshot &s : snapshot()) deaths += s.deaths;
+    demo.stop();
+    ASSERT_FALSE(config.demorecording);
+    ASSERT_GT(deaths, 0) << "a battle without deaths proves nothing about scores";
+
+    emptyworld();
+    ASSERT_TRUE(demo.openplayback("REC"));
+    ASSERT_TRUE(demo.startplayback());
+    playtoend(20000);
+    EXPECT_FALSE(config.demoplaying);
+    std::vector<Snapshot> played = snapshot();
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < played.size(); i++) {
+        SCOPED_TRACE(played[i].slot);
+        EXPECT_EQ(played[i].slot, recorded[i].slot);
+        EXPECT_EQ(played[i].x, recorded[i].x);
+        EXPECT_EQ(played[i].y, recorded[i].y);
+        EXPECT_EQ(played[i].z, recorded[i].z);
+        EXPECT_EQ(played[i].kills, recorded[i].kills);
+        EXPECT_EQ(played[i].deaths, recorded[i].deaths);
+        EXPECT_EQ(played[i].score, recorded[i].score);
+    }
+}
+
+TEST_F(DemoTest, GeneratedAttractDemoPlaysToItsEndAndLoops) {
+    emptyworld();
+    demo.playdemo();
+    ASSERT_TRUE(config.demoplaying);
+    EXPECT_EQ(demo.demonum, 1);
+    EXPECT_STREQ(config.world, "m2.map");
+    int32_t first = demo.playbase;
+    // Play until the loop has restarted: playbase moves on.
+    int restarted = 0;
+    for (int t = 0; t < 20000 && !restarted; t++) {
+        stepbattle();
+        restarted = demo.playbase > first && demo.recordsplayed < 10;
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(config.demoplaying);
+    EXPECT_TRUE(occupiedpilot(myid));
+    EXPECT_EQ(config.viewslot, myid);
+}
+
+TEST_F(DemoTest, RecordingWithoutRecordsDoesNotLoopForever) {
+    // A header block alone: the loop starts it once, finds nothing to play
+    // and ends instead of restarting.
+    // This directory's own DEMO1, not the generated one.
+    ASSERT_EQ(unlink("DEMO1.DGZ"), 0);
+    ASSERT_EQ(unlink("DEMO1.SCR"), 0);
+    emptyworld();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    loadmap("m2.map");
+    ASSERT_TRUE(demo.openrecording("DEMO1"));
+    demo.startrecording();
+    demo.stop();
+    demo.playdemo();
+    EXPECT_FALSE(config.demoplaying);
+    EXPECT_EQ(demo.demonum, 0);
+    // Stop with nothing open does nothing.
+    demo.stop();
+    EXPECT_FALSE(config.demoplaying);
+}
+
+TEST_F(DemoTest, HostileRecordingsChangeNothingUnchecked) {
+    emptyworld();
+    struct Case {
+        const char *what;
+        const char *world;
+        int ok;
+    } cases[] = {
+        {"path in the map name", "../m2.map", 0},
+        {"absolute map name", "/etc/passwd", 0},
+        {"missing map", "nosuch.map", 0},
+        {"the arena", "m2.map", 1},
+    };
+    for (const Case &c : cases) {
+        DgzBuffer b;
+        DgzHeader h{};
+        h.revision = dgzrevision;
+        h.updaterate = 3;
+        h.numplayers = 2;
+        std::snprintf(h.worldname, sizeof h.worldname, "%s", c.world);
+        dgzputheader(b, h);
+        // One good entry and one whose slot, class and team are outside
+        // their tables.
+        DgzPlayer good{};
+        good.slot = 3;
+        good.shiptype = 1;
+        good.team = 1;
+        good.spherenum = 1;
+        std::snprintf(good.name, sizeof good.name, "%s", "GOOD");
+        dgzputplayer(b, good);
+        DgzPlayer bad = good;
+        bad.slot = 200;
+        bad.shiptype = 77;
+        dgzputplayer(b, bad);
+        for (int i = 0; i < 20; i++) b.vec(std::vector<float>(3, 0.0f).data());
+        std::vector<uint8_t> bytes(b.data, b.data + b.length);
+        // Records: ship states that claim 63 pilots, a shell from an empty
+        // slot and of slot 9, a destroyed record naming slot 250, a power-up
+        // index out of range, a ship entry whose sphere float is NaN.
+        auto put = [&](DgzBuffer &r) { bytes.insert(bytes.end(), r.data, r.data + r.length); };
+        DgzBuffer r;
+        dgzputhead(r, 10, dgzshell);
+        r.u8(40);
+        r.u8(9);
+        for (int i = 0; i < 6; i++) r.f32(1.0f);
+        put(r);
+        r.clear();
+        dgzputhead(r, 11, dgzdestroyed);
+        r.u8(250);
+        r.u8(3);
+        put(r);
+        r.clear();
+        dgzputhead(r, 12, dgzpowerupback);
+        r.u8(99);
+        r.u8(0);
+        put(r);
+        r.clear();
+        dgzputhead(r, 13, dgzships);
+        r.u32(1);
+        DgzShip s{};
+        s.sphere = std::nanf("");
+        s.position[0] = 55.0f;
+        dgzputship(r, s);
+        put(r);
+        r.clear();
+        dgzputhead(r, 14, dgzships);
+        r.u32(63);
+        put(r);
+        writefile("HOSTILE.DGZ", bytes);
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(demo.openplayback("HOSTILE"));
+        EXPECT_EQ(demo.startplayback(), c.ok);
+        if (!c.ok) {
+            EXPECT_FALSE(config.demoplaying);
+            continue;
+        }
+        EXPECT_TRUE(occupiedpilot(3));
+        EXPECT_EQ(myid, 3);
+        playtoend(2000);
+        EXPECT_FALSE(config.demoplaying);
+        EXPECT_TRUE(occupiedpilot(3));
+        EXPECT_NE(players[3]->ship.position.x, 55.0f);
+    }
+}
+
+TEST_F(DemoTest, ScriptsMoveTheCameraAndIgnoreBadSlots) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.pilots = 30;
+    ASSERT_TRUE(buildbattle(o));
+    for (int s : {1, 2, 3, 4}) ASSERT_TRUE(occupiedpilot(s));
+    removeplayer(40);
+    removeplayer(50);
+    myid = 1;
+    struct Case {
+        const char *what;
+        const char *script;
+        int commands;
+        int chase, orbit, flyby, viewslot, spintarget, padlock;
+    } cases[] = {
+        {"TIMEHACK after CHASE is its argument", "PRIMARY_VIEW 3 TIMEHACK 0 CHASE TIMEHACK 50 FLYBY", 2, 1, 0, 0, 1, 0, 0},
+        {"COCKPIT then FLYBY", "TIMEHACK 10 COCKPIT FLYBY", 1, 0, 0, 1, 1, 0, 0},
+        {"ORBIT 0 is the fly-by", "TIMEHACK 1 ORBIT 0", 1, 0, 0, 1, 1, 0, 0},
+        {"ORBIT of a pilot", "TIMEHACK 1 ORBIT 2", 1, 0, 1, 0, 1, 2, 0},
+        {"ORBIT outside the slots", "TIMEHACK 1 ORBIT 99 TIMEHACK 2 ORBIT -4 TIMEHACK 3 ORBIT 40", 3, 0, 0, 0, 1, 0, 0},
+        {"PRIMARY_VIEW of a pilot", "TIMEHACK 1 PRIMARY_VIEW 4", 1, 0, 0, 0, 4, 0, 0},
+        {"PRIMARY_VIEW outside or empty", "TIMEHACK 1 PRIMARY_VIEW 63 TIMEHACK 2 PRIMARY_VIEW 0 TIMEHACK 3 PRIMARY_VIEW 50", 3, 0, 0, 0, 1, 0, 0},
+        {"padlock on a pilot", "TIMEHACK 1 CHASE PADLOCK 2", 1, 1, 0, 0, 1, 0, 1},
+        {"padlock on nobody", "TIMEHACK 1 CHASE PADLOCK 77 TIMEHACK 2 COCKPIT PADLOCK -1", 2, 0, 0, 0, 1, 0, 0},
+        {"unknown words", "TIMEHACK 1 WOBBLE 3 TIMEHACK 2 CHASE x", 2, 1, 0, 0, 1, 0, 0},
+        {"no TIMEHACK at all", "PRIMARY_VIEW 2 FLYBY END", 0, 0, 0, 0, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        myid = 1;
+        config.viewslot = 1;
+        config.chaseview = config.orbitview = config.flybyview = 0;
+        config.spintarget = 0;
+        config.padlock = 0;
+        demo.scriptin.loadtext(c.script, std::strlen(c.script));
+        demo.readtimehack();
+        for (int i = 0; i < c.commands && demo.scriptin.open; i++) {
+            demo.scriptcommand();
+            demo.readtimehack();
+        }
+        EXPECT_FALSE(demo.scriptin.open);
+        EXPECT_EQ(config.chaseview, c.chase);
+        EXPECT_EQ(config.orbitview, c.orbit);
+        EXPECT_EQ(config.flybyview, c.flyby);
+        EXPECT_EQ(config.viewslot, c.viewslot);
+        EXPECT_EQ(config.spintarget, c.spintarget);
+        EXPECT_EQ(config.padlock, c.padlock);
+    }
+    // The random director stands still while switched off, and draws its
+    // choices from the game's generator when on.
+    demo.randomchanges = 0;
+    config.chaseview = 7;
+    demo.directcamera();
+    EXPECT_EQ(config.chaseview, 7);
+    demo.randomchanges = 1;
+    zsrand(5);
+    demo.directcamera();
+    EXPECT_GE(demo.camerahold, demoholdmin);
+    EXPECT_LT(demo.camerahold, demoholdmin + demoholdspread);
+    EXPECT_EQ(demo.holdbase, gametime);
+}
+
+TEST_F(DemoTest, RecordersCutTalkAndReopenCleanly) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.pilots = 30;
+    ASSERT_TRUE(buildbattle(o));
+    installdemo();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    std::snprintf(players[1]->name, sizeof players[1]->name, "%s", "TENLETTERS");
+    ASSERT_TRUE(demo.openrecording("FIRST"));
+    demo.startrecording();
+    // Names are cut to 8 in the record itself.
+    EXPECT_STREQ(players[1]->name, "TENLETTE");
+    std::string talk(300, 'q');
+    demo.recordtalk(1, talk.c_str());
+    demo.recordtalk(1, "");
+    // A second recording closes the first, which stays a whole stream.
+    ASSERT_TRUE(demo.openrecording("SECOND"));
+    demo.startrecording();
+    demo.stop();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readgzipfile("FIRST.DGZ", &bytes, dgzmaxfile));
+    ByteReader r(bytes);
+    static DgzHeaderBlock block;
+    ASSERT_TRUE(dgzreadplayers(r, &block));
+    ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+    uint32_t t;
+    uint8_t type;
+    static DgzRecord rec;
+    ASSERT_TRUE(dgzreadhead(r, &t, &type));
+    ASSERT_EQ(type, dgztalk);
+    ASSERT_TRUE(dgzreadpayload(r, type, numpowerups, &rec));
+    EXPECT_EQ(std::strlen(rec.text), 255u);
+    size_t before = r.left();
+    ASSERT_TRUE(dgzreadhead(r, &t, &type));
+    ASSERT_TRUE(dgzreadpayload(r, type, numpowerups, &rec));
+    EXPECT_EQ(before - r.left(), 7u);
+    EXPECT_FALSE(dgzreadhead(r, &t, &type));
+    // The script a recording writes for itself.
+    ScrReader s;
+    ASSERT_TRUE(s.load("SECOND.SCR"));
+    EXPECT_NE(s.text.find("RANDOM_CHANGES 0"), std::string::npos);
+    EXPECT_NE(s.text.find("FLYBY"), std::string::npos);
+}
+
+TEST_F(DemoTest, NetworkPathStillRefusesTheLocalSlot) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.pilots = 30;
+    ASSERT_TRUE(buildbattle(o));
+    myid = 2;
+    float f[3] = {0.0f, 0.0f, -1.0f}, at[3] = {1.0f, 2.0f, 3.0f};
+    setapplyplayback(0);
+    EXPECT_EQ(applyshellevent(2, 0, f, at), 0);
+    EXPECT_EQ(applyleftgame(2), 0);
+    EXPECT_EQ(applydestroyed(2, 1), 0);
+    setapplyplayback(1);
+    EXPECT_EQ(applyshellevent(2, 0, f, at), 1);
+    setapplyplayback(0);
+    EXPECT_EQ(applyshellevent(2, 0, f, at), 0);
+    EXPECT_EQ(applyshellevent(1, 0, f, at), 1);
+}
+
+}  // namespace

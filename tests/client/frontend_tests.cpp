@@ -1,0 +1,380 @@
+// The front end: menus and their tables, prompts and saved positions, the
+// console's commands, chat lines through a real zornad, a server started
+// from the menu and joined, and the screens drawn off-screen and compared
+// with their goldens.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <GL/gl.h>
+
+#include <cstring>
+#include <string>
+
+#include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
+#include "client/frontend/menupictures.h"
+#include "client/input.h"
+#include "client/render/models.h"
+#include "formats/sgz.h"
+#include "netpeer.h"
+#include "tests/gl/glharness.h"
+#include "tests/server/serverprocess.h"
+#include "tests/server/testclient.h"
+#include "world/vehicles.h"
+
+namespace {
+
+// A fresh front end in the generated data directory with a GL context.
+struct FrontEndTest : ::testing::Test {
+    std::string home;
+    void SetUp() override {
+        home = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : ".";
+        ASSERT_TRUE(glharness::glopen(640, 480));
+        ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+        resetworld();
+        resethooks();
+        fillvehicletables();
+        setconfigdefaults();
+        config.windowwidth = 640;
+        config.windowheight = 480;
+        frontend = FrontEnd();
+        modalscreen = 0;
+        gametime = 1000;
+        mousex = mousey = 0;
+        config.menuactive = 1;
+    }
+    void TearDown() override {
+        if (chdir(home.c_str()) != 0) return;
+    }
+    void type(const char *s) {
+        for (; *s; s++) frontend.typed(*s);
+    }
+};
+
+TEST(SavedPosition, RoundTripAndHostileFiles) {
+    char dir[] = "/tmp/zorna-sgz-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string good = std::string(dir) + "/save0.SGZ";
+    const uint8_t block[sgzblocksize] = {1, 0, 0, 0, 9, 0, 0, 0, 0x10, 0x27, 0, 0, 3, 4, 0, 0};
+    ASSERT_TRUE(writesgz(good.c_str(), block));
+    uint8_t back[sgzblocksize] = {};
+    ASSERT_TRUE(readsgz(good.c_str(), back));
+    EXPECT_EQ(0, std::memcmp(block, back, sgzblocksize));
+    // The file is a gzip stream of exactly 16 bytes.
+    gzFile f = gzopen(good.c_str(), "rb");
+    uint8_t raw[64];
+    EXPECT_EQ(16, gzread(f, raw, sizeof raw));
+    gzclose(f);
+
+    auto writeraw = [&](const char *name, const std::string &bytes) {
+        std::string path = std::string(dir) + "/" + name;
+        gzFile g = gzopen(path.c_str(), "wb");
+        gzwrite(g, bytes.data(), unsigned(bytes.size()));
+        gzclose(g);
+        return path;
+    };
+    uint8_t keep[sgzblocksize];
+    std::memset(keep, 0x5A, sizeof keep);
+    for (const std::string &path : {writeraw("short.SGZ", std::string(15, 'x')), writeraw("huge.SGZ", std::string(1 << 20, 'x')),
+                                    std::string(dir) + "/missing.SGZ"}) {
+        EXPECT_FALSE(readsgz(path.c_str(), keep)) << path;
+        EXPECT_EQ(0x5A, keep[0]) << path << ": a refused file leaves the block alone";
+    }
+    // A save into a directory that does not exist fails and says so.
+    EXPECT_FALSE(writesgz("/nonexistent-dir/x.SGZ", block));
+
+    struct Name {
+        const char *name;
+        int ok;
+    } names[] = {{"save0", 1}, {"A_b-1.x", 1}, {"", 0}, {"..", 0}, {"../etc", 0}, {"a/b", 0}, {"a b", 0}, {"~x", 0}};
+    for (const Name &n : names) {
+        char out[64];
+        EXPECT_EQ(n.ok, sgzfilename(n.name, out, sizeof out)) << n.name;
+    }
+}
+
+TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
+    struct Case {
+        int menu, item, want;
+    } cases[] = {{1, 9, 5}, {3, 5, 3}, {2, -4, 0}, {menubriefing, 3, 0}, {menudebrieffailure, 2, 0}, {4, 1, 0}, {99, 7, 0}};
+    for (const Case &c : cases) {
+        frontend.menu = c.menu;
+        frontend.menuitem = c.item;
+        frontend.loadmenu();
+        EXPECT_EQ(c.want, frontend.menuitem) << "menu " << c.menu;
+    }
+    // The pointer selects within the item area only.
+    frontend.menu = 3;
+    frontend.menuitem = 0;
+    mousex = 300, mousey = 114 + 31 * 3 + 5;
+    frontend.drawframe();
+    EXPECT_EQ(3, frontend.menuitem);
+    mousey = 114 + 31 * 5 + 5;  // below the last of menu 3's four items
+    frontend.drawframe();
+    EXPECT_EQ(3, frontend.menuitem);
+}
+
+TEST_F(FrontEndTest, MenuPicturesCarryTheSelectedBand) {
+    frontend.menu = 1;
+    frontend.menuitem = 2;
+    frontend.loadmenu();
+    // Item 2's band (rows 126..167) is the lit one: green panels, brighter
+    // than the band of item 0.
+    const uint8_t *px = menupicturepixels();
+    auto green = [&](int row) { return px[(size_t(row) * 256 + 40) * 3 + 1]; };
+    EXPECT_GT(green(3 * 42 + 20), green(5 * 42 + 20) + 40);
+}
+
+TEST_F(FrontEndTest, PromptsTakeTheirCharacters) {
+    frontend.menu = 3;
+    frontend.menuitem = 0;
+    frontend.menuaction();  // pilot name
+    ASSERT_TRUE(frontend.promptactive);
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    frontend.promptdone(8);  // backspace at the start does nothing
+    type("ACEPILOT9");      // the ninth character is refused
+    frontend.enterkey();
+    EXPECT_STREQ("acepilot", config.pilotname);
+    EXPECT_STREQ("Set name to acepilot", frontend.statustext);
+    EXPECT_EQ(1, frontend.menuinput);
+
+    frontend.menu = 2;
+    frontend.menuitem = 4;
+    frontend.menuaction();  // port
+    for (int i = 0; i < 6; i++) frontend.promptdone(8);
+    type("4a2b0");
+    frontend.enterkey();
+    EXPECT_EQ(420, serverport);
+    frontend.menuaction();
+    for (int i = 0; i < 6; i++) frontend.promptdone(8);
+    frontend.enterkey();
+    EXPECT_EQ(0, serverport) << "an empty port input sets port 0";
+
+    frontend.menu = 5;
+    frontend.menuitem = 1;
+    frontend.menuaction();  // server map
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("m2.map");
+    frontend.enterkey();
+    EXPECT_STREQ("m2.map.map", config.hostmap);
+    frontend.menuaction();
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("../x");
+    frontend.enterkey();
+    EXPECT_STREQ("m2.map.map", config.hostmap) << "a path is no map name";
+}
+
+TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
+    char dir[] = "/tmp/zorna-fe-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    ASSERT_EQ(chdir(dir), 0);
+    config.missionnumber = 3;
+    config.totalscore = 1234;
+    config.replacements = 2;
+    frontend.menu = 6;
+    frontend.menuitem = 2;
+    frontend.menuaction();
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("save0");
+    frontend.enterkey();
+    EXPECT_STREQ("save0: position saved", frontend.statustext);
+    EXPECT_EQ(6, frontend.menu);
+    EXPECT_EQ(2, frontend.menuitem) << "the Enter that saved ran no menu item";
+    EXPECT_EQ(0, access("save0.SGZ", F_OK));
+
+    config.missionnumber = 1;
+    config.totalscore = 0;
+    frontend.menuitem = 3;
+    frontend.menuaction();
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("save0");
+    frontend.enterkey();
+    EXPECT_STREQ("save0: position loaded", frontend.statustext);
+    EXPECT_EQ(3, config.missionnumber);
+    EXPECT_EQ(1234, config.totalscore);
+
+    frontend.menuaction();
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("nothere");
+    frontend.enterkey();
+    EXPECT_STREQ("nothere: position load failed", frontend.statustext);
+
+    // A save that cannot be written is reported as failed.
+    ASSERT_EQ(0, mkdir("blocked.SGZ.tmp", 0755));
+    frontend.menuitem = 2;
+    frontend.menuaction();
+    for (int i = 0; i < 20; i++) frontend.promptdone(8);
+    type("blocked");
+    frontend.enterkey();
+    EXPECT_STREQ("blocked: position save failed", frontend.statustext);
+    rmdir("blocked.SGZ.tmp");
+    unlink("save0.SGZ");
+    rmdir(dir);
+}
+
+TEST_F(FrontEndTest, ConsoleCommands) {
+    config.consoleactive = 1;
+    auto line = [](const char *s) {
+        for (; *s; s++) frontend.consolekey(*s);
+        frontend.consolekey(13);
+    };
+    line("name bob");
+    EXPECT_STREQ("BOB", config.pilotname);
+    EXPECT_STREQ("NAME BOB", frontend.consolelines[7]);
+    EXPECT_STREQ("Tavik Console: set user name to BOB", frontend.consolelines[8]);
+    line("name");
+    EXPECT_STREQ("Tavik Console: current name is BOB", frontend.consolelines[8]);
+    line("ff-gain 101");
+    EXPECT_STREQ("Error: gain values must be between 0 and 100", frontend.consolelines[8]);
+    config.ffgain = 50;
+    line("ff-gain x");
+    EXPECT_EQ(0, config.ffgain);
+    line("ff-gain 70");
+    EXPECT_EQ(70, config.ffgain);
+    EXPECT_STREQ("Force feedback gain set to 70/100", frontend.consolelines[8]);
+    for (int i = 0; i < 70; i++) frontend.consolekey('A');
+    EXPECT_EQ(65, frontend.consolecursor) << "a 66th character is refused";
+    frontend.consolekey('~');
+    EXPECT_EQ(65, frontend.consolecursor);
+    frontend.consolekey('`');
+    EXPECT_EQ(0, config.consoleactive) << "the console key closes the console";
+}
+
+TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
+    ServerProcess place;  // a directory with the arena
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
+    serverport = freeport();
+    std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
+    std::snprintf(config.teamplay, sizeof config.teamplay, "free");
+    std::snprintf(config.teamalloc, sizeof config.teamalloc, "free");
+    myid = int8_t(addplayer(0, 1));
+    frontend.menu = 5;
+    frontend.menuitem = 0;
+    frontend.menuaction();
+    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad -silent -port", 28)) << frontend.statustext;
+    ASSERT_GT(serverpid, 0);
+    frontend.menuaction();
+    EXPECT_STREQ("Error: zornad already running", frontend.statustext);
+    netsession.welcometimeoutms = 3000;
+    int joined = 0;
+    for (int tries = 0; tries < 40 && !joined; tries++) {
+        usleep(100000);
+        frontend.menu = 5;
+        frontend.menuitem = 4;
+        config.menuactive = 1;
+        frontend.menuaction();
+        joined = connected;
+    }
+    EXPECT_TRUE(joined) << frontend.statustext;
+    EXPECT_EQ(0, config.menuactive) << "joining leaves the menus for flight";
+    if (connected) netsession.disconnect();
+    kill(serverpid, SIGTERM);
+    waitpid(serverpid, nullptr, 0);
+    serverprogram = nullptr;
+}
+
+// ---- Screens, compared with their goldens ----
+
+TEST_F(FrontEndTest, MenuScreensMatchTheirGoldens) {
+    loadmodels();
+    config.vehicle = 0;
+    loadplatform();
+    struct Screen {
+        int menu, item;
+        const char *golden;
+    } screens[] = {{1, 0, "frontend_menu1"}, {2, 3, "frontend_menu2"}, {3, 1, "frontend_menu3"},
+                   {5, 0, "frontend_menu5"}, {6, 1, "frontend_menu6"}, {7, 0, "frontend_menu7"}};
+    for (const Screen &s : screens) {
+        frontend.menu = s.menu;
+        frontend.menuitem = s.item;
+        frontend.carouselangle = 0;
+        frontend.loadmenu();
+        mousex = 560, mousey = 20;
+        gametime = 1000;
+        frontend.drawframe();
+        glharness::Image shot = glharness::readpixels();
+        std::string why;
+        EXPECT_TRUE(glharness::matchesgolden(shot, s.golden, 8, &why)) << why;
+    }
+}
+
+TEST_F(FrontEndTest, PromptAndConsoleScreensMatchTheirGoldens) {
+    loadmodels();
+    loadplatform();
+    frontend.menu = 2;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    frontend.menuaction();
+    type("zorna.example");
+    frontend.setstatus("Error: connection to server failed", 1, 0, 0);
+    frontend.drawframe();
+    std::string why;
+    EXPECT_TRUE(glharness::matchesgolden(glharness::readpixels(), "frontend_prompt", 8, &why)) << why;
+
+    config.menuactive = 0;
+    config.consoleactive = 1;
+    frontend.consoleprint("Wrote shot zorscn0.tif");
+    for (const char *s = "name ace"; *s; s++) frontend.consolekey(*s);
+    frontend.consolekey(13);
+    for (const char *s = "ff-gain"; *s; s++) frontend.consolekey(*s);
+    glClearColor(0.05f, 0.05f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawflightoverlays();
+    EXPECT_TRUE(glharness::matchesgolden(glharness::readpixels(), "frontend_console", 8, &why)) << why;
+}
+
+}  // namespace
+
+// Chat lines to everyone and to the team reach a second client through a
+// real server; a pilot of another team hears only the line to all.
+TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
+    ServerProcess server;
+    server.writefile("m2.map", fixturemap());
+    int port = freeport();
+    ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
+    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    const char *dir = server.dir.c_str();
+    auto listener = [dir, port](const char *name, int team) {
+        return [dir, port, name, team](PeerSide &s) {
+            if (!peerconnect(s, dir, port, name)) return s.say("failed %s", netsession.status);
+            players[myid]->setteam(team);
+            netsession.sendteamchange();
+            s.say("ready");
+            s.until([] { return sawhud("[ALL] hello everyone"); });
+            s.pump(500);
+            s.say("heard all=%d team=%d", sawhud("[ALL] hello everyone"), sawhud("[Bravo TEAM] bravo only"));
+        };
+    };
+    Peer mate, rival, talker;
+    mate.start(listener("Mate", 2));
+    rival.start(listener("Rival", 3));
+    ASSERT_FALSE(mate.expect("ready").empty());
+    ASSERT_FALSE(rival.expect("ready").empty());
+    talker.start([dir, port](PeerSide &s) {
+        if (!peerconnect(s, dir, port, "Talker")) return s.say("failed %s", netsession.status);
+        players[myid]->setteam(2);
+        netsession.sendteamchange();
+        s.pump(500);
+        frontend = FrontEnd();
+        config.menuactive = 0;
+        config.consoleactive = 0;
+        openchat(1);
+        for (const char *c = "bravo only"; *c; c++) frontend.typed(*c);
+        frontend.typed(13);
+        s.pump(300);
+        openchat(2);
+        for (const char *c = "hello everyone"; *c; c++) frontend.typed(*c);
+        frontend.typed(13);
+        openchat(2);
+        frontend.typed(13);  // an empty line sends nothing and closes the entry
+        s.say("sent chatmode=%d", config.chatmode);
+        s.pump(1000);
+    });
+    EXPECT_EQ("sent chatmode=0", talker.expect("sent"));
+    EXPECT_EQ("heard all=1 team=1", mate.expect("heard"));
+    EXPECT_EQ("heard all=1 team=0", rival.expect("heard"));
+}

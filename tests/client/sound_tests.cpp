@@ -1,0 +1,208 @@
+// The sound effects heard through OpenAL Soft's wave-file writer: the
+// generated effects played by the world's hooks come out on the side and at
+// the level their place gives them; numbers outside the table play nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "client/config/pilotconfig.h"
+#include "client/media/sound.h"
+#include "soundtestutil.h"
+#include "world/hooks.h"
+#include "world/tables.h"
+
+using namespace soundtest;
+
+namespace {
+
+std::string tempdir, outputwave;
+
+// OpenAL Soft reads its configuration at its first call: each test process
+// gets its own output file before any test runs.
+class WaveOutputEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        tempdir = maketempdir("zorna-effects");
+        ASSERT_NE(tempdir, "");
+        outputwave = tempdir + "/out.wav";
+        std::string conf = tempdir + "/alsoft.conf";
+        FILE* f = fopen(conf.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fprintf(f,
+                "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                "frequency = 44100\nhrtf = false\nstereo-mode = speakers\n[wave]\nfile = %s\n",
+                outputwave.c_str());
+        fclose(f);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    void TearDown() override {
+        unlink(outputwave.c_str());
+        unlink((tempdir + "/alsoft.conf").c_str());
+        rmdir(tempdir.c_str());
+    }
+};
+
+const ::testing::Environment* const waveenvironment =
+    ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
+
+void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+constexpr int outrate = 44100;
+
+class SoundEffectsTest : public ::testing::Test {
+protected:
+    char olddir[4096] = {};
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
+        ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+        config.usesound = 1;
+        config.flybyview = 0;
+        myid = 0;
+        myspherenum = 0;
+        linksound();
+        initsound();
+        ASSERT_NE(mixer, nullptr);
+        loadsoundeffects();
+        // The listener at the origin looking down -z, +y up.
+        for (int i = 0; i < 3; i++) listenerpos[i] = listenervel[i] = 0.0f;
+    }
+    void TearDown() override {
+        closesound();
+        resethooks();
+        config.usesound = 0;
+        ASSERT_EQ(chdir(olddir), 0);
+    }
+    // Ends the output and reads it: [0] left, [1] right.
+    Capture finish() {
+        sleepms(80);
+        closesound();
+        Capture cap = readcapture(outputwave);
+        EXPECT_EQ(cap.fault, "");
+        EXPECT_EQ(cap.channels.size(), 2u);
+        return cap;
+    }
+};
+
+TEST_F(SoundEffectsTest, EveryEffectOfTheTableIsLoaded) {
+    int loaded = 0;
+    for (Sound* s : sounds)
+        if (s) {
+            EXPECT_NE(s->wave, nullptr);
+            loaded++;
+        }
+    EXPECT_EQ(loaded, 20);
+    closesound();
+}
+
+TEST_F(SoundEffectsTest, AShellFiredOnTheRightIsHeardOnTheRight) {
+    worldhooks.playeffect(5, 0, 40.0f, 0.0f, 0.0f, 127);
+    sleepms(500);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    double left = rms(cap.channels[0]), right = rms(cap.channels[1]);
+    EXPECT_GT(right, 0.01);
+    EXPECT_GT(right, 3.0 * left) << "left " << left << " right " << right;
+}
+
+TEST_F(SoundEffectsTest, AnExplosionIsLouderNearThanFar) {
+    // 70 units is within the explosion's full-volume reach (60 to 400 falls
+    // off); 330 is near its far end. The two play one after the other.
+    worldhooks.playeffect(6, 0, 0.0f, 0.0f, -70.0f, 127);
+    sleepms(2100);
+    worldhooks.playeffect(6, 0, 0.0f, 0.0f, -330.0f, 127);
+    sleepms(2100);
+    Capture cap = finish();
+    std::vector<float> mono = mixdown(cap);
+    ASSERT_GT(mono.size(), size_t(outrate * 4));
+    // Find where each play starts: the first sample above a small floor,
+    // then the first after the gap.
+    size_t first = 0;
+    while (first < mono.size() && std::fabs(mono[first]) < 0.01f) first++;
+    ASSERT_LT(first, mono.size());
+    size_t second = first + size_t(outrate * 2.05);
+    double nearlevel = rms(mono, first, first + outrate / 2);
+    double farlevel = rms(mono, second, second + outrate / 2);
+    EXPECT_GT(farlevel, 0.0005) << "the far explosion is still heard";
+    EXPECT_GT(nearlevel, 3.0 * farlevel) << "near " << nearlevel << " far " << farlevel;
+}
+
+TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
+    // A computer pilot's engine passes in front of the listener from left to
+    // right; the player step moves the engine's channel through the hook.
+    config.flybyview = 0;
+    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    ASSERT_NE(engine, nullptr);
+    for (int step = 0; step <= 150; step++) {
+        float x = -60.0f + step * 0.8f;
+        worldhooks.runengine(engine, 0, 0, x, 0.0f, -10.0f);
+        sleepms(10);
+    }
+    worldhooks.deletesound(engine);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    size_t n = cap.channels[0].size();
+    size_t first = 0;
+    while (first < n && std::fabs(cap.channels[0][first]) + std::fabs(cap.channels[1][first]) < 0.005f) first++;
+    ASSERT_LT(first + outrate, n);
+    size_t third = size_t(outrate * 0.45);
+    double earlyleft = rms(cap.channels[0], first, first + third);
+    double earlyright = rms(cap.channels[1], first, first + third);
+    double lateleft = rms(cap.channels[0], first + 2 * third, first + 3 * third);
+    double lateright = rms(cap.channels[1], first + 2 * third, first + 3 * third);
+    EXPECT_GT(earlyleft, 1.5 * earlyright) << earlyleft << " " << earlyright;
+    EXPECT_GT(lateright, 1.5 * lateleft) << lateleft << " " << lateright;
+}
+
+TEST_F(SoundEffectsTest, NumbersOutsideTheTableEmptySlotsAndOtherSpheresPlayNothing) {
+    // Effect numbers can come from demos and the network.
+    for (int effect : {-1, 30, 255, 2, 3, 7})
+        worldhooks.playeffect(effect, 0, 0.0f, 0.0f, -5.0f, 127);
+    worldhooks.playlocal(-5, 127);
+    worldhooks.playlocal(1000, 127);
+    worldhooks.stopeffect(-1);
+    // A sound of another sphere is never heard.
+    worldhooks.playeffect(6, 3, 0.0f, 0.0f, -5.0f, 127);
+    sleepms(300);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    EXPECT_LT(peak(mixdown(cap)), 0.001f);
+}
+
+TEST_F(SoundEffectsTest, AStaleChannelStopsNothingElse) {
+    // The beep's channel goes to the engine once every other channel is
+    // busy; stopping the beep afterwards must leave the engine playing.
+    Sound* beep = sounds[11];
+    beep->playlocal(100);
+    int stale = beep->channel;
+    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    for (int k = 0; k < soundchannels; k++) sounds[6]->playat(0, 0.0f, 0.0f, -10.0f, 127);
+    engine->playat(0, 0.0f, 0.0f, -10.0f, 127);
+    EXPECT_NE(engine->channel, stale);
+    beep->stop();
+    EXPECT_FALSE(engine->done());
+    worldhooks.deletesound(engine);
+    closesound();
+}
+
+TEST(SoundOffTest, WithSoundOffNothingOpensAndEveryCallReturns) {
+    config.usesound = 0;
+    initsound();
+    EXPECT_EQ(mixer, nullptr);
+    loadsoundeffects();
+    ASSERT_NE(sounds[6], nullptr);
+    EXPECT_EQ(sounds[6]->wave, nullptr);
+    playeffect(6, 0, 0.0f, 0.0f, 0.0f, 127);
+    playlocaleffect(11, 100);
+    sounds[6]->stop();
+    sounds[6]->freewave();
+    EXPECT_EQ(sounds[6]->channel, 0);
+    closesound();
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The attract demo "DEMO1": a headless battle of computer pilots on the
+// generated arena m2, recorded by the client's own recorder, and the script
+// "DEMO1.SCR" that shows it: the view follows the pilots who score, chases
+// them with a padlock on their victims, orbits the victor after each kill
+// and fills the quiet stretches with fly-bys.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
+#include "formats/scr.h"
+#include "tools/generator.h"
+#include "world/flag.h"
+#include "world/hooks.h"
+#include "world/mapfile.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/tables.h"
+#include "world/vehicles.h"
+#include "world/worldstep.h"
+
+namespace {
+
+constexpr unsigned demoseed = 1998;
+constexpr int demopilots = 14;
+// Centiseconds per frame: about a display's frame, and the motion factor.
+constexpr int32_t framecs = 2;
+constexpr float framemotion = 0.6f;
+// The battle settles for this long before the recording starts, then runs
+// for the recording's length (cs).
+constexpr int32_t warmup = 600;
+constexpr int32_t length = 9000;
+// Classes flown: the fighters and the enemy fighters.
+const int democlasses[] = {0, 1, 2, 3, 4, 5, 13};
+constexpr int numdemoclasses = sizeof democlasses / sizeof democlasses[0];
+// A shot of the script lasts this long at least (cs).
+constexpr int32_t shotlength = 700;
+
+struct Kill {
+    int32_t time;
+    int killer;
+    int victim;
+};
+std::vector<Kill> kills;
+
+// Deaths are noted for the script as the recorder writes them.
+void notedestroyed(int slot) {
+    float hit = positions[playerentry(slot)].lasthit;
+    int killer = hit >= 1.0f && hit <= float(lastpilot) ? int(hit) : 0;
+    if (killer != 0 && killer != slot) kills.push_back({gametime, killer, slot});
+    if (config.demorecording) demo.recorddestroyed(slot);
+}
+
+int readfile(const std::string &path, std::string &text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return 1;
+}
+
+int buildworld(const std::string &mappath) {
+    std::string text;
+    if (!readfile(mappath, text)) return 0;
+    resetworld();
+    zsrand(demoseed);
+    fillvehicletables();
+    teammode = modefree;
+    gametime = 0;
+    framescale = framemotion;
+    for (int n = 0; n < numflags; n++) {
+        flags[n].setteam(n);
+        flags[n].setposition(0.0f, 0.0f, 0.0f, 0);
+    }
+    loadmaptext(mappath.c_str(), text.data(), text.size());
+    myid = 0;
+    createplayer(0, 9);
+    players[0]->setname("Environment");
+    players[0]->setsphere(0);
+    int added = 0;
+    for (int slot = firstpilot; slot <= lastpilot && added < demopilots; slot++) {
+        if (players[slot]) continue;
+        int cls = democlasses[added % numdemoclasses];
+        createplayer(slot, cls);
+        Player &p = *players[slot];
+        p.setteam(1 + added % 6);
+        // Every secondary weapon in the racks: the pilots fire what the
+        // world lets them.
+        for (int kind = 1; kind < inventoryslots; kind++) p.inventory[kind] = 3;
+        p.respawn();
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%d", vehicleclasses[cls].shortname, slot);
+        p.setname(name);
+        added++;
+    }
+    scenestate(anysphere);
+    return 1;
+}
+
+void step() {
+    gametime += framecs;
+    framescale = framemotion;
+    updateworld();
+    scenestate(anysphere);
+}
+
+// The script: a kill is shown from a chase behind the killer with the
+// padlock on its victim, then an orbit of the killer; between kills, the
+// fly-by and the cockpit of the pilot with most kills so far.
+ScrWriter directscript(int32_t start, int32_t end, int first) {
+    ScrWriter s;
+    s.primaryview(first);
+    s.timehack(start, "RANDOM_CHANGES", 0);
+    s.timehack(start + 1, "FLYBY");
+    int32_t next = start + shotlength / 2;
+    int primary = first;
+    int tally[playerslots] = {};
+    int flip = 0;
+    for (const Kill &k : kills) {
+        if (k.time < start || k.time >= end) continue;
+        tally[k.killer]++;
+        int32_t chase = k.time - 400;
+        if (chase < next) continue;  // still showing the last one
+        // Quiet stretch before it: the best pilot so far, alternately from
+        // its cockpit and a fly-by.
+        if (chase - next > shotlength) {
+            int best = primary;
+            for (int s2 = firstpilot; s2 <= lastpilot; s2++)
+                if (tally[s2] > tally[best]) best = s2;
+            if (best != primary) s.timehack(next, "PRIMARY_VIEW", best);
+            primary = best;
+            s.timehack(next + 1, flip ? "FLYBY" : "COCKPIT FREE");
+            flip = !flip;
+        }
+        if (k.killer != primary) s.timehack(chase, "PRIMARY_VIEW", k.killer);
+        primary = k.killer;
+        s.timehack(chase + 1, "CHASE", "PADLOCK", k.victim);
+        s.timehack(k.time + 150, "ORBIT", k.killer);
+        next = k.time + 150 + shotlength;
+    }
+    if (next < end) s.timehack(next, "FLYBY");
+    s.end();
+    return s;
+}
+
+}  // namespace
+
+int writedemos(const std::string &dir) {
+    kills.clear();
+    if (!buildworld(dir + "/m2.map")) {
+        std::fprintf(stderr, "zornagen: the attract demo needs %s/m2.map\n", dir.c_str());
+        return 0;
+    }
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    installdemorecorder();
+    worldhooks.recorddestroyed = notedestroyed;
+    for (int32_t t = 0; t < warmup; t += framecs) step();
+    std::string name = dir + "/DEMO1";
+    if (!demo.openrecording(name.c_str())) {
+        std::fprintf(stderr, "zornagen: cannot write %s.DGZ\n", name.c_str());
+        return 0;
+    }
+    demo.startrecording();
+    int32_t start = gametime;
+    while (gametime - start < length) step();
+    demo.closerecording();
+    int first = firstpilot;
+    while (first < lastpilot && !players[first]) first++;
+    for (const Kill &k : kills)
+        if (k.time >= start) {
+            first = k.killer;
+            break;
+        }
+    ScrWriter script = directscript(start, gametime, first);
+    int ok = script.write((name + ".SCR").c_str());
+    resethooks();
+    resetworld();
+    if (!ok) std::fprintf(stderr, "zornagen: cannot write %s.SCR\n", name.c_str());
+    return ok;
+}
