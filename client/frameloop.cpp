@@ -8,6 +8,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/frontend/frontend.h"
+#include "client/hud/hud.h"
 #include "client/input.h"
 #include "client/input/joystick.h"
 #include "client/net/netsession.h"
@@ -160,7 +161,11 @@ void refreshdrawstate() { scenestate(anysphere); }
 // The front end and the results screen draw themselves when they are up;
 // every other turn shows the flight.
 void drawturn() {
-    if (config.menuactive || betweenlevels) return;
+    if (config.menuactive) return;
+    if (betweenlevels) {
+        drawresults();
+        return;
+    }
     renderscene();
 }
 

@@ -3,6 +3,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/input/keyboard.h"
 #include "platform/window.h"
 
 int mousemoved = 0;
@@ -59,12 +60,21 @@ void windowevent(const platform::WindowEvent& e) {
     case platform::EventKind::destroy:
         windowclosed = 1;
         break;
-    case platform::EventKind::keydown:
-        // The front end's keys first; flight keys arrive with the cockpit.
-        frontendkey(e.key);
+    case platform::EventKind::keydown: {
+        // The front end's keys first (menu, prompts, console, chat); a held
+        // key repeats its key-down, as the keyboard's own repeat sends it.
+        if (frontendkey(e.key)) break;
+        int vk, ch;
+        translatekey(e.key, &vk, &ch);
+        keydown(vk, ch);
         break;
-    case platform::EventKind::keyup:
+    }
+    case platform::EventKind::keyup: {
+        int vk, ch;
+        translatekey(e.key, &vk, &ch);
+        keyup(vk);
         break;
+    }
     case platform::EventKind::mousemove:
         pointermoved(e.x, e.y);
         break;
@@ -79,7 +89,16 @@ void windowevent(const platform::WindowEvent& e) {
 
 }  // namespace
 
-void readinput() {
+void pumpwindowevents() {
     platform::WindowEvent e;
     while (platform::pollwindowevent(&e)) windowevent(e);
+}
+
+void readinput() {
+    if (musicpoll) musicpoll();
+    readgunkey();
+    pumpwindowevents();
+    recentrepointer();
+    readmousebuttons();
+    stepkeyboardaxes();
 }

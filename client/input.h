@@ -12,4 +12,8 @@ extern int flightinput;         // flight keys are read (set when the front end 
 extern int windowclosed;        // the window has been destroyed
 
 // Pumps every pending window event through the client's handlers.
+void pumpwindowevents();
+// Once per frame and in every modal screen's loop: the music poll, the gun
+// key, the pump, the pointer's re-centring, the mouse buttons' triggers and
+// the keyboard axes.
 void readinput();

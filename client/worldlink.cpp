@@ -13,6 +13,8 @@
 #include "client/frameloop.h"
 #include "client/media/movie.h"
 #include "client/media/sound.h"
+#include "client/hud/hud.h"
+#include "client/hud/messages.h"
 #include "client/net/netsession.h"
 #include "client/render/texture.h"
 #include "platform/clock.h"
@@ -129,6 +131,9 @@ void linkworld() {
     worldhooks.configuredteam = configuredteam;
     linklighthooks();
     cleareyehistoryhook = cleareyehistory;
+    worldhooks.hudmessage = hudmessage;
+    worldhooks.clearhudmessages = clearhudmessages;
+    installhud();
 }
 
 void buildstartworld() {

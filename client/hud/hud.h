@@ -1,0 +1,50 @@
+// The cockpit HUD drawn over the finished scene, in a 640 x 480 space with
+// y upwards: corner icons, target markers and the lock, sight, speed strip,
+// energy bar, pointer, name tags and fire advice, message lines, status,
+// read-outs, score, the key help and scoreboard, the screen flash, and the
+// closing crawl. (The console and the chat line are the front end's.)
+#pragma once
+
+#include <cstdint>
+
+#include "world/vector.h"
+
+struct Player;
+
+
+// The frame the markers are projected in: the side and up axes of the ship
+// turned by the view's look angles, and the unit view direction.
+struct HudView {
+    Vector side, up, viewdir;
+};
+// The distress overlay drawn after the crawl.
+extern void (*drawdistress)();
+
+// The closing crawl's strip ("tanks.ttx"), opened when the front end's
+// endcrawl is first seen set; 0 when it cannot be opened, and the crawl
+// then stops (endcrawl cleared) rather than reading a stream that is not there.
+int startcrawl();
+void stopcrawl();
+
+// Marker position of an object at p seen from `from`; 0 when the direction
+// is undefined (the object at the eye). Whole pixels, truncated.
+int projectmarker(const HudView &view, const Vector &from, const Vector &p, int *x, int *y, float *angle);
+// Where the lock image goes on the 80-pixel circle for a marker at (x, y).
+void circleindicator(int x, int y, int *cx, int *cy);
+
+// The HUD's pictures and texts on the local pilot's record, between the
+// scene's HUD set-up (its view bookkeeping and the flat 640 x 480 box) and
+// the next frame's projection; markers are projected in the view the
+// bookkeeping left (viewdir and the listener's up).
+void drawcockpithud(Player &me);
+// The closing crawl, in the next frame's projection, while endcrawl is set.
+void drawclosingcrawl();
+// Puts the HUD, the crawl and the view direction into the scene's and the
+// targeting's seams, and the targeting commands into the joystick's.
+void installhud();
+
+// The overlays of the message lines' part.
+void drawscores();
+void drawkeyhelp();
+// One frame of the between-levels results screen.
+void drawresults();

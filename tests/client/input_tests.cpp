@@ -1,0 +1,349 @@
+// The flying keys and the mouse: SDL events pushed into the queue of SDL's
+// offscreen driver and read by readinput, checked in the local pilot's
+// controls, the settings and the world.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
+#include "client/hud/messages.h"
+#include "client/hud/targeting.h"
+#include "client/input.h"
+#include "client/input/keyboard.h"
+#include "platform/window.h"
+#include "world/hooks.h"
+#include "world/player.h"
+#include "world/random.h"
+#include "world/rock.h"
+#include "world/tables.h"
+#include "world/vehicles.h"
+
+namespace {
+
+int beeps = 0;
+void countbeep(int effect, int) {
+    if (effect == soundbeep) beeps++;
+}
+Vector viewahead(0.0f, 1.0f, 0.0f);
+int lookahead(Vector *v) {
+    *v = viewahead;
+    return 1;
+}
+
+class Input : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        videoready = platform::videoinit(nullptr);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(videoready) << "SDL's offscreen driver did not start";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        resetworld();
+        resethooks();
+        resetinput();
+        zsrand(1);
+        fillvehicletables();
+        setconfigdefaults();
+        resetrunstate();
+        config.windowwidth = 640;
+        config.windowheight = 480;
+        config.keyboardinput = 1;
+        config.menuactive = 0;
+        config.consoleactive = 0;
+        config.chatmode = 0;
+        config.cameradistance = 25;
+        config.joystickmode = 0;
+        config.keyboardmode = 0;
+        config.mouselook = 0;
+        flightinput = 1;
+        spheres[1] = new Sphere;
+        spheres[1]->radius = 2000.0f;
+        spheres[1]->shape = shapeball;
+        spheres[1]->entry = sphereentry(1);
+        numspheres = 2;
+        myid = 1;
+        createplayer(1, 3);
+        me().setsphere(1);
+        myspherenum = 1;
+        gametime = 5000;
+        beeps = 0;
+        worldhooks.playlocal = countbeep;
+        cameraviewdir = lookahead;
+        clearhudmessages();
+    }
+    void TearDown() override {
+        cameraviewdir = nullptr;
+        resetinput();
+        resetworld();
+        resethooks();
+    }
+    Player &me() { return *players[1]; }
+
+    static void push(Uint32 type, SDL_Keycode key, int repeat = 0) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = Uint8(repeat);
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void press(SDL_Keycode key) { push(SDL_KEYDOWN, key); }
+    static void release(SDL_Keycode key) { push(SDL_KEYUP, key); }
+    // A key typed: down and up, read in one call.
+    static void type(SDL_Keycode key) {
+        press(key);
+        release(key);
+        readinput();
+    }
+    static void button(Uint32 type, Uint8 which) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // A pilot in slot `slot`, in the local sphere, at a point.
+    void pilotat(int slot, float x, float y, float z) {
+        createplayer(slot, 3);
+        players[slot]->setsphere(1);
+        positions[slot].x = x;
+        positions[slot].y = y;
+        positions[slot].z = z;
+    }
+    static bool videoready;
+};
+bool Input::videoready = false;
+
+TEST_F(Input, HeldArrowStepsTheRollAxisAndComesToRestAtZero) {
+    press(SDLK_RIGHT);
+    const float held[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.4f};
+    for (float want : held) {
+        readinput();
+        EXPECT_NEAR(keyroll, want, 1e-5f);
+    }
+    EXPECT_NEAR(me().controls[0], 0.9f, 1e-5f);
+    release(SDLK_RIGHT);
+    const float falling[] = {0.3f, 0.2f, 0.1f, 0.0f, 0.0f, 0.0f};
+    for (float want : falling) {
+        readinput();
+        EXPECT_NEAR(keyroll, want, 1e-5f);
+    }
+    EXPECT_EQ(keyroll, 0.0f) << "rests at exactly 0, never past it";
+    EXPECT_EQ(me().controls[0], 0.5f);
+}
+
+TEST_F(Input, UpPitchesAndADYaw) {
+    press(SDLK_UP);
+    press(SDLK_a);
+    readinput();
+    readinput();
+    EXPECT_NEAR(keypitch, 0.2f, 1e-5f);
+    EXPECT_NEAR(me().controls[1], 0.3f, 1e-5f);
+    EXPECT_NEAR(me().controls[3], 0.3f, 1e-5f);
+    release(SDLK_a);
+    press(SDLK_d);
+    readinput();
+    EXPECT_EQ(yawkey, 1);
+    EXPECT_NEAR(keyyaw, -0.1f, 1e-5f);
+}
+
+TEST_F(Input, ThrottleKeysReachTheControls) {
+    struct Case {
+        SDL_Keycode key;
+        float before, after;
+    };
+    const Case cases[] = {{SDLK_0, 1.0f, 0.0f}, {SDLK_6, 0.0f, 1.0f}, {SDLK_7, 1.0f, 0.75f},
+                          {SDLK_8, 1.0f, 0.5f}, {SDLK_9, 1.0f, 0.25f}, {SDLK_w, 0.5f, 0.3f},
+                          {SDLK_w, 0.1f, 0.0f}, {SDLK_x, 0.5f, 0.7f},  {SDLK_x, 0.9f, 1.0f}};
+    // Without keyboard steering the thrust button of the default mouse map
+    // puts the throttle back to 1.0 on every call it is not held.
+    type(SDLK_0);
+    EXPECT_EQ(throttle, 1.0f);
+    type(SDLK_k);
+    for (const Case &c : cases) {
+        throttle = c.before;
+        type(c.key);
+        EXPECT_NEAR(throttle, c.after, 1e-5f) << SDL_GetKeyName(c.key) << " from " << c.before;
+        EXPECT_NEAR(me().controls[2], c.after, 1e-5f);
+    }
+}
+
+TEST_F(Input, ViewAndCameraKeys) {
+    type(SDLK_2);
+    EXPECT_EQ(config.viewheading, 180);
+    type(SDLK_5);
+    EXPECT_EQ(config.viewpitch, 30);
+    EXPECT_EQ(config.viewheading, 0);
+    type(SDLK_c);
+    EXPECT_EQ(config.chaseview, 1);
+    type(SDLK_b);
+    EXPECT_EQ(config.chaseview, 0);
+    EXPECT_EQ(config.flybyview, 1);
+    type(SDLK_SEMICOLON);
+    EXPECT_EQ(config.mouselook, 1);
+    const int distances[][2] = {{5, 59}, {25, 23}};
+    for (auto d : distances) {
+        config.cameradistance = d[0];
+        type(SDLK_MINUS);
+        EXPECT_EQ(config.cameradistance, d[1]);
+    }
+    const int longer[][2] = {{59, 5}, {25, 27}};
+    for (auto d : longer) {
+        config.cameradistance = d[0];
+        type(SDLK_EQUALS);
+        EXPECT_EQ(config.cameradistance, d[1]);
+    }
+    type(SDLK_h);
+    EXPECT_EQ(config.keymenu, 1);
+    EXPECT_FLOAT_EQ(frontend.keymenulevel, 0.05f);
+    type(SDLK_p);
+    EXPECT_EQ(config.padlock, 1);
+    press(SDLK_TAB);
+    readinput();
+    EXPECT_EQ(config.scoreboardshown, 1);
+    press(SDLK_PAUSE);
+    readinput();
+    EXPECT_EQ(config.paused, 1);
+}
+
+TEST_F(Input, KeyboardModeAnnouncesItselfAndStopsTheMouseButtons) {
+    type(SDLK_k);
+    EXPECT_EQ(config.keyboardmode, 1);
+    EXPECT_NE(std::strstr(hudline, "Keyboard controls activated"), nullptr) << hudline;
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    readinput();
+    EXPECT_EQ(me().primarytrigger, 0) << "the buttons do nothing in keyboard mode";
+    type(SDLK_j);
+    EXPECT_EQ(config.joystickmode, 1);
+}
+
+TEST_F(Input, ShiftFiresTheGunFromTheEventsThemselves) {
+    press(SDLK_LSHIFT);
+    readinput();
+    readinput();  // the gun key is read before the pump, so it acts on the next call
+    EXPECT_EQ(gunkey, 1);
+    int flying = 0;
+    for (const Shell &s : me().ship.shells) flying += s.live != 0;
+    EXPECT_EQ(flying, 1);
+    release(SDLK_LSHIFT);
+    readinput();
+    readinput();
+    EXPECT_EQ(gunkey, 0);
+}
+
+TEST_F(Input, MouseButtonsByTheDefaultMap) {
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    readinput();
+    EXPECT_EQ(me().primarytrigger, 1);
+    EXPECT_EQ(throttle, 0.0f) << "right button: full thrust while held";
+    EXPECT_EQ(me().controls[2], 0.0f);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    readinput();
+    EXPECT_EQ(me().primarytrigger, 0);
+    EXPECT_EQ(throttle, 1.0f);
+    // Action 3 on the left button: targetinview as the press begins.
+    config.mousebuttonmap[0] = 3;
+    pilotat(5, 0.0f, 100.0f, 0.0f);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    readinput();
+    EXPECT_EQ(me().target, 5);
+}
+
+TEST_F(Input, TargetingAndWeaponKeys) {
+    pilotat(4, 0.0f, 300.0f, 0.0f);
+    pilotat(7, 0.0f, 100.0f, 10.0f);
+    type(SDLK_r);
+    EXPECT_EQ(me().target, 7);
+    type(SDLK_t);
+    EXPECT_EQ(me().target, 4);
+    EXPECT_EQ(beeps, 2);
+    me().target = 0;
+    type(SDLK_e);
+    EXPECT_EQ(me().target, 7) << "both in view: the higher slot";
+    for (int &count : me().inventory) count = 0;
+    me().inventory[1] = 3;
+    me().secondary = 1;
+    type(SDLK_SLASH);
+    EXPECT_EQ(me().secondary, 0);
+    type(SDLK_SLASH);
+    EXPECT_EQ(me().secondary, 1);
+    // The blue sphere hides every pilot from the keys without the sensor,
+    // but the beep still plays.
+    spheres[1]->kind = sphereblue;
+    me().target = 0;
+    beeps = 0;
+    type(SDLK_r);
+    EXPECT_EQ(me().target, 0);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(Input, SpaceFiresTheSecondaryAndItsReleaseOpensTheLatch) {
+    // An empty weapon: the pull latches the trigger (and moves to the next
+    // weapon), so the latch shows that the key reached the ship.
+    for (int &count : me().inventory) count = 0;
+    me().secondary = kindhive;
+    press(SDLK_SPACE);
+    readinput();
+    EXPECT_EQ(me().ship.triggerlatch, 1);
+    release(SDLK_SPACE);
+    readinput();
+    EXPECT_EQ(me().ship.triggerlatch, 0);
+    // Rebound to G: the key fires, its release leaves the latch closed.
+    config.keys[0] = 'G';
+    type(SDLK_g);
+    EXPECT_EQ(me().ship.triggerlatch, 1);
+    // Dead pilots fire nothing.
+    me().ship.releasesecondary();
+    me().deathtimer = 30.0f;
+    type(SDLK_g);
+    EXPECT_EQ(me().ship.triggerlatch, 0);
+}
+
+TEST_F(Input, ABoundKeyWithAFixedMeaningDoesBoth) {
+    config.keys[9] = 'B';  // padlock on B, which is also fly-by
+    type(SDLK_b);
+    EXPECT_EQ(config.flybyview, 1);
+    EXPECT_EQ(config.padlock, 1);
+}
+
+TEST_F(Input, WhileChattingTheFlyingKeysDoNothing) {
+    type(SDLK_LEFTBRACKET);
+    EXPECT_EQ(config.chatmode, 2) << "the front end opens the chat to all";
+    type(SDLK_0);
+    type(SDLK_h);
+    press(SDLK_RIGHT);
+    readinput();
+    EXPECT_EQ(throttle, 1.0f);
+    EXPECT_EQ(config.keymenu, 0);
+    EXPECT_EQ(keyroll, 0.0f);
+}
+
+TEST_F(Input, TheMenuTakesTheArrowsAndEsc) {
+    press(SDLK_ESCAPE);
+    readinput();
+    EXPECT_EQ(config.menuactive, 1);
+    press(SDLK_UP);
+    readinput();
+    EXPECT_EQ(pitchkey, 0) << "the menu takes the arrows";
+    config.menuactive = 0;
+    press(SDLK_UP);
+    readinput();
+    EXPECT_EQ(pitchkey, 1);
+}
+
+TEST_F(Input, ADestroyedPilotsAxesDoNotMove) {
+    positions[myid].state = statedestroyed;
+    press(SDLK_RIGHT);
+    readinput();
+    EXPECT_EQ(keyroll, 0.0f);
+}
+
+}  // namespace
