@@ -461,7 +461,7 @@ int writem1(const std::string &dir) {
 int writem2(const std::string &dir) {
     Design d = begin("m2.map", "m2 Halden crossroads", 202);
     sphere(d, holding);
-    sphere(d, {"crossroads.ttx", 0, grey, 1.0f, 420.0f, ball});
+    sphere(d, {"crossroads.ttx", 0, tinted, 1.0f, 420.0f, ball});
     sphere(d, {"halden-tube.ttx", 0, spinning, 1.0f, 220.0f, cylinder});
     sphere(d, {"halden.ttx", 0, blue, 2.0f, 320.0f, ball});
     sphere(d, {"romeo-base.ttx", 1, tinted, 1.0f, 240.0f, ball});

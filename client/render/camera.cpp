@@ -48,6 +48,16 @@ constexpr double cylinderreach = 1.8027756377319946;  // sqrt(3.25)
 Vector chasedir(0.0f, 0.0f, -1.0f);
 Vector padlockdir(0.0f, 0.0f, -1.0f);
 
+// gluLookAt with an up axis along the line of sight builds a matrix of
+// NaN and the frame comes out black: a fly-by or arena-orbit eye straight
+// below or above what it looks at takes the other axis instead.
+Vector upfor(const Vector &eye, const Vector &centre, const Vector &up, const Vector &other) {
+    Vector d = centre.subtract(eye);
+    float l = d.length();
+    if (l <= 0.0f) return up;
+    return std::fabs(d.dot(up)) > 0.999f * l * up.length() ? other : up;
+}
+
 Vector unitor(const Vector &d, Vector &kept) {
     if (d.length() > 0.0f) {
         kept = d;
@@ -134,7 +144,7 @@ LookAt flybylook(Player &p) {
     }
     viewdir = unitor(ship.subtract(chasecampos), viewdir);
     eyepos = chasecampos;
-    return {chasecampos, ship, Vector(0.0f, 0.0f, 1.0f)};
+    return {chasecampos, ship, upfor(chasecampos, ship, Vector(0.0f, 0.0f, 1.0f), p.ship.up)};
 }
 
 LookAt chaselook(Player &p) {
@@ -164,7 +174,7 @@ LookAt orbitlook(Player &p) {
     }
     Vector eye = arenaorbit(p.spherenum).scale(arenaorbitreach * arenaradius(p.spherenum));
     eyepos = eye;
-    return {eye, Vector(), Vector(0.0f, 0.0f, 1.0f)};
+    return {eye, Vector(), upfor(eye, Vector(), Vector(0.0f, 0.0f, 1.0f), Vector(0.0f, 1.0f, 0.0f))};
 }
 
 }  // namespace

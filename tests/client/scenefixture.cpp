@@ -19,6 +19,9 @@
 
 int openscene(int width, int height) {
     if (!glharness::glopen(width, height)) return 0;
+    // The client's own start-up settings (texture format, filters, ...)
+    // before the few this scene fixes.
+    setconfigdefaults();
     config.windowwidth = width;
     config.windowheight = height;
     config.dynamiclights = 4;
