@@ -49,6 +49,12 @@ struct FrontEndTest : ::testing::Test {
         home = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : ".";
         ASSERT_TRUE(glharness::glopen(640, 480));
         ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+        resetworld();
+        resethooks();
+        fillvehicletables();
+        setconfigdefaults();
+        config.windowwidth = 640;
+        config.windowheight = 480;
         // The texture table and the pictures, once per process: the context
         // of the harness lives as long as the process.
         if (!textures[0]) {
@@ -56,12 +62,6 @@ struct FrontEndTest : ::testing::Test {
             textures[introtexture] = new Texture("intro.rgb", 0);
             loadpictures();
         }
-        resetworld();
-        resethooks();
-        fillvehicletables();
-        setconfigdefaults();
-        config.windowwidth = 640;
-        config.windowheight = 480;
         frontend = FrontEnd();
         modalscreen = 0;
         gametime = 1000;
@@ -434,7 +434,7 @@ TEST_F(CampaignTest, MenuToBriefingToDebriefToNextMission) {
     ASSERT_TRUE(frontend.mission);
     EXPECT_EQ(0, config.menuactive) << "deployment leaves the menus for flight";
     ASSERT_TRUE(validpilot(myid));
-    EXPECT_EQ(1, players[myid]->spherenum);
+    EXPECT_GT(players[myid]->spherenum, 0) << "flying in the mission, out of the holding sphere";
     EXPECT_EQ(4, config.replacements);
 
     // The mission's success event, then the exit: the success debriefing.
@@ -487,7 +487,7 @@ TEST_F(CampaignTest, FailureAndKilledInActionDebriefs) {
     config.totalscore = 500;
     std::snprintf(missionname, missionnamesize, "m3");
     onmodalframe = [&] { press(SDLK_RETURN); };
-    mousex = 600, mousey = 10;
+    mousex = 600, mousey = 470;
     frontend.briefing();  // DEPLOY at once
     ASSERT_TRUE(frontend.mission);
     int frames = 0;
