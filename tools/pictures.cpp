@@ -298,18 +298,33 @@ Canvas logo(int width, int height, const std::string &big, const std::string &sm
     return c;
 }
 
+// The front end's buttons: the two vehicle arrows, unlit in the top band
+// and lit in the bottom band (texture rows run bottom up), and the pointer
+// in the centre cell.
 Canvas buttons() {
     Canvas c(256, 256, rgba(0, 0, 0, 0));
-    static const char *const labels[] = {"START", "JOIN", "OPTIONS", "PILOT", "MISSION", "BACK", "OK", "QUIT"};
-    for (int i = 0; i < 8; i++) {
-        float y0 = 4 + i * 31.5f, y1 = y0 + 27;
-        for (int y = int(y0); y < int(y1); y++) {
-            float t = (y - y0) / 27;
-            c.rect(6, float(y), 250, float(y + 1), rgba(0.15f + 0.25f * (1 - t), 0.2f + 0.25f * (1 - t), 0.35f + 0.3f * (1 - t)));
+    for (int lit = 0; lit < 2; lit++) {
+        float y0 = lit ? 152 : 4, y1 = y0 + 100, cy = (y0 + y1) / 2;
+        Colour fill = lit ? rgba(0.55f, 1, 0.55f) : rgba(0.1f, 0.55f, 0.15f);
+        Colour edge = lit ? rgba(1, 1, 1) : rgba(0.5f, 0.9f, 0.5f);
+        for (int side = 0; side < 2; side++) {
+            // Left arrow in s 0..0.42, right arrow in s 0.57..1.
+            float tip = side ? 246 : 10, back = side ? 154 : 102, dir = side ? -1.0f : 1.0f;
+            for (float x = tip; dir * (back - x) >= 0; x += dir) {
+                float half = 46 * dir * (x - tip) / (dir * (back - tip));
+                c.rect(x, cy - half, x + 1, cy + half, fill);
+            }
+            c.line(tip, cy, back, cy - 46, 3, edge);
+            c.line(tip, cy, back, cy + 46, 3, edge);
+            c.line(back, cy - 46, back, cy + 46, 3, edge);
         }
-        c.frame(6, y0, 250, y1, 1.5f, rgba(0.6f, 0.8f, 1));
-        c.centredtext(128, y0 + 19, 15, 0, labels[i], rgba(1, 1, 1));
     }
+    // The pointer: its hot spot is the quad's bottom left corner, so the
+    // arrow head points down and left into the cell's bottom left corner.
+    for (int y = 112; y < 148; y++) c.rect(108, float(y), 108 + (y - 110), float(y + 1), rgba(1, 1, 1));
+    c.line(108, 110, 108, 148, 2.5f, rgba(0.1f, 0.1f, 0.1f));
+    c.line(108, 148, 146, 148, 2.5f, rgba(0.1f, 0.1f, 0.1f));
+    c.line(108, 110, 146, 148, 2.5f, rgba(0.1f, 0.1f, 0.1f));
     return c;
 }
 
@@ -326,6 +341,12 @@ Canvas loadingpicture() {
 Canvas hud() {
     Canvas c(256, 256, rgba(0, 0, 0, 0));
     Colour w = rgba(1, 1, 1);
+    // The bar cell: column s 0.77, read from the top down as a bar grows,
+    // deep green at its start to bright green at full length.
+    for (int y = 0; y < 256; y++) {
+        float t = y / 255.0f;
+        c.rect(194, float(y), 201, float(y + 1), rgba(0.15f + 0.5f * t, 0.55f + 0.45f * t, 0.15f + 0.35f * t));
+    }
     c.circle(64, 64, 40, 2, w);
     c.line(64, 16, 64, 44, 2, w);
     c.line(64, 84, 64, 112, 2, w);

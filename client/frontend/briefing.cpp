@@ -15,7 +15,9 @@
 #include "client/frontend/frontend.h"
 #include "client/input.h"
 #include "client/mission.h"
+#include "client/media/movie.h"
 #include "client/render/text.h"
+#include "client/render/texture.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/events.h"
@@ -39,6 +41,17 @@ const char kialetter[] =
     "WE REGRET TO INFORM YOU OF THE DEATH OF EARTH DEFENSE \0DIRECTORATE PILOT SERIAL NUMBER 86-42314269, ASSIGNED \0"
     "TO THE 424TH TACTICAL SPACE SQUADRON.  OUR RECORDS \0INDICATE THAT THE PILOT DIED WITH HONOR AND VALOR IN \0"
     "COMBAT AT THE HANDS OF ZEZIZA FORCES.  WE REGRET\0THESE TRAGIC CIRCUMSTANCES AND SYMPATHIZE WITH \0YOUR LOSS.\0";
+
+uint32_t slotname(int slot) { return slot >= 0 && slot < texturecount && textures[slot] ? textures[slot]->name : 0; }
+
+// The end movie of the pilot's class: the table that endmovie begins has
+// one slot per flyable class and only class 0's is made.
+void playendmovie(int cls) {
+    Movie *m = cls == 0 ? endmovie : nullptr;
+    if (!m) return;
+    m->rewind();
+    m->playfullscreen(0);
+}
 
 Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
 
@@ -253,7 +266,7 @@ void drawbriefing(FrontEnd &f) {
     number(300, 170, config.totalscore);
     buttons(1);
     turningmodel(vehicleclasses[config.vehicle % flyablevehicles].model,
-                 worldhooks.textureglname(config.team < teamcount ? config.team : 0));
+                 slotname(config.team < teamtexturecount ? config.team : 0));
     finishframe(f);
 }
 
@@ -268,7 +281,7 @@ void drawdebrief(FrontEnd &f, int success) {
     }
     if (success) {
         statistics(1);
-        if (f.mission) turningmodel(f.mission->debriefmodel, worldhooks.textureglname(f.mission->debrieftexture));
+        if (f.mission) turningmodel(f.mission->debriefmodel, slotname(f.mission->debrieftexture));
     }
     buttons(0);
     finishframe(f);
@@ -417,8 +430,9 @@ void FrontEnd::modalkey(int key) {
 void FrontEnd::debrief(int success) {
     config.demorecording = 0;
     worldhooks.playlocal(soundvictory, 127);
-    modalscreen = 1;
     Player *me = localpilot();
+    playendmovie(me ? int(me->shiptype) : 0);
+    modalscreen = 1;
     config.totalscore += me ? int(me->score) : 0;
     mousex = 615, mousey = 455;
     if (!victory || !success) {
@@ -449,6 +463,10 @@ void FrontEnd::debrief(int success) {
 void FrontEnd::kiadebrief() {
     menu = menudebrieffailure;
     if (playmusic) playmusic(3, 0);
+    if (kiamovie) {
+        kiamovie->rewind();
+        kiamovie->playfullscreen(0);
+    }
     modalscreen = 1;
     config.menuactive = 1;
     config.paused = 1;

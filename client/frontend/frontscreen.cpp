@@ -12,6 +12,8 @@
 #include "client/frontend/frontend.h"
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
+#include "client/render/pictures.h"
+#include "client/render/texture.h"
 #include "client/render/text.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -53,16 +55,21 @@ void text(float x, float y, int font, const char *s) {
 
 void centred(float y, int font, const char *s) { text(320.0f - float(textwidth(font, s)) / 2.0f, y, font, s); }
 
+// A bar from the HUD's bar cell: its length shows the value, its colour
+// brightens towards full length.
 void bar(float x0, float y, float v) {
     if (v < 0) v = 0;
     if (v > 1.2f) v = 1.2f;
-    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, hudtexture);
+    glColor3f(1, 1, 1);
     glBegin(GL_QUADS);
-    glColor3f(0.1f, 0.5f, 0.1f);
-    glVertex2f(x0, y), glVertex2f(x0 + 70.0f * v, y);
-    glColor3f(0.5f, 1.0f, 0.5f);
-    glVertex2f(x0 + 70.0f * v, y + 8), glVertex2f(x0, y + 8);
+    glTexCoord2f(0.77f, 1), glVertex2f(x0, y);
+    glTexCoord2f(0.77f, 1 - v), glVertex2f(x0 + 70.0f * v, y);
+    glTexCoord2f(0.77f, 1 - v), glVertex2f(x0 + 70.0f * v, y + 8);
+    glTexCoord2f(0.77f, 1), glVertex2f(x0, y + 8);
     glEnd();
+    glDisable(GL_TEXTURE_2D);
 }
 
 void vehiclepanel() {
@@ -139,6 +146,22 @@ void scenepass() {
     glTranslatef(0, 0, 0.25f);
 }
 
+// The platform picture is also the turntable's floor under the carousel.
+void platformfloor() {
+    if (!textures[introtexture]) return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    textures[introtexture]->select();
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, -1);
+    glTexCoord2f(0, 0), glVertex3f(-6, -6, 1);
+    glTexCoord2f(1, 0), glVertex3f(6, -6, 1);
+    glTexCoord2f(1, 1), glVertex3f(6, 6, 1);
+    glTexCoord2f(0, 1), glVertex3f(-6, 6, 1);
+    glEnd();
+}
+
 // The menu picture lies on the plane y = 5 under the eye, item 0 at the top.
 void menupicture(int slideshow) {
     glDisable(GL_LIGHTING);
@@ -155,29 +178,39 @@ void menupicture(int slideshow) {
     glEnd();
 }
 
+void buttonquad(float s0, float s1, float t0, float t1, float x0, float y0, float x1, float y1) {
+    glTexCoord2f(s0, t0), glVertex2f(x0, y0);
+    glTexCoord2f(s1, t0), glVertex2f(x1, y0);
+    glTexCoord2f(s1, t1), glVertex2f(x1, y1);
+    glTexCoord2f(s0, t1), glVertex2f(x0, y1);
+}
+
 // The two vehicle arrows, lit while the pointer is in their click boxes.
 void arrows() {
-    glDisable(GL_TEXTURE_2D);
     int overleft = mousey > 180 && mousey < 205 && mousex > 100 && mousex < 150;
     int overright = mousey > 180 && mousey < 205 && mousex > 490 && mousex < 540;
-    glBegin(GL_TRIANGLES);
-    overleft ? glColor3f(0.4f, 1, 0.4f) : glColor3f(0, 0.6f, 0);
-    glVertex2f(125, 287.5f), glVertex2f(150, 275), glVertex2f(150, 300);
-    overright ? glColor3f(0.4f, 1, 0.4f) : glColor3f(0, 0.6f, 0);
-    glVertex2f(515, 287.5f), glVertex2f(490, 300), glVertex2f(490, 275);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, buttonstexture);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    buttonquad(0, 0.42f, overleft ? 0 : 0.58f, overleft ? 0.42f : 1, 125, 275, 150, 300);
+    buttonquad(0.57f, 1, overright ? 0 : 0.58f, overright ? 0.42f : 1, 490, 275, 515, 300);
     glEnd();
+    glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
 
 void drawpointer() {
-    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, buttonstexture);
     glColor3f(1, 1, 1);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(mousex, 480 - mousey);
-    glVertex2f(mousex + 10, 474 - mousey);
-    glVertex2f(mousex + 4, 470 - mousey);
+    glBegin(GL_QUADS);
+    buttonquad(0.42f, 0.58f, 0.42f, 0.58f, mousex, 480 - mousey, mousex + 10, 490 - mousey);
     glEnd();
+    glDisable(GL_TEXTURE_2D);
 }
 
 void FrontEnd::scrollpicture(const char *file) {
@@ -213,11 +246,10 @@ void FrontEnd::drawcarousel() {
         carouselangle -= 12;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    int team = config.team < teamcount ? config.team : 0;
-    uint32_t skin = worldhooks.textureglname(team);
-    if (skin) {
+    int team = config.team < teamtexturecount ? config.team : 0;
+    if (textures[team]) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, skin);
+        textures[team]->select();
     } else {
         glDisable(GL_TEXTURE_2D);
     }
@@ -261,9 +293,12 @@ void FrontEnd::drawframe() {
     statusline(*this);
     scenepass();
     drawcarousel();
+    platformfloor();
     if (menuinput) menupicture(slideshow);
     glDisable(GL_FOG);
     flatpass();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (menuinput) arrows();
     drawpointer();
 }

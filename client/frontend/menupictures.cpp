@@ -8,22 +8,27 @@
 #include <vector>
 
 #include "client/frontend/frontendlimits.h"
+#include "client/render/texture.h"
 #include "formats/bytereader.h"
 
 namespace {
 
-uint32_t menutex = 0, platformtex = 0;
 uint8_t menupixels[menupicturebytes];
 uint8_t stripbuffer[striprows * striprowbytes];
 gzFile slidestream = nullptr;
 
-void upload(uint32_t *name, const uint8_t *pixels, int rgba) {
-    if (!*name) glGenTextures(1, name);
-    glBindTexture(GL_TEXTURE_2D, *name);
+// Selects a slot of the texture table; 0 before the table is loaded.
+int selectslot(int slot) {
+    if (!textures[slot]) return 0;
+    textures[slot]->select();
+    return 1;
+}
+
+// One 256 x 256 level into the front picture's slot; its smaller levels are
+// never sampled.
+void upload(const uint8_t *pixels, int rgba) {
+    if (!selectslot(fronttexture)) return;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA : GL_RGB, 256, 256, 0, rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
                  pixels);
@@ -54,17 +59,17 @@ int showmenupicture(int menu, int item) {
         size_t row = size_t(band) * menubandrows * 256 * 3;
         std::memcpy(menupixels + row, highlighted + row, size_t(menubandrows) * 256 * 3);
     }
-    upload(&menutex, menupixels, 0);
+    upload(menupixels, 0);
     return ok;
 }
 
 int showplatformpicture(int vehicle) {
     char name[64];
-    static uint8_t pixels[menupicturebytes];
     std::snprintf(name, sizeof name, "pform%d.ttx", vehicle);
-    int ok = readpicture(name, pixels);
-    upload(&platformtex, pixels, 0);
-    return ok;
+    if (!selectslot(introtexture)) return 0;
+    // One level: the slot's smaller levels still hold the loading picture.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return loadttx0(name) == menupicturebytes;
 }
 
 int openstrip(const char *file) {
@@ -74,7 +79,7 @@ int openstrip(const char *file) {
     if (!slidestream) return 0;
     for (int r = 0; r < striprows; r++)
         if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
-    upload(&menutex, stripbuffer, 1);
+    upload(stripbuffer, 1);
     return 1;
 }
 
@@ -88,7 +93,7 @@ void stepstrip(const char *restart) {
         for (int r = 0; r < striprows; r++)
             if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
     }
-    upload(&menutex, stripbuffer, 1);
+    upload(stripbuffer, 1);
 }
 
 void closestrip() {
@@ -96,7 +101,7 @@ void closestrip() {
     slidestream = nullptr;
 }
 
-uint32_t menutexturename() { return menutex; }
-uint32_t platformtexturename() { return platformtex; }
+uint32_t menutexturename() { return textures[fronttexture] ? textures[fronttexture]->name : 0; }
+uint32_t platformtexturename() { return textures[introtexture] ? textures[introtexture]->name : 0; }
 const uint8_t *menupicturepixels() { return menupixels; }
 void scissoroff() { glDisable(GL_SCISSOR_TEST); }

@@ -1,8 +1,9 @@
 // The front end's pictures on the GL side: the menu picture with its
 // highlighted band (texture slot 13 of the front end), the vehicle's
 // platform picture (slot 14) and the scrolling strip that can replace the
-// menu picture. Each is read whole from its ".ttx" file before it is
-// uploaded; a file that cannot be read leaves its picture dark.
+// menu picture, all in the texture table's slots. Each is read whole from
+// its ".ttx" file before it is uploaded; a menu picture that cannot be read
+// shows dark, a missing platform picture leaves the slot as it was.
 #pragma once
 #include <cstdint>
 

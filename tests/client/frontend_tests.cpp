@@ -17,6 +17,14 @@
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
 #include "client/render/models.h"
+#include "client/render/pictures.h"
+#include "client/render/texture.h"
+#include "client/mission.h"
+#include "world/events.h"
+#include "world/missionevents.h"
+#include "world/player.h"
+#include <SDL2/SDL_keycode.h>
+#include <functional>
 #include "formats/sgz.h"
 #include "netpeer.h"
 #include "tests/gl/glharness.h"
@@ -24,7 +32,15 @@
 #include "tests/server/testclient.h"
 #include "world/vehicles.h"
 
+// A modal screen's frame in the tests: drawn once, then handed to the test.
+extern void (*modalframehook)();
+
 namespace {
+
+std::function<void()> onmodalframe;
+void modalframe() {
+    if (onmodalframe) onmodalframe();
+}
 
 // A fresh front end in the generated data directory with a GL context.
 struct FrontEndTest : ::testing::Test {
@@ -39,6 +55,13 @@ struct FrontEndTest : ::testing::Test {
         setconfigdefaults();
         config.windowwidth = 640;
         config.windowheight = 480;
+        // The texture table and the pictures, once per process: the context
+        // of the harness lives as long as the process.
+        if (!textures[0]) {
+            loadtexturetable();
+            textures[introtexture] = new Texture("intro.rgb", 0);
+            loadpictures();
+        }
         frontend = FrontEnd();
         modalscreen = 0;
         gametime = 1000;
@@ -46,6 +69,8 @@ struct FrontEndTest : ::testing::Test {
         config.menuactive = 1;
     }
     void TearDown() override {
+        modalframehook = nullptr;
+        onmodalframe = nullptr;
         if (chdir(home.c_str()) != 0) return;
     }
     void type(const char *s) {
@@ -277,6 +302,32 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     serverprogram = nullptr;
 }
 
+// Watching as an observer: the observer class has no class-table entry, so
+// the local pilot flies a class the table has and sends nothing.
+TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
+    ServerProcess server;
+    server.writefile("m2.map", fixturemap());
+    serverport = freeport();
+    ASSERT_TRUE(server.start({"-port", std::to_string(serverport), "-nomegaserver"}));
+    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    ASSERT_EQ(chdir(server.dir.c_str()), 0);
+    myid = int8_t(addplayer(3, 1));
+    netsession.welcometimeoutms = 3000;
+    frontend.menu = 2;
+    frontend.menuitem = 1;
+    frontend.menuaction();
+    ASSERT_EQ(1, frontend.promptactive);
+    type("127.0.0.1");
+    frontend.enterkey();
+    EXPECT_STREQ("Connected to server (observer mode)", frontend.statustext);
+    EXPECT_EQ(1, config.nosend);
+    ASSERT_TRUE(validpilot(myid));
+    EXPECT_TRUE(validclass(players[myid]->shiptype));
+    EXPECT_EQ(0, players[myid]->shiptype);
+    if (connected) netsession.disconnect();
+    config.nosend = 0;
+}
+
 // ---- Screens, compared with their goldens ----
 
 TEST_F(FrontEndTest, MenuScreensMatchTheirGoldens) {
@@ -325,6 +376,153 @@ TEST_F(FrontEndTest, PromptAndConsoleScreensMatchTheirGoldens) {
     glClear(GL_COLOR_BUFFER_BIT);
     drawflightoverlays();
     EXPECT_TRUE(glharness::matchesgolden(glharness::readpixels(), "frontend_console", 8, &why)) << why;
+}
+
+// ---- The campaign: briefing, deployment, debriefs ----
+
+// Compares the frame just drawn with its golden; the frame's own name in
+// the failure.
+void expectgolden(const char *golden) {
+    std::string why;
+    EXPECT_TRUE(glharness::matchesgolden(glharness::readpixels(), golden, 8, &why)) << golden << ": " << why;
+}
+
+// Keys reach the front end the way the window's key handler passes them.
+void press(int key) { EXPECT_EQ(1, frontendkey(key)); }
+
+struct CampaignTest : FrontEndTest {
+    void SetUp() override {
+        FrontEndTest::SetUp();
+        loadmodels();
+        installfrontend();
+        modalframehook = modalframe;
+        std::snprintf(config.pilotname, sizeof config.pilotname, "ace");
+        config.team = 1;
+        config.vehicle = 0;
+        myid = int8_t(addplayer(0, 1));
+    }
+};
+
+// From the main menu through a new campaign: the briefing, DEPLOY by Tab
+// and Enter, a scripted success, its debriefing, CONTINUE, and the
+// briefing of the next mission.
+TEST_F(CampaignTest, MenuToBriefingToDebriefToNextMission) {
+    frontend.menu = 1;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(6, frontend.menu) << "main menu item 1 is the campaign";
+    config.vehicle = 7;  // out of range: kept in range before the briefing draws it
+    int frames = 0;
+    onmodalframe = [&] {
+        ASSERT_EQ(menubriefing, frontend.menu);
+        EXPECT_LT(config.vehicle, flyablevehicles);
+        if (frames++ == 0) {
+            config.vehicle = 0;
+            expectgolden("briefing");
+            mousex = 100, mousey = 100;  // left of the middle: Tab goes to DEPLOY
+            press(SDLK_TAB);
+            EXPECT_GT(mousex, 560);
+            EXPECT_GT(mousey, 452);
+            press(SDLK_RETURN);
+        }
+    };
+    press(SDLK_RETURN);  // new campaign
+    EXPECT_EQ(1, frames) << "DEPLOY ends the briefing";
+    EXPECT_STREQ("m1", missionname);
+    ASSERT_TRUE(frontend.mission);
+    EXPECT_EQ(0, config.menuactive) << "deployment leaves the menus for flight";
+    ASSERT_TRUE(validpilot(myid));
+    EXPECT_GT(players[myid]->spherenum, 0) << "flying in the mission, out of the holding sphere";
+    EXPECT_EQ(4, config.replacements);
+
+    // The mission's success event, then the exit: the success debriefing.
+    players[myid]->score = 120;
+    frames = 0;
+    onmodalframe = [&] {
+        ASSERT_EQ(menudebriefsuccess, frontend.menu);
+        if (frames++ == 0) {
+            expectgolden("debrief_success");
+            press(SDLK_TAB);
+            press(SDLK_RETURN);  // CONTINUE
+        }
+    };
+    GCB(myid, eventsuccess, 0, 0);
+    EXPECT_EQ(1, missionsuccess);
+    GCB(myid, eventexitlevel, 0, 0);
+    EXPECT_EQ(1, frames);
+    EXPECT_EQ(2, config.missionnumber) << "success advances the campaign";
+    EXPECT_EQ(120, config.totalscore);
+    EXPECT_EQ(6, frontend.menu);
+    EXPECT_EQ(1, frontend.menuitem) << "the next Enter continues the campaign";
+    EXPECT_EQ(nullptr, frontend.mission) << "the released mission leaves no pointer behind";
+    EXPECT_EQ(nullptr, currentmission);
+
+    // Enter continues with mission 2's briefing; ABORT by Tab from the right.
+    frames = 0;
+    onmodalframe = [&] {
+        if (frames++ == 0) {
+            EXPECT_STREQ("m2", missionname);
+            ASSERT_TRUE(frontend.mission);
+            mousex = 400, mousey = 100;
+            press(SDLK_TAB);
+            EXPECT_LT(mousex, 80);
+            press(SDLK_RETURN);
+        }
+    };
+    config.menuactive = 1;
+    press(SDLK_RETURN);
+    EXPECT_EQ(1, frames);
+    EXPECT_EQ(nullptr, frontend.mission) << "ABORT releases the mission";
+    EXPECT_EQ(nullptr, currentmission);
+    EXPECT_EQ(0, frontend.menuitem);
+}
+
+// A failed mission's debriefing shows no statistics and replays the mission;
+// losing the last replacement shows the letter and restarts the campaign.
+TEST_F(CampaignTest, FailureAndKilledInActionDebriefs) {
+    config.missionnumber = 3;
+    config.replacements = 0;
+    config.totalscore = 500;
+    std::snprintf(missionname, missionnamesize, "m3");
+    onmodalframe = [&] { press(SDLK_RETURN); };
+    mousex = 600, mousey = 470;
+    frontend.briefing();  // DEPLOY at once
+    ASSERT_TRUE(frontend.mission);
+    int frames = 0;
+    onmodalframe = [&] {
+        ASSERT_EQ(menudebrieffailure, frontend.menu);
+        if (frames++ == 0) {
+            expectgolden("debrief_failure");
+            press(SDLK_RETURN);
+        }
+    };
+    missionsuccess = 0;
+    GCB(myid, eventexitlevel, 0, 0);
+    EXPECT_EQ(1, frames);
+    EXPECT_EQ(3, config.missionnumber) << "failure replays the mission";
+    EXPECT_EQ(nullptr, currentmission);
+
+    // Killed with no replacement left: the letter of the lost squadron.
+    onmodalframe = [&] { press(SDLK_RETURN); };
+    frontend.briefing();
+    ASSERT_TRUE(currentmission);
+    config.menuactive = 0;
+    frames = 0;
+    onmodalframe = [&] {
+        if (frames++ == 0) {
+            expectgolden("debrief_kia");
+            press(SDLK_RETURN);
+        }
+    };
+    worldhooks.lostreplacement();
+    EXPECT_EQ(1, frames);
+    EXPECT_EQ(1, config.missionnumber);
+    EXPECT_EQ(8, config.replacements);
+    EXPECT_EQ(0, config.totalscore);
+    EXPECT_EQ(nullptr, frontend.mission);
+    EXPECT_EQ(nullptr, currentmission);
 }
 
 }  // namespace
