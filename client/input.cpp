@@ -3,6 +3,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/media/music.h"
 #include "platform/window.h"
 
 int mousemoved = 0;
@@ -80,6 +81,7 @@ void windowevent(const platform::WindowEvent& e) {
 }  // namespace
 
 void readinput() {
+    musicplayer.poll();
     platform::WindowEvent e;
     while (platform::pollwindowevent(&e)) windowevent(e);
 }
