@@ -8,6 +8,7 @@
 #include "client/input.h"
 #include "client/input/forcefeedback.h"
 #include "client/media/movie.h"
+#include "client/media/music.h"
 #include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
@@ -16,7 +17,8 @@
 
 // Settings in the order start-up has always taken them, the effect
 // textures, pictures and texture table, then the start world; the movies,
-// animations, sound and models join this sequence as their loaders arrive.
+// animations, music, sound and models in the places start-up has always
+// given them.
 void loadassets(int shipnum, int teamnum) {
     rawmousex = rawmousey = 0.0f;
     clicklatch = 0.0f;
@@ -28,6 +30,8 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     openintromovie();
     loadpilotsettings();
+    // The menus' piece, once; nothing plays without the disc or `cdmusic`.
+    musicplayer.play(musicstarttrack, musicstarttrack, 0);
     openmovies();
     drawloadingscreen();
     loadeffecttextures();

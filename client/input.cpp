@@ -4,6 +4,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/input/keyboard.h"
+#include "client/media/music.h"
 #include "platform/window.h"
 
 int mousemoved = 0;
@@ -95,7 +96,7 @@ void pumpwindowevents() {
 }
 
 void readinput() {
-    if (musicpoll) musicpoll();
+    musicplayer.poll();
     readgunkey();
     pumpwindowevents();
     recentrepointer();

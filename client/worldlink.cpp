@@ -11,6 +11,7 @@
 #include "client/render/lights.h"
 #include "client/config/inifile.h"
 #include "client/frameloop.h"
+#include "client/media/music.h"
 #include "client/media/movie.h"
 #include "client/media/sound.h"
 #include "client/hud/hud.h"
@@ -112,6 +113,7 @@ int configuredteam() { return config.team; }
 void linkworld() {
     linktexturehooks();
     linksound();
+    linkmusic();
     worldhooks.jumpmovie = playjumpmovie;
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;

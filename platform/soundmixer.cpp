@@ -88,6 +88,8 @@ struct SoundMixer {
     std::vector<SoundWave*> uploaded;  // waves whose buffers live on this device
     LPALCDEVICEPAUSESOFT pause;
     LPALCDEVICERESUMESOFT resume;
+    ALuint stream;                     // the music source; 0 when it could not be made
+    std::vector<ALuint> streambuffers;  // buffers of the current run, in play order
 };
 
 namespace {
@@ -435,6 +437,14 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
         soundmixerclose(mixer);
         return nullptr;
     }
+    alGenSources(1, &mixer->stream);
+    if (alGetError() == AL_NO_ERROR) {
+        applyposition(mixer->stream, nullptr);
+        alSourcef(mixer->stream, AL_ROLLOFF_FACTOR, 0.0f);
+    } else {
+        mixer->stream = 0;
+        logline("sound: no music source");
+    }
     if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
         mixer->pause =
             reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
@@ -454,6 +464,8 @@ void soundmixerclose(SoundMixer* mixer) {
         clearchannel(mixer->channels[i]);
         alDeleteSources(1, &mixer->channels[i].source);
     }
+    soundstreamstop(mixer);
+    if (mixer->stream) alDeleteSources(1, &mixer->stream);
     // The waves stay loaded; their buffers die with the device.
     for (SoundWave* wave : mixer->uploaded) {
         alDeleteBuffers(1, &wave->buffer);
@@ -658,6 +670,57 @@ int QMDX_StopChannel(SoundMixer* mixer, int channel, int flags) {
 int QMDX_IsChannelDone(SoundMixer* mixer, int channel) {
     Channel* target = channelof(mixer, channel);
     return target && playing(*target) ? 0 : 1;
+}
+
+
+// A stream call naming a mixer that has since closed does nothing.
+void soundstreamstop(SoundMixer* mixer) {
+    if (!mixer || mixer != openmixer || !mixer->stream) return;
+    alSourceStop(mixer->stream);
+    alSourcei(mixer->stream, AL_BUFFER, 0);
+    if (!mixer->streambuffers.empty())
+        alDeleteBuffers(ALsizei(mixer->streambuffers.size()), mixer->streambuffers.data());
+    mixer->streambuffers.clear();
+}
+
+int soundstreamplay(SoundMixer* mixer, SoundWave* const* waves, int count) {
+    soundstreamstop(mixer);
+    if (!mixer || mixer != openmixer || !mixer->stream || !waves || count <= 0) return 0;
+    alGetError();
+    for (int i = 0; i < count; i++) {
+        const SoundWave* wave = waves[i];
+        if (!wave) break;
+        ALenum format = wave->info.channels == 1
+                            ? (wave->info.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                            : (wave->info.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR) break;
+        alBufferData(buffer, format, wave->pcm.data(), ALsizei(wave->pcm.size()), wave->info.rate);
+        // A queue takes only buffers of one format; a track that differs
+        // from the first ends the run there.
+        alSourceQueueBuffers(mixer->stream, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            logline("sound: music track %d not queued", i);
+            break;
+        }
+        mixer->streambuffers.push_back(buffer);
+    }
+    if (mixer->streambuffers.empty()) return 0;
+    alSourcePlay(mixer->stream);
+    return 1;
+}
+
+long soundstreamposition(SoundMixer* mixer) {
+    if (!mixer || mixer != openmixer || !mixer->stream || mixer->streambuffers.empty()) return -1;
+    ALint state = AL_STOPPED, offset = 0;
+    alGetSourcei(mixer->stream, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING && state != AL_PAUSED) return -1;
+    // The buffers stay queued once played, so the offset counts from the
+    // start of the run.
+    alGetSourcei(mixer->stream, AL_SAMPLE_OFFSET, &offset);
+    return long(offset);
 }
 
 }  // namespace platform

@@ -146,4 +146,15 @@ void soundmixerclose(SoundMixer* mixer);
 SoundWave* soundwavefrommemory(const void* bytes, size_t size, const char* name);
 int soundwaveinfo(const SoundWave* wave, SoundWaveInfo* info);
 
+// The music stream: one source beside the effect channels that plays a run of
+// waves back to back with no gap (the virtual disc's tracks). It sits on the
+// listener at full volume. A new run replaces the old one.
+// Queues the waves in order and starts; 0 (nothing plays) without a mixer or
+// when a wave cannot be queued. The waves must outlive the run or a stop.
+int soundstreamplay(SoundMixer* mixer, SoundWave* const* waves, int count);
+void soundstreamstop(SoundMixer* mixer);
+// Frames of the run played so far; -1 when the run has ended or none was
+// started.
+long soundstreamposition(SoundMixer* mixer);
+
 }  // namespace platform

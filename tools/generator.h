@@ -15,6 +15,7 @@ int writesphereskins(const std::string& dir);
 int writeforceproject(const std::string& dir);
 int writesounds(const std::string& dir);
 int writemovies(const std::string& dir);
+int writemusic(const std::string& dir);
 // The attract demo "DEMO1.DGZ" with its script "DEMO1.SCR"; needs the maps.
 int writedemos(const std::string& dir);
 int writefrontendpictures(const std::string& dir);

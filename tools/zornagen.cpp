@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     ok = writeforceproject(dir) && ok;
     ok = writesounds(dir) && ok;
     ok = writemovies(dir) && ok;
+    ok = writemusic(dir) && ok;
     ok = writedemos(dir) && ok;
     ok = writefrontendpictures(dir) && ok;  // after the fonts and models it draws from
     return ok ? 0 : 1;

@@ -24,7 +24,6 @@ int8_t rollkey = 0, pitchkey = 0, yawkey = 0;
 int32_t gunkey = 0;
 int shiftdown = 0;
 uint32_t recentrecount = 0;
-void (*musicpoll)() = nullptr;
 
 namespace {
 
@@ -442,5 +441,4 @@ void resetinput() {
     shiftdown = 0;
     recentrecount = 0;
     for (int b = 0; b < 3; b++) mousebuttons[b] = lastmousebuttons[b] = 0;
-    musicpoll = nullptr;
 }

@@ -37,10 +37,6 @@ extern int32_t gunkey;                   // Shift held while the local pilot is 
 extern int shiftdown;                    // Shift held, from the key events themselves
 extern uint32_t recentrecount;           // readinput calls counted for the re-centring
 
-// The music's once-a-call poll, installed by the music player; until then
-// nothing is polled.
-extern void (*musicpoll)();
-
 // The window's key events, after the front end's key handler has passed
 // them on (it takes every key while the menu, a prompt, a briefing, the
 // console or the chat is open, and Esc, the console key and the chat keys

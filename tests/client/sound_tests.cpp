@@ -10,7 +10,11 @@
 #include <thread>
 
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
+#include "client/frontend/frontend.h"
+#include "client/media/music.h"
 #include "client/media/sound.h"
+#include "client/net/netsession.h"
 #include "soundtestutil.h"
 #include "world/hooks.h"
 #include "world/tables.h"
@@ -203,6 +207,160 @@ TEST(SoundOffTest, WithSoundOffNothingOpensAndEveryCallReturns) {
     sounds[6]->freewave();
     EXPECT_EQ(sounds[6]->channel, 0);
     closesound();
+}
+
+// The music player over a small disc of short tracks: the requests of the
+// game's situations and the poll that moves on after a range.
+class MusicTest : public ::testing::Test {
+protected:
+    char olddir[4096] = {};
+    std::string discdir;
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
+        discdir = maketempdir("zorna-music");
+        ASSERT_NE(discdir, "");
+        for (int t = 2; t <= 10; t++) {
+            char name[32];
+            snprintf(name, sizeof name, "/track%02d.wav", t);
+            ASSERT_TRUE(writefile(discdir + name, tonewave({1, 16, 8000, 100.0 * t, 0.2, 0.5})));
+        }
+        ASSERT_EQ(chdir(discdir.c_str()), 0);
+        config.usesound = 0;  // a silent disc keeps time by the clock
+        config.cdmusic = 1;
+        config.music = 1;
+        gametime = 1000;
+        musicplayer.close();
+        linkmusic();
+    }
+    void TearDown() override {
+        musicplayer.close();
+        netsession.connection = nullptr;
+        for (int t = 2; t <= 10; t++) {
+            char name[32];
+            snprintf(name, sizeof name, "/track%02d.wav", t);
+            unlink((discdir + name).c_str());
+        }
+        rmdir(discdir.c_str());
+        ASSERT_EQ(chdir(olddir), 0);
+    }
+    // Lets the 0.2 s range run out, then polls a second later.
+    void runoutandpoll() {
+        sleepms(300);
+        gametime += musicpollinterval + 1;
+        musicplayer.poll();
+    }
+};
+
+TEST_F(MusicTest, EachSituationAsksForItsTrack) {
+    playmusic(musiclosttrack, 0);  // the lost-squadron debriefing
+    EXPECT_EQ(musicplayer.firsttrack, 3);
+    EXPECT_EQ(musicplayer.lasttrack, 3);
+    EXPECT_EQ(musicplayer.repeat, 0);
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 3);
+    demoplaymusic(7);  // a demo's playback
+    EXPECT_EQ(musicplayer.repeat, 1);
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 7);
+    EXPECT_EQ(musicplayer.lasttime, gametime);
+}
+
+TEST_F(MusicTest, OfflineARepeatingTrackPlaysAgain) {
+    musicplayer.play(5, 5, 1);
+    sleepms(300);
+    // Within a second of the play the poll does nothing.
+    gametime += musicpollinterval;
+    musicplayer.poll();
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 6);
+    gametime += 1;
+    musicplayer.poll();
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 5);
+    EXPECT_EQ(musicplayer.firsttrack, 5);
+    EXPECT_EQ(musicplayer.cd.playing(), 1);
+}
+
+TEST_F(MusicTest, OnlineTheRangeMovesOnToATrackFrom4To10) {
+    NetConnection link = {};
+    netsession.connection = &link;
+    bool seen[11] = {};
+    for (int round = 0; round < 12; round++) {
+        musicplayer.play(5, 5, 1);
+        runoutandpoll();
+        int t = musicplayer.firsttrack;
+        ASSERT_GE(t, 4);
+        ASSERT_LE(t, 10);
+        EXPECT_EQ(musicplayer.lasttrack, t);
+        EXPECT_EQ(musicplayer.cd.currenttrack(), t);
+        seen[t] = true;
+    }
+    int distinct = 0;
+    for (bool b : seen) distinct += b;
+    EXPECT_GT(distinct, 2) << "the new track is chosen at random";
+}
+
+TEST_F(MusicTest, ARangeWithoutRepeatPlaysOnce) {
+    musicplayer.play(musicstarttrack, musicstarttrack, 0);
+    runoutandpoll();
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 3);
+    EXPECT_EQ(musicplayer.cd.playing(), 0);
+}
+
+TEST_F(MusicTest, SettingsGateTheDiscAndThePoll) {
+    // Without `cdmusic` the disc is never even read.
+    config.cdmusic = 0;
+    musicplayer.play(5, 5, 1);
+    EXPECT_EQ(musicplayer.firsttrack, 5);
+    EXPECT_EQ(musicplayer.cd.mediapresent(), 0);
+    runoutandpoll();
+    EXPECT_EQ(musicplayer.cd.mediapresent(), 0);
+    // Without `music` the poll leaves an ended range alone.
+    config.cdmusic = 1;
+    config.music = 0;
+    musicplayer.play(5, 5, 1);
+    runoutandpoll();
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 6);
+    EXPECT_EQ(musicplayer.cd.playing(), 0);
+}
+
+TEST_F(MusicTest, NoTrackFilesNoDiscNothingFails) {
+    ASSERT_EQ(chdir(olddir), 0);
+    std::string empty = maketempdir("zorna-nodisc");
+    ASSERT_EQ(chdir(empty.c_str()), 0);
+    EXPECT_FALSE(musicplayer.hastracks(1));
+    musicplayer.play(2, 2, 0);
+    runoutandpoll();
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 0);
+    musicplayer.stop();
+    ASSERT_EQ(chdir(discdir.c_str()), 0);
+    rmdir(empty.c_str());
+}
+
+// The generated disc: nine tracks of a quarter-minute or so, heard at a
+// sensible level through OpenAL.
+TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
+    musicplayer.close();
+    config.cdmusic = 1;
+    EXPECT_TRUE(musicplayer.hastracks(10));
+    EXPECT_FALSE(musicplayer.hastracks(11));
+    for (int t = 2; t <= 10; t++) {
+        EXPECT_GE(musicplayer.cd.tracklength(t), 10000u) << "track " << t;
+        EXPECT_LE(musicplayer.cd.tracklength(t), 20000u) << "track " << t;
+    }
+    musicplayer.play(musicstarttrack, musicstarttrack, 0);
+    sleepms(1600);
+    int t = 0;
+    uint32_t ms = 0;
+    musicplayer.cd.position(&t, &ms);
+    EXPECT_EQ(t, 2);
+    EXPECT_GT(ms, 1000u);
+    Capture cap = finish();
+    musicplayer.close();
+    std::vector<float> mono = mixdown(cap);
+    // Past the fade-in: clearly heard, never at full scale.
+    Span span = sounding(mono, 0.05f);
+    ASSERT_TRUE(span.found);
+    double level = rms(mono, span.first + outrate, span.first + outrate * 3 / 2);
+    EXPECT_GT(level, 0.05);
+    for (const std::vector<float>& side : cap.channels) EXPECT_LT(peak(side), 0.99f);
 }
 
 }  // namespace

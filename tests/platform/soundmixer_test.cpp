@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cdaudio.h"
 #include "platform/soundmixer.h"
 #include "soundtestutil.h"
 
@@ -442,6 +443,136 @@ TEST_F(SoundMixerTest, RefusedConfigurationsAndSettings) {
     const SoundDistanceMap start = {sounddistancemapsize, 20.0f, 200.0f, 1.0f};
     EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetall, &start), 1);
     EXPECT_EQ(QMDX_SetVolume(mixer, h, soundsetall, 32767), 1);
+}
+
+// The virtual disc: a directory of numbered track files.
+class VirtualDiscTest : public SoundMixerTest {
+protected:
+    std::string discdir;
+    std::vector<std::string> files;
+
+    void SetUp() override {
+        SoundMixerTest::SetUp();
+        discdir = maketempdir("zorna-disc");
+        ASSERT_NE(discdir, "");
+    }
+    void TearDown() override {
+        for (const std::string& f : files) unlink(f.c_str());
+        rmdir(discdir.c_str());
+        SoundMixerTest::TearDown();
+    }
+    void track(int number, double hertz, double seconds, int rate = 8000) {
+        char name[32];
+        snprintf(name, sizeof name, "/track%02d.wav", number);
+        files.push_back(discdir + name);
+        ASSERT_TRUE(writefile(files.back(), tonewave({1, 16, rate, hertz, seconds, 0.5})));
+    }
+};
+
+TEST_F(VirtualDiscTest, StatusOfTheDisc) {
+    CdAudio cd;
+    // No track files, or tracks without a track 2: no disc, and nothing plays.
+    track(3, 440.0, 0.2);
+    EXPECT_EQ(cd.open(discdir.c_str()), 0);
+    EXPECT_EQ(cd.mediapresent(), 0);
+    EXPECT_EQ(cd.currenttrack(), 0);
+    EXPECT_EQ(cd.play(nullptr, 2, 2), 0);
+    EXPECT_EQ(cd.tracklength(3), 0u);
+    EXPECT_EQ(cd.open("/nonexistent-zorna-disc"), 0);
+    EXPECT_EQ(cd.open(nullptr), 0);
+
+    // Tracks 2 to 4, then a gap: the disc ends at 4. Track 1 is data.
+    track(2, 440.0, 0.3);
+    track(4, 440.0, 0.4);
+    track(6, 440.0, 0.4);
+    files.push_back(discdir + "/track05.wav");
+    ASSERT_TRUE(writefile(files.back(), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}));
+    EXPECT_EQ(cd.open(discdir.c_str()), 4);
+    EXPECT_EQ(cd.mediapresent(), 1);
+    EXPECT_EQ(cd.numberoftracks(), 4);
+    const uint32_t lengths[] = {0, 0, 300, 200, 400, 0, 0};  // track 3 is the 0.2 s one
+    for (int t = 0; t <= 6; t++) EXPECT_EQ(cd.tracklength(t), lengths[t]) << "track " << t;
+    EXPECT_EQ(cd.length(), 900u);
+    EXPECT_EQ(cd.currenttrack(), 1) << "a stopped disc rests at its start";
+
+    // Bad ranges change nothing.
+    EXPECT_EQ(cd.play(nullptr, 1, 2), 0);
+    EXPECT_EQ(cd.play(nullptr, 5, 5), 0);
+    EXPECT_EQ(cd.play(nullptr, 3, 2), 0);
+    EXPECT_EQ(cd.playing(), 0);
+    cd.close();
+    EXPECT_EQ(cd.mediapresent(), 0);
+}
+
+TEST_F(VirtualDiscTest, ASilentDiscKeepsTimeAndStopsAfterItsRange) {
+    track(2, 440.0, 0.3);
+    track(3, 440.0, 0.3);
+    track(4, 440.0, 0.3);
+    CdAudio cd;
+    ASSERT_EQ(cd.open(discdir.c_str()), 4);
+    ASSERT_EQ(cd.play(nullptr, 2, 3), 1);
+    int t = 0;
+    uint32_t ms = 0;
+    cd.position(&t, &ms);
+    EXPECT_EQ(t, 2);
+    EXPECT_LT(ms, 100u);
+    sleepms(400);
+    cd.position(&t, &ms);
+    EXPECT_EQ(t, 3);
+    EXPECT_GE(ms, 90u);
+    EXPECT_LT(ms, 250u);
+    sleepms(300);
+    // The range has run out: the head waits at the next track.
+    EXPECT_EQ(cd.currenttrack(), 4);
+    EXPECT_EQ(cd.playing(), 0);
+    // A range past the end of the disc is cut to it.
+    ASSERT_EQ(cd.play(nullptr, 4, 99), 1);
+    EXPECT_EQ(cd.currenttrack(), 4);
+    cd.stop();
+    EXPECT_EQ(cd.currenttrack(), 1);
+    EXPECT_EQ(cd.playing(), 0);
+}
+
+TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
+    track(2, 440.0, 0.4, 11025);
+    track(3, 660.0, 0.4, 11025);
+    CdAudio cd;
+    ASSERT_EQ(cd.open(discdir.c_str()), 3);
+    open();
+    ASSERT_EQ(cd.play(mixer, 2, 3), 1);
+    // The music takes no effect channel.
+    int handle = QMDX_FindChannel(mixer, soundfindfree, nullptr);
+    EXPECT_NE(handle, 0);
+    sleepms(200);
+    int t = 0;
+    uint32_t ms = 0;
+    cd.position(&t, &ms);
+    EXPECT_EQ(t, 2);
+    EXPECT_GT(ms, 50u);
+    int waited = 0;
+    while (cd.playing() && waited < 3000) {
+        sleepms(20);
+        waited += 20;
+    }
+    EXPECT_EQ(cd.playing(), 0);
+    EXPECT_EQ(cd.currenttrack(), 4);
+    Capture cap = finish();
+    std::vector<float> mono = mixdown(cap);
+    Span span = sounding(mono);
+    ASSERT_TRUE(span.found);
+    double seconds = double(span.last - span.first) / 44100.0;
+    EXPECT_NEAR(seconds, 0.8, 0.05) << "the two tracks play with no gap";
+    size_t tenth = 44100 / 10;
+    EXPECT_NEAR(pitch(mono, 44100, span.first + tenth, span.first + 3 * tenth), 440.0, 10.0);
+    EXPECT_NEAR(pitch(mono, 44100, span.first + 5 * tenth, span.first + 7 * tenth), 660.0, 15.0);
+    // A half-scale tone at the listener (0.35 RMS) comes out of both sides
+    // alike, each a little quieter than the whole.
+    for (const std::vector<float>& side : cap.channels) {
+        double level = rms(side, span.first + tenth, span.last - tenth);
+        EXPECT_GT(level, 0.15);
+        EXPECT_LT(level, 0.4);
+    }
+    cd.close();
 }
 
 }  // namespace
