@@ -3,6 +3,15 @@
 // "DEMO1.SCR" that shows it: the view follows the pilots who score, chases
 // them with a padlock on their victims, orbits the victor after each kill
 // and fills the quiet stretches with fly-bys.
+//
+// Computer pilots fire only missiles as secondaries (the equipment table
+// gives no other kind a range to fire in), so the battle is staged like a
+// mission would stage it: a pilot whose class carries another secondary
+// (EMD, nuke, autocannon, HiVE, MSN) is made to fire it with the "fire
+// secondary" game event when its target is ahead and within that weapon's
+// reach. The shots then go through the world's own firing rules and the
+// recorder like any other launch.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +22,7 @@
 #include "client/demo/demo.h"
 #include "formats/scr.h"
 #include "tools/generator.h"
+#include "world/events.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
@@ -45,6 +55,51 @@ struct Kill {
     int victim;
 };
 std::vector<Kill> kills;
+
+// The staged secondaries: when a pilot may fire its class's secondary
+// (target ahead within cone radians, distance in the world's units between
+// nearest and farthest), at most once per gap cs per pilot.
+struct Staging {
+    int kind;
+    float nearest, farthest, cone;
+    int32_t gap;
+};
+const Staging stagings[] = {
+    {kindmsn, 10.0f, 80.0f, 0.35f, 900},
+    {kindhive, 10.0f, 90.0f, 0.35f, 900},
+    {kindemd, 0.0f, 15.0f, 3.2f, 1200},
+    {kindautocannon, 0.0f, 60.0f, 0.25f, 500},
+    {kindnuke, 30.0f, 100.0f, 0.3f, 3000},
+};
+int32_t laststaged[playerslots];
+int stagedshots[numequipment];
+
+const Staging *stagingof(int kind) {
+    for (const Staging &s : stagings)
+        if (s.kind == kind) return &s;
+    return nullptr;
+}
+
+void stagesecondaries() {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        Player *p = players[slot];
+        if (!p || p->deathtimer != 0.0f || p->spherenum == 0) continue;
+        const Staging *st = stagingof(p->secondary);
+        if (!st || p->inventory[st->kind] == 0 || gametime - laststaged[slot] < st->gap) continue;
+        int t = p->target;
+        Player *tp = validpilot(t) ? players[t] : nullptr;
+        if (!tp || tp->deathtimer != 0.0f || tp->spherenum != p->spherenum) continue;
+        Vector d = tp->ship.position.subtract(p->ship.position);
+        float reach = d.length();
+        if (reach <= st->nearest || reach >= st->farthest) continue;
+        d.normalize();
+        if (d.dot(p->ship.forward) < std::cos(st->cone)) continue;
+        laststaged[slot] = gametime;
+        p->targetlock = t;
+        raiseevent(slot, eventfiresecondary, 0, st->kind);
+        stagedshots[st->kind]++;
+    }
+}
 
 // Deaths are noted for the script as the recorder writes them.
 void notedestroyed(int slot) {
@@ -88,9 +143,7 @@ int buildworld(const std::string &mappath) {
         createplayer(slot, cls);
         Player &p = *players[slot];
         p.setteam(1 + added % 6);
-        // Every secondary weapon in the racks: the pilots fire what the
-        // world lets them.
-        for (int kind = 1; kind < inventoryslots; kind++) p.inventory[kind] = 3;
+        // The class's own secondary in the racks.
         p.respawn();
         char name[16];
         std::snprintf(name, sizeof name, "%s%d", vehicleclasses[cls].shortname, slot);
@@ -104,6 +157,7 @@ int buildworld(const std::string &mappath) {
 void step() {
     gametime += framecs;
     framescale = framemotion;
+    stagesecondaries();
     updateworld();
     scenestate(anysphere);
 }
@@ -151,6 +205,8 @@ ScrWriter directscript(int32_t start, int32_t end, int first) {
 
 int writedemos(const std::string &dir) {
     kills.clear();
+    for (int32_t &t : laststaged) t = 0;
+    for (int &n : stagedshots) n = 0;
     if (!buildworld(dir + "/m2.map")) {
         std::fprintf(stderr, "zornagen: the attract demo needs %s/m2.map\n", dir.c_str());
         return 0;

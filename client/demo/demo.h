@@ -129,6 +129,8 @@ void installdemo();
 
 // Seams of the camera direction that later parts fill; they do nothing
 // until then. targetnext advances the primary pilot's target to the next
-// eligible pilot; setview tells the scene the view settings changed.
+// eligible pilot; playmusic starts a CD track. The camera needs no call:
+// the scene places it each frame from myid and the view settings that the
+// script and the director write.
 extern void (*demotargetnext)();
 extern void (*demoplaymusic)(int track);

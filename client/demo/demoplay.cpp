@@ -314,6 +314,10 @@ void Demo::playstep() {
 void Demo::stop() {
     if (!config.demorecording && !config.demoplaying) return;
     int played = config.demoplaying;
+    // A playback that ended before its first record must not chain into
+    // another: the victory replay of an empty recording would otherwise
+    // restart itself from inside its own start without end.
+    int empty = played && recordsplayed == 0;
     config.demoplaying = 0;
     scriptin.close();
     closerecording();
@@ -321,7 +325,7 @@ void Demo::stop() {
     reader = ByteReader(nullptr, 0);
     setapplyplayback(0);
     updaterate = demoupdaterate;
-    if (demonum != 0 && played && recordsplayed == 0) {
+    if (demonum != 0 && empty) {
         // A recording with no playable record would restart without end.
         dprint("demo %d has no records: the loop ends\n", demonum);
         demonum = 0;
@@ -330,7 +334,7 @@ void Demo::stop() {
         playdemo();
     else
         hud("DEMO", "Complete");
-    if (config.campaigndone && victory && missionsuccess && !config.demoplaying) {
+    if (config.campaigndone && victory && missionsuccess && !config.demoplaying && !empty) {
         if (scriptin.load("VICTORY.SCR")) dprint("opened script file %s\n", "VICTORY.SCR");
         if (openplayback("VICTORY"))
             startplayback();

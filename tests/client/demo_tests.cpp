@@ -16,6 +16,7 @@
 #include "client/net/netapply.h"
 #include "formats/dgz.h"
 #include "tests/world/battle.h"
+#include "world/events.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
 #include "world/player.h"
@@ -149,6 +150,115 @@ TEST_F(DemoTest, GeneratedAttractDemoPlaysToItsEndAndLoops) {
     EXPECT_TRUE(config.demoplaying);
     EXPECT_TRUE(occupiedpilot(myid));
     EXPECT_EQ(config.viewslot, myid);
+}
+
+TEST_F(DemoTest, VictoryEventRecordsAndTheWonCampaignReplaysIt) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.seed = 11;
+    o.pilots = 20;
+    ASSERT_TRUE(buildbattle(o));
+    installdemo();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    clearoutcome();
+    config.campaigndone = 0;
+    for (int i = 0; i < 200; i++) stepbattle();
+    // The campaign's last mission raises the victory event.
+    raiseevent(1, eventvictory, 0, 0);
+    EXPECT_EQ(victory, 1);
+    ASSERT_TRUE(config.demorecording);
+    std::vector<Snapshot> recorded;
+    for (int i = 0; i < 1500; i++) {
+        stepbattle();
+        if (demo.lastrecord == gametime) recorded = snapshot();
+    }
+    ASSERT_FALSE(recorded.empty());
+    // The debriefing of the won campaign stops the recording: the replay
+    // follows at once, in a world rebuilt from the recording.
+    missionsuccess = 1;
+    config.campaigndone = 1;
+    demo.stop();
+    ASSERT_TRUE(config.demoplaying);
+    EXPECT_FALSE(config.demorecording);
+    EXPECT_EQ(demo.demonum, 0);
+    ScrReader script;
+    ASSERT_TRUE(script.load("VICTORY.SCR"));
+    EXPECT_NE(script.text.find("PRIMARY_VIEW"), std::string::npos);
+    // While the campaign stays won, each end of the replay starts it again.
+    int32_t first = demo.playbase;
+    int restarted = 0;
+    for (int t = 0; t < 5000 && !restarted; t++) {
+        stepbattle();
+        restarted = demo.playbase > first;
+    }
+    EXPECT_TRUE(restarted);
+    ASSERT_TRUE(config.demoplaying);
+    // Played to its end, the replay leaves the world as it was recorded.
+    config.campaigndone = 0;
+    playtoend(5000);
+    EXPECT_FALSE(config.demoplaying);
+    std::vector<Snapshot> played = snapshot();
+    ASSERT_EQ(played.size(), recorded.size());
+    for (size_t i = 0; i < played.size(); i++) {
+        SCOPED_TRACE(played[i].slot);
+        EXPECT_EQ(played[i].slot, recorded[i].slot);
+        EXPECT_EQ(played[i].x, recorded[i].x);
+        EXPECT_EQ(played[i].y, recorded[i].y);
+        EXPECT_EQ(played[i].kills, recorded[i].kills);
+        EXPECT_EQ(played[i].deaths, recorded[i].deaths);
+    }
+    clearoutcome();
+}
+
+TEST_F(DemoTest, EmptyVictoryRecordingEndsItsReplay) {
+    // A victory recorded and stopped at once has no records: its replay
+    // starts once and ends, instead of restarting itself from its own start.
+    emptyworld();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    ASSERT_TRUE(loadmap("m2.map"));
+    createplayer(1, 0);
+    clearoutcome();
+    raiseevent(1, eventvictory, 0, 0);
+    ASSERT_TRUE(config.demorecording);
+    missionsuccess = 1;
+    config.campaigndone = 1;
+    demo.stop();
+    EXPECT_FALSE(config.demoplaying);
+    EXPECT_FALSE(config.demorecording);
+    config.campaigndone = 0;
+    clearoutcome();
+}
+
+TEST_F(DemoTest, GeneratedAttractDemoShowsEverySecondaryWeapon) {
+    emptyworld();
+    ASSERT_TRUE(loadmap("m2.map"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readgzipfile("DEMO1.DGZ", &bytes, dgzmaxfile));
+    ByteReader r(bytes);
+    static DgzHeaderBlock block;
+    ASSERT_TRUE(dgzreadplayers(r, &block));
+    ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+    static DgzRecord rec;
+    uint32_t t;
+    uint8_t type;
+    int salvos = 0, shells = 0, nukes = 0, kills = 0, specials[8] = {};
+    while (dgzreadhead(r, &t, &type)) {
+        ASSERT_TRUE(dgzreadpayload(r, type, numpowerups, &rec));
+        if (type == dgzmissile) salvos++;
+        if (type == dgzshell) shells++;
+        if (type == dgznuke) nukes++;
+        if (type == dgzdestroyed) kills++;
+        if (type == dgzspecial && rec.kind < 8) specials[rec.kind]++;
+    }
+    EXPECT_EQ(r.left(), 0u);
+    EXPECT_GT(salvos, 0);
+    EXPECT_GT(shells, 0);
+    EXPECT_GT(nukes, 0);
+    EXPECT_GT(kills, 0);
+    for (int kind : {kindmsn, kindhive, kindemd, kindautocannon}) {
+        SCOPED_TRACE(kind);
+        EXPECT_GT(specials[kind], 0);
+    }
 }
 
 TEST_F(DemoTest, RecordingWithoutRecordsDoesNotLoopForever) {
