@@ -10,7 +10,9 @@
 #include "client/render/glsetup.h"
 #include "client/render/lights.h"
 #include "client/config/inifile.h"
+#include "client/demo/demo.h"
 #include "client/frameloop.h"
+#include "client/hud/targeting.h"
 #include "client/media/music.h"
 #include "client/media/movie.h"
 #include "client/media/sound.h"
@@ -112,6 +114,8 @@ int configuredteam() { return config.team; }
 
 void linkworld() {
     linktexturehooks();
+    // The demo director's "next target" is the pilot's own targeting key.
+    demotargetnext = targetnext;
     linksound();
     linkmusic();
     worldhooks.jumpmovie = playjumpmovie;

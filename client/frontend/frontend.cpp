@@ -12,6 +12,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
 #include "client/frameloop.h"
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
@@ -56,7 +57,8 @@ void gotomenu(FrontEnd &f, int menu) {
 // Menu 1 item 1: the attract demos stop and the campaign menu opens for the
 // first pilot present.
 void opencampaign(FrontEnd &f) {
-    config.demoplaying = 0;
+    // Closed properly, so a later recording's end replays it, not the attract demo.
+    demo.endattract();
     for (int slot = firstpilot; slot <= lastpilot; slot++)
         if (players[slot]) {
             myid = int8_t(slot);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/demo/demo.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/net/netsession.h"
@@ -99,7 +100,7 @@ void flymission(FrontEnd &f, const char *input) {
 void connectto(FrontEnd &f, const char *input, int observe) {
     std::snprintf(config.serverhost, sizeof config.serverhost, "%s", input);
     f.promptactive = 0;
-    config.demoplaying = 0;
+    demo.endattract();
     config.nosend = uint8_t(observe);
     char text[statustextsize];
     if (connected) {
