@@ -317,6 +317,8 @@ TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
     frontend.menuitem = 1;
     frontend.menuaction();
     ASSERT_EQ(1, frontend.promptactive);
+    // The prompt offers the last host; it is erased before typing.
+    for (int i = 0; i < 80; i++) frontend.typed('\b');
     type("127.0.0.1");
     frontend.enterkey();
     EXPECT_STREQ("Connected to server (observer mode)", frontend.statustext);
