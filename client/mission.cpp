@@ -93,13 +93,6 @@ int32_t readle32(const uint8_t *p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-// Texture layer seams: the pictures go to GL only where a GL context and
-// the texture layer exist. Until the texture layer arrives no texture is
-// made, so nothing is uploaded and nothing needs releasing.
-Texture *createmissionpicture(int /*mode*/) { return nullptr; }
-void uploadmissionpicture(Texture * /*texture*/, const uint8_t * /*rgba*/, int /*clampwrap*/) {}
-void releasemissionpicture(Texture * /*texture*/) {}
-
 // One line of a text block in the 12-point font, its baseline at (x, y).
 void drawmissionline(float x, float y, const char *line) {
     glRasterPos2f(x, y);
@@ -198,14 +191,10 @@ Mission::Mission()
       vehiclerequest(0),
       gamemode(0),
       scriptset(-1),
-      insetpicture(nullptr),
-      leftpicture(nullptr),
-      rightpicture(nullptr),
       endflag(0),
       missionfile() {}
 
 Mission *Mission::load(const char *name) {
-    insetpicture = leftpicture = rightpicture = nullptr;
     missiontype = 0;
     std::memset(loadout, 0, sizeof loadout);
     endflag = 0;
@@ -218,10 +207,6 @@ Mission *Mission::load(const char *name) {
         missiontype = missionfailed;
         return this;
     }
-
-    insetpicture = createmissionpicture(1);
-    leftpicture = createmissionpicture(0);
-    rightpicture = createmissionpicture(0);
 
     gzFile file = gzopen(missionfile, "rb");
     if (!file) {
@@ -269,9 +254,6 @@ Mission *Mission::load(const char *name) {
     copyfield(subtitle, block, msn::titlesize, "subtitle");
 
     for (int i = 0; i < missionpictures; i++) in.read(pictures[i], msn::picturesize);
-    uploadmissionpicture(insetpicture, pictures[0], 1);
-    uploadmissionpicture(leftpicture, pictures[1], 1);
-    uploadmissionpicture(rightpicture, pictures[2], 0);
 
     if (loadoutmode == msn::loadoutgiven) {
         uint8_t digits[msn::loadoutsize];
@@ -330,13 +312,6 @@ Mission *Mission::load(const char *name) {
     dprint("reading player events\n");
     installscriptset(*set, this, gamemode);
     return this;
-}
-
-void Mission::freepictures() {
-    releasemissionpicture(insetpicture);
-    releasemissionpicture(leftpicture);
-    releasemissionpicture(rightpicture);
-    insetpicture = leftpicture = rightpicture = nullptr;
 }
 
 void splitlines(char *text, size_t size) {

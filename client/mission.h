@@ -10,8 +10,6 @@
 #include "formats/msnformat.h"
 #include "world/missionevents.h"
 
-struct Texture;  // the texture layer's record; the pictures are uploaded into three
-
 constexpr int missiontextsize = int(msn::textsize) + 1;
 constexpr int missionfilesize = 264;  // a bare name and ".msn"
 constexpr int missionmapfilesize = 256;
@@ -34,9 +32,6 @@ struct Mission : MissionState {
     int32_t vehiclerequest;  // the header byte: 254 keeps the pilot's vehicle
     uint8_t gamemode;        // stored into teammode by the load
     int32_t scriptset;       // the set chosen at this load; -1 before
-    Texture *insetpicture;
-    Texture *leftpicture;
-    Texture *rightpicture;
     uint8_t endflag;
     char missionfile[missionfilesize];  // "%s.msn" of the name
 
@@ -45,8 +40,6 @@ struct Mission : MissionState {
     // directory), fills the record and the event tables, and returns the
     // record. On failure `missiontype` is '*' and the tables are unchanged.
     Mission *load(const char *name);
-    // Lets go of the three picture textures; the caller then deletes the record.
-    void freepictures();
 };
 
 // Turns each newline into a NUL up to the text's first NUL (never past size).

@@ -57,7 +57,6 @@ Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
 
 void releasemission(FrontEnd &f) {
     if (!f.mission) return;
-    f.mission->freepictures();
     delete f.mission;
     f.mission = nullptr;
     currentmission = nullptr;
@@ -316,7 +315,6 @@ void FrontEnd::briefing() {
     Mission *m = new Mission;
     mission = m->load(missionname);
     if (!mission || mission->missiontype == missionfailed) {
-        if (mission) mission->freepictures();
         delete m;
         mission = nullptr;
         currentmission = nullptr;

@@ -76,6 +76,10 @@ struct FrontEndTest : ::testing::Test {
     void type(const char *s) {
         for (; *s; s++) frontend.typed(*s);
     }
+    // The host prompt offers the last host; backspaces clear it.
+    void erase() {
+        for (int i = 0; i < 80; i++) frontend.typed('\b');
+    }
 };
 
 TEST(SavedPosition, RoundTripAndHostileFiles) {
@@ -317,8 +321,7 @@ TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
     frontend.menuitem = 1;
     frontend.menuaction();
     ASSERT_EQ(1, frontend.promptactive);
-    // The prompt offers the last host; it is erased before typing.
-    for (int i = 0; i < 80; i++) frontend.typed('\b');
+    erase();
     type("127.0.0.1");
     frontend.enterkey();
     EXPECT_STREQ("Connected to server (observer mode)", frontend.statustext);
@@ -362,6 +365,7 @@ TEST_F(FrontEndTest, PromptAndConsoleScreensMatchTheirGoldens) {
     frontend.menuitem = 0;
     frontend.loadmenu();
     frontend.menuaction();
+    erase();
     type("zorna.example");
     frontend.setstatus("Error: connection to server failed", 1, 0, 0);
     frontend.drawframe();

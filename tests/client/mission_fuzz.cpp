@@ -98,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         walktextlines(m->briefingtext, sizeof m->briefingtext, [](const char *, int, void *) {}, nullptr);
     }
     checktables();
-    m->freepictures();
     delete m;
     return 0;
 }

@@ -687,7 +687,6 @@ TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
         m->load(name);
         EXPECT_EQ(m->missiontype, missionfailed);
         for (int s = 0; s < numscripts; s++) EXPECT_EQ(scriptcursors[s], 0);
-        m->freepictures();
     }
     std::unique_ptr<Mission> m(new Mission());
     m->load("m1");
