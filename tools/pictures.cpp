@@ -208,18 +208,28 @@ Canvas nukem() {
     return c;
 }
 
+// How much of the sky a nebula's clouds fill: thin wisps behind the menus'
+// text, or the full clouds of a sphere skin, which the scene only lights
+// partly (the sun's diffuse on one half, a faint ambient on the other) and
+// so must be bright to read as a place at all.
+struct Clouds {
+    float threshold, gain, power, floor;
+};
+const Clouds wisps = {0.35f, 1.6f, 1.6f, 0.01f};
+const Clouds fullclouds = {0.18f, 2.2f, 1.0f, 0.07f};
+
 // A starry nebula background over the whole canvas.
-void nebula(Canvas *c, Colour a, Colour b, unsigned seed, float scale) {
+void nebula(Canvas *c, Colour a, Colour b, unsigned seed, float scale, const Clouds &k) {
     for (int y = 0; y < c->height; y++)
         for (int x = 0; x < c->width; x++) {
             float fx = x * scale / c->width, fy = y * scale / c->height;
             float n = fbm(fx, fy, int(scale), 6, seed);
             float m = fbm(fx + 5, fy + 9, int(scale), 5, seed + 7);
-            float cloud = std::pow(std::fmax(0, n - 0.35f) * 1.6f, 1.6f);
+            float cloud = std::pow(std::fmax(0, n - k.threshold) * k.gain, k.power);
             float *p = c->at(x, y);
-            p[0] = 0.01f + cloud * (a.r * m + b.r * (1 - m));
-            p[1] = 0.01f + cloud * (a.g * m + b.g * (1 - m));
-            p[2] = 0.03f + cloud * (a.b * m + b.b * (1 - m));
+            p[0] = std::fmin(1, k.floor + cloud * (a.r * m + b.r * (1 - m)));
+            p[1] = std::fmin(1, k.floor + cloud * (a.g * m + b.g * (1 - m)));
+            p[2] = std::fmin(1, 2 * k.floor + 0.01f + cloud * (a.b * m + b.b * (1 - m)));
             p[3] = 1;
         }
     uint32_t s = seed * 2654435761u + 1;
@@ -376,7 +386,7 @@ Canvas hud() {
 
 Canvas moviecard() {
     Canvas c(256, 256, rgba(0, 0, 0));
-    nebula(&c, rgba(0.9f, 0.4f, 0.2f), rgba(0.2f, 0.3f, 0.9f), 404, 4);
+    nebula(&c, rgba(0.9f, 0.4f, 0.2f), rgba(0.2f, 0.3f, 0.9f), 404, 4, wisps);
     c.centredtext(128, 140, 44, 0, "ZORNA", rgba(1, 0.85f, 0.3f));
     c.centredtext(128, 170, 13, 1, "feed standing by", rgba(0.8f, 0.9f, 1));
     return c;
@@ -402,7 +412,7 @@ void fighter(Canvas *c, float cx, float cy, float s) {
 
 Canvas intro() {
     Canvas c(512, 512, rgba(0, 0, 0));
-    nebula(&c, rgba(0.8f, 0.25f, 0.5f), rgba(0.2f, 0.35f, 0.9f), 900, 4);
+    nebula(&c, rgba(0.8f, 0.25f, 0.5f), rgba(0.2f, 0.35f, 0.9f), 900, 4, wisps);
     // A planet's limb along the bottom.
     for (int y = 340; y < 512; y++)
         for (int x = 0; x < 512; x++) {
@@ -446,7 +456,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     if (label.find("romeo") != std::string::npos) a = b = rgba(1, 0.25f, 0.2f);
     if (label.find("bravo") != std::string::npos) a = b = rgba(0.25f, 0.4f, 1);
     Canvas c(256, 256, rgba(0, 0, 0));
-    nebula(&c, a, b, seed % 100000, 4);
+    nebula(&c, a, b, seed % 100000, 4, fullclouds);
     std::vector<uint8_t> rgb = c.bytes(3);
     std::string path = dir + "/" + label;
     if (writettx(path.c_str(), rgb.data())) return 1;

@@ -276,7 +276,11 @@ void nextframeprojection() {
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    double far = farplane(myspherenum);
+    // The sphere the scene draws: the local pilot's. A demo moves the viewed
+    // pilot between spheres without touching myspherenum, and a far plane
+    // cut from another sphere's radius clips the whole shell away.
+    int sphere = validpilot(myid) && players[myid] ? int(players[myid]->spherenum) : myspherenum;
+    double far = farplane(sphere);
     if (far > 1.0) gluPerspective(fovy, double(w) / double(h), 1.0, far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
