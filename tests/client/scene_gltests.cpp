@@ -106,4 +106,17 @@ TEST_F(Scene, WithoutALocalPilotNothingIsDrawnAndNothingBreaks) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The far plane comes from the sphere the scene draws, the local pilot's:
+// a demo moves the viewed pilot without touching myspherenum, and the
+// holding sphere's far plane once clipped the whole shell away.
+TEST_F(Scene, FarPlaneFollowsTheLocalPilotsSphere) {
+    myspherenum = 0;
+    nextframeprojection();
+    float m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    double far = double(m[14]) / (double(m[10]) + 1.0);
+    EXPECT_NEAR(far, farplane(players[myid]->spherenum), 1.0);
+    EXPECT_GT(far, farplane(0) + 1.0);
+}
+
 }  // namespace
