@@ -11,6 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/lights.h"
 #include "client/render/scene.h"
+#include "client/render/texture.h"
 #include "tests/client/scenefixture.h"
 #include "tests/gl/glharness.h"
 #include "tests/world/battle.h"
@@ -79,6 +80,9 @@ protected:
     static void SetUpTestSuite() {
         setconfigdefaults();
         opened = openscene(width, height);
+        // The ships of the first battle built take their team textures
+        // too, as in every later case.
+        linktexturehooks();
     }
 
     void SetUp() override {
@@ -115,9 +119,6 @@ protected:
         config.fog = 1;
         v->selectmodels(0);
         myspherenum = v->spherenum;
-        // No light of an earlier case's blast may linger.
-        clearlights();
-        lightsoff();
         // The launch point and matrix are taken when a body is drawn.
         frame();
     }
