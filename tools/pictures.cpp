@@ -105,9 +105,10 @@ Canvas burst(int size, Colour tint, float ringat, unsigned seed) {
 
 // The explosion sheet of shells and missiles: a 4 x 4 grid of cells read
 // top-left first. Cells 0-11 are a fireball swelling from a white-hot core
-// to thin dark-red embers; the bottom row is smoke, and its right half is
-// one band across which the missile's smoke ribbon is laid, dense at the
-// row's top (fresh smoke) and thin at its bottom (old smoke).
+// to thin dark-red embers; cells 12 and 13 are the white core and the halo
+// of a flying shell; the right half of the bottom row is one band across
+// which the missile's smoke ribbon is laid, dense at the row's top (fresh
+// smoke) and thin at its bottom (old smoke).
 Canvas novasheet() {
     const int cell = 64;
     Canvas c(cell * 4, cell * 4, rgba(0, 0, 0, 0));
@@ -134,9 +135,17 @@ Canvas novasheet() {
     const int row = 3 * cell;
     for (int y = 0; y < cell; y++) {
         float fresh = 1 - (y + 0.5f) / cell;
-        for (int x = 0; x < cell * 4; x++) {
+        for (int x = 0; x < cell * 2; x++) {
+            float u = std::fmod(x + 0.5f, float(cell)) / cell * 2 - 1, w = (y + 0.5f) / cell * 2 - 1;
+            float d = std::fmin(1, std::hypot(u, w));
+            float glow = x < cell ? std::exp(-d * d * 9) : std::exp(-d * d * 4) * (1 - d);
+            float *p = c.at(x, row + y);
+            p[0] = p[1] = p[2] = 1;
+            p[3] = glow;
+        }
+        for (int x = cell * 2; x < cell * 4; x++) {
             float n = fbm(x / 16.0f, (row + y) / 16.0f, 16, 4, 62);
-            float across = x < cell * 2 ? std::fmod(x + 0.5f, float(cell)) / cell : (x - cell * 2 + 0.5f) / (cell * 2);
+            float across = (x - cell * 2 + 0.5f) / (cell * 2);
             float profile = std::exp(-std::pow((across - 0.5f) / 0.22f, 2));
             float *p = c.at(x, row + y);
             p[0] = 0.8f + 0.2f * fresh;
