@@ -81,8 +81,8 @@ Canvas fire() {
     return c;
 }
 
-// A soft radial burst with spikes (nova, EMP, hive glows).
-Canvas burst(int size, Colour tint, int spikes, float ringat, unsigned seed) {
+// A soft radial burst with a ragged ring (the EMD shockwave).
+Canvas burst(int size, Colour tint, float ringat, unsigned seed) {
     Canvas c(size, size, rgba(0, 0, 0, 0));
     float h = size / 2.0f;
     for (int y = 0; y < size; y++)
@@ -90,18 +90,70 @@ Canvas burst(int size, Colour tint, int spikes, float ringat, unsigned seed) {
             float dx = (x + 0.5f - h) / h, dy = (y + 0.5f - h) / h, d = std::hypot(dx, dy);
             float a = std::atan2(dy, dx);
             float core = std::exp(-d * d * 18);
-            float spike = spikes ? std::pow(std::fabs(std::cos(a * spikes / 2)), 40.0f) * std::fmax(0, 1 - d) : 0;
-            float ringv = ringat > 0 ? std::exp(-std::pow((d - ringat) / 0.06f, 2)) *
-                                            (0.6f + 0.4f * noise2((a + pi) * 6, d * 4, 37, seed))
-                                     : 0;
+            float ringv = std::exp(-std::pow((d - ringat) / 0.06f, 2)) *
+                          (0.6f + 0.4f * noise2((a + pi) * 6, d * 4, 37, seed));
             float glow = std::fmax(0, 1 - d) * 0.35f;
-            float v = std::fmin(1, core + spike * 0.8f + ringv + glow * glow);
+            float v = std::fmin(1, core + ringv + glow * glow);
             float *p = c.at(x, y);
             p[0] = std::fmin(1, v * tint.r + core);
             p[1] = std::fmin(1, v * tint.g + core);
             p[2] = std::fmin(1, v * tint.b + core);
             p[3] = v;
         }
+    return c;
+}
+
+// The explosion sheet of shells and missiles: a 4 x 4 grid of cells read
+// top-left first. Cells 0-11 are a fireball swelling from a white-hot core
+// to thin dark-red embers; cells 12 and 13 are the white core and the halo
+// of a flying shell; the right half of the bottom row is one band across
+// which the missile's smoke ribbon is laid, dense at the row's top (fresh
+// smoke) and thin at its bottom (old smoke).
+Canvas novasheet() {
+    const int cell = 64;
+    Canvas c(cell * 4, cell * 4, rgba(0, 0, 0, 0));
+    for (int frame = 0; frame < 12; frame++) {
+        float f = frame / 11.0f;
+        float radius = 0.35f + 0.6f * f;
+        int x0 = (frame % 4) * cell, y0 = (frame / 4) * cell;
+        for (int y = 0; y < cell; y++)
+            for (int x = 0; x < cell; x++) {
+                float u = (x + 0.5f) / cell * 2 - 1, w = (y + 0.5f) / cell * 2 - 1, d = std::hypot(u, w);
+                float n = fbm((x0 + x) / 16.0f, (y0 + y) / 16.0f, 16, 4, 61);
+                float edge = radius * (0.75f + 0.45f * n);
+                float body = std::fmin(1, std::fmax(0, (edge - d) / (0.3f * radius)));
+                float core = std::exp(-std::pow(d / (radius * 0.45f), 2)) * (1 - f);
+                float heat = std::fmin(1, std::fmax(0, (1 - f) * 0.8f + core * 0.6f + (n - 0.5f) * 0.4f));
+                float glow = 0.45f + 0.55f * heat;
+                float *p = c.at(x0 + x, y0 + y);
+                p[0] = glow;
+                p[1] = glow * (0.2f + 0.75f * heat);
+                p[2] = glow * (0.05f + 0.8f * heat * heat);
+                p[3] = body * (1 - 0.6f * f);
+            }
+    }
+    const int row = 3 * cell;
+    for (int y = 0; y < cell; y++) {
+        float fresh = 1 - (y + 0.5f) / cell;
+        for (int x = 0; x < cell * 2; x++) {
+            float u = std::fmod(x + 0.5f, float(cell)) / cell * 2 - 1, w = (y + 0.5f) / cell * 2 - 1;
+            float d = std::fmin(1, std::hypot(u, w));
+            float glow = x < cell ? std::exp(-d * d * 9) : std::exp(-d * d * 4) * (1 - d);
+            float *p = c.at(x, row + y);
+            p[0] = p[1] = p[2] = 1;
+            p[3] = glow;
+        }
+        for (int x = cell * 2; x < cell * 4; x++) {
+            float n = fbm(x / 16.0f, (row + y) / 16.0f, 16, 4, 62);
+            float across = (x - cell * 2 + 0.5f) / (cell * 2);
+            float profile = std::exp(-std::pow((across - 0.5f) / 0.22f, 2));
+            float *p = c.at(x, row + y);
+            p[0] = 0.8f + 0.2f * fresh;
+            p[1] = 0.78f + 0.05f * fresh;
+            p[2] = 0.75f - 0.25f * fresh;
+            p[3] = profile * (0.3f + 0.6f * fresh) * (0.65f + 0.35f * n);
+        }
+    }
     return c;
 }
 
@@ -484,8 +536,8 @@ int writepictures(const std::string &dir) {
     pictures.push_back({"HUD.rgb", hud(), 4});
     pictures.push_back({"hive.rgb", hive(0), 4});
     pictures.push_back({"hivew.rgb", hive(1), 4});
-    pictures.push_back({"EMP.rgb", burst(128, rgba(0.4f, 0.7f, 1), 0, 0.8f, 51), 4});
-    pictures.push_back({"nova2.rgb", burst(128, rgba(1, 0.75f, 0.4f), 8, 0, 52), 4});
+    pictures.push_back({"EMP.rgb", burst(128, rgba(0.4f, 0.7f, 1), 0.8f, 51), 4});
+    pictures.push_back({"nova2.rgb", novasheet(), 4});
     pictures.push_back({"keymenu1.rgb", keymenu(0), 4});
     pictures.push_back({"keymenu2.rgb", keymenu(1), 4});
     pictures.push_back({"demologo.rgb", logo(256, 128, "ZORNA", "DEMO  -  press any key"), 4});

@@ -11,6 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/lights.h"
 #include "client/render/scene.h"
+#include "client/render/texture.h"
 #include "tests/client/scenefixture.h"
 #include "tests/gl/glharness.h"
 #include "tests/world/battle.h"
@@ -79,6 +80,9 @@ protected:
     static void SetUpTestSuite() {
         setconfigdefaults();
         opened = openscene(width, height);
+        // The ships of the first battle built take their team textures
+        // too, as in every later case.
+        linktexturehooks();
     }
 
     void SetUp() override {
@@ -110,7 +114,9 @@ protected:
         config.chaseview = 0;
         config.flybyview = 0;
         config.orbitview = 0;
-        config.fog = 0;
+        // The pilot's usual depth fog: with fog off the client lays its
+        // grey fog squares over everything past the cockpit instead.
+        config.fog = 1;
         v->selectmodels(0);
         myspherenum = v->spherenum;
         // The launch point and matrix are taken when a body is drawn.
@@ -126,12 +132,14 @@ protected:
         f->ship.releasesecondary();
         f->ship.firesecondary(0);
     }
-    // Only the firer's body steps, so nothing but its weapon moves.
+    // Only the firer's body steps, so nothing but its weapon moves; every
+    // step is drawn as in the game, since puffs age in the draw pass.
     void fly(int steps) {
         for (int i = 0; i < steps; i++) {
             gametime += battleframecs;
             clearlights();
             players[firer]->ship.update();
+            frame();
         }
     }
     void expectshown(const char *name, int least) {
@@ -149,28 +157,34 @@ struct Case {
     int kind;
     int steps;
     const char *name;
-    int least;  // pixels the weapon must change at the least
+    int least;     // pixels the weapon must change at the least
+    float closer;  // the viewer moves this much nearer the firing line
 };
 
 class EachWeapon : public WeaponDraw, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EachWeapon, ShowsAndMatchesItsGolden) {
     const Case &c = GetParam();
+    Ship &v = players[viewer]->ship;
+    placeship(v, v.position.add(Vector(0.0f, 0.0f, -c.closer)), 0.0f);
     fire(c.kind);
     fly(c.steps);
     expectshown(c.name, c.least);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, EachWeapon,
-                         ::testing::Values(Case{kindemd, 50, "weapon_emd", 300},
-                                           Case{kindmsn, 4, "weapon_msn", 100}),
+                         ::testing::Values(Case{kindemd, 50, "weapon_emd", 300, 0.0f},
+                                           Case{kindmsn, 4, "weapon_msn", 100, 0.0f},
+                                           Case{kindmissile, 55, "weapon_missile", 100, 12.0f},
+                                           Case{kindautocannon, 12, "weapon_autocannon", 8, 12.0f},
+                                           Case{kindhive, 10, "weapon_hive", 100, 0.0f}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 TEST_F(WeaponDraw, NukeFliesThenBlasts) {
     fire(kindnuke);
     Nuke &n = players[firer]->ship.nuke;
     ASSERT_GT(n.state, 0) << "the nuke should have left";
-    fly(40);
+    fly(80);
     ASSERT_GT(n.state, 110) << "the nuke should still fly";
     expectshown("weapon_nuke_flying", 30);
     // Detonated where it is: a few steps of the growing shell.
