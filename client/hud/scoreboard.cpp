@@ -11,6 +11,7 @@
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
 #include "client/net/netsession.h"
+#include "client/render/glsetup.h"
 #include "client/render/pictures.h"
 #include "client/render/text.h"
 #include "world/hooks.h"
@@ -134,12 +135,7 @@ void drawresults() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float lightat[4] = {10, 3, -10, 0};
     glLightfv(GL_LIGHT0, GL_POSITION, lightat);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
+    flatstate();
     glColor3f(1, 1, 1);
     glViewport(0, 0, config.windowwidth, config.windowheight);
     glMatrixMode(GL_PROJECTION);

@@ -15,6 +15,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/input.h"
 #include "client/render/distress.h"
+#include "client/render/glsetup.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/hooks.h"
@@ -39,12 +40,7 @@ void bindmovietexture() { glBindTexture(GL_TEXTURE_2D, worldhooks.textureglname(
 // The window's own pixels as the projection, with the state a flat picture
 // wants.
 void windowprojection(int w, int h) {
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
+    flatstate();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-0.5, w - 0.5, -0.5, h - 0.5, -1.0, 1.0);

@@ -102,6 +102,15 @@ void loadloadingpictures() {
     }
 }
 
+void flatstate() {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_POLYGON_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+}
+
 void initglstate() {
     reservedisplaylists();
     glEdgeFlag(GL_FALSE);
@@ -184,12 +193,7 @@ void releaseheaderimage() {
 void drawloadingbanner() {
     // Without its picture the banner would be a white box.
     if (!loadingtexture) return;
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_FOG);
-    glDisable(GL_POLYGON_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
+    flatstate();
     windowprojection();
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

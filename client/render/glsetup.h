@@ -23,6 +23,9 @@ extern std::vector<uint8_t> headerimage;
 extern int headerwidth;
 extern int headerheight;
 
+// The state a flat picture or 2-D screen wants: no culling, depth test,
+// fog, smoothing or lighting.
+void flatstate();
 // Called once, on the new context, before the first loading screen.
 void initglstate();
 // Makes the loading screen's intro picture ("intro.rgb", which must exist)
