@@ -342,8 +342,8 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
     EXPECT_TRUE(musicplayer.hastracks(10));
     EXPECT_FALSE(musicplayer.hastracks(11));
     for (int t = 2; t <= 10; t++) {
-        EXPECT_GE(musicplayer.cd.tracklength(t), 10000u) << "track " << t;
-        EXPECT_LE(musicplayer.cd.tracklength(t), 20000u) << "track " << t;
+        EXPECT_GE(musicplayer.cd.tracklength(t), 60000u) << "track " << t;
+        EXPECT_LE(musicplayer.cd.tracklength(t), 70000u) << "track " << t;
     }
     musicplayer.play(musicstarttrack, musicstarttrack, 0);
     sleepms(1600);
