@@ -29,8 +29,6 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-void drawpointer();
-
 // A modal screen's frame for the tests: drawn once, not shown, not pumped.
 void (*modalframehook)() = nullptr;
 
@@ -73,19 +71,6 @@ void wrapvehicle(const FrontEnd &f) {
     int n = vehiclecount(f);
     if (config.vehicle == 255) config.vehicle = uint8_t(n - 1);
     config.vehicle = uint8_t(config.vehicle % n);
-}
-
-void flat() {
-    glViewport(0, 0, config.windowwidth, config.windowheight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
 }
 
 // The mission's three pictures in GL textures of the screens, uploaded from
@@ -132,7 +117,7 @@ void number(float x, float y, int v) {
 void background(const FrontEnd &f, float tint, float alpha) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    flat();
+    flatpass();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(tint, tint, tint, alpha);
@@ -160,15 +145,7 @@ void buttons(int briefing) {
 }
 
 void turningmodel(int list, uint32_t texture) {
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glViewport(0, 0, config.windowwidth, config.windowheight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    float aspect = config.windowheight > 0 ? float(config.windowwidth) / float(config.windowheight) : 4.0f / 3.0f;
-    gluPerspective(60, aspect, 3, 7);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    frontperspective(3, 7);
     glEnable(GL_DEPTH_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
     gluLookAt(1.8, 5, -1.5, 1.8, -5, -1.5, 0, 0, -1);
@@ -190,7 +167,7 @@ void turningmodel(int list, uint32_t texture) {
     glRotatef(90, -1, 0, 0);
     glCallList(uint32_t(list));
     glDisable(GL_TEXTURE_2D);
-    flat();
+    flatpass();
 }
 
 void statistics(int success) {
@@ -221,7 +198,7 @@ void statistics(int success) {
 
 // The end of one frame of a modal screen: the pump, the picture shown.
 void finishframe(FrontEnd &f) {
-    flat();
+    flatpass();
     drawpointer();
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);

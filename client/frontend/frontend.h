@@ -135,3 +135,10 @@ int frontendkey(int key);
 // In flight: the console box while it is open and the chat line while one
 // is typed, over the finished frame.
 void drawflightoverlays();
+
+// Shared by the front end's screens: the pointer; the flat 640 x 480 pass
+// with depth, culling, fog and lighting off; the lit 60-degree perspective
+// over the window that the turning models are drawn in.
+void drawpointer();
+void flatpass();
+void frontperspective(double znear, double zfar);

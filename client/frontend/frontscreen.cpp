@@ -23,19 +23,6 @@ namespace {
 
 const char *stripfile = "story.ttx";
 
-void flatpass() {
-    glViewport(0, 0, config.windowwidth, config.windowheight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
-}
-
 void texturedquad(uint32_t name, float x0, float y0, float x1, float y1) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -122,15 +109,7 @@ void scenepass() {
         glFogf(GL_FOG_END, 12.0f);
         glHint(GL_FOG_HINT, GL_NICEST);
     }
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glViewport(0, 0, config.windowwidth, config.windowheight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    float aspect = config.windowheight > 0 ? float(config.windowwidth) / float(config.windowheight) : 4.0f / 3.0f;
-    gluPerspective(60, aspect, 1, 15);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    frontperspective(1, 15);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
@@ -200,6 +179,31 @@ void arrows() {
 }
 
 }  // namespace
+
+void flatpass() {
+    glViewport(0, 0, config.windowwidth, config.windowheight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 0, 480, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+}
+
+void frontperspective(double znear, double zfar) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glViewport(0, 0, config.windowwidth, config.windowheight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double aspect = config.windowheight > 0 ? double(config.windowwidth) / double(config.windowheight) : 4.0 / 3.0;
+    gluPerspective(60, aspect, znear, zfar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
 
 void drawpointer() {
     glEnable(GL_BLEND);
