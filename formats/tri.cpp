@@ -35,15 +35,16 @@ struct WordReader {
         return 1;
     }
 
-    // The next word as a finite float; 0 when there is none or it is no
-    // number (a NUL inside the text ends a word's number early and fails).
+    // The next word as a finite float within the coordinate limit; 0 when
+    // there is none or it is no number (a NUL inside the text ends a word's
+    // number early and fails).
     int number(float *out) {
         if (!next() || length > maxtriword) return 0;
         char *end = nullptr;
         double d = std::strtod(word, &end);
         if (end != word + length) return 0;
         float f = float(d);
-        if (!std::isfinite(d) || !std::isfinite(f)) return 0;
+        if (!std::isfinite(d) || !std::isfinite(f) || std::fabs(d) > double(maxtricoordinate)) return 0;
         *out = f;
         return 1;
     }

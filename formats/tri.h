@@ -22,6 +22,10 @@ constexpr int maxtritriangles = 800;
 constexpr size_t maxtriword = 63;
 // A larger file is refused whole: 800 records never need a tenth of this.
 constexpr size_t maxtrifilebytes = 4u << 20;
+// Largest coordinate a model may hold; a larger one is no number. Raw
+// models are drawn unscaled, and texture coordinates multiply them, so a
+// coordinate near the float limit would come out infinite.
+constexpr float maxtricoordinate = 1.0e6f;
 
 enum TriKind {
     trihidden = 0,

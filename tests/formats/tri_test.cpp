@@ -119,6 +119,7 @@ TEST(TriFiles, HostileAndDamagedTexts) {
         {"nan 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},               // not finite: no number
         {"inf 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},
         {"1e39 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},              // beyond a float
+        {"0 3e38 0 1 0 0 0 1 0 0xFF\n", 0, 0},              // beyond the coordinate limit
         {"1.5abc 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},
         {longword + " 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},      // a number too long to keep
         {"0 0 0 1 0 0 0 1 0 " + longword + "\n", 1, 0},    // a long colour word is any other word
