@@ -261,7 +261,9 @@ void mainloop() {
             frontend.drawframe();
         } else {
             drawturn();
-            drawflightoverlays();
+            // The HUD draws the console and the chat prompt over the flight;
+            // the results screen between levels has no HUD.
+            if (betweenlevels) drawflightoverlays();
         }
         reapchildren();
         readinput();
