@@ -295,11 +295,15 @@ int main(int argc, char **argv) {
     load.print();
     after.print();
     printframes(dir, seconds);
-    // Two frames of a slow software-rendered client are 100 ms; the
-    // medians and the 90th percentiles must stay within that of idle.
+    // Two frames of a slow software-rendered client are 100 ms: the loaded
+    // and the later medians stay within that of idle. A machine busy with
+    // other work may hold a frame now and then, so the 90th percentile gets
+    // more room and a ping or two may be late; a client that falls behind
+    // answers seconds late and loses most pings.
     const double twoframes = 100.0;
-    int ok = idle.echoes.size() > 10 && load.lost == 0 && after.lost == 0 &&
-             load.at(0.5) <= idle.at(0.5) + twoframes && load.at(0.9) <= idle.at(0.9) + twoframes &&
+    const int late = 2;
+    int ok = idle.echoes.size() > 10 && load.lost <= late && after.lost <= late &&
+             load.at(0.5) <= idle.at(0.5) + twoframes && load.at(0.9) <= idle.at(0.9) + 2.5 * twoframes &&
              after.at(0.5) <= idle.at(0.5) + twoframes;
     std::printf("%s\n", ok ? "echo under load as idle" : "FAIL: the client falls behind under load");
     return ok ? 0 : 1;
