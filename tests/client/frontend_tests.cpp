@@ -14,6 +14,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/input/forcefeedback.h"
 #include "client/frontend/menupictures.h"
 #include "client/fonts.h"
 #include "client/input.h"
@@ -339,8 +340,22 @@ TEST_F(FrontEndTest, ConsoleCommands) {
     }
     line("ff-gain 0");
     EXPECT_EQ(0, config.ffgain);
+    // The gain is the device's, not an effect slot's.
+    struct GainDevice : FFDevice {
+        int gain = -1;
+        bool setgain(int g) override { return gain = g, true; }
+    };
+    static int slotgains = 0;
+    GainDevice device;
+    FFDevice *previous = ffdevice;
+    ffdevice = &device;
+    worldhooks.ffsetgain = [](int, int) { slotgains++; };
     line("ff-gain 70");
+    ffdevice = previous;
+    worldhooks.ffsetgain = hookdefaults::ffsetgain;
     EXPECT_EQ(70, config.ffgain);
+    EXPECT_EQ(70, device.gain);
+    EXPECT_EQ(0, slotgains);
     EXPECT_STREQ("Force feedback gain set to 70/100", frontend.consolelines[8]);
     for (int i = 0; i < 70; i++) frontend.consolekey('A');
     EXPECT_EQ(65, frontend.consolecursor) << "a 66th character is refused";
