@@ -167,6 +167,23 @@ TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
     mousey = 114 + 31 * 5 + 5;  // below the last of menu 3's four items
     frontend.drawframe();
     EXPECT_EQ(3, frontend.menuitem);
+    // A pointer resting over the items leaves the keys their choice.
+    mousey = 114 + 31 * 2 + 5;
+    frontend.drawframe();
+    ASSERT_EQ(2, frontend.menuitem);
+    EXPECT_EQ(1, frontendkey(SDLK_UP));
+    frontend.drawframe();
+    frontend.drawframe();
+    EXPECT_EQ(1, frontend.menuitem) << "Up holds while the pointer rests";
+    // Esc over a pointer resting on an item: the keys choose until it moves.
+    config.menuactive = 0;
+    EXPECT_EQ(1, frontendkey(SDLK_ESCAPE));
+    ASSERT_EQ(1, config.menuactive);
+    frontend.drawframe();
+    EXPECT_EQ(1, frontend.menuitem);
+    mousey = 114 + 31 * 3 + 5;
+    frontend.drawframe();
+    EXPECT_EQ(3, frontend.menuitem) << "a moved pointer selects again";
 }
 
 TEST_F(FrontEndTest, MenuPicturesCarryTheSelectedBand) {
