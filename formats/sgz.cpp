@@ -14,9 +14,13 @@ int writesgz(const char *path, const uint8_t block[sgzblocksize]) {
 int readsgz(const char *path, uint8_t block[sgzblocksize]) {
     std::vector<uint8_t> bytes;
     if (!readgzipfile(path, &bytes, sgzmaxbytes)) return 0;
-    if (bytes.size() < sgzblocksize) return 0;
+    if (bytes.size() < sgzblocksize || !sgzblockvalid(bytes.data())) return 0;
     std::memcpy(block, bytes.data(), sgzblocksize);
     return 1;
+}
+
+int sgzblockvalid(const uint8_t block[sgzblocksize]) {
+    return block[sgzdoneoffset] <= 1 && block[sgzmissionoffset] >= 1 && int8_t(block[sgzreplacementsoffset]) >= 0;
 }
 
 int sgzfilename(const char *name, char *out, size_t size) {

@@ -112,11 +112,25 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
     };
     uint8_t keep[sgzblocksize];
     std::memset(keep, 0x5A, sizeof keep);
+    // 16 bytes whose fields lie outside their ranges: a won flag of 2, mission
+    // 0, a negative count of replacement pilots.
+    auto withbyte = [&](const char *name, size_t at, uint8_t v) {
+        std::string bytes(reinterpret_cast<const char *>(block), sgzblocksize);
+        bytes[at] = char(v);
+        return writeraw(name, bytes);
+    };
     for (const std::string &path : {writeraw("short.SGZ", std::string(15, 'x')), writeraw("huge.SGZ", std::string(1 << 20, 'x')),
-                                    std::string(dir) + "/missing.SGZ"}) {
+                                    std::string(dir) + "/missing.SGZ", withbyte("done2.SGZ", 0, 2),
+                                    withbyte("mission0.SGZ", 12, 0), withbyte("negative.SGZ", 13, 0xFF)}) {
         EXPECT_FALSE(readsgz(path.c_str(), keep)) << path;
         EXPECT_EQ(0x5A, keep[0]) << path << ": a refused file leaves the block alone";
     }
+    // The edges of the ranges are positions like any other.
+    const uint8_t edges[sgzblocksize] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 255, 127, 0, 0};
+    std::string edge = std::string(dir) + "/edge.SGZ";
+    ASSERT_TRUE(writesgz(edge.c_str(), edges));
+    ASSERT_TRUE(readsgz(edge.c_str(), back));
+    EXPECT_EQ(0, std::memcmp(edges, back, sgzblocksize));
     // A save into a directory that does not exist fails and says so.
     EXPECT_FALSE(writesgz("/nonexistent-dir/x.SGZ", block));
 
@@ -128,6 +142,9 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
         char out[64];
         EXPECT_EQ(n.ok, sgzfilename(n.name, out, sizeof out)) << n.name;
     }
+    for (const char *name : {"save0", "short", "huge", "done2", "mission0", "negative", "edge"})
+        remove((std::string(dir) + "/" + name + ".SGZ").c_str());
+    rmdir(dir);
 }
 
 TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
