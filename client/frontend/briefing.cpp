@@ -17,6 +17,7 @@
 #include "client/input.h"
 #include "client/mission.h"
 #include "client/media/movie.h"
+#include "client/media/music.h"
 #include "client/render/text.h"
 #include "client/render/texture.h"
 #include "platform/clock.h"

@@ -16,6 +16,7 @@
 #include "client/frameloop.h"
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
+#include "client/media/music.h"
 #include "client/mission.h"
 #include "client/net/netsession.h"
 #include "world/events.h"
@@ -35,7 +36,6 @@ char missionname[missionnamesize] = "m1";
 int32_t serverstarted = 0;
 uint8_t endcrawl = 0;
 int32_t striptime = 0;
-void (*playmusic)(int track, int repeat) = nullptr;
 
 namespace {
 

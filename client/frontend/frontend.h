@@ -103,7 +103,6 @@ constexpr int32_t stripinterval = 6;
 
 // The music player's seam: plays a track, repeating or once. Null until the
 // music arrives; nothing plays then.
-extern void (*playmusic)(int track, int repeat);
 
 // Keys the modal screens and the menus take besides text.
 enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };
