@@ -13,6 +13,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
 #include "client/frontend/frontend.h"
+#include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
 #include "client/mission.h"
