@@ -335,6 +335,9 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         s.pump(1500);
         s.say("observer ok=%d name=%s moved=%d", ok, players[myid] ? players[myid]->name : "-",
               config.lastshipsend != before);
+        // Stays in the game, its frames running, while the test looks: had it
+        // left, a newcomer could take its slot, and its silence would prove nothing.
+        s.waitcmd("leave", 30000);
     });
     std::string line = watcher.expect("observer");
     EXPECT_EQ(field(line, "ok"), "1") << line;
@@ -357,6 +360,8 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
             EXPECT_NE(other.buf[0], msg::shippacket);
         }
     }
+    watcher.tell("leave");
+    EXPECT_FALSE(watcher.expect("end").empty());
 }
 
 TEST_F(Battle, TagMarkFollowsTheItPlayer) {
