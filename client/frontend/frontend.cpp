@@ -428,6 +428,7 @@ void FrontEnd::togglemenu() {
     if (config.menuactive) {
         // The menu screen is whole, even over the closing crawl.
         scissoroff();
+        holdpointer();
         loadmenu();
     } else {
         scissoroff();
@@ -439,6 +440,7 @@ void FrontEnd::togglemenu() {
 void FrontEnd::menumove(int step) {
     if (modalscreen || !config.menuactive) return;
     menuitem += step;
+    holdpointer();
     loadmenu();
 }
 

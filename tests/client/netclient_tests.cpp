@@ -343,8 +343,9 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         s.pump(1500);
         s.say("observer ok=%d name=%s moved=%d", ok, players[myid] ? players[myid]->name : "-",
               config.lastshipsend != before);
-        // Stays in the game, its frames running, while the test looks: had it
-        // left, a newcomer could take its slot, and its silence would prove nothing.
+        // Stays connected, its frames running, while the test looks: a watcher
+        // that left would free slot 1 for the newcomer, and its silence would
+        // prove nothing.
         s.waitcmd("leave", 30000);
     });
     std::string line = watcher.expect("observer");
