@@ -313,7 +313,7 @@ void FrontEnd::drawframe() {
             loadmenu();
         }
     }
-    if (menu == 5) statustime = gametime;
+    if (menu == menuserver) statustime = gametime;
     flatpass();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
