@@ -16,6 +16,7 @@
 #include "world/player.h"
 #include "world/powerup.h"
 #include "world/rock.h"
+#include "world/scangrid.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
@@ -374,6 +375,7 @@ void clearentries() {
         e.state = float(stateabsent);
         e.spherenum = 0.0f;
     }
+    entriesreset();
     for (Flag &f : flags) {
         f.carrier = 0;
         f.flagsphere = 0;
