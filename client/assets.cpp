@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <ctime>
+
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
@@ -14,6 +16,9 @@
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/worldlink.h"
+#include "world/random.h"
+
+void seedrandomfromclock() { zsrand(unsigned(std::time(nullptr))); }
 
 // Settings in the order start-up has always taken them, the effect
 // textures, pictures and texture table, then the start world; the movies,
@@ -49,6 +54,7 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     initforcefeedback();
     initsound();
+    seedrandomfromclock();
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();
