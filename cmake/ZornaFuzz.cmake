@@ -4,7 +4,7 @@
 # change rebuilds it) and the target is linked with the fuzzer's main. Each
 # target runs as a CTest test for a bounded time over its own corpus
 # directory, which is seeded from the given files and keeps what it learns;
-# the fuzz tests run one after another.
+# the fuzz tests run two at a time.
 #
 # zorna_fuzz_target(<name>
 #   SOURCES <file>...          the fuzz entry and the units it needs
@@ -166,7 +166,15 @@ function(zorna_fuzz_target name)
     COMMAND ${exe} -max_total_time=${fuzz_SECONDS} -max_len=${fuzz_MAX_LEN} -seed=1
       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus})
   math(EXPR timeout "${fuzz_SECONDS} + 120")
-  # One fuzzer at a time: each keeps a core busy for its whole run, and the
-  # timed tests beside them must not starve.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz RESOURCE_LOCK zorna_fuzz)
+  # Two fuzzers at a time, in two lanes taken in turn: each keeps a core busy
+  # for its whole run, and the timed tests beside them must not starve, while
+  # one lane alone made the fuzz runs the longest chain of the suite.
+  get_property(registered GLOBAL PROPERTY zorna_fuzz_registered)
+  if(NOT registered)
+    set(registered 0)
+  endif()
+  math(EXPR lane "${registered} % 2")
+  math(EXPR registered "${registered} + 1")
+  set_property(GLOBAL PROPERTY zorna_fuzz_registered ${registered})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz RESOURCE_LOCK zorna_fuzz_${lane})
 endfunction()
