@@ -4,8 +4,12 @@
 // and every shell, round, missile and nuke tests its point the same way: a
 // ball about the point against each entry's ball. Walking all of a sphere's
 // entries for each of them is most of the step's time in a full battle, so
-// the world step files every entry, once per step, in a grid of cubic cells
-// per sphere; a scan takes the entries filed in its point's cell. An entry
+// the entries are filed in a grid of cubic cells per sphere, and a scan
+// takes the entries filed in its point's cell. The world step brings the
+// grid up to date with the table once per step, before the pilots step:
+// every entry whose place, size or sphere is no longer what it was filed by
+// (whoever wrote it: the step, the network, a demo, a test) is filed again,
+// and the rest stay where they are, so a map's rocks cost nothing. An entry
 // is filed in every cell its ball reaches, grown by the largest probe a
 // scan uses (scanreach), so a scan's cell holds every entry its test can
 // pass. The scans go on applying their own tests to the entries as they
