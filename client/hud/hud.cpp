@@ -16,6 +16,7 @@
 #include "client/input/keyboard.h"
 #include "client/net/netsession.h"
 #include "client/render/camera.h"
+#include "client/render/distress.h"
 #include "client/render/pictures.h"
 #include "client/render/scene.h"
 #include "client/render/text.h"
@@ -25,7 +26,7 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-void (*drawdistress)() = nullptr;
+void (*drawdistress)() = distressoverlay;
 
 namespace {
 
