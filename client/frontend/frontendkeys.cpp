@@ -1,15 +1,23 @@
 // The keys the front end owns, from the window's key codes (SDL keycodes):
-// Esc opens and closes the menu screen, Up and Down move the selection,
+// Esc ends a movie or opens and closes the menu screen, Up and Down move the selection,
 // Enter runs it or completes a prompt, the console key and the chat keys
 // open their entries in flight, and text goes to whichever entry is open.
 // The cockpit's key handler calls frontendkey first; 1 means it was taken.
 #include <SDL2/SDL_keycode.h>
+
+#include <cstdio>
 
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "world/tables.h"
 
 int frontendkey(int key) {
+    if (key == SDLK_ESCAPE && config.movieplaying) {
+        // Esc ends a movie (a briefing's too); the menu stays as it was.
+        std::printf("toggled movie off\n");
+        config.movieplaying = 0;
+        return 1;
+    }
     if (modalscreen) {
         switch (key) {
         case SDLK_LEFT: frontend.modalkey(frontkeyleft); return 1;
