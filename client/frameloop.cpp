@@ -146,6 +146,11 @@ void connectatstart() {
             std::snprintf(text, sizeof text, "Server connect at echo %d game type %d", updaterate, teammode);
             worldhooks.hudmessage(config.serverhost, text);
         }
+    } else {
+        // The cockpit is empty without a server: the player reads why here.
+        const char *why = netsession.failure[0] ? netsession.failure : "Error: connection to server failed";
+        if (frontendstatus) frontendstatus(why, 1.0f, 0.0f, 0.0f);
+        worldhooks.hudmessage(config.serverhost, why);
     }
     // Whether or not the server answered: the local pilot flies for the
     // configured team (unless the server assigns teams) and, in the team
@@ -256,7 +261,9 @@ void mainloop() {
             frontend.drawframe();
         } else {
             drawturn();
-            drawflightoverlays();
+            // The HUD draws the console and the chat prompt over the flight;
+            // the results screen between levels has no HUD.
+            if (betweenlevels) drawflightoverlays();
         }
         reapchildren();
         readinput();

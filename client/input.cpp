@@ -71,6 +71,9 @@ void windowevent(const platform::WindowEvent& e) {
         keydown(vk, ch);
         break;
     }
+    case platform::EventKind::text:
+        frontendtext(e.text);
+        break;
     case platform::EventKind::keyup: {
         int vk, ch;
         translatekey(e.key, &vk, &ch);

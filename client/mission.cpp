@@ -1,23 +1,21 @@
 #include "client/mission.h"
 
 #include <GL/gl.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/text.h"
+#include "formats/filename.h"
+#include "formats/msn.h"
 #include "world/random.h"
 #include "world/tables.h"
 
 namespace {
-
-// A list of a script set longer than this is not a mission but a damaged or
-// hostile stream: the load stops instead of reading it to the end.
-constexpr int maxlistrecords = 65536;
 
 // A hostile file can hold tens of thousands of bad records, and each one
 // would be a line of "debug.out": the first few dozen of one load are logged
@@ -27,70 +25,22 @@ int badrecords = 0;  // records dropped or cut in the current load
 
 int logbadrecord() { return ++badrecords <= maxloggedrecords; }
 
-// The one reader of a mission stream: every read is exactly the size asked
-// for, or it fills the destination with zeros and sets the sticky flag, so
-// a short stream can never hand out a stale record.
-struct MissionReader {
-    gzFile file;
-    int bad;
-
-    int read(void *destination, size_t size) {
-        if (bad) {
-            std::memset(destination, 0, size);
-            return 0;
-        }
-        size_t got = 0;
-        auto *out = static_cast<uint8_t *>(destination);
-        while (got < size) {
-            int n = gzread(file, out + got, unsigned(size - got));
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (got != size) {
-            std::memset(destination, 0, size);
-            bad = 1;
-            return 0;
-        }
-        return 1;
-    }
-};
-
-// A mission or map name that reaches a file name: a bare name, so it can
-// only name a file in the data directory.
-int barename(const char *name) {
-    if (!name || !name[0] || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return 0;
-    for (const char *c = name; *c; c++) {
-        char k = *c;
-        int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||
-                 k == '.' || k == '-';
-        if (!ok) return 0;
-    }
-    return 1;
-}
-
-// Copies a fixed text field of the file into dst, NUL-terminated within the
-// field: a field with no NUL loses its last byte.
-void copyfield(char *dst, const uint8_t *src, size_t fieldsize, const char *what) {
-    std::memcpy(dst, src, fieldsize);
-    if (!std::memchr(src, 0, fieldsize)) {
-        if (logbadrecord()) dprint("mission text %s has no end within %zu bytes: cut\n", what, fieldsize);
-        dst[fieldsize - 1] = 0;
-    }
+// Copies a text field as the reader cut it, logging the cut.
+template <size_t size>
+void copyfield(char *dst, const MsnText<size> &src, const char *what) {
+    std::memcpy(dst, src.text, size);
+    if (src.cut && logbadrecord()) dprint("mission text %s has no end within %zu bytes: cut\n", what, size);
 }
 
 // A 1,200-byte text block: cut at its first NUL (or its last byte), every
 // newline before it becomes a NUL, and everything after is zeroed so the
 // block ends with an empty line inside its field.
-void convertblock(char *dst, const uint8_t *src, const char *what) {
-    copyfield(dst, src, msn::textsize, what);
+void convertblock(char *dst, const MsnText<msn::textsize> &src, const char *what) {
+    copyfield(dst, src, what);
     dst[msn::textsize] = 0;
     size_t end = std::strlen(dst);
     splitlines(dst, msn::textsize);
     std::memset(dst + end, 0, size_t(missiontextsize) - end);
-}
-
-int32_t readle32(const uint8_t *p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
 // One line of a text block in the 12-point font, its baseline at (x, y).
@@ -99,44 +49,29 @@ void drawmissionline(float x, float y, const char *line) {
     drawtext(fonthelvetica12, line);
 }
 
-// Reads one script set. With a set to fill, each record is checked and
-// staged (a record that fails is dropped and logged); without one the set
-// is read and dropped. Returns 0 when the stream ends early or a list has
-// no end.
-int readscriptset(MissionReader &in, ScriptSet *set) {
-    uint8_t rec[msn::messagerecord];
-    int count = 0;
-    for (;;) {
-        if (!in.read(rec, msn::timedrecord)) return 0;
-        if (rec[msn::timedtype] == 0) break;
-        if (++count > maxlistrecords) return 0;
-        if (!set) continue;
-        int script = int8_t(rec[msn::timedscript]);
+void stagetimed(const std::vector<MsnTimed> &list, ScriptSet *set) {
+    for (const MsnTimed &r : list) {
         ScriptEvent e;
-        e.id = rec[msn::timedid];
-        e.eventtype = rec[msn::timedtype];
-        e.target = rec[msn::timedtarget];
-        e.quantity = rec[msn::timedquantity];
-        e.time = readle32(rec + msn::timedtime);
-        if (!set->addtimed(script, e) && logbadrecord())
-            dprint("timed event %d for script %d dropped\n", e.eventtype, script);
+        e.id = r.id;
+        e.eventtype = r.type;
+        e.target = r.target;
+        e.quantity = r.quantity;
+        e.time = r.time;
+        if (!set->addtimed(r.script, e) && logbadrecord())
+            dprint("timed event %d for script %d dropped\n", e.eventtype, int(r.script));
     }
-    if (!set) dprint("q=%d\n", count);
+}
 
-    count = 0;
-    for (;;) {
-        if (!in.read(rec, msn::chainrecord)) return 0;
-        if (rec[msn::chaintype] == 0) break;
-        if (++count > maxlistrecords) return 0;
-        if (!set) continue;
-        int slot = rec[msn::chainslot];
+void stagechains(const std::vector<MsnChain> &list, ScriptSet *set) {
+    for (const MsnChain &r : list) {
+        int slot = r.slot;
         ScriptEvent e;
-        e.id = rec[msn::chainplayer];
-        e.eventtype = rec[msn::chaintype];
-        e.target = rec[msn::chaintarget];
-        e.sendevent = rec[msn::chainsend];
-        e.sendtarget = rec[msn::chainsendtarget];
-        e.sendvalue = rec[msn::chainsendvalue];
+        e.id = r.player;
+        e.eventtype = r.type;
+        e.target = r.target;
+        e.sendevent = r.send;
+        e.sendtarget = r.sendtarget;
+        e.sendvalue = r.sendvalue;
         if (!set->addchain(slot, e)) {
             if (logbadrecord()) dprint("player event for slot %d dropped\n", slot);
             continue;
@@ -144,14 +79,11 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         dprint("parsed by %d, when player %d sends type %d at %d,\nexec event type=%d target=%d passvalue=%d\n", slot,
                e.id, e.eventtype, e.target, e.sendevent, e.sendtarget, e.sendvalue);
     }
+}
 
-    count = 0;
-    for (;;) {
-        if (!in.read(rec, msn::routerecord)) return 0;
-        if (rec[0] == rec[1]) break;
-        if (++count > maxlistrecords) return 0;
-        if (!set) continue;
-        int from = rec[0], to = rec[1], transport = rec[2];
+void stageroutes(const std::vector<MsnRoute> &list, ScriptSet *set) {
+    for (const MsnRoute &r : list) {
+        int from = r.from, to = r.to, transport = r.transport;
         if (from >= missionspheres || to >= missionspheres || transport >= missiontransports) {
             if (logbadrecord()) dprint("route %d to %d by %d dropped\n", from, to, transport);
             continue;
@@ -159,17 +91,34 @@ int readscriptset(MissionReader &in, ScriptSet *set) {
         set->routeset[from][to] = 1;
         set->routeto[from][to] = uint8_t(transport);
     }
+}
 
-    count = 0;
-    for (;;) {
-        if (!in.read(rec, msn::messagerecord)) return 0;
-        if (rec[msn::messagetext] == 0) break;
-        if (++count > maxlistrecords) return 0;
-        if (!set) continue;
+void stagemessages(const std::vector<MsnMessage> &list, ScriptSet *set) {
+    int count = 0;
+    for (const MsnMessage &r : list) {
+        count++;
         MissionMessage m;
-        copyfield(m.sender, rec + msn::messagesender, msn::messagesendersize, "message sender");
-        copyfield(m.text, rec + msn::messagetext, msn::messagetextsize, "message text");
+        copyfield(m.sender, r.sender, "message sender");
+        copyfield(m.text, r.text, "message text");
         if (!set->addmessage(m) && logbadrecord()) dprint("mission message %d dropped\n", count - 1);
+    }
+}
+
+// Puts the records of the chosen set into a staged set, each checked against
+// the tables (a record that fails is dropped and logged).
+void stagescriptset(const MsnScriptSet &read, ScriptSet *set) {
+    stagetimed(read.timed, set);
+    stagechains(read.chains, set);
+    stageroutes(read.routes, set);
+    stagemessages(read.messages, set);
+}
+
+// Reads past the sets before the chosen one; 0 when one of them is damaged.
+int skipscriptsets(ByteReader &in, int sets, MsnScriptSet *scratch) {
+    for (int i = 0; i < sets; i++) {
+        int ok = readmsnscriptset(in, scratch);
+        if (scratch->listsread > 0) dprint("q=%d\n", int(scratch->timed.size()));
+        if (!ok) return 0;
     }
     return 1;
 }
@@ -194,40 +143,49 @@ Mission::Mission()
       endflag(0),
       missionfile() {}
 
-Mission *Mission::load(const char *name) {
+void Mission::beginload() {
     missiontype = 0;
     std::memset(loadout, 0, sizeof loadout);
     endflag = 0;
     scriptset = -1;
     badrecords = 0;
-    if (!barename(name) ||
+}
+
+Mission *Mission::refuse() {
+    missiontype = missionfailed;
+    scriptset = -1;
+    return this;
+}
+
+Mission *Mission::load(const char *name) {
+    beginload();
+    if (!barefilename(name) ||
         std::snprintf(missionfile, sizeof missionfile, "%s.msn", name) >= int(sizeof missionfile)) {
         dprint("mission name refused: not a bare file name\n");
         missionfile[0] = 0;
-        missiontype = missionfailed;
-        return this;
+        return refuse();
     }
-
-    gzFile file = gzopen(missionfile, "rb");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!readmsnfile(missionfile, &bytes)) {
         dprint("could not open mission file %s\n", missionfile);
-        missiontype = missionfailed;
-        return this;
+        return refuse();
     }
-    MissionReader in{file, 0};
+    return loadstream(bytes.data(), bytes.size());
+}
 
-    uint8_t header[msn::headersize];
-    in.read(header, msn::headersize);
-    char mapname[msn::mapnamesize];
-    copyfield(mapname, header + msn::mapname, msn::mapnamesize, "map name");
-    std::snprintf(mapfile, sizeof mapfile, "%s.map", mapname);
-    maxscripts = int8_t(header[msn::maxscripts]);
-    debriefmodel = int8_t(header[msn::debriefmodel]);
-    debrieftexture = int8_t(header[msn::debrieftexture]);
-    vehiclecount = int8_t(header[msn::vehiclecount]);
-    vehiclerequest = header[msn::vehiclerequest];
-    gamemode = header[msn::gamemode];
-    loadoutmode = int8_t(header[msn::loadoutmode]);
+static_assert(sizeof(MissionState::loadout) >= sizeof(MsnFixed::loadout), "the digits and their NUL fit");
+
+void Mission::takefixed(const MsnFixed &f) {
+    if (f.mapname.cut && logbadrecord())
+        dprint("mission text %s has no end within %zu bytes: cut\n", "map name", msn::mapnamesize);
+    std::snprintf(mapfile, sizeof mapfile, "%s.map", f.mapname.text);
+    maxscripts = f.maxscripts;
+    debriefmodel = f.debriefmodel;
+    debrieftexture = f.debrieftexture;
+    vehiclecount = f.vehiclecount;
+    vehiclerequest = f.vehiclerequest;
+    gamemode = f.gamemode;
+    loadoutmode = f.loadoutmode;
 
     // Both are divisors later (the set choice, the vehicle wrap), and the
     // pilot's vehicle picks a flyable class.
@@ -241,45 +199,44 @@ Mission *Mission::load(const char *name) {
         vehiclecount = fixed;
     }
 
-    uint8_t *block = pictures[0];  // scratch for the texts until the pictures arrive
-    in.read(block, msn::textsize);
-    convertblock(briefingtext, block, "briefing");
-    in.read(block, msn::textsize);
-    convertblock(successtext, block, "success");
-    in.read(block, msn::textsize);
-    convertblock(failuretext, block, "failure");
-    in.read(block, msn::titlesize);
-    copyfield(title, block, msn::titlesize, "title");
-    in.read(block, msn::titlesize);
-    copyfield(subtitle, block, msn::titlesize, "subtitle");
-
-    for (int i = 0; i < missionpictures; i++) in.read(pictures[i], msn::picturesize);
-
-    if (loadoutmode == msn::loadoutgiven) {
-        uint8_t digits[msn::loadoutsize];
-        in.read(digits, msn::loadoutsize);
-        std::memcpy(loadout, digits, msn::loadoutsize);
-        loadout[msn::loadoutsize] = 0;
-    } else {
+    convertblock(briefingtext, f.briefing, "briefing");
+    convertblock(successtext, f.success, "success");
+    convertblock(failuretext, f.failure, "failure");
+    copyfield(title, f.title, "title");
+    copyfield(subtitle, f.subtitle, "subtitle");
+    if (f.hasloadout)
+        std::memcpy(loadout, f.loadout, sizeof f.loadout);
+    else
         std::snprintf(loadout, sizeof loadout, "%s", "00000000");
-    }
+}
 
-    int ok = !in.bad;
-    if (ok && !barename(mapname)) {
+int Mission::acceptable(const MsnFixed &f, int *keep) const {
+    if (!barefilename(f.mapname.text)) {
         dprint("mission map name refused: not a bare file name\n");
-        ok = 0;
+        return 0;
     }
     // The mode becomes teammode, which every rule switches on: a byte that
     // names no mode marks the file damaged, as it does a welcome.
-    if (ok && !validgamemode(gamemode)) {
+    if (!validgamemode(gamemode)) {
         dprint("mission game mode %d is not a mode of 0 to %d\n", gamemode, int(modeflaggame));
-        ok = 0;
+        return 0;
     }
-    int keep = vehiclerequest == msn::keepvehicle;
-    if (ok && !keep && vehiclerequest >= flyablevehicles) {
+    *keep = vehiclerequest == msn::keepvehicle;
+    if (!*keep && vehiclerequest >= flyablevehicles) {
         dprint("vehicle request %d is not a flyable vehicle: kept the pilot's\n", vehiclerequest);
-        keep = 1;
+        *keep = 1;
     }
+    return 1;
+}
+
+Mission *Mission::loadstream(const uint8_t *bytes, size_t size) {
+    beginload();
+    ByteReader in(bytes, size);
+    std::unique_ptr<MsnFixed> fixed(new MsnFixed());
+    int ok = readmsnfixed(in, fixed.get(), pictures);
+    takefixed(*fixed);
+    int keep = 0;
+    ok = ok && acceptable(*fixed, &keep);
 
     std::unique_ptr<ScriptSet> set;
     if (ok) {
@@ -287,15 +244,16 @@ Mission *Mission::load(const char *name) {
         int r = zrandmod(maxscripts);
         dprint("maxscripts = %d reading script %d\n", maxscripts, r);
         dprint("reading buffer scripts\n");
-        for (int i = 0; ok && i < r; i++) ok = readscriptset(in, nullptr);
+        MsnScriptSet read;
+        ok = skipscriptsets(in, r, &read);
         if (ok) {
             dprint("reading actual time script\n");
             set.reset(new ScriptSet());
-            ok = readscriptset(in, set.get());
+            ok = readmsnscriptset(in, &read);
+            stagescriptset(read, set.get());
             scriptset = r;
         }
     }
-    gzclose(file);
     if (badrecords > maxloggedrecords)
         dprint("mission file %s: %d more dropped or cut records not logged\n", missionfile,
                badrecords - maxloggedrecords);
@@ -304,9 +262,7 @@ Mission *Mission::load(const char *name) {
         // Nothing of a damaged file reaches the world: the tables, the
         // routes, the mode and the pilot's vehicle stay as they were.
         dprint("mission file %s is damaged: load refused\n", missionfile);
-        missiontype = missionfailed;
-        scriptset = -1;
-        return this;
+        return refuse();
     }
     if (!keep) config.vehicle = uint8_t(vehiclerequest);
     dprint("reading player events\n");

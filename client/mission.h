@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/msn.h"
 #include "formats/msnformat.h"
 #include "world/missionevents.h"
 
@@ -40,6 +41,15 @@ struct Mission : MissionState {
     // directory), fills the record and the event tables, and returns the
     // record. On failure `missiontype` is '*' and the tables are unchanged.
     Mission *load(const char *name);
+    // The same from a mission stream already inflated into memory (what
+    // load does once the file is read).
+    Mission *loadstream(const uint8_t *bytes, size_t size);
+
+private:
+    void beginload();
+    Mission *refuse();
+    void takefixed(const MsnFixed &fixed);
+    int acceptable(const MsnFixed &fixed, int *keep) const;
 };
 
 // Turns each newline into a NUL up to the text's first NUL (never past size).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/config/dprint.h"
+#include "client/frontend/frontend.h"
 
 int argc = 0;
 char argv[maxarguments][argumentsize];
@@ -73,7 +74,9 @@ int parseoptions() {
         }
         if (std::strcmp(argv[i], "-connect") == 0) {
             std::snprintf(connecthost, 255, "%s", value);
-            // The front end opens on its network menu (a seam until the menus exist).
+            // The front end opens on its network menu, so a failed connection
+            // or Esc leads where another server can be chosen.
+            frontend.menu = menunetwork;
             std::printf("Connecting to %s\n", connecthost);
         }
         if (std::strcmp(argv[i], "-port") == 0) {

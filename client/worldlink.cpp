@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
+#include "world/missionevents.h"
 #include "world/worldstep.h"
 
 namespace {
@@ -104,7 +105,10 @@ void countfired(int secondary) {
         config.mainfired++;
 }
 
-int menuactive() { return config.menuactive != 0; }
+// Whether the open menu holds back the local pilot's exit from a level. An
+// offline mission's end does not wait for it: the campaign's missions end on
+// timed events, and the debriefing closes the menu itself.
+int menuactive() { return config.menuactive != 0 && !(currentmission && !connected); }
 
 // A map's team-7 spheres become the team after this one (the map loader
 // resolves it): the pilot's own choice, whatever the world's pilot holds now.

@@ -14,10 +14,21 @@ constexpr size_t sgzmaxbytes = 4096;
 // Writes the block through a temporary file renamed into place, so a failed
 // or interrupted save never leaves half a file. Result 1, or 0 on failure.
 int writesgz(const char *path, const uint8_t block[sgzblocksize]);
+// Where the checked fields sit in the block, and what they may hold: the
+// campaign is won or not, missions count from 1, and a negative number of
+// replacement pilots would end the campaign at the next death.
+constexpr size_t sgzdoneoffset = 0;
+constexpr size_t sgzmissionoffset = 12;
+constexpr size_t sgzreplacementsoffset = 13;
+
 // Reads the first 16 bytes of the unpacked stream into block. Result 1; 0
 // (block unchanged) when the file is missing, damaged, shorter than the
-// block or larger than sgzmaxbytes.
+// block or larger than sgzmaxbytes, or when a field holds a value outside
+// its range (see sgzblockvalid).
 int readsgz(const char *path, uint8_t block[sgzblocksize]);
+// 1 when every field of the block lies in its range: `campaigndone` 0 or 1,
+// `missionnumber` 1 or more, `replacements` 0 or more (a signed byte).
+int sgzblockvalid(const uint8_t block[sgzblocksize]);
 
 // The file name of a saved position: "<name>.SGZ" into out. 0 when the name
 // is not a bare file name of [A-Za-z0-9_.-] (neither "." nor "..") or the

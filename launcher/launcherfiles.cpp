@@ -225,6 +225,13 @@ void loadsettings()
 
 void loadlauncherconfig()
 {
+    // The record starts as the client's own does before it reads the file:
+    // without a file the launcher then has the client's missing-file record
+    // (the mouse's Y axis on pitch, the buttons and keys bound, latency 75,
+    // a host map and team play), so its first save writes what the client
+    // would. A file replaces all of it.
+    setstartupdefaults();
+    resetrunstate();
     // The reader ends every text field inside its field and puts indexes
     // back in range, so nothing below can run past a field or a list.
     if (!loadconfig(configfilename)) {
@@ -263,6 +270,7 @@ void loadlauncherconfig()
     // Read back as the byte it is stored as: a latency of 200 stays 200
     // (as a signed byte it would come back as -56, which no server takes).
     ui.latencytimer->value(static_cast<uint8_t>(config.latency));
+    heldvalue(ui.latencytimer);
     Fl_Button *mode = ui.teamplay[0];
     for (int i = 0; i < teamplayradios; i++)
         if (!strcmp(config.teamplay, teamplaykeywords[i]))
@@ -361,7 +369,7 @@ void serverdone()
 {
     copytext(config.hostmap, sizeof config.hostmap, ui.mapname->value());
     // The record keeps the low byte; it reads back as a signed byte.
-    config.latency = static_cast<int8_t>(static_cast<uint8_t>(whole(ui.latencytimer->value()) & 0xFF));
+    config.latency = static_cast<int8_t>(static_cast<uint8_t>(heldvalue(ui.latencytimer) & 0xFF));
     for (int i = 0; i < teamplayradios; i++)
         if (ui.teamplay[i]->value())
             copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
@@ -377,7 +385,9 @@ void saveandexit()
     config.volumes[2] = 100 * on(ui.cdmusic);
     savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
-    writeinifile(&s, inifilename);
+    // The player's own lines ("username", "data_path", ...) stay in the file.
+    if (!writeinifilekeeping(&s, inifilename))
+        launcheralert("Error: zorna.ini could not be written");
     movewindow(ui.configwindow, ui.mainwindow);
 }
 

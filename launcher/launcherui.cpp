@@ -173,7 +173,14 @@ Fl_Value_Slider *slider(int x, int y, int w, int h, const char *label, double va
     return s;
 }
 
-// Typed values are held to the range, like the slider's.
+void holdcb(Fl_Widget *w, void *)
+{
+    heldvalue(static_cast<Fl_Value_Input *>(w));
+}
+
+// Typed values are held to the range, like the slider's: the toolkit takes
+// any number typed, so the input puts it back in range once the typing ends
+// (Enter, or the focus leaving), and every reader takes it through heldvalue.
 Fl_Value_Input *valueinput(int x, int y, int w, int h, const char *label, double value, double lo, double hi)
 {
     Fl_Value_Input *v = new Fl_Value_Input(x, y, w, h, label);
@@ -181,6 +188,8 @@ Fl_Value_Input *valueinput(int x, int y, int w, int h, const char *label, double
     v->step(1);
     v->soft(0);
     v->value(value);
+    v->when(FL_WHEN_RELEASE | FL_WHEN_ENTER_KEY);
+    v->callback(holdcb);
     return v;
 }
 
@@ -492,4 +501,15 @@ void autocentertoggled()
     else
         ui.centerdelay->deactivate();
     ui.keyboardwindow->redraw();
+}
+
+int heldvalue(Fl_Value_Input *v)
+{
+    double held = v->clamp(v->value());
+    if (!(held >= v->minimum() && held <= v->maximum()))  // not a number
+        held = v->minimum();
+    held = static_cast<double>(static_cast<long long>(held));
+    if (held != v->value())
+        v->value(held);
+    return static_cast<int>(held);
 }

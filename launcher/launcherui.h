@@ -123,3 +123,7 @@ void fixedresolution();
 void otherresolution();
 // "Center Delay" is active exactly while "Auto Center Control" is on.
 void autocentertoggled();
+// A value input's number held to its range (the server window's ranges are
+// what the server takes: ports 1-65,535, latency 10-255 cs, 2-62 players),
+// as a whole number, and shown back in the input.
+int heldvalue(Fl_Value_Input *v);

@@ -152,10 +152,12 @@ void runclient()
 void spawnserver()
 {
     char port[16], players[16], latency[16];
-    int portnumber = static_cast<int>(ui.portnumber->value());
+    // Only values the server takes reach its command line: it would fall
+    // back to its own port or latency for the others without a word.
+    int portnumber = heldvalue(ui.portnumber);
     snprintf(port, sizeof port, "%d", portnumber);
-    snprintf(players, sizeof players, "%d", static_cast<int>(ui.maxplayers->value()));
-    snprintf(latency, sizeof latency, "%d", static_cast<int>(ui.latencytimer->value()));
+    snprintf(players, sizeof players, "%d", heldvalue(ui.maxplayers));
+    snprintf(latency, sizeof latency, "%d", heldvalue(ui.latencytimer));
     const char *teamplay = teamplaykeywords[0];
     for (int i = 0; i < teamplayradios; i++)
         if (ui.teamplay[i]->value())

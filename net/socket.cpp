@@ -496,23 +496,35 @@ int recvtcp(NetLink *c, uint8_t *buf, int length) {
     return -1;
 }
 
-int recvudp(NetLink *c, uint8_t *buf, int length, sockaddr_in *from) {
+int nextdatagram(NetLink *c, uint8_t *buf, int length, int *got, sockaddr_in *from) {
     c->udpreadable = 0;
-    if (c->udp < 0) return -1;
+    *got = 0;
+    // A link without a UDP socket (the server offered none) never receives a
+    // datagram; that is no failure of the connection.
+    if (c->udp < 0) return 0;
     sockaddr_in a{};
     socklen_t len = sizeof a;
     ssize_t r = recvfrom(c->udp, buf, size_t(length), MSG_DONTWAIT | MSG_TRUNC,
                          reinterpret_cast<sockaddr *>(&a), &len);
     if (from) *from = a;
+    if (r < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+        seterror("Error receiving datagram, errno=%s\n", errtext());
+        return -1;
+    }
     if (r > length) {
         // Larger than any message: what fitted is not the whole datagram.
         seterror("Error: datagram of %d bytes exceeds the reader's %d\n", int(r), length);
-        return 0;
+        return 1;
     }
-    if (r >= 0) return int(r);
-    if (errno == EAGAIN || errno == EINTR) return 0;
-    seterror("Error receiving datagram, errno=%s\n", errtext());
-    return -1;
+    *got = int(r);
+    return 1;
+}
+
+int recvudp(NetLink *c, uint8_t *buf, int length, sockaddr_in *from) {
+    int got = 0;
+    int r = nextdatagram(c, buf, length, &got, from);
+    return r < 0 ? -1 : got;
 }
 
 int fromudppeer(const NetLink *c, const sockaddr_in *from) {

@@ -100,9 +100,14 @@ int recvframe(NetLink *c, uint8_t *buf, int length);
 // Reads raw TCP bytes once (for unframed talk such as the status port).
 // > 0 bytes, 0 nothing waiting, -1 closed or failed.
 int recvtcp(NetLink *c, uint8_t *buf, int length);
-// Reads one datagram and its source. > 0 bytes; 0 nothing waiting or an
-// empty datagram; -1 on a failure. A UDP result never means the peer left.
+// Reads one datagram and its source. > 0 bytes; 0 nothing waiting, an
+// empty or oversized datagram, or no UDP socket at all; -1 on a failure.
+// A UDP result never means the peer left.
 int recvudp(NetLink *c, uint8_t *buf, int length, sockaddr_in *from);
+// The same for a reader that takes every waiting datagram: 1 when one was
+// taken (*got its bytes, 0 for an empty or oversized one, which carries
+// nothing), 0 when none waits (or the link has no UDP socket), -1 on a failure.
+int nextdatagram(NetLink *c, uint8_t *buf, int length, int *got, sockaddr_in *from);
 // 1 when `from` is the link's peer UDP address (address and port).
 int fromudppeer(const NetLink *c, const sockaddr_in *from);
 

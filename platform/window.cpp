@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -87,6 +88,8 @@ int windowopen(const WindowSpec& spec, int* modechanged) {
     }
     // Where the display syncs, the swap waits for it rather than tearing.
     if (context) SDL_GL_SetSwapInterval(1);
+    // Typed characters arrive as text events (the prompts, console and chat).
+    SDL_StartTextInput();
     return 1;
 }
 
@@ -117,6 +120,12 @@ int pollwindowevent(WindowEvent* event) {
             event->kind = e.type == SDL_KEYDOWN ? EventKind::keydown : EventKind::keyup;
             event->key = e.key.keysym.sym;
             event->repeat = e.key.repeat;
+            return 1;
+        case SDL_TEXTINPUT:
+            event->kind = EventKind::text;
+            static_assert(sizeof event->text >= sizeof e.text.text, "a text event fits");
+            std::memcpy(event->text, e.text.text, sizeof e.text.text);
+            event->text[sizeof event->text - 1] = 0;
             return 1;
         case SDL_MOUSEMOTION:
             event->kind = EventKind::mousemove;

@@ -7,7 +7,10 @@ namespace platform {
 
 // What the client's window procedure receives. Key codes are SDL keycodes
 // (printable keys are their lower-case ASCII code); the client maps them.
-enum class EventKind { keydown, keyup, mousemove, buttondown, buttonup, close, destroy };
+// A key that types a character also sends a text event after its key-down,
+// with the character the keyboard produced (Shift, Caps Lock and the layout
+// applied), so text entries take what the player typed, not the key's name.
+enum class EventKind { keydown, keyup, mousemove, buttondown, buttonup, close, destroy, text };
 
 struct WindowEvent {
     EventKind kind;
@@ -15,6 +18,7 @@ struct WindowEvent {
     int repeat;     // keydown: 1 when the key is held and repeating
     int button;     // buttondown, buttonup: 0 left, 1 right, 2 middle
     float x, y;     // mousemove and buttons: pointer in window coordinates
+    char text[32];  // text: the typed characters, UTF-8, NUL-terminated
 };
 
 struct WindowSpec {

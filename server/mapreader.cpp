@@ -11,86 +11,26 @@
 #include <cstring>
 #include <string>
 
+#include "formats/filename.h"
+#include "formats/mapwords.h"
 #include "server/server.h"
 
 namespace {
 
-// A word is a run of characters between white space. One longer than the
-// buffer, or holding a NUL byte, is unusable: cut or ended early it would
-// read as another word.
-struct Word {
-    char text[256];
-    int unusable;
-};
-
-int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-struct MapWords {
-    const std::string &data;
-    size_t at;
-
-    int next(Word &w) {
-        while (at < data.size() && blank(data[at])) at++;
-        if (at >= data.size()) return 0;
-        size_t n = 0;
-        w.unusable = 0;
-        while (at < data.size() && !blank(data[at])) {
-            if (data[at] == '\0') w.unusable = 1;
-            if (n + 1 < sizeof w.text)
-                w.text[n++] = data[at];
-            else
-                w.unusable = 1;
-            at++;
-        }
-        w.text[n] = '\0';
-        return 1;
-    }
-};
-
-int wholenumber(const Word &w, int32_t &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    errno = 0;
-    char *end = nullptr;
-    long v = strtol(w.text, &end, 10);
-    if (errno != 0 || end == w.text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return 0;
-    out = int32_t(v);
-    return 1;
-}
-
-int fraction(const Word &w, float &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    char *end = nullptr;
-    float v = strtof(w.text, &end);
-    if (end == w.text || *end != '\0' || !std::isfinite(v)) return 0;
-    out = v;
-    return 1;
-}
-
-int barefilename(const char *text) {
-    if (!text[0] || !strcmp(text, ".") || !strcmp(text, "..")) return 0;
-    for (const char *c = text; *c; c++) {
-        char k = *c;
-        int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||
-                 k == '.' || k == '-';
-        if (!ok) return 0;
-    }
-    return 1;
-}
-
 // One record: label, team, kind, speed divisor, radius, shape. Any kind and
 // shape; a speed factor (1 / divisor) and a radius that are usable numbers.
 int readsphere(MapWords &words, int32_t &team) {
-    Word w[6];
-    for (Word &one : w)
+    MapWord w[6];
+    for (MapWord &one : w)
         if (!words.next(one)) return 0;
     int32_t kind = 0, shape = 0;
     float divisor = 0.0f, radius = 0.0f;
     if (w[0].unusable || strlen(w[0].text) >= size_t(spherelabellength) || !barefilename(w[0].text)) return 0;
-    if (!wholenumber(w[1], team) || team < 0) return 0;
-    if (!wholenumber(w[2], kind)) return 0;
-    if (!fraction(w[3], divisor) || divisor == 0.0f || !std::isfinite(1.0f / divisor)) return 0;
-    if (!fraction(w[4], radius) || !(radius > 0.0f) || radius > maxsphereradius) return 0;
-    return wholenumber(w[5], shape);
+    if (!mapwholenumber(w[1], team) || team < 0) return 0;
+    if (!mapwholenumber(w[2], kind)) return 0;
+    if (!mapfraction(w[3], divisor) || divisor == 0.0f || !std::isfinite(1.0f / divisor)) return 0;
+    if (!mapfraction(w[4], radius) || !(radius > 0.0f) || radius > maxsphereradius) return 0;
+    return mapwholenumber(w[5], shape);
 }
 
 // Reads the whole file, bounded like the client's loader.
@@ -133,15 +73,14 @@ int parsemap() {
     }
     fclose(f);
 
-    MapWords words = {data, 0};
-    Word w;
-    int found = 0;
-    while (!found && words.next(w)) found = !w.unusable && !strcmp(w.text, "SPHERES");
+    MapWords words = {data.data(), data.size(), 0};
+    MapWord w;
+    int found = words.find("SPHERES");
     int32_t count = 0;
     int32_t teams[maxspheres];
     if (!found) {
         serverlog(1, "map %s has no SPHERES section\n", mapname);
-    } else if (!words.next(w) || !wholenumber(w, count) || count < 0 || count > maxspheres) {
+    } else if (!words.next(w) || !mapwholenumber(w, count) || count < 0 || count > maxspheres) {
         serverlog(1, "map %s: the sphere count is not a number of 0 to %d spheres, none read\n", mapname,
                   maxspheres);
         count = 0;

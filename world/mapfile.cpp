@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/mapwords.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/missionevents.h"
@@ -22,91 +23,14 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Reading words. A word is a run of characters between white space; one
-// longer than the buffer is read to its end and marked unusable, so it can
-// never be mistaken for a shorter word or spill over its field. A word that
-// holds a NUL byte is unusable too: as text it would end early and name
-// something else.
-// ---------------------------------------------------------------------------
-
-constexpr size_t wordlength = 256;  // the longest field, a label, is 253 characters
-
-struct Word {
-    char text[wordlength];
-    int unusable;  // too long for the buffer, or holding a NUL byte
-};
-
-int blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-struct MapText {
-    const char *data;
-    size_t length;
-    size_t at;
-
-    // The next word, or 0 at the end of the text.
-    int next(Word &w) {
-        while (at < length && blank(data[at])) at++;
-        if (at >= length) return 0;
-        size_t n = 0;
-        w.unusable = 0;
-        while (at < length && !blank(data[at])) {
-            if (data[at] == '\0') w.unusable = 1;
-            if (n + 1 < sizeof w.text)
-                w.text[n++] = data[at];
-            else
-                w.unusable = 1;
-            at++;
-        }
-        w.text[n] = '\0';
-        return 1;
-    }
-
-    // Reads from the start until a word equals the keyword; 1 when found,
-    // with the text positioned after it.
-    int find(const char *keyword) {
-        at = 0;
-        Word w;
-        while (next(w)) {
-            if (!w.unusable && std::strcmp(w.text, keyword) == 0) return 1;
-        }
-        return 0;
-    }
-};
-
-// A whole decimal number that fits an int32.
-int wholenumber(const Word &w, int32_t &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(w.text, &end, 10);
-    if (errno != 0 || end == w.text || *end != '\0') return 0;
-    if (v < INT32_MIN || v > INT32_MAX) return 0;
-    out = int32_t(v);
-    return 1;
-}
-
-// A finite decimal fraction.
-int fraction(const Word &w, float &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    errno = 0;
-    char *end = nullptr;
-    float v = std::strtof(w.text, &end);
-    if (end == w.text || *end != '\0' || !std::isfinite(v)) return 0;
-    out = v;
-    return 1;
-}
-
 // A coordinate or size that lies where a sphere can be.
-int mapcoordinate(const Word &w, float &out) {
-    return fraction(w, out) && std::fabs(out) <= maxmapcoordinate;
+int mapcoordinate(const MapWord &w, float &out) {
+    return mapfraction(w, out) && std::fabs(out) <= maxmapcoordinate;
 }
 
 // Reads one record of `fields` words into the array (always consuming them
 // all); 0 when the text ended before the last one.
-int readfields(MapText &t, Word *words, int fields) {
+int readfields(MapWords &t, MapWord *words, int fields) {
     for (int f = 0; f < fields; f++) {
         if (!t.next(words[f])) return 0;
     }
@@ -167,15 +91,15 @@ struct MapPlan {
 // count is not a number, or the count is negative or beyond the capacity;
 // then the section counts as empty. `capacity` < 0 accepts any count
 // (the records beyond the table are left out by the reader).
-int opensection(MapText &t, const char *keyword, int capacity, int &count) {
+int opensection(MapWords &t, const char *keyword, int capacity, int &count) {
     count = 0;
     if (!t.find(keyword)) {
         worldhooks.dprint("map: no %s section, none loaded\n", keyword);
         return 0;
     }
-    Word w;
+    MapWord w;
     int32_t n = 0;
-    if (!t.next(w) || !wholenumber(w, n) || n < 0) {
+    if (!t.next(w) || !mapwholenumber(w, n) || n < 0) {
         worldhooks.dprint("map: %s count is not a number of records, none loaded\n", keyword);
         return 0;
     }
@@ -188,42 +112,42 @@ int opensection(MapText &t, const char *keyword, int capacity, int &count) {
 }
 
 // A sphere's skin label becomes a file name: only a bare name that fits.
-int readlabel(const Word &w, char *label) {
+int readlabel(const MapWord &w, char *label) {
     if (w.unusable || std::strlen(w.text) >= size_t(spherelabellength) || !barefilename(w.text)) return 0;
     std::snprintf(label, spherelabellength, "%s", w.text);
     return 1;
 }
 
-int readsphere(MapText &t, SphereRecord &r) {
-    Word w[6];
+int readsphere(MapWords &t, SphereRecord &r) {
+    MapWord w[6];
     if (!readfields(t, w, 6)) return 0;
     if (!readlabel(w[0], r.label)) {
         worldhooks.dprint("map: sphere label is not a bare file name of at most %d characters\n",
                           spherelabellength - 1);
         return 0;
     }
-    if (!wholenumber(w[1], r.team) || r.team < 0) return 0;
+    if (!mapwholenumber(w[1], r.team) || r.team < 0) return 0;
     // Any kind: the ones the world knows change the look and the rules,
     // the others keep the sphere's colour and are drawn plainly.
-    if (!wholenumber(w[2], r.kind)) return 0;
+    if (!mapwholenumber(w[2], r.kind)) return 0;
     // The speed factor is 1 / divisor: 0 (or a divisor so small the factor
     // is not a number) would send everything in the sphere to infinity.
-    if (!fraction(w[3], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) {
+    if (!mapfraction(w[3], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) {
         worldhooks.dprint("map: sphere speed divisor %s refused\n", w[3].unusable ? "(unusable word)" : w[3].text);
         return 0;
     }
     // However small, a sphere is an arena: placement and the grids cope
     // with a shell that leaves no room.
-    if (!fraction(w[4], r.radius) || !(r.radius > 0.0f) || r.radius > maxsphereradius) {
+    if (!mapfraction(w[4], r.radius) || !(r.radius > 0.0f) || r.radius > maxsphereradius) {
         worldhooks.dprint("map: sphere radius %s refused (above 0, at most %g)\n",
                           w[4].unusable ? "(unusable word)" : w[4].text, double(maxsphereradius));
         return 0;
     }
-    return wholenumber(w[5], r.shape);
+    return mapwholenumber(w[5], r.shape);
 }
 
 // Every record must be good: other sections name spheres by number.
-void readspheres(MapText &t, MapPlan &plan) {
+void readspheres(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numspheres = 0;
     if (!opensection(t, "SPHERES", maxspheres, count)) return;
@@ -240,15 +164,15 @@ int plannedsphere(const MapPlan &plan, int32_t s) {
     return s >= 0 && s < plan.numspheres;
 }
 
-int readrock(MapText &t, const MapPlan &plan, RockRecord &r) {
-    Word w[6];
+int readrock(MapWords &t, const MapPlan &plan, RockRecord &r) {
+    MapWord w[6];
     if (!readfields(t, w, 6)) return 0;
     return mapcoordinate(w[0], r.x) && mapcoordinate(w[1], r.y) && mapcoordinate(w[2], r.z) &&
-           mapcoordinate(w[3], r.radius) && r.radius > 0.0f && wholenumber(w[4], r.sphere) &&
-           plannedsphere(plan, r.sphere) && wholenumber(w[5], r.kind);
+           mapcoordinate(w[3], r.radius) && r.radius > 0.0f && mapwholenumber(w[4], r.sphere) &&
+           plannedsphere(plan, r.sphere) && mapwholenumber(w[5], r.kind);
 }
 
-void readrocks(MapText &t, MapPlan &plan) {
+void readrocks(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numrocks = 0;
     if (!opensection(t, "ROCKS", maxrocks, count)) return;
@@ -261,17 +185,17 @@ void readrocks(MapText &t, MapPlan &plan) {
     }
 }
 
-int readtransport(MapText &t, const MapPlan &plan, int count, TransportRecord &r) {
-    Word w[8];
+int readtransport(MapWords &t, const MapPlan &plan, int count, TransportRecord &r) {
+    MapWord w[8];
     if (!readfields(t, w, 8)) return 0;
     return mapcoordinate(w[0], r.x) && mapcoordinate(w[1], r.y) && mapcoordinate(w[2], r.z) &&
-           wholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && wholenumber(w[4], r.destination) &&
-           r.destination >= 0 && r.destination < count && fraction(w[5], r.colour[0]) &&
-           fraction(w[6], r.colour[1]) && fraction(w[7], r.colour[2]);
+           mapwholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && mapwholenumber(w[4], r.destination) &&
+           r.destination >= 0 && r.destination < count && mapfraction(w[5], r.colour[0]) &&
+           mapfraction(w[6], r.colour[1]) && mapfraction(w[7], r.colour[2]);
 }
 
 // Every record must be good: gates name each other by index.
-void readtransports(MapText &t, MapPlan &plan) {
+void readtransports(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numtransports = 0;
     plan.hastransports = 0;
@@ -286,18 +210,18 @@ void readtransports(MapText &t, MapPlan &plan) {
     plan.hastransports = 1;
 }
 
-int readpowerup(MapText &t, const MapPlan &plan, PowerupRecord &r) {
-    Word w[7];
+int readpowerup(MapWords &t, const MapPlan &plan, PowerupRecord &r) {
+    MapWord w[7];
     if (!readfields(t, w, 7)) return 0;
     // Kind 0 is "none": a pickup of it would fill the inventory's empty
     // place. A fixed amount below 0 would take equipment away.
     return mapcoordinate(w[0], r.x) && mapcoordinate(w[1], r.y) && mapcoordinate(w[2], r.z) &&
-           wholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && wholenumber(w[4], r.kind) &&
-           r.kind >= kindmissile && r.kind <= kindpilot && wholenumber(w[5], r.fixedamount) &&
-           r.fixedamount >= 0 && wholenumber(w[6], r.randomrespawn);
+           mapwholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && mapwholenumber(w[4], r.kind) &&
+           r.kind >= kindmissile && r.kind <= kindpilot && mapwholenumber(w[5], r.fixedamount) &&
+           r.fixedamount >= 0 && mapwholenumber(w[6], r.randomrespawn);
 }
 
-void readpowerups(MapText &t, MapPlan &plan) {
+void readpowerups(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numpowerups = 0;
     if (!opensection(t, "POWERUPS", maxpowerups, count)) return;
@@ -310,17 +234,17 @@ void readpowerups(MapText &t, MapPlan &plan) {
     }
 }
 
-int readstartup(MapText &t, const MapPlan &plan, StartPoint &p) {
-    Word w[4];
+int readstartup(MapWords &t, const MapPlan &plan, StartPoint &p) {
+    MapWord w[4];
     if (!readfields(t, w, 4)) return 0;
     // The sphere is a float in the file: a whole number naming a sphere.
     return mapcoordinate(w[0], p.x) && mapcoordinate(w[1], p.y) && mapcoordinate(w[2], p.z) &&
-           fraction(w[3], p.sphere) && p.sphere == std::floor(p.sphere) && p.sphere >= 0.0f &&
+           mapfraction(w[3], p.sphere) && p.sphere == std::floor(p.sphere) && p.sphere >= 0.0f &&
            p.sphere < float(plan.numspheres);
 }
 
 // More points than places: the extra points are left out.
-void readstartups(MapText &t, MapPlan &plan) {
+void readstartups(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numstartups = 0;
     if (!opensection(t, "STARTUPS", -1, count)) return;
@@ -333,15 +257,15 @@ void readstartups(MapText &t, MapPlan &plan) {
     }
 }
 
-int readturret(MapText &t, const MapPlan &plan, TurretRecord &r) {
-    Word w[6];
+int readturret(MapWords &t, const MapPlan &plan, TurretRecord &r) {
+    MapWord w[6];
     if (!readfields(t, w, 6)) return 0;
     return mapcoordinate(w[0], r.x) && mapcoordinate(w[1], r.y) && mapcoordinate(w[2], r.z) &&
-           wholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && wholenumber(w[4], r.team) &&
-           validteam(r.team) && wholenumber(w[5], r.cls) && validclass(r.cls);
+           mapwholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && mapwholenumber(w[4], r.team) &&
+           validteam(r.team) && mapwholenumber(w[5], r.cls) && validclass(r.cls);
 }
 
-void readturrets(MapText &t, MapPlan &plan) {
+void readturrets(MapWords &t, MapPlan &plan) {
     int count = 0;
     plan.numturrets = 0;
     if (!opensection(t, "TURRETS", maxturrets, count)) return;
@@ -497,7 +421,7 @@ void placeflags() {
     }
 }
 
-void readplan(MapText &t, MapPlan &plan) {
+void readplan(MapWords &t, MapPlan &plan) {
     readspheres(t, plan);
     readrocks(t, plan);
     readtransports(t, plan);
@@ -543,18 +467,6 @@ int readfile(const char *path, std::string &data) {
 
 }  // namespace
 
-int barefilename(const char *text) {
-    if (!text || !text[0]) return 0;
-    if (std::strcmp(text, ".") == 0 || std::strcmp(text, "..") == 0) return 0;
-    for (const char *c = text; *c; c++) {
-        char k = *c;
-        int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||
-                 k == '.' || k == '-';
-        if (!ok) return 0;
-    }
-    return 1;
-}
-
 int mapfilename(const char *name, char *out, size_t size) {
     if (!barefilename(name) || size == 0) return 0;
     size_t n = std::strlen(name);
@@ -574,7 +486,7 @@ int loadmaptext(const char *name, const char *text, size_t length) {
     worldhooks.drawloadingbanner();
     worldhooks.dprint("loading map %s\n", name);
     std::unique_ptr<MapPlan> plan(new MapPlan());
-    MapText t = {text, length, 0};
+    MapWords t = {text, length, 0};
     readplan(t, *plan);
     applyplan(*plan);
     return 1;

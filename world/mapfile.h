@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "formats/filename.h"
 #include "world/limits.h"
 
 // Turret k takes player slot k + 2, so slots 2..62 hold at most 61.
@@ -47,6 +48,3 @@ int loadmaptext(const char *name, const char *text, size_t length);
 // a bare file name or the result would not fit.
 int mapfilename(const char *name, char *out, size_t size);
 
-// 1 when the text is a bare file name: not empty, only [A-Za-z0-9_.-], and
-// neither "." nor "..".
-int barefilename(const char *text);

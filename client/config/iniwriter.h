@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Fog accuracy as the launcher offers it; the numbers are the record's `fog`.
 enum IniFog : uint8_t { inifognone = 0, inifogpixel = 1, inifogvertex = 2 };
@@ -45,3 +46,18 @@ int formatinifile(const IniSettings *s, char *buf, int size);
 // Writes the file through a temporary file renamed over the old one, so a
 // crash never leaves half a file. 1 on success.
 int writeinifile(const IniSettings *s, const char *filename);
+
+// An old settings file larger than this is not the player's: a save that
+// would have to keep its lines is refused.
+constexpr size_t inikeptbytes = 256 * 1024;
+
+// The lines of an existing settings file that formatinifile does not write
+// (the player's own keys such as "username" or "data_path", comments), each
+// as it stands with its line end; the header, blank lines and every line
+// whose first word is one of the launcher's keys are left out. A missing
+// file keeps nothing. 0 when the file cannot be read whole.
+int keptinilines(const char *filename, std::string *kept);
+
+// Writes the launcher's entries, then the kept lines of the file it
+// replaces, so a save drops nothing the launcher does not own. 1 on success.
+int writeinifilekeeping(const IniSettings *s, const char *filename);

@@ -261,6 +261,12 @@ void setmissingfiledefaults(PilotConfig *c)
 
 void setconfigdefaults()
 {
+    setstartupdefaults();
+    readinifile();
+}
+
+void setstartupdefaults()
+{
     copytext(config.pilotname, sizeof config.pilotname, "PILOT");
     copytext(config.savename, sizeof config.savename, "save0");
     config.windowwidth = 640;
@@ -280,7 +286,6 @@ void setconfigdefaults()
     config.gl12 = 0;
     config.shamelessplug = 0;
     config.ffgain = 99;
-    readinifile();
 }
 
 int loadconfig(const char *filename)

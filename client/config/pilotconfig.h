@@ -210,6 +210,10 @@ extern const char configfilename[];  // "default.cfg"
 
 // Start-up defaults, then the settings file (`readinifile`).
 void setconfigdefaults();
+// The start-up defaults alone: the pilot's name, the window, the server
+// options (map, team play, latency 75, allocation) and the others set before
+// the settings file is first read. The launcher starts from these too.
+void setstartupdefaults();
 
 // Reads up to 1,696 bytes of the file over `config` (a short file replaces
 // only its leading bytes), then makes the record safe to use: text fields

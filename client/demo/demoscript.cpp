@@ -44,6 +44,105 @@ void padlockon(int slot) {
     if (config.padlock) p->target = slot;
 }
 
+// The four camera views, numbered as the director draws them. The three
+// outside-view flags are always set together, so at most one of them holds
+// (none: the cockpit).
+constexpr int viewcockpit = 0;
+constexpr int viewchase = 1;
+constexpr int vieworbit = 2;
+constexpr int viewflyby = 3;
+
+void setview(int view) {
+    config.chaseview = view == viewchase;
+    config.orbitview = view == vieworbit;
+    config.flybyview = view == viewflyby;
+}
+
+// The words of a script command, read into the demo's word.
+int nextword(Demo &d) { return d.scriptin.word(d.word, sizeof d.word); }
+int wordis(const Demo &d, const char *keyword) { return std::strcmp(d.word, keyword) == 0; }
+
+// After COCKPIT or CHASE: PADLOCK and a slot padlocks the target; any other
+// word leaves no padlock. 1 when PADLOCK was named, with its slot.
+int readpadlock(Demo &d, int *slot) {
+    nextword(d);
+    if (!wordis(d, "PADLOCK")) {
+        config.padlock = 0;
+        return 0;
+    }
+    nextword(d);
+    *slot = scrnumber(d.word);
+    padlockon(*slot);
+    return 1;
+}
+
+void randomchangescommand(Demo &d) {
+    nextword(d);
+    d.randomchanges = scrnumber(d.word) != 0;
+    dprint("script turned off random changes\n");
+}
+
+// ORBIT 0 is the fly-by camera on the primary pilot; ORBIT of a present
+// pilot circles that pilot; any other slot changes nothing.
+void orbitcommand(Demo &d) {
+    nextword(d);
+    int slot = scrnumber(d.word);
+    if (slot != 0 && !occupiedpilot(slot)) return;
+    hold();
+    config.padlock = 0;
+    if (slot == 0) {
+        setview(viewflyby);
+        models(myid, 1);
+        return;
+    }
+    config.spintarget = slot;
+    dprint("changed to spintarget %d\n", slot);
+    setview(vieworbit);
+    models(slot, 1);
+}
+
+void cockpitcommand(Demo &d) {
+    hold();
+    int slot = 0;
+    if (readpadlock(d, &slot))
+        dprint("got cockpit padlock %d\n", slot);
+    else
+        dprint("got cockpit no padlock\n");
+    setview(viewcockpit);
+    models(myid, 0);
+}
+
+void flybycommand() {
+    hold();
+    setview(viewflyby);
+    models(myid, 1);
+}
+
+void chasecommand(Demo &d) {
+    hold();
+    int slot = 0;
+    if (readpadlock(d, &slot))
+        dprint("got chase %d\n", slot);
+    else
+        dprint("got chase no target\n");
+    setview(viewchase);
+    models(myid, 1);
+}
+
+// The director's orbit wanders through the pilots of the primary's sphere.
+void nextorbittarget() {
+    const Player *me = pilot(myid);
+    int next = 0;
+    int from = config.spintarget >= 0 && config.spintarget < lastpilot ? config.spintarget + 1 : lastpilot + 1;
+    for (int s = from; me && s <= lastpilot; s++) {
+        if (s >= firstpilot && players[s] && players[s]->spherenum == me->spherenum) {
+            next = s;
+            break;
+        }
+    }
+    config.spintarget = next;
+}
+
 }  // namespace
 
 int Demo::readprimaryview() {
@@ -82,87 +181,24 @@ void Demo::setprimary(int slot) {
 }
 
 void Demo::scriptcommand() {
-    if (!scriptin.word(word, sizeof word)) return;
+    if (!nextword(*this)) return;
     // The tests follow one another on the word held: a COCKPIT whose next
     // word is FLYBY or CHASE runs that command as well.
-    if (std::strcmp(word, "END") == 0) {
+    if (wordis(*this, "END")) {
         dprint("got end\n");
         stop();
         return;
     }
-    if (std::strcmp(word, "RANDOM_CHANGES") == 0) {
-        scriptin.word(word, sizeof word);
-        randomchanges = scrnumber(word) != 0;
-        dprint("script turned off random changes\n");
-    }
-    if (std::strcmp(word, "PRIMARY_VIEW") == 0) {
+    if (wordis(*this, "RANDOM_CHANGES")) randomchangescommand(*this);
+    if (wordis(*this, "PRIMARY_VIEW")) {
         dprint("got change primary\n");
-        scriptin.word(word, sizeof word);
+        nextword(*this);
         setprimary(scrnumber(word));
     }
-    if (std::strcmp(word, "ORBIT") == 0) {
-        scriptin.word(word, sizeof word);
-        int slot = scrnumber(word);
-        if (slot == 0) {
-            // ORBIT 0: the fly-by camera on the primary pilot.
-            hold();
-            config.padlock = 0;
-            config.chaseview = 0;
-            config.orbitview = 0;
-            config.flybyview = 1;
-            models(myid, 1);
-        } else if (occupiedpilot(slot)) {
-            hold();
-            config.padlock = 0;
-            config.chaseview = 0;
-            config.spintarget = slot;
-            dprint("changed to spintarget %d\n", slot);
-            config.orbitview = 1;
-            config.flybyview = 0;
-            models(slot, 1);
-        }
-    }
-    if (std::strcmp(word, "COCKPIT") == 0) {
-        hold();
-        scriptin.word(word, sizeof word);
-        if (std::strcmp(word, "PADLOCK") == 0) {
-            scriptin.word(word, sizeof word);
-            int slot = scrnumber(word);
-            padlockon(slot);
-            dprint("got cockpit padlock %d\n", slot);
-        } else {
-            config.padlock = 0;
-            dprint("got cockpit no padlock\n");
-        }
-        config.chaseview = 0;
-        config.orbitview = 0;
-        config.flybyview = 0;
-        models(myid, 0);
-    }
-    if (std::strcmp(word, "FLYBY") == 0) {
-        hold();
-        config.chaseview = 0;
-        config.orbitview = 0;
-        config.flybyview = 1;
-        models(myid, 1);
-    }
-    if (std::strcmp(word, "CHASE") == 0) {
-        hold();
-        scriptin.word(word, sizeof word);
-        if (std::strcmp(word, "PADLOCK") == 0) {
-            scriptin.word(word, sizeof word);
-            int slot = scrnumber(word);
-            padlockon(slot);
-            dprint("got chase %d\n", slot);
-        } else {
-            config.padlock = 0;
-            dprint("got chase no target\n");
-        }
-        config.chaseview = 1;
-        config.orbitview = 0;
-        config.flybyview = 0;
-        models(myid, 1);
-    }
+    if (wordis(*this, "ORBIT")) orbitcommand(*this);
+    if (wordis(*this, "COCKPIT")) cockpitcommand(*this);
+    if (wordis(*this, "FLYBY")) flybycommand();
+    if (wordis(*this, "CHASE")) chasecommand(*this);
 }
 
 void Demo::directcamera() {
@@ -172,46 +208,13 @@ void Demo::directcamera() {
     int mode = zrand() & 3;
     int k = zrand() % 63;
     for (int i = 0; i < k; i++) {
-        if (mode == 0 || mode == 1) {
+        if (mode == viewcockpit || mode == viewchase)
             demotargetnext();
-        } else if (mode == 2) {
-            // The orbit wanders through the pilots of the primary's sphere.
-            const Player *me = pilot(myid);
-            int next = 0;
-            int from = config.spintarget >= 0 && config.spintarget < lastpilot ? config.spintarget + 1 : lastpilot + 1;
-            for (int s = from; me && s <= lastpilot; s++) {
-                if (s >= firstpilot && players[s] && players[s]->spherenum == me->spherenum) {
-                    next = s;
-                    break;
-                }
-            }
-            config.spintarget = next;
-        }
+        else if (mode == vieworbit)
+            nextorbittarget();
     }
-    switch (mode) {
-    case 0:
-        config.chaseview = 0;
-        config.flybyview = 0;
-        config.orbitview = 0;
-        break;
-    case 1:
-        config.chaseview = 1;
-        config.flybyview = 0;
-        config.orbitview = 0;
-        break;
-    case 2:
-        config.orbitview = 1;
-        config.chaseview = 0;
-        config.flybyview = 0;
-        config.padlock = 0;
-        models(config.spintarget, 1);
-        break;
-    default:
-        config.flybyview = 1;
-        config.chaseview = 0;
-        config.orbitview = 0;
-        config.padlock = 0;
-        break;
-    }
+    setview(mode);
+    if (mode == vieworbit || mode == viewflyby) config.padlock = 0;
+    if (mode == vieworbit) models(config.spintarget, 1);
     models(myid, outside());
 }

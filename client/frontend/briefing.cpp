@@ -13,6 +13,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
 #include "client/frontend/frontend.h"
+#include "client/frontend/menupictures.h"
 #include "client/input.h"
 #include "client/mission.h"
 #include "client/media/movie.h"
@@ -241,6 +242,11 @@ void drawbriefing(FrontEnd &f) {
     text(240, 170, fonthelvetica10, "SCORE:");
     number(300, 170, config.totalscore);
     buttons(1);
+    // A refused deployment says why between the two buttons.
+    if (f.statustext[0] && gametime - f.statustime < statusshowtime) {
+        glColor3f(f.statuscolour[0], f.statuscolour[1], f.statuscolour[2]);
+        text(320.0f - float(textwidth(fonthelvetica12, f.statustext)) / 2.0f, 14, fonthelvetica12, f.statustext);
+    }
     turningmodel(vehicleclasses[config.vehicle % flyablevehicles].model,
                  slotname(config.team < teamtexturecount ? config.team : 0));
     finishframe(f);
@@ -286,6 +292,8 @@ void afterdebrief(FrontEnd &f) {
 
 }  // namespace
 
+void FrontEnd::dropmission() { releasemission(*this); }
+
 void FrontEnd::briefing() {
     config.demorecording = 0;
     releasemission(*this);
@@ -311,11 +319,16 @@ void FrontEnd::briefing() {
 }
 
 void FrontEnd::deploy() {
-    modalscreen = 0;
     wrapvehicle(*this);
+    // A map that does not load changes nothing of the world: the pilot stays
+    // on the briefing, told why, rather than flying the last arena.
+    if (!loadmap(mission->mapfile)) {
+        setstatus("Mission load failed", 1.0f, 0.0f, 0.0f);
+        return;
+    }
+    modalscreen = 0;
     std::snprintf(config.world, sizeof config.world, "%s", missionname);
     std::snprintf(config.hostmap, sizeof config.hostmap, "%s", mission->mapfile);
-    loadmap(mission->mapfile);
     for (int slot = firstpilot; slot <= lastpilot; slot++) {
         positions[playerentry(slot)].state = stateabsent;
         if (players[slot]) removeplayer(slot);
@@ -430,6 +443,15 @@ void FrontEnd::debrief(int success) {
         config.campaigndone = 1;
         if (playmusic) playmusic(4, 1);
         endcrawl = 1;
+        // Three blank frames, then the crawl runs in its letterbox.
+        for (int i = 0; i < 3; i++) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!modalframehook) {
+                readinput();
+                flipscreen();
+            }
+        }
+        scissorletterbox();
         config.consoleactive = 0;
     }
     releasemission(*this);

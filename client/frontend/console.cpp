@@ -25,9 +25,6 @@ constexpr int inputline = consolelinecount - 1;
 
 const char *const teamnames[teamcount] = {"neutral", "Romeo", "Bravo", "Gulf", "Mike", "Yankee", "Charlie"};
 
-// The console key, the ninth key binding (a backquote unless rebound).
-int consolekeycharacter() { return config.keys[8] ? (unsigned char)config.keys[8] : '`'; }
-
 void putcursor(char *line, int at, int size) {
     if (at < 0 || at > size - 2) return;
     line[at] = '_';
@@ -36,12 +33,14 @@ void putcursor(char *line, int at, int size) {
 
 void ffgain(FrontEnd &f) {
     const char *w = f.nextword();
-    int n = std::atoi(w);
-    if (n >= 0 && n <= 100) {
-        config.ffgain = n;
-        std::snprintf(f.consolemessage, sizeof f.consolemessage, "Force feedback gain set to %d/100", n);
+    // A typed word: only a whole number in range sets the gain.
+    char *end = nullptr;
+    long n = *w ? std::strtol(w, &end, 10) : -1;
+    if (end && *end == 0 && n >= 0 && n <= 100) {
+        config.ffgain = int(n);
+        std::snprintf(f.consolemessage, sizeof f.consolemessage, "Force feedback gain set to %ld/100", n);
         f.consoleprint(f.consolemessage);
-        worldhooks.ffsetgain(0, n);
+        worldhooks.ffsetgain(0, int(n));
     } else {
         f.consoleprint("Error: gain values must be between 0 and 100");
     }
@@ -109,7 +108,7 @@ void FrontEnd::consolecommand() {
 }
 
 void FrontEnd::consolekey(int character) {
-    if (character == consolekeycharacter()) {
+    if (isconsolekey(character)) {
         config.consoleactive = 1 - config.consoleactive;
         return;
     }
@@ -180,13 +179,13 @@ void FrontEnd::drawconsole() {
     glEnable(GL_TEXTURE_2D);
 }
 
+// The chat prompt in the HUD's flat pass: white, centred, the line being
+// typed under its heading.
 void FrontEnd::drawchatline() {
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glRasterPos2f(60, 175);
-    drawtext(fonthelvetica12, config.chatmode == 1 ? "Message to team:" : "Message to all:");
+    const char *heading = config.chatmode == 1 ? "Message to team:" : "Message to all:";
     glColor3f(1, 1, 1);
-    glRasterPos2f(60, 160);
+    glRasterPos2f(float(320 - textwidth(fonthelvetica12, heading) / 2), 435);
+    drawtext(fonthelvetica12, heading);
+    glRasterPos2f(float(320 - textwidth(fonthelvetica12, chatline) / 2), 420);
     drawtext(fonthelvetica12, chatline);
-    glEnable(GL_TEXTURE_2D);
 }

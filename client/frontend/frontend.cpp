@@ -24,6 +24,8 @@
 #include "world/player.h"
 #include "world/random.h"
 #include "world/tables.h"
+#include "world/vehicles.h"
+#include "world/worldstep.h"
 
 extern char **environ;
 
@@ -54,9 +56,8 @@ void gotomenu(FrontEnd &f, int menu) {
     f.loadmenu();
 }
 
-// Menu 1 item 1: the attract demos stop and the campaign menu opens for the
-// first pilot present.
-void opencampaign(FrontEnd &f) {
+// Play starts: the attract demos stop, and the first pilot present is ours.
+void stopattract() {
     // Closed properly, so a later recording's end replays it, not the attract demo.
     demo.endattract();
     for (int slot = firstpilot; slot <= lastpilot; slot++)
@@ -64,6 +65,11 @@ void opencampaign(FrontEnd &f) {
             myid = int8_t(slot);
             break;
         }
+}
+
+// Menu 1 item 1: the campaign menu, the attract demo stopped.
+void opencampaign(FrontEnd &f) {
+    stopattract();
     gotomenu(f, 6);
 }
 
@@ -207,11 +213,60 @@ void runmenu6(FrontEnd &f, int item) {
     }
 }
 
-// The new-game menu: fly at once in the start world, or go where a game begins.
+// Computer pilots who fight the local battle, and the classes they fly.
+constexpr int localbattlepilots = 6;
+
+// The local battle: the start map, the pilot's chosen craft and team, and
+// computer pilots of the other teams, in the free game.
+void buildlocalbattle() {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        positions[playerentry(slot)].state = stateabsent;
+        if (players[slot]) removeplayer(slot);
+    }
+    teammode = modefree;
+    loadmap(startmapname);
+    int slot = addplayer(config.vehicle, 1);
+    if (!slot) return;
+    config.viewslot = myid;
+    Player *me = players[slot];
+    me->setname(config.pilotname);
+    me->setteam(config.team);
+    me->respawn();
+    for (int i = 0; i < localbattlepilots; i++) {
+        int cls = i % flyablevehicles;
+        int other = addplayer(cls, 0);
+        if (!other) break;
+        Player *p = players[other];
+        char name[32];
+        std::snprintf(name, sizeof name, "%s-%d", vehicleclasses[cls].shortname, other);
+        p->setname(name);
+        // The six teams other than the pilot's, in turn (0 is neutral).
+        int team = 1 + i % (teamcount - 1);
+        if (team == config.team) team = team % (teamcount - 1) + 1;
+        p->setteam(team);
+        p->respawn();
+    }
+}
+
+// NEW GAME, FLY NOW: the attract demo stops as for the campaign, and the
+// pilot flies at once. Online the game already running is rejoined.
+void flynow(FrontEnd &f) {
+    if (!connected) {
+        stopattract();
+        f.dropmission();
+        buildlocalbattle();
+    }
+    enterflight();
+}
+
+// The new-game menu: fly at once in a local battle, or go where a game begins.
 void runmenu7(FrontEnd &f, int item) {
     switch (item) {
-    case 0: enterflight(); break;
-    case 1: newcampaign(f); break;
+    case 0: flynow(f); break;
+    case 1:
+        stopattract();
+        newcampaign(f);
+        break;
     case 2:
         gotomenu(f, 5);
         showserverline(f);
@@ -370,7 +425,15 @@ void FrontEnd::togglemenu() {
     if (modalscreen) return;
     config.menuactive = !config.menuactive;
     config.paused = config.menuactive && !connected;
-    if (config.menuactive) loadmenu();
+    if (config.menuactive) {
+        // The menu screen is whole, even over the closing crawl.
+        scissoroff();
+        loadmenu();
+    } else {
+        scissoroff();
+        if (endcrawl) scissorletterbox();
+        menuinput = 1;
+    }
 }
 
 void FrontEnd::menumove(int step) {
@@ -405,11 +468,14 @@ void FrontEnd::typed(int character) {
         if (promptactive) promptdone(character);
         return;
     }
-    if (config.chatmode) {
-        chatkey(character);
+    // The chat line takes the character and handling goes on: the console,
+    // when open, takes it too, and the console key still opens the console.
+    if (config.chatmode) chatkey(character);
+    if (config.consoleactive) {
+        consolekey(character);
         return;
     }
-    if (config.consoleactive) consolekey(character);
+    if (config.chatmode && isconsolekey(character)) config.consoleactive = 1;
 }
 
 void openconsole() {
@@ -446,6 +512,9 @@ namespace {
 void statusseam(const char *text, float red, float green, float blue) { frontend.setstatus(text, red, green, blue); }
 void menuinputseam() { frontend.menuinput = 1; }
 void rundebrief(int success) {
+    // A mission that ends while the menu is open closes it first.
+    config.menuactive = 0;
+    frontend.promptactive = 0;
     frontend.menuinput = 1;
     frontend.debrief(success);
 }

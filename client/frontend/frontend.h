@@ -86,6 +86,8 @@ struct FrontEnd {
     void scrollpicture(const char *file);
     void stepslideshow();
     void modalclick();
+    // Releases the loaded mission, if any.
+    void dropmission();
 };
 
 extern FrontEnd frontend;
@@ -132,6 +134,10 @@ void openconsole();
 void openchat(int mode);
 // The window's key code for the front end: 1 when the front end took it.
 int frontendkey(int key);
+// The characters a key typed (UTF-8 from the window), for the open entry.
+void frontendtext(const char *text);
+// Whether a typed character is the console key (the ninth key binding).
+int isconsolekey(int character);
 // In flight: the console box while it is open and the chat line while one
 // is typed, over the finished frame.
 void drawflightoverlays();

@@ -3,6 +3,21 @@
 
 constexpr int menucount = 8;            // menus 0..7 have item tables
 constexpr int menuitemsmax = 6;
+// The menus by number, and the items whose prompts complete in a table.
+constexpr int menumain = 1;
+constexpr int menunetwork = 2;
+constexpr int menupilot = 3;
+constexpr int menuserver = 5;
+constexpr int menucampaign = 6;
+constexpr int menunewgame = 7;
+constexpr int itemconnect = 0, itemobserve = 1, itemport = 4;  // network menu
+constexpr int itempilotname = 0;                               // pilot menu
+constexpr int itemservermap = 1, itemlatency = 3;              // server menu
+constexpr int itemsave = 2, itemload = 3, itemmissionname = 4; // campaign menu
+// What a typed number may be: the game port, and the server's update
+// interval that fits both the settings' signed byte and the server's 1-255.
+constexpr long portmin = 1, portmax = 65535;
+constexpr long latencymin = 1, latencymax = 127;
 constexpr int menubriefing = 16;        // the modal screens' menu numbers
 constexpr int menudebriefsuccess = 17;
 constexpr int menudebrieffailure = 18;

@@ -6,6 +6,7 @@
 #include <FTGL/ftgl.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
@@ -87,17 +88,33 @@ void vehiclepanel() {
     bar(545, 399, v.yawrate * 4.0f);
 }
 
+float statuswidth(const char *text) {
+    return robotypefont ? robotypefont->Advance(text) : float(textwidth(fonthelvetica12, text));
+}
+
+// The status line, centred at y 375. GL drops a whole string whose raster
+// position lies off the screen, so a line wider than the screen starts
+// inside its left edge and is cut at its right edge.
 void statusline(const FrontEnd &f) {
     if (gametime - f.statustime >= statusshowtime || !f.statustext[0]) return;
+    constexpr float margin = 4.0f, screenwidth = 640.0f;
+    char shown[statustextsize];
+    std::snprintf(shown, sizeof shown, "%s", f.statustext);
+    size_t n = std::strlen(shown);
+    float w = statuswidth(shown);
+    while (n > 0 && w > screenwidth - 2 * margin) {
+        shown[--n] = 0;
+        w = statuswidth(shown);
+    }
+    float x = screenwidth / 2 - w / 2;
+    if (x < margin) x = margin;
     glDisable(GL_TEXTURE_2D);
     glColor3f(f.statuscolour[0], f.statuscolour[1], f.statuscolour[2]);
-    if (robotypefont) {
-        float w = robotypefont->Advance(f.statustext);
-        glRasterPos2f(320.0f - w / 2.0f, 375);
-        robotypefont->Render(f.statustext);
-    } else {
-        centred(375, fonthelvetica12, f.statustext);
-    }
+    glRasterPos2f(float(int(x)), 375);
+    if (robotypefont)
+        robotypefont->Render(shown);
+    else
+        drawtext(fonthelvetica12, shown);
 }
 
 void scenepass() {
@@ -308,10 +325,12 @@ void FrontEnd::drawframe() {
 }
 
 void drawflightoverlays() {
-    if (!(config.consoleactive && !endcrawl) && !config.chatmode) return;
+    if (!(config.consoleactive && !endcrawl) && !(config.chatmode && !endcrawl)) return;
     flatpass();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    if (config.chatmode && !endcrawl) frontend.drawchatline();
     if (config.consoleactive && !endcrawl) frontend.drawconsole();
-    if (config.chatmode) frontend.drawchatline();
+    glEnable(GL_TEXTURE_2D);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/config/pilotconfig.h"
 #include "client/frontend/frontendlimits.h"
 #include "client/render/texture.h"
 #include "formats/bytereader.h"
@@ -104,4 +105,15 @@ void closestrip() {
 uint32_t menutexturename() { return textures[fronttexture] ? textures[fronttexture]->name : 0; }
 uint32_t platformtexturename() { return textures[introtexture] ? textures[introtexture]->name : 0; }
 const uint8_t *menupicturepixels() { return menupixels; }
-void scissoroff() { glDisable(GL_SCISSOR_TEST); }
+void scissoroff() {
+    glScissor(0, 0, config.windowwidth, config.windowheight);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void scissorletterbox() {
+    // Whole fifths of twelve: 0.2083 * 480 in floating point falls a hair
+    // short of the 100 that 5/24 of 480 is.
+    int h = config.windowheight;
+    glScissor(0, h * 5 / 24, config.windowwidth, h - h * 5 / 12);
+    glEnable(GL_SCISSOR_TEST);
+}

@@ -24,5 +24,9 @@ uint32_t platformtexturename();
 // The menu picture's pixels as uploaded (256 x 256 RGB, rows from the
 // bottom), for the tests.
 const uint8_t *menupicturepixels();
-// The scissor test off (the closing crawl switches it on).
+// The scissor test off, its box the whole window (the closing crawl
+// switches it on).
 void scissoroff();
+// The closing crawl's letterbox: the band between the lower 5/24 and the
+// upper 5/24 of the window, the scissor test on.
+void scissorletterbox();

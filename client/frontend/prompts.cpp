@@ -1,5 +1,6 @@
 // The front end's one-line text prompts, their completions, and the saved
 // campaign positions (".SGZ").
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,27 +142,65 @@ void connectto(FrontEnd &f, const char *input, int observe) {
         me->respawn();
 }
 
-void complete(FrontEnd &f, const char *input) {
-    char text[statustextsize];
-    switch (f.menu * 10 + f.menuitem) {
-    case 30: setname(f, input); break;
-    case 53:
-        config.latency = int8_t(std::atoi(input));
-        serverlinestatus(f);
-        break;
-    case 51: setmap(f, input); break;
-    case 64: flymission(f, input); break;
-    case 63: loadposition(f, input); break;
-    case 62: saveposition(f, input); break;
-    case 24:
-        serverport = std::atoi(input);
-        std::snprintf(text, sizeof text, "Set port to %d", serverport);
-        f.setstatus(text, 0.0f, 0.0f, 1.0f);
-        break;
-    case 20: connectto(f, input, 0); break;
-    case 21: connectto(f, input, 1); break;
-    default: break;
+// A typed decimal number, whole and within [lo, hi]; anything else is refused.
+int readnumber(const char *text, long lo, long hi, long *out) {
+    if (!text || !*text) return 0;
+    char *end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != 0 || v < lo || v > hi) return 0;
+    *out = v;
+    return 1;
+}
+
+void setlatency(FrontEnd &f, const char *input) {
+    long v = 0;
+    if (!readnumber(input, latencymin, latencymax, &v)) {
+        char text[statustextsize];
+        std::snprintf(text, sizeof text, "Error: the frequency is a number from %ld to %ld", latencymin, latencymax);
+        f.setstatus(text, 1.0f, 0.0f, 0.0f);
+        return;
     }
+    config.latency = int8_t(v);
+    serverlinestatus(f);
+}
+
+void setport(FrontEnd &f, const char *input) {
+    long v = 0;
+    char text[statustextsize];
+    if (!readnumber(input, portmin, portmax, &v)) {
+        std::snprintf(text, sizeof text, "Error: the port is a number from %ld to %ld", portmin, portmax);
+        f.setstatus(text, 1.0f, 0.0f, 0.0f);
+        return;
+    }
+    serverport = int(v);
+    std::snprintf(text, sizeof text, "Set port to %d", serverport);
+    f.setstatus(text, 0.0f, 0.0f, 1.0f);
+}
+
+void connect(FrontEnd &f, const char *input) { connectto(f, input, 0); }
+void observe(FrontEnd &f, const char *input) { connectto(f, input, 1); }
+
+// Which prompt the menu and item opened, and what Enter does with its line.
+struct Completion {
+    int menu, item;
+    void (*run)(FrontEnd &f, const char *input);
+};
+
+const Completion completions[] = {
+    {menupilot, itempilotname, setname},     {menuserver, itemlatency, setlatency},
+    {menuserver, itemservermap, setmap},     {menucampaign, itemmissionname, flymission},
+    {menucampaign, itemload, loadposition},  {menucampaign, itemsave, saveposition},
+    {menunetwork, itemport, setport},        {menunetwork, itemconnect, connect},
+    {menunetwork, itemobserve, observe},
+};
+
+void complete(FrontEnd &f, const char *input) {
+    for (const Completion &c : completions)
+        if (c.menu == f.menu && c.item == f.menuitem) {
+            c.run(f, input);
+            return;
+        }
 }
 
 void putcursor(FrontEnd &f) {
@@ -210,9 +249,11 @@ void FrontEnd::promptdone(int character) {
         putcursor(*this);
         return;
     }
-    if (character == '`') return;  // the console key
+    // The console key is ignored; a letter bound to it is lower case here
+    // and types as any letter.
+    if (!(character >= 'a' && character <= 'z') && isconsolekey(character)) return;
     if (promptcursor >= promptmax || promptcursor < 0) return;
-    int digitsonly = menu == 2 && menuitem == 4;
+    int digitsonly = menu == menunetwork && menuitem == itemport;
     int ok = digitsonly ? character >= '0' && character <= '9' : character >= 33 && character <= 122;
     if (!ok || promptline < 0 || promptline >= promptlinecount || promptcursor > promptlinesize - 3) return;
     promptlines[promptline][promptcursor] = char(character);

@@ -519,6 +519,7 @@ void drawcockpithud(Player &me) {
     glDisable(GL_TEXTURE_2D);
     std::snprintf(me.thrusttext, sizeof me.thrusttext, "%2.2f MN", double(me.thrust));
     std::snprintf(me.energytext, sizeof me.energytext, "%3.0f GJ", double(me.energy));
+    if (config.chatmode && !endcrawl) frontend.drawchatline();
     messageline(hudline, hudtime, 450);
     messageline(hudline2, hudtime2, 465);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -530,6 +531,7 @@ void drawcockpithud(Player &me) {
     if (!endcrawl) {
         score(me);
         if (frontend.keymenulevel != 0.0f) drawkeyhelp();
+        if (config.consoleactive) frontend.drawconsole();
         if (config.scoreboardshown) drawscores();
     }
     flash();

@@ -83,16 +83,20 @@ int blindsphere() {
     return loadedsphere(myspherenum) && spheres[myspherenum]->kind == sphereblue;
 }
 
+void localmodels(int exterior) {
+    Player *me = localpilot();
+    if (me) me->selectmodels(uint8_t(exterior));
+}
+
+// The cockpit views. Back in the cockpit from the chase view, the pilot sees
+// the cockpit model set again, not the hull seen from outside.
 void lookahead(int pitch, int heading) {
+    int wasoutside = config.chaseview;
     config.chaseview = 0;
     config.virtualcockpit = 0;
     config.viewpitch = pitch;
     config.viewheading = heading;
-}
-
-void localmodels(int exterior) {
-    Player *me = localpilot();
-    if (me) me->selectmodels(uint8_t(exterior));
+    if (wasoutside && !config.flybyview && !config.orbitview) localmodels(0);
 }
 
 // The fixed character keys (views, throttle, steering modes, chat).

@@ -486,11 +486,11 @@ int applyscore(int sender, int kills, int deaths, float score) {
     return 1;
 }
 
-int applyportsync(int count, const float (*vectors)[6]) {
-    if (count < 0 || count > numtransports) return 0;
+int applyportsync(int first, int count, const float (*vectors)[6]) {
+    if (first < 0 || count < 0 || first + count > numtransports) return 0;
     for (int i = 0; i < count; i++)
-        if (!transports[i] || !finitevector(vectors[i]) || !finitevector(vectors[i] + 3)) return 0;
-    for (int i = 0; i < count; i++) setframe(*transports[i], vectors[i], vectors[i] + 3);
+        if (!transports[first + i] || !finitevector(vectors[i]) || !finitevector(vectors[i] + 3)) return 0;
+    for (int i = 0; i < count; i++) setframe(*transports[first + i], vectors[i], vectors[i] + 3);
     return 1;
 }
 

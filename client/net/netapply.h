@@ -82,7 +82,8 @@ struct RemoteShip {
 // 1 applied, 0 refused, -1 dropped as late or repeated.
 int applyshipstate(const RemoteShip &s);
 int applyscore(int sender, int kills, int deaths, float score);
-int applyportsync(int count, const float (*vectors)[6]);
+// count gates from gate `first` (a map's gates can take several messages).
+int applyportsync(int first, int count, const float (*vectors)[6]);
 int applytalk(int sender, const char *text);
 
 // Sequence a is newer than b, counted modulo 2^16 (so the numbers keep

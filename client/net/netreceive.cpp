@@ -1,7 +1,9 @@
-// The client's only reader of the network: at most one TCP message and one
-// UDP datagram per frame. Every message is checked against its layout, its
-// sender and its indexes before the apply layer turns it into world
-// operations; a message that fails changes nothing.
+// The client's only reader of the network: each frame one TCP message, then
+// every datagram that waits (in arrival order, at most netdatagramsperframe).
+// Every message is checked against its layout, its sender and its indexes;
+// a small decoder per message type reads its words into a record on the
+// stack, and the apply layer turns the record into world operations. A
+// message that fails changes nothing.
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,8 @@
 
 namespace {
 
+// --- Reading words ---
+
 void readvector3(NetMessage &m, float *v) {
     for (int i = 0; i < 3; i++) v[i] = m.readfloat();
 }
@@ -22,47 +26,348 @@ void readvector3(NetMessage &m, float *v) {
 // Words of the received message that are wholly present.
 int wordsreceived(const NetMessage &m) { return m.length >= 4 ? (m.length - 4) / 4 : 0; }
 
+// A word that carries a count or a time as a float; 0 when it cannot be one.
+int readint(NetMessage &m, int lo, int hi, int *out) { return floattoint(m.readfloat(), lo, hi, out); }
+
 // The messages that prove the server is still there.
 void heard() { config.lastheard = gametime; }
 
 int recording() { return config.demorecording != 0; }
+
+// --- Decoders: words into records, 1 when every word was there and fit ---
+
+struct FlagDrop {
+    float position[3];
+    float forward[3];
+    float speed;
+};
+
+int decodeflagdrop(NetMessage &m, FlagDrop &f) {
+    readvector3(m, f.position);
+    readvector3(m, f.forward);
+    f.speed = m.readfloat();
+    return !m.error;
+}
+
+// The power-ups from index 0; the times move from the sender's clock to ours.
+int decodepupsync(NetMessage &m, int count, PowerupSync *records) {
+    if (count > numpowerups) return 0;
+    int now = 0;
+    if (!readint(m, -netclockrange, netclockrange, &now)) return 0;
+    for (int i = 0; i < count; i++) {
+        PowerupSync &r = records[i];
+        readvector3(m, r.position);
+        int placed = 0;
+        if (!readint(m, -netclockrange, netclockrange, &placed) || !readint(m, 0, netclockrange, &r.delay) ||
+            !readint(m, 0, netclockrange, &r.amount))
+            return 0;
+        r.placed = placed - now + gametime;
+    }
+    return !m.error;
+}
+
+// Damage and carrier pairs of flags 1-6 in words 1-3, then `loose` entries.
+// An entry whose number names no flag is only its number word.
+int decodeflagsync(NetMessage &m, int loose, int it, FlagSync &s) {
+    std::memset(&s, 0, sizeof s);
+    s.it = it;
+    const uint8_t *pairs = m.data + 4;
+    for (int f = 1; f < numflags; f++) {
+        s.damage[f] = int8_t(pairs[2 * (f - 1)]);
+        s.carrier[f] = pairs[2 * (f - 1) + 1];
+    }
+    m.readindex = 4;
+    for (int i = 0; i < loose; i++) {
+        int number = 0;
+        if (!readint(m, -255, 255, &number)) return 0;
+        if (number < 1 || number >= numflags) continue;
+        // Six flags can be loose at most; more entries are a hostile list.
+        if (s.numloose >= numflags - 1) return 0;
+        LooseFlag &l = s.loose[s.numloose++];
+        l.number = number;
+        readvector3(m, l.position);
+        l.speed = m.readfloat();
+        if (l.speed > 0.0f) readvector3(m, l.forward);
+    }
+    return !m.error;
+}
+
+struct MissileSalvo {
+    float up[3];
+    float position[3];
+    float speed;
+    int count;
+    float forwards[netmissilesalvo][3];
+};
+
+// The salvo is as long as the datagram: each launched missile adds one
+// forward vector after the seven words of the last one launched.
+int decodemissile(NetMessage &m, MissileSalvo &s) {
+    readvector3(m, s.up);
+    readvector3(m, s.position);
+    s.speed = m.readfloat();
+    s.count = (wordsreceived(m) - 7) / 3;
+    if (s.count > netmissilesalvo) s.count = netmissilesalvo;
+    if (s.count < 0) s.count = 0;
+    for (int i = 0; i < s.count; i++) readvector3(m, s.forwards[i]);
+    return !m.error;
+}
+
+struct ShipFrame {
+    float position[3];
+    float forward[3];
+    float up[3];
+};
+
+int decodeautocannon(NetMessage &m, ShipFrame &f) {
+    readvector3(m, f.position);
+    readvector3(m, f.forward);
+    readvector3(m, f.up);
+    return !m.error;
+}
+
+// The gates of one portsync, from gate `first`; a map can have more gates
+// than one message holds, so the netmaster sends them in pieces.
+struct GateSync {
+    int first;
+    int count;
+    float vectors[maxtransports][6];
+};
+
+int decodeportsync(NetMessage &m, int first, int count, GateSync &g) {
+    if (first + count > numtransports) return 0;
+    g.first = first;
+    g.count = count;
+    for (int i = 0; i < count; i++)
+        for (int k = 0; k < 6; k++) g.vectors[i][k] = m.readfloat();
+    return !m.error;
+}
+
+RemoteShip remoteship(int sender, const ShipState &s) {
+    RemoteShip r;
+    r.sender = sender;
+    r.sequence = s.sequence;
+    std::memcpy(r.controls, s.controls, sizeof r.controls);
+    std::memcpy(r.position, s.position, sizeof r.position);
+    std::memcpy(r.forward, s.forward, sizeof r.forward);
+    std::memcpy(r.up, s.up, sizeof r.up);
+    std::memcpy(r.motion, s.motion, sizeof r.motion);
+    r.speed = s.speed;
+    r.sphere = s.spherenum;
+    r.energy = s.energy;
+    r.team = s.team;
+    return r;
+}
+
+// --- TCP handlers: one per message type, 1 when the message was taken ---
+
+int takejoin(NetSession &n, const NetMessage &m) {
+    int sender = m.sender();
+    JoinMessage j;
+    if (!decodejoin(m.data, m.length, j) || !applyjoin(sender, j.shiptype, j.team, j.name)) return 0;
+    n.setstatus("Tavik/Net: Player %s joined the game", players[sender]->name);
+    heard();
+    if (recording()) netrecorder.recordjoin(sender);
+    return 1;
+}
+
+int takedestroyed(NetSession &n, const NetMessage &m) {
+    dprint("AAAAgot destroyed packet\n");
+    heard();
+    return n.joined && applydestroyed(m.sender(), m.arg1());
+}
+
+int takeleftgame(NetSession &n, const NetMessage &m) { return n.joined && applyleftgame(m.sender()); }
+
+int takenamechange(const NetMessage &m) {
+    int sender = m.sender();
+    char name[nettextsize];
+    if (!readtext(m.data, m.length, 2, name, sizeof name) || !applynamechange(sender, name)) return 0;
+    if (recording()) netrecorder.recordnamechange(sender, players[sender]->name);
+    return 1;
+}
+
+int taketeleport(NetSession &n, const NetMessage &m) {
+    return n.joined && applyteleport(m.sender(), m.arg1(), m.arg2());
+}
+
+int takeflagcapture(NetSession &n, const NetMessage &m) {
+    return n.joined && applyflagcapture(m.arg1(), m.sender());
+}
+
+int takeflagdrop(NetSession &n, NetMessage &m) {
+    FlagDrop f;
+    return decodeflagdrop(m, f) && n.joined && applyflagdrop(m.arg1(), f.position, f.forward, f.speed);
+}
+
+// The server names this client netmaster; the broadcasts start from now.
+int takenetmaster() {
+    netmaster = myid;
+    lastpupsync = lastflagsync = gametime;
+    return 1;
+}
+
+int takepupgrab(NetSession &n, const NetMessage &m) { return n.joined && applypupgrab(m.arg1()); }
+
+int taketeamchange(NetSession &n, const NetMessage &m) {
+    dprint("got change packet\n");
+    if (!n.joined || !applyteamchange(m.sender(), m.arg1())) return 0;
+    dprint("GOT TEAM CHANGE DAMMIT id=%d newteam=%d\n", m.sender(), m.arg1());
+    return 1;
+}
+
+int takebasedamage(const NetMessage &m) { return applybasedamage(m.arg1(), int8_t(m.arg2())); }
+
+int takeendcombat() {
+    dprint("Tavik/net: got between levels call\n");
+    return applyendcombat();
+}
+
+int takecontinuecombat(NetSession &n) {
+    n.newlevel();
+    return 1;
+}
+
+// Syncs that arrive before the welcome's world is built are not ours to apply.
+int takepupsync(NetSession &n, NetMessage &m) {
+    if (!n.joined) return 1;
+    PowerupSync records[maxpowerups];
+    int count = m.arg1();
+    return decodepupsync(m, count, records) && applypupsync(m.arg2(), count, records);
+}
+
+int takeflagsync(NetSession &n, NetMessage &m) {
+    if (!n.joined) return 1;
+    FlagSync s;
+    return decodeflagsync(m, m.arg1(), m.arg2(), s) && applyflagsync(s);
+}
+
+// --- UDP handlers ---
+
+int takemissile(NetSession &n, NetMessage &m) {
+    heard();
+    MissileSalvo s;
+    return decodemissile(m, s) && n.joined &&
+           applymissile(m.sender(), m.arg1(), s.count, s.forwards, s.up, s.position, s.speed);
+}
+
+int takeshellevent(NetSession &n, NetMessage &m) {
+    heard();
+    float forward[3], position[3];
+    readvector3(m, forward);
+    readvector3(m, position);
+    return !m.error && n.joined && applyshellevent(m.sender(), m.arg1(), forward, position);
+}
+
+int takehittarget(NetSession &n, const NetMessage &m) {
+    heard();
+    return n.joined && applyhittarget(m.sender(), m.arg1(), m.arg2());
+}
+
+// Chat is recorded even before the welcome is applied; it is shown once joined.
+int taketalk(NetSession &n, const NetMessage &m) {
+    heard();
+    int sender = m.sender();
+    char text[nettextsize];
+    if (!readtext(m.data, m.length, 4, text, sizeof text)) return 0;
+    if (recording()) netrecorder.recordtalk(sender, text);
+    return n.joined && applytalk(sender, text);
+}
+
+int takenukemissile(NetSession &n, NetMessage &m) {
+    heard();
+    float speed = m.readfloat();
+    float forward[3], position[3];
+    readvector3(m, forward);
+    readvector3(m, position);
+    if (m.error || !n.joined || !applynukemissile(m.sender(), speed, forward, position)) return 0;
+    if (recording()) netrecorder.recordnukemissile(m.sender());
+    return 1;
+}
+
+int takeautocannonfire(NetSession &n, NetMessage &m) {
+    ShipFrame f;
+    return decodeautocannon(m, f) && n.joined &&
+           applyautocannonfire(m.sender(), m.arg1(), m.arg2(), f.position, f.forward, f.up);
+}
+
+int takeudpnetmaster(const NetMessage &m) {
+    netmaster = int8_t(m.sender());
+    if (m.sender() == myid) lastpupsync = lastflagsync = gametime;
+    return 1;
+}
+
+int takeshippacket(NetSession &n, const NetMessage &m) {
+    heard();
+    ShipState s;
+    if (!n.joined || !decodeshipstate(m.data, m.length, s)) return 0;
+    int applied = applyshipstate(remoteship(m.sender(), s));
+    if (applied < 0) {
+        n.droppedships++;
+        std::printf("WARNING: ship packets received out of order, dropped %d so far\n", n.droppedships);
+    }
+    return applied != 0;
+}
+
+int takescore(NetSession &n, NetMessage &m) {
+    float score = m.readfloat();
+    return !m.error && n.joined && applyscore(m.sender(), m.arg1(), m.arg2(), score);
+}
+
+int takeportsync(NetSession &n, NetMessage &m) {
+    GateSync g;
+    return decodeportsync(m, m.arg2(), m.arg1(), g) && n.joined && applyportsync(g.first, g.count, g.vectors);
+}
 
 }  // namespace
 
 void NetSession::receive() {
     if (!connection) return;
     pollsocket(connection);
-    if (fdisset(connection)) {
-        int n = recvframe(connection, in.data, netmaxmessage);
-        if (n < 0) {
-            setstatus("Tavik/Net:lost TCP receive connection\n");
+    if (!receivetcp()) return;
+    receivedatagrams();
+}
+
+// One whole TCP message, when one has arrived. 0 when the connection is gone.
+int NetSession::receivetcp() {
+    if (!fdisset(connection)) return 1;
+    int n = recvframe(connection, in.data, netmaxmessage);
+    if (n < 0) {
+        setstatus("Tavik/Net:lost TCP receive connection\n");
+        disconnectsteps();
+        return 0;
+    }
+    if (n > 0) {
+        in.length = n;
+        handle(1);
+    }
+    return connection != nullptr;
+}
+
+// Every datagram that waits, oldest first, so a full battle's ship states
+// never queue behind the frame rate and a ping is answered in the frame it
+// arrives. The bound keeps a flood from holding the frame.
+void NetSession::receivedatagrams() {
+    for (int i = 0; i < netdatagramsperframe && connection; i++) {
+        sockaddr_in from{};
+        int n = 0;
+        int got = nextdatagram(connection, in.data, netmaxmessage, &n, &from);
+        if (got == 0) return;
+        if (got < 0) {
+            setstatus("Tavik/Net:lost UDP receive connection\n");
             disconnectsteps();
             return;
         }
-        if (n > 0) {
-            in.length = n;
-            in.readindex = 1;
-            handle(1);
+        // An empty datagram carries nothing and ends nothing. Datagrams from
+        // any other address than the server's are somebody else's.
+        if (n == 0) continue;
+        if (!fromudppeer(connection, &from)) {
+            refused++;
+            continue;
         }
+        in.length = n;
+        handle(0);
     }
-    if (!connection) return;
-    sockaddr_in from{};
-    int n = recvudp(connection, in.data, netmaxmessage, &from);
-    if (n < 0) {
-        setstatus("Tavik/Net:lost UDP receive connection\n");
-        disconnectsteps();
-        return;
-    }
-    // An empty datagram carries nothing and ends nothing. Datagrams from any
-    // other address than the server's are somebody else's.
-    if (n == 0) return;
-    if (!fromudppeer(connection, &from)) {
-        refused++;
-        return;
-    }
-    in.length = n;
-    in.readindex = 1;
-    handle(0);
 }
 
 void NetSession::handle(int tcp) {
@@ -83,254 +388,57 @@ void NetSession::handle(int tcp) {
     }
     in.readindex = 1;
     in.error = 0;
-    if (tcp)
-        handletcp();
-    else
-        handleudp();
+    int taken = tcp ? handletcp() : handleudp();
+    if (!taken) refused++;
 }
 
-void NetSession::handletcp() {
+int NetSession::handletcp() {
     NetMessage &m = in;
-    const uint8_t *d = m.data;
-    int sender = d[1], arg1 = d[2], arg2 = d[3];
-    int ok = 1;
-    switch (d[0]) {
-    case msg::idpacket: {
-        static JoinMessage j;
-        ok = decodejoin(d, m.length, j) && applyjoin(sender, j.shiptype, j.team, j.name);
-        if (ok) {
-            setstatus("Tavik/Net: Player %s joined the game", players[sender]->name);
-            heard();
-            if (recording()) netrecorder.recordjoin(sender);
-        }
-        break;
+    switch (m.type()) {
+    case msg::idpacket: return takejoin(*this, m);
+    case msg::destroyed: return takedestroyed(*this, m);
+    case msg::leftgame: return takeleftgame(*this, m);
+    case msg::namechange: return takenamechange(m);
+    case msg::teleport: return taketeleport(*this, m);
+    case msg::flagcapture: return takeflagcapture(*this, m);
+    case msg::flagdrop: return takeflagdrop(*this, m);
+    case msg::netmaster: return takenetmaster();
+    case msg::pupgrab: return takepupgrab(*this, m);
+    case msg::teamchange: return taketeamchange(*this, m);
+    case msg::basedamage: return takebasedamage(m);
+    case msg::endcombat: return takeendcombat();
+    case msg::continuecombat: return takecontinuecombat(*this);
+    case msg::pupsync: return takepupsync(*this, m);
+    case msg::flagsync: return takeflagsync(*this, m);
+    default: return 1;
     }
-    case msg::destroyed:
-        dprint("AAAAgot destroyed packet\n");
-        heard();
-        ok = joined && applydestroyed(sender, arg1);
-        break;
-    case msg::leftgame:
-        ok = joined && applyleftgame(sender);
-        break;
-    case msg::namechange: {
-        char name[nettextsize];
-        ok = readtext(d, m.length, 2, name, sizeof name) && applynamechange(sender, name);
-        if (ok && recording()) netrecorder.recordnamechange(sender, players[sender]->name);
-        break;
-    }
-    case msg::teleport:
-        ok = joined && applyteleport(sender, arg1, arg2);
-        break;
-    case msg::flagcapture:
-        ok = joined && applyflagcapture(arg1, sender);
-        break;
-    case msg::flagdrop: {
-        float position[3], forward[3];
-        readvector3(m, position);
-        readvector3(m, forward);
-        float speed = m.readfloat();
-        ok = joined && !m.error && applyflagdrop(arg1, position, forward, speed);
-        break;
-    }
-    case msg::netmaster:
-        netmaster = myid;
-        lastpupsync = lastflagsync = gametime;
-        break;
-    case msg::pupgrab:
-        ok = joined && applypupgrab(arg1);
-        break;
-    case msg::teamchange:
-        dprint("got change packet\n");
-        ok = joined && applyteamchange(sender, arg1);
-        if (ok) dprint("GOT TEAM CHANGE DAMMIT id=%d newteam=%d\n", sender, arg1);
-        break;
-    case msg::basedamage:
-        ok = applybasedamage(arg1, int8_t(arg2));
-        break;
-    case msg::endcombat:
-        dprint("Tavik/net: got between levels call\n");
-        ok = applyendcombat();
-        break;
-    case msg::continuecombat:
-        newlevel();
-        break;
-    case msg::pupsync: {
-        if (!joined) break;
-        static PowerupSync records[maxpowerups];
-        int count = arg1;
-        int now = 0;
-        if (count > numpowerups) {
-            ok = 0;
-            break;
-        }
-        ok = floattoint(m.readfloat(), -netclockrange, netclockrange, &now);
-        for (int i = 0; ok && i < count && !m.error; i++) {
-            PowerupSync &r = records[i];
-            readvector3(m, r.position);
-            int placed = 0;
-            ok = floattoint(m.readfloat(), -netclockrange, netclockrange, &placed) &&
-                 floattoint(m.readfloat(), 0, netclockrange, &r.delay) &&
-                 floattoint(m.readfloat(), 0, netclockrange, &r.amount);
-            r.placed = placed - now + gametime;
-        }
-        ok = ok && !m.error && applypupsync(arg2, count, records);
-        break;
-    }
-    case msg::flagsync: {
-        if (!joined) break;
-        static FlagSync s;
-        std::memset(&s, 0, sizeof s);
-        s.it = arg2;
-        for (int f = 1; f < numflags; f++) {
-            s.damage[f] = int8_t(d[4 + 2 * (f - 1)]);
-            s.carrier[f] = d[5 + 2 * (f - 1)];
-        }
-        m.readindex = 4;
-        for (int i = 0; ok && i < arg1; i++) {
-            int number = 0;
-            ok = floattoint(m.readfloat(), -255, 255, &number);
-            if (!ok || number < 1 || number >= numflags) continue;
-            // Six flags can be loose at most; more entries are a hostile list.
-            if (s.numloose >= numflags - 1) {
-                ok = 0;
-                break;
-            }
-            LooseFlag &l = s.loose[s.numloose++];
-            l.number = number;
-            readvector3(m, l.position);
-            l.speed = m.readfloat();
-            if (l.speed > 0.0f) readvector3(m, l.forward);
-        }
-        ok = ok && !m.error && applyflagsync(s);
-        break;
-    }
-    default:
-        break;
-    }
-    if (!ok) refused++;
 }
 
-void NetSession::handleudp() {
+int NetSession::handleudp() {
     NetMessage &m = in;
-    const uint8_t *d = m.data;
-    int sender = d[1], arg1 = d[2], arg2 = d[3];
-    int ok = 1;
-    switch (d[0]) {
-    case msg::missile: {
-        heard();
-        float up[3], position[3];
-        static float forwards[netmissilesalvo][3];
-        readvector3(m, up);
-        readvector3(m, position);
-        float speed = m.readfloat();
-        // The salvo is as long as the datagram: each launched missile adds
-        // one forward vector.
-        int count = (wordsreceived(m) - 7) / 3;
-        if (count > netmissilesalvo) count = netmissilesalvo;
-        for (int i = 0; i < count; i++) readvector3(m, forwards[i]);
-        ok = joined && !m.error && applymissile(sender, arg1, count, forwards, up, position, speed);
-        break;
-    }
-    case msg::shellevent: {
-        heard();
-        float forward[3], position[3];
-        readvector3(m, forward);
-        readvector3(m, position);
-        ok = joined && !m.error && applyshellevent(sender, arg1, forward, position);
-        break;
-    }
-    case msg::hittarget:
-        heard();
-        ok = joined && applyhittarget(sender, arg1, arg2);
-        break;
+    switch (m.type()) {
+    case msg::missile: return takemissile(*this, m);
+    case msg::shellevent: return takeshellevent(*this, m);
+    case msg::hittarget: return takehittarget(*this, m);
     case msg::ping:
         heard();
         answerping();
-        break;
+        return 1;
     case msg::alltalk:
-    case msg::teamtalk: {
-        heard();
-        char text[nettextsize];
-        ok = readtext(d, m.length, 4, text, sizeof text);
-        if (ok && recording()) netrecorder.recordtalk(sender, text);
-        ok = ok && joined && applytalk(sender, text);
-        break;
+    case msg::teamtalk: return taketalk(*this, m);
+    case msg::nukemissile: return takenukemissile(*this, m);
+    case msg::autocannonfire: return takeautocannonfire(*this, m);
+    case msg::netmaster: return takeudpnetmaster(m);
+    case msg::shippacket: return takeshippacket(*this, m);
+    case msg::scorepacket: return takescore(*this, m);
+    case msg::portsync: return takeportsync(*this, m);
+    default: return 1;
     }
-    case msg::nukemissile: {
-        heard();
-        float speed = m.readfloat();
-        float forward[3], position[3];
-        readvector3(m, forward);
-        readvector3(m, position);
-        ok = joined && !m.error && applynukemissile(sender, speed, forward, position);
-        if (ok && recording()) netrecorder.recordnukemissile(sender);
-        break;
-    }
-    case msg::autocannonfire: {
-        float position[3], forward[3], up[3];
-        readvector3(m, position);
-        readvector3(m, forward);
-        readvector3(m, up);
-        ok = joined && !m.error && applyautocannonfire(sender, arg1, arg2, position, forward, up);
-        break;
-    }
-    case msg::netmaster:
-        netmaster = int8_t(sender);
-        if (sender == myid) lastpupsync = lastflagsync = gametime;
-        break;
-    case msg::shippacket: {
-        heard();
-        ShipState s;
-        if (!joined || !decodeshipstate(d, m.length, s)) {
-            ok = 0;
-            break;
-        }
-        RemoteShip r;
-        r.sender = sender;
-        r.sequence = s.sequence;
-        std::memcpy(r.controls, s.controls, sizeof r.controls);
-        std::memcpy(r.position, s.position, sizeof r.position);
-        std::memcpy(r.forward, s.forward, sizeof r.forward);
-        std::memcpy(r.up, s.up, sizeof r.up);
-        std::memcpy(r.motion, s.motion, sizeof r.motion);
-        r.speed = s.speed;
-        r.sphere = s.spherenum;
-        r.energy = s.energy;
-        r.team = s.team;
-        int applied = applyshipstate(r);
-        if (applied < 0) {
-            droppedships++;
-            std::printf("WARNING: ship packets received out of order, dropped %d so far\n", droppedships);
-        }
-        ok = applied != 0;
-        break;
-    }
-    case msg::scorepacket: {
-        float score = m.readfloat();
-        ok = joined && !m.error && applyscore(sender, arg1, arg2, score);
-        break;
-    }
-    case msg::portsync: {
-        static float vectors[maxtransports][6];
-        int count = arg1;
-        if (count > numtransports) {
-            ok = 0;
-            break;
-        }
-        for (int i = 0; i < count && !m.error; i++)
-            for (int k = 0; k < 6; k++) vectors[i][k] = m.readfloat();
-        ok = joined && !m.error && applyportsync(count, vectors);
-        break;
-    }
-    default:
-        break;
-    }
-    if (!ok) refused++;
 }
 
 // The server measures the latency with these; they go out even from an
-// observer, whose other messages are held back.
+// observer, whose other messages are held back. Without a UDP socket the
+// send fails and only the status says so.
 void NetSession::answerping() {
     out.resetwrite();
     out.settype(msg::ping);

@@ -296,17 +296,23 @@ void NetSession::syncworld() {
     }
 }
 
+// Every gate's frame. One message holds 21 gates; a map with more sends the
+// rest in further messages, each naming its first gate in arg2 (0 for the
+// first, so a map of up to 21 gates sends exactly the one message it always did).
 void NetSession::sendportsync() {
-    if (!begin(msg::portsync)) return;
-    // A message holds 127 words: the gates past the 21st cannot be named.
-    int count = numtransports < netportsyncgates ? numtransports : netportsyncgates;
-    int sent = 0;
-    for (int i = 0; i < count && transports[i]; i++, sent++) {
-        addvec(out, transports[i]->forward);
-        addvec(out, transports[i]->up);
+    int gates = 0;
+    while (gates < numtransports && transports[gates]) gates++;
+    for (int first = 0; first == 0 || first < gates; first += netportsyncgates) {
+        if (!begin(msg::portsync)) return;
+        int count = gates - first < netportsyncgates ? gates - first : netportsyncgates;
+        for (int i = first; i < first + count; i++) {
+            addvec(out, transports[i]->forward);
+            addvec(out, transports[i]->up);
+        }
+        out.setarg1(uint8_t(count));
+        out.setarg2(uint8_t(first));
+        sendudp();
     }
-    out.setarg1(uint8_t(sent));
-    sendudp();
 }
 
 void NetSession::sendpupsync() {

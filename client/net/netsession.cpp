@@ -97,6 +97,22 @@ void applyrosterentry(const NameEntry &e) {
     }
 }
 
+// The socket layer's reason as a line for the player: one line, starting
+// with "Error" like the other failures of a connection attempt.
+void keepsocketfailure(char *out, size_t size) {
+    char reason[sizeof socketerror];
+    std::snprintf(reason, sizeof reason, "%s", socketerror);
+    reason[std::strcspn(reason, "\r\n")] = 0;
+    std::snprintf(out, size, std::strncmp(reason, "Error", 5) ? "Error: %s" : "%s", reason);
+}
+
+// The welcome's game mode (16 added when the server assigns teams) names
+// one of ours, and ship states are due after some time, not every frame.
+int playablewelcome(const Welcome &w) {
+    int mode = w.teammode >= teamsbyserver ? w.teammode - teamsbyserver : w.teammode;
+    return validgamemode(mode) && w.updaterate > 0;
+}
+
 }  // namespace
 
 NetSession::NetSession()
@@ -198,6 +214,7 @@ int NetSession::connect(const char *hostname) {
     if (!connection) {
         std::fprintf(stderr, "%s\n", socketerror);
         setstatus("Tavik/Net: %s", socketerror);
+        keepsocketfailure(failure, sizeof failure);
         joined = 0;
         return 0;
     }
@@ -239,8 +256,9 @@ int NetSession::connect(const char *hostname) {
         return 0;
     }
     // A hostile server can name any path as its map or any slot as ours:
-    // only a bare map name in the data directory and a pilot slot are taken.
-    if (!whole || !validpilot(w.slot) || !barefilename(w.world) || !acceptwelcome(w)) {
+    // only a bare map name in the data directory and a pilot slot are taken,
+    // and only a game mode and an update rate the client can play by.
+    if (!whole || !validpilot(w.slot) || !barefilename(w.world) || !playablewelcome(w) || !acceptwelcome(w)) {
         std::snprintf(failure, sizeof failure, "%s", "Error: Bad welcome from server, disconnecting");
         setstatus("Tavik/Net: Refused the welcome of server %s", host);
         disconnectsteps();

@@ -31,8 +31,14 @@ constexpr int netdefaultupdaterate = 100;
 constexpr int netlowestrevision = 8;
 // A pilot name goes on the wire cut to this many characters (the server keeps 15).
 constexpr int netpilotnamelength = netnamesize - 1;
-// Words a message can hold: a portsync carries at most this many gates.
-constexpr int netportsyncgates = (netmaxwords) / 6;
+// Words a message can hold: one portsync carries at most this many gates,
+// and a map with more is sent in several.
+constexpr int netportsyncgates = netmaxsyncgates;
+// Datagrams read in one frame at most. A full battle brings 61 pilots' ship
+// states ten times a second, about ten a frame at 60 Hz, and each costs
+// well under a microsecond to apply; the bound only keeps a flood from
+// holding the picture.
+constexpr int netdatagramsperframe = 256;
 constexpr int netmissilesalvo = 5;
 constexpr int numshellslots = 5;
 // Times and counts that arrive as floats must lie within this many cs / units.
@@ -85,7 +91,8 @@ struct NetSession {
     void checktimeout();
     void newlevel();
 
-    // One TCP message and then one UDP datagram, each checked and applied.
+    // One TCP message and then every datagram waiting (at most
+    // netdatagramsperframe), each checked and applied in arrival order.
     void receive();
     // Handles one received message (already in `in`) as if it came by TCP
     // (tcp 1) or UDP (tcp 0): the dispatcher the fuzz target drives.
@@ -132,15 +139,19 @@ struct NetSession {
     void sendpupsync();
     void sendflagsync();
 
+    // Sets `status` (nothing shows it; the debug build's statusmessage may).
+    void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
+
   private:
     void disconnectsteps();
     int waitwelcome(uint8_t *buf, int size);
     int acceptwelcome(const Welcome &w);
     void sendjoin(int *result);
-    void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void answerping();
-    void handletcp();
-    void handleudp();
+    int receivetcp();
+    void receivedatagrams();
+    int handletcp();
+    int handleudp();
     int begin(uint8_t type);
     int finishsend(int udp, const char *ok, const char *failed, int debug);
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
+#include "formats/filename.h"
 #include "formats/ttx.h"
 #include "world/hooks.h"
 
@@ -17,19 +18,6 @@ Texture *textures[texturecount];
 uint32_t lasttexture = 0;
 
 namespace {
-
-// Sphere labels arrive from map files: only a bare name of the data
-// directory may reach the file system.
-int barefilename(const char *name) {
-    if (!name || !name[0] || !strcmp(name, ".") || !strcmp(name, "..")) return 0;
-    for (const char *c = name; *c; c++) {
-        char k = *c;
-        int ok = (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z') || (k >= '0' && k <= '9') || k == '_' ||
-                 k == '.' || k == '-';
-        if (!ok) return 0;
-    }
-    return 1;
-}
 
 void readorexit(const char *file, SgiImage *img, int status) {
     if (!readsgi(file, img)) missingpicture(file, status);
@@ -86,6 +74,8 @@ void teamcolour(int team, float *rgb) {
 void loadsphereskin(const char *label) {
     if (!textures[skintexture]) return;
     textures[skintexture]->select();
+    // Sphere labels arrive from map files: only a bare name of the data
+    // directory may reach the file system.
     if (!barefilename(label)) {
         fprintf(stderr, "zornac: sphere skin name refused\n");
         return;

@@ -7,6 +7,7 @@
 
 #include "client/frameclock.h"
 #include "client/frameloop.h"
+#include "client/frontend/frontend.h"
 #include "client/options.h"
 
 namespace {
@@ -45,25 +46,28 @@ TEST(CommandLine, OptionsTakeOnlyValidValues) {
         const char* line;
         int shipnum, teamnum, port;
         const char* host;
+        int menu;  // the front end's menu: the network menu after -connect
     } cases[] = {
-        {"-shipnum 3 -teamnum 6", 3, 6, 42000, ""},
-        {"-shipnum 7", 0, 0, 42000, ""},
-        {"-shipnum 0 -teamnum x", 0, 0, 42000, ""},
-        {"-shipnum 2 -shipnum 9", 2, 0, 42000, ""},
-        {"-port 4100", 0, 0, 4100, ""},
-        {"-port 70000", 0, 0, 42000, ""},
-        {"-port 0", 0, 0, 42000, ""},
-        {"-connect", 0, 0, 42000, ""},
-        {"-connect  host", 0, 0, 42000, ""},
-        {"-connect game.example -port 42001", 0, 0, 42001, "game.example"},
-        {"-Connect host -help2", 0, 0, 42000, ""},
+        {"-shipnum 3 -teamnum 6", 3, 6, 42000, "", 1},
+        {"-shipnum 7", 0, 0, 42000, "", 1},
+        {"-shipnum 0 -teamnum x", 0, 0, 42000, "", 1},
+        {"-shipnum 2 -shipnum 9", 2, 0, 42000, "", 1},
+        {"-port 4100", 0, 0, 4100, "", 1},
+        {"-port 70000", 0, 0, 42000, "", 1},
+        {"-port 0", 0, 0, 42000, "", 1},
+        {"-connect", 0, 0, 42000, "", 2},
+        {"-connect  host", 0, 0, 42000, "", 2},
+        {"-connect game.example -port 42001", 0, 0, 42001, "game.example", 2},
+        {"-Connect host -help2", 0, 0, 42000, "", 1},
     };
     for (const Case& c : cases) {
         shipnum = teamnum = 0;
         portoption = defaultgameport;
         connecthost[0] = 0;
+        frontend.menu = 1;
         splitcommandline(c.line);
         EXPECT_EQ(parseoptions(), 0) << c.line;
+        EXPECT_EQ(frontend.menu, c.menu) << c.line;
         EXPECT_EQ(shipnum, c.shipnum) << c.line;
         EXPECT_EQ(teamnum, c.teamnum) << c.line;
         EXPECT_EQ(portoption, c.port) << c.line;

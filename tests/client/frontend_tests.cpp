@@ -15,7 +15,11 @@
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/frontend/menupictures.h"
+#include "client/fonts.h"
 #include "client/input.h"
+#include "client/input/keyboard.h"
+#include "client/demo/demo.h"
+#include "client/worldlink.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
@@ -27,6 +31,8 @@
 #include <functional>
 #include "formats/sgz.h"
 #include "netpeer.h"
+#include "platform/window.h"
+#include "typekeys.h"
 #include "tests/gl/glharness.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
@@ -106,11 +112,25 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
     };
     uint8_t keep[sgzblocksize];
     std::memset(keep, 0x5A, sizeof keep);
+    // 16 bytes whose fields lie outside their ranges: a won flag of 2, mission
+    // 0, a negative count of replacement pilots.
+    auto withbyte = [&](const char *name, size_t at, uint8_t v) {
+        std::string bytes(reinterpret_cast<const char *>(block), sgzblocksize);
+        bytes[at] = char(v);
+        return writeraw(name, bytes);
+    };
     for (const std::string &path : {writeraw("short.SGZ", std::string(15, 'x')), writeraw("huge.SGZ", std::string(1 << 20, 'x')),
-                                    std::string(dir) + "/missing.SGZ"}) {
+                                    std::string(dir) + "/missing.SGZ", withbyte("done2.SGZ", 0, 2),
+                                    withbyte("mission0.SGZ", 12, 0), withbyte("negative.SGZ", 13, 0xFF)}) {
         EXPECT_FALSE(readsgz(path.c_str(), keep)) << path;
         EXPECT_EQ(0x5A, keep[0]) << path << ": a refused file leaves the block alone";
     }
+    // The edges of the ranges are positions like any other.
+    const uint8_t edges[sgzblocksize] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 255, 127, 0, 0};
+    std::string edge = std::string(dir) + "/edge.SGZ";
+    ASSERT_TRUE(writesgz(edge.c_str(), edges));
+    ASSERT_TRUE(readsgz(edge.c_str(), back));
+    EXPECT_EQ(0, std::memcmp(edges, back, sgzblocksize));
     // A save into a directory that does not exist fails and says so.
     EXPECT_FALSE(writesgz("/nonexistent-dir/x.SGZ", block));
 
@@ -122,6 +142,9 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
         char out[64];
         EXPECT_EQ(n.ok, sgzfilename(n.name, out, sizeof out)) << n.name;
     }
+    for (const char *name : {"save0", "short", "huge", "done2", "mission0", "negative", "edge"})
+        remove((std::string(dir) + "/" + name + ".SGZ").c_str());
+    rmdir(dir);
 }
 
 TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
@@ -176,10 +199,44 @@ TEST_F(FrontEndTest, PromptsTakeTheirCharacters) {
     type("4a2b0");
     frontend.enterkey();
     EXPECT_EQ(420, serverport);
+    // Only what the port can be is taken; the status line says why not.
+    struct Typed {
+        const char *text;
+        int port;
+    } ports[] = {{"", 420}, {"0", 420}, {"65536", 420}, {"99999", 420}, {"65535", 65535}, {"1", 1}};
+    for (const Typed &t : ports) {
+        frontend.menuaction();
+        for (int i = 0; i < 6; i++) frontend.promptdone(8);
+        type(t.text);
+        frontend.enterkey();
+        EXPECT_EQ(t.port, serverport) << "typed '" << t.text << "'";
+        if (t.port == 420) {
+            EXPECT_STREQ("Error: the port is a number from 1 to 65535", frontend.statustext);
+        }
+    }
+    serverport = 420;
+
+    // The server's update interval: a signed byte that the server takes.
+    frontend.menu = 5;
+    frontend.menuitem = 3;
+    config.latency = 25;
+    struct Latency {
+        const char *text;
+        int latency;
+    } latencies[] = {{"200", 25}, {"0", 25}, {"-5", 25}, {"x", 25}, {"127", 127}, {"75", 75}};
+    for (const Latency &l : latencies) {
+        frontend.menuaction();
+        for (int i = 0; i < 4; i++) frontend.promptdone(8);
+        type(l.text);
+        frontend.enterkey();
+        EXPECT_EQ(l.latency, config.latency) << "typed '" << l.text << "'";
+    }
+    EXPECT_NE(nullptr, std::strstr(frontend.statustext, "-latency 75")) << frontend.statustext;
     frontend.menuaction();
-    for (int i = 0; i < 6; i++) frontend.promptdone(8);
+    for (int i = 0; i < 4; i++) frontend.promptdone(8);
+    type("200");
     frontend.enterkey();
-    EXPECT_EQ(0, serverport) << "an empty port input sets port 0";
+    EXPECT_STREQ("Error: the frequency is a number from 1 to 127", frontend.statustext);
 
     frontend.menu = 5;
     frontend.menuitem = 1;
@@ -258,7 +315,12 @@ TEST_F(FrontEndTest, ConsoleCommands) {
     line("ff-gain 101");
     EXPECT_STREQ("Error: gain values must be between 0 and 100", frontend.consolelines[8]);
     config.ffgain = 50;
-    line("ff-gain x");
+    for (const char *typed : {"ff-gain x", "ff-gain 7x", "ff-gain", "ff-gain 99999999999999999999", "ff-gain -1"}) {
+        line(typed);
+        EXPECT_EQ(50, config.ffgain) << typed << ": only a whole number in range sets the gain";
+        EXPECT_STREQ("Error: gain values must be between 0 and 100", frontend.consolelines[8]) << typed;
+    }
+    line("ff-gain 0");
     EXPECT_EQ(0, config.ffgain);
     line("ff-gain 70");
     EXPECT_EQ(70, config.ffgain);
@@ -304,6 +366,50 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     kill(serverpid, SIGTERM);
     waitpid(serverpid, nullptr, 0);
     serverprogram = nullptr;
+}
+
+// START SERVER's status line is wider than the screen: it starts inside the
+// screen and is cut at its right edge, instead of vanishing whole.
+TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
+    loadmodels();
+    openfonts();  // the status line's 14-point face, as the start-up opens it
+    serverprogram = "/bin/true";
+    serverstarted = 0;
+    serverport = 42000;
+    config.latency = 75;
+    std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
+    std::snprintf(config.teamplay, sizeof config.teamplay, "free");
+    std::snprintf(config.teamalloc, sizeof config.teamalloc, "free");
+    frontend.menu = 5;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    frontend.enterkey();
+    EXPECT_STREQ("Started zornad -silent -port 42000 -map m2.map -teamalloc free -teamplay free -latency 75",
+                 frontend.statustext);
+    waitpid(serverpid, nullptr, 0);
+    serverstarted = 0;
+    serverprogram = nullptr;
+
+    // The same frame with and without the line: it shows at both ends of
+    // its row (y 375 from the bottom).
+    frontend.drawframe();
+    glharness::Image with = glharness::readpixels();
+    char kept[statustextsize];
+    std::snprintf(kept, sizeof kept, "%s", frontend.statustext);
+    frontend.statustext[0] = 0;
+    frontend.drawframe();
+    glharness::Image without = glharness::readpixels();
+    int left = 0, right = 0;
+    for (int y = 480 - 395; y < 480 - 368; y++)
+        for (int x = 0; x < 640; x++)
+            if (std::memcmp(with.pixel(x, y), without.pixel(x, y), 3)) {
+                left += x < 160;
+                right += x >= 480;
+            }
+    EXPECT_GT(left, 20) << "the line starts inside the left edge";
+    EXPECT_GT(right, 20) << "and runs to the right edge";
+    std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", kept);
+    closefonts();
 }
 
 // Watching as an observer: the observer class has no class-table entry, so
@@ -531,6 +637,192 @@ TEST_F(CampaignTest, FailureAndKilledInActionDebriefs) {
     EXPECT_EQ(nullptr, currentmission);
 }
 
+// Red pixels of the frame just drawn inside a box (GL coordinates).
+int redpixels(int x0, int y0, int x1, int y1) {
+    glharness::Image shot = glharness::readpixels();
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = shot.pixel(x, 479 - y);
+            n += p[0] > 160 && p[1] < 60 && p[2] < 60;
+        }
+    return n;
+}
+
+// The local pilot's secondary trigger pulled by the space bar, as the
+// cockpit's key handler takes it; the latch shows that the pull reached
+// the ship.
+int spacefires() {
+    Player *me = validpilot(myid) ? players[myid] : nullptr;
+    if (!me) return 0;
+    me->ship.releasesecondary();
+    keydown(vkspace, ' ');
+    keyup(vkspace);
+    return 1;
+}
+
+// The attract demo plays until a game starts; the player opens the menu.
+void fromtheattractdemo() {
+    resetrunstate();  // the key bindings as the start-up sets them
+    installdemo();
+    demo.playdemo();
+    ASSERT_EQ(1, config.demoplaying) << "the attract demo plays";
+    ASSERT_NE(0, demo.demonum);
+    config.keyboardinput = 1;
+    config.menuactive = 0;
+    press(SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    frontend.menu = 1;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    press(SDLK_RETURN);  // NEW GAME
+    ASSERT_EQ(menunewgame, frontend.menu);
+}
+
+// NEW GAME, FLY NOW: the demo stops and the chosen craft flies a local
+// battle against computer pilots, the keys working.
+TEST_F(CampaignTest, FlyNowEndsTheAttractDemoAndFliesTheLocalBattle) {
+    config.vehicle = 2;
+    config.team = 3;
+    fromtheattractdemo();
+    press(SDLK_RETURN);  // FLY NOW
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(0, demo.demonum) << "the attract loop ends";
+    EXPECT_EQ(0, config.menuactive);
+    EXPECT_EQ(0, config.paused);
+    ASSERT_TRUE(validpilot(myid));
+    Player *me = players[myid];
+    EXPECT_EQ(2, me->shiptype);
+    EXPECT_EQ(3, me->team);
+    EXPECT_GT(me->spherenum, 0);
+    int rivals = 0;
+    for (int slot = firstpilot; slot <= lastpilot; slot++)
+        if (players[slot] && slot != myid) rivals += players[slot]->team != me->team;
+    EXPECT_GE(rivals, 3) << "computer pilots of other teams";
+    me->secondary = kindmissile;
+    me->inventory[kindmissile] = 4;
+    ASSERT_TRUE(spacefires());
+    EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile";
+}
+
+// NEW GAME, CAMPAIGN: the demo stops before mission 1 deploys, so the
+// pilot's missiles fire.
+TEST_F(CampaignTest, CampaignFromTheNewGameMenuEndsTheAttractDemo) {
+    fromtheattractdemo();
+    press(SDLK_DOWN);
+    ASSERT_EQ(1, frontend.menuitem);
+    onmodalframe = [&] {
+        mousex = 600, mousey = 470;
+        press(SDLK_RETURN);  // DEPLOY
+    };
+    press(SDLK_RETURN);  // CAMPAIGN
+    ASSERT_TRUE(frontend.mission);
+    EXPECT_STREQ("m1", missionname);
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(0, demo.demonum);
+    Player *me = players[myid];
+    me->secondary = kindmissile;
+    me->inventory[kindmissile] = 4;
+    ASSERT_TRUE(spacefires());
+    EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile in mission 1";
+}
+
+// A mission whose map cannot be loaded is not deployed: the pilot stays on
+// the briefing, which says so, and the world is the one before.
+TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
+    int frames = 0, shown = 0;
+    int spheresbefore = numspheres;
+    onmodalframe = [&] {
+        if (frames++ == 0) {
+            std::snprintf(frontend.mission->mapfile, sizeof frontend.mission->mapfile, "nosuch.map");
+            mousex = 600, mousey = 470;
+            press(SDLK_RETURN);  // DEPLOY
+            EXPECT_EQ(1, modalscreen);
+            EXPECT_EQ(menubriefing, frontend.menu);
+            EXPECT_STREQ("Mission load failed", frontend.statustext);
+        } else {
+            shown = redpixels(240, 8, 400, 30);
+            mousex = 20, mousey = 470;
+            press(SDLK_RETURN);  // ABORT
+        }
+    };
+    std::snprintf(missionname, missionnamesize, "m1");
+    frontend.briefing();
+    EXPECT_EQ(2, frames);
+    EXPECT_GT(shown, 10) << "the briefing shows the red status line";
+    EXPECT_EQ(nullptr, frontend.mission);
+    EXPECT_EQ(1, config.menuactive) << "never left for flight";
+    EXPECT_EQ(spheresbefore, numspheres);
+}
+
+// The campaign's missions end on timed events: one that ends while the
+// player has the menu open still debriefs.
+TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
+    linkworld();  // the start-up's order: the world's hooks, then the front end's
+    installfrontend();
+    onmodalframe = [&] {
+        mousex = 600, mousey = 470;
+        press(SDLK_RETURN);
+    };
+    std::snprintf(missionname, missionnamesize, "m1");
+    frontend.briefing();
+    ASSERT_TRUE(frontend.mission);
+    press(SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    int frames = 0;
+    onmodalframe = [&] {
+        if (frames++ == 0) {
+            EXPECT_EQ(menudebriefsuccess, frontend.menu);
+            press(SDLK_TAB);
+            press(SDLK_RETURN);
+        }
+    };
+    missionsuccess = 1;
+    GCB(myid, eventexitlevel, 0, 0);
+    EXPECT_EQ(1, frames) << "debriefed, not respawned";
+    EXPECT_EQ(nullptr, currentmission);
+    EXPECT_EQ(2, config.missionnumber);
+}
+
+// The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
+// to (640, 380) of a 480-line window; the menu screen is whole.
+TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
+    onmodalframe = [&] {
+        mousex = 600, mousey = 470;
+        press(SDLK_RETURN);
+    };
+    std::snprintf(missionname, missionnamesize, "m5");
+    frontend.briefing();
+    ASSERT_TRUE(frontend.mission);
+    victory = 1;
+    missionsuccess = 1;
+    GCB(myid, eventexitlevel, 0, 0);
+    EXPECT_EQ(1, endcrawl);
+    EXPECT_EQ(1, config.campaigndone);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(0, box[0]);
+    EXPECT_EQ(100, box[1]);
+    EXPECT_EQ(640, box[2]);
+    EXPECT_EQ(280, box[3]);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(0, redpixels(0, 0, 640, 100)) << "nothing below the band";
+    EXPECT_EQ(0, redpixels(0, 380, 640, 480)) << "nothing above it";
+    EXPECT_EQ(640 * 280, redpixels(0, 100, 640, 380));
+
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the menu screen is whole";
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "back to the crawl in its letterbox";
+    endcrawl = 0;
+    victory = 0;
+    config.campaigndone = 0;
+    scissoroff();
+    glClearColor(0, 0, 0, 1);
+}
+
 }  // namespace
 
 // Chat lines to everyone and to the team reach a second client through a
@@ -548,9 +840,9 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
             players[myid]->setteam(team);
             netsession.sendteamchange();
             s.say("ready");
-            s.until([] { return sawhud("[ALL] hello everyone"); });
+            s.until([] { return sawhud("[ALL] Hello there! Who?"); });
             s.pump(500);
-            s.say("heard all=%d team=%d", sawhud("[ALL] hello everyone"), sawhud("[Bravo TEAM] bravo only"));
+            s.say("heard all=%d team=%d", sawhud("[ALL] Hello there! Who?"), sawhud("[Bravo TEAM] bravo only"));
         };
     };
     Peer mate, rival, talker;
@@ -559,6 +851,8 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     ASSERT_FALSE(mate.expect("ready").empty());
     ASSERT_FALSE(rival.expect("ready").empty());
     talker.start([dir, port](PeerSide &s) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
         if (!peerconnect(s, dir, port, "Talker")) return s.say("failed %s", netsession.status);
         players[myid]->setteam(2);
         netsession.sendteamchange();
@@ -570,9 +864,13 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         for (const char *c = "bravo only"; *c; c++) frontend.typed(*c);
         frontend.typed(13);
         s.pump(300);
-        openchat(2);
-        for (const char *c = "hello everyone"; *c; c++) frontend.typed(*c);
-        frontend.typed(13);
+        // Typed as a player types it: the keys, Shift among them, through
+        // the window's own key handling.
+        flightinput = 1;
+        config.keyboardinput = 1;
+        pushtyped("[Hello there! Who?");
+        pushkey(SDL_KEYDOWN, SDLK_RETURN);
+        readinput();
         openchat(2);
         frontend.typed(13);  // an empty line sends nothing and closes the entry
         s.say("sent chatmode=%d", config.chatmode);

@@ -1,18 +1,22 @@
-// Saves the X screen as a PNG and counts the yellow text pixels in a band
-// of rows, so a script can check what the real client put on the screen.
-// Usage: grabscreen OUT.png TOP BOTTOM; prints the count; exit 1 when the
-// display or the file fails.
+// Saves the X screen as a PNG and counts either the yellow text pixels in a
+// band of rows or the distinct colours of the whole screen, so a script can
+// check what the real client put on the screen without an image tool.
+// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png colours; prints
+// the count; exit 1 when the display or the file fails.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_set>
 
 #include "tests/gl/glharness.h"
 
 int main(int count, char **words) {
-    if (count != 4) {
-        std::fprintf(stderr, "usage: grabscreen OUT.png TOP BOTTOM\n");
+    bool colours = count == 3 && std::strcmp(words[2], "colours") == 0;
+    if (count != 4 && !colours) {
+        std::fprintf(stderr, "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png colours\n");
         return 1;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -25,19 +29,21 @@ int main(int count, char **words) {
     glharness::Image image;
     image.width = a.width;
     image.height = a.height;
-    int top = std::atoi(words[2]), bottom = std::atoi(words[3]), yellow = 0;
+    int top = colours ? 0 : std::atoi(words[2]), bottom = colours ? 0 : std::atoi(words[3]), yellow = 0;
+    std::unordered_set<unsigned long> seen;
     for (int y = 0; y < a.height; y++) {
         for (int c = 0; c < a.width; c++) {
             unsigned long p = XGetPixel(x, c, y);
             uint8_t r = uint8_t((p & x->red_mask) >> 16), g = uint8_t((p & x->green_mask) >> 8),
                     b = uint8_t(p & x->blue_mask);
             image.rgba.insert(image.rgba.end(), {r, g, b, 255});
+            if (colours) seen.insert(p & (x->red_mask | x->green_mask | x->blue_mask));
             if (y >= top && y < bottom && r > 200 && g > 200 && b < 60) yellow++;
         }
     }
     XDestroyImage(x);
     XCloseDisplay(display);
     if (!glharness::writepng(words[1], image)) return 1;
-    std::printf("%d\n", yellow);
+    std::printf("%zu\n", colours ? seen.size() : size_t(yellow));
     return 0;
 }

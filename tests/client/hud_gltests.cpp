@@ -4,6 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -268,6 +271,47 @@ TEST_F(Hud, ScoreboardGolden) {
     connected = 0;
     draw();
     expectgolden("hud_scoreboard");  // offline: only team 2 is listed
+}
+
+// The chat prompt is white and centred on x 320 (the heading at y 435, the
+// line at 420); the overlays come in the order key help, console,
+// scoreboard, so the scoreboard's rows lie over the console's box.
+TEST_F(Hud, ChatPromptAndTheOverlaysInTheirOrder) {
+    config.chaseview = 1;
+    config.chatmode = 2;
+    std::snprintf(frontend.chatline, sizeof frontend.chatline, "Hello there! Who?_");
+    draw();
+    glharness::Image shot = glharness::readpixels();
+    int minx = 640, maxx = -1, green = 0;
+    for (int y = 480 - 447; y < 480 - 416; y++)
+        for (int x = 150; x < 490; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                minx = std::min(minx, x);
+                maxx = std::max(maxx, x);
+            }
+            green += p[1] > 150 && p[0] < 100;
+        }
+    ASSERT_LT(minx, maxx) << "the prompt is drawn in white";
+    EXPECT_NEAR((minx + maxx) / 2, 320, 6) << "centred on x 320: " << minx << ".." << maxx;
+    EXPECT_EQ(0, green) << "nothing of it in green";
+
+    // Thirteen pilots of the local team: the scoreboard's last row (y 140)
+    // lies inside the console's box (y 30..150).
+    config.chatmode = 0;
+    for (int slot = 2; slot <= 13; slot++) pilot(slot, 3, "Mate", 2, 0.0f, 500.0f, 0.0f)->score = 88;
+    config.scoreboardshown = 1;
+    config.consoleactive = 1;
+    draw();
+    shot = glharness::readpixels();
+    int unveiled = 0;  // the team's own colour, not seen through the console's red
+    for (int y = 480 - 152; y < 480 - 125; y++)
+        for (int x = 95; x < 140; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            unveiled += std::abs(p[0] - 51) <= 3 && std::abs(p[1] - 230) <= 3 && std::abs(p[2] - 77) <= 3;
+        }
+    EXPECT_GT(unveiled, 5) << "the scoreboard is drawn over the console";
+    config.consoleactive = 0;
 }
 
 TEST_F(Hud, BattleResultsGolden) {

@@ -14,18 +14,21 @@
 #include "client/input.h"
 #include "client/input/keyboard.h"
 #include "platform/window.h"
+#include "typekeys.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
+#include "client/mission.h"
 
 namespace {
 
-int beeps = 0;
+int beeps = 0, boops = 0;
 void countbeep(int effect, int) {
     if (effect == soundbeep) beeps++;
+    if (effect == soundboop) boops++;
 }
 Vector viewahead(0.0f, 1.0f, 0.0f);
 int lookahead(Vector *v) {
@@ -70,8 +73,9 @@ protected:
         me().setsphere(1);
         myspherenum = 1;
         gametime = 5000;
-        beeps = 0;
+        beeps = boops = 0;
         worldhooks.playlocal = countbeep;
+        frontend = FrontEnd();
         cameraviewdir = lookahead;
         clearhudmessages();
     }
@@ -98,6 +102,11 @@ protected:
     static void type(SDL_Keycode key) {
         press(key);
         release(key);
+        readinput();
+    }
+    // Characters typed as a player types them (Shift, key, text), read in one call.
+    static void typechars(const char *s) {
+        pushtyped(s);
         readinput();
     }
     static void button(Uint32 type, Uint8 which) {
@@ -344,6 +353,120 @@ TEST_F(Input, ADestroyedPilotsAxesDoNotMove) {
     press(SDLK_RIGHT);
     readinput();
     EXPECT_EQ(keyroll, 0.0f);
+}
+
+// ---- Typing: the entries take the characters the keyboard produced ----
+
+TEST_F(Input, ChatConsoleAndPromptsTakeShiftedCharacters) {
+    typechars("[");
+    ASSERT_EQ(config.chatmode, 2);
+    EXPECT_STREQ(frontend.chatline, "_") << "the key that opened the chat is not typed into it";
+    typechars("Hello there! Who?");
+    EXPECT_STREQ(frontend.chatline, "Hello there! Who?_");
+    press(SDLK_BACKSPACE);
+    readinput();
+    EXPECT_STREQ(frontend.chatline, "Hello there! Who_");
+    press(SDLK_RETURN);
+    readinput();
+    EXPECT_EQ(config.chatmode, 0);
+
+    typechars("`");
+    ASSERT_EQ(config.consoleactive, 1);
+    EXPECT_STREQ(frontend.consolelines[consolelinecount - 1], "_");
+    typechars("~");
+    EXPECT_EQ(config.consoleactive, 1) << "Shift+` types a tilde, which is not the console key";
+    typechars("name ok_1");
+    press(SDLK_RETURN);
+    readinput();
+    EXPECT_STREQ(config.pilotname, "OK_1");
+    typechars("`");
+    EXPECT_EQ(config.consoleactive, 0);
+
+    // The pilot-name prompt on the menu: capitals become lower case, the
+    // shifted punctuation stays, and the menu is driven by its own keys.
+    press(SDLK_ESCAPE);
+    readinput();
+    ASSERT_EQ(config.menuactive, 1);
+    frontend.menu = menupilot;
+    frontend.menuitem = itempilotname;
+    press(SDLK_RETURN);
+    readinput();
+    ASSERT_EQ(frontend.promptactive, 1);
+    for (int i = 0; i < 10; i++) press(SDLK_BACKSPACE);
+    readinput();
+    typechars("Jo_B!");
+    press(SDLK_RETURN);
+    readinput();
+    EXPECT_STREQ(config.pilotname, "jo_b!");
+}
+
+TEST_F(Input, ConsoleKeyReboundToALetter) {
+    config.keys[8] = 'C';  // stored in capitals, as the settings hold letters
+    typechars("c");
+    ASSERT_EQ(config.consoleactive, 1) << "the letter opens the console";
+    EXPECT_EQ(config.chaseview, 0) << "opening the console ends the key's handling";
+    EXPECT_STREQ(frontend.consolelines[consolelinecount - 1], "_");
+    typechars("C");
+    EXPECT_EQ(config.consoleactive, 0) << "either case closes it";
+    typechars("`");
+    EXPECT_EQ(config.consoleactive, 0) << "the backquote is no longer the console key";
+}
+
+TEST_F(Input, TheConsoleKeyOpensTheConsoleWhileChatting) {
+    typechars("]");
+    ASSERT_EQ(config.chatmode, 1);
+    typechars("go`");
+    EXPECT_EQ(config.consoleactive, 1);
+    EXPECT_EQ(config.chatmode, 1) << "the chat line stays open";
+}
+
+TEST_F(Input, MenuArrowsChooseTheCraftWithItsDefaultWeapon) {
+    config.menuactive = 1;
+    config.vehicle = 0;
+    for (int &count : me().inventory) count = 7;
+    press(SDLK_LEFT);
+    readinput();
+    EXPECT_EQ(config.vehicle, 5) << "Left from the first craft wraps to the last";
+    EXPECT_EQ(boops, 1);
+    const VehicleClass &c = vehicleclasses[5];
+    EXPECT_EQ(me().secondary, int(c.defaultsecondary));
+    for (int k = 0; k < inventoryslots; k++)
+        EXPECT_EQ(me().inventory[k], k == int(c.defaultsecondary) ? c.defaultcount : 0) << "kind " << k;
+    press(SDLK_RIGHT);
+    readinput();
+    EXPECT_EQ(config.vehicle, 0);
+
+    // Nothing changes while a mission holds the choice, online, or before
+    // the keyboard is taken.
+    Mission loaded;
+    struct Hold {
+        Mission *mission;
+        int connected, keyboardinput;
+    } holds[] = {{&loaded, 0, 1}, {nullptr, 1, 1}, {nullptr, 0, 0}};
+    for (const Hold &h : holds) {
+        frontend.mission = h.mission;
+        connected = h.connected;
+        config.keyboardinput = uint8_t(h.keyboardinput);
+        boops = 0;
+        press(SDLK_RIGHT);
+        readinput();
+        EXPECT_EQ(config.vehicle, 0);
+        EXPECT_EQ(boops, 0);
+    }
+    frontend.mission = nullptr;
+    connected = 0;
+}
+
+TEST_F(Input, KeyOneAfterTheChaseViewShowsTheCockpitModels) {
+    const VehicleClass &c = vehicleclasses[me().shiptype];
+    ASSERT_NE(c.model, c.cockpitmodel);
+    type(SDLK_c);
+    ASSERT_EQ(config.chaseview, 1);
+    EXPECT_EQ(me().ship.modellist, uint32_t(c.model));
+    type(SDLK_1);
+    EXPECT_EQ(config.chaseview, 0);
+    EXPECT_EQ(me().ship.modellist, uint32_t(c.cockpitmodel));
+    EXPECT_EQ(me().flamelist, uint32_t(c.cockpitflamemodel));
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 // the header and the rest is what follows the pictures (the loadout and the
 // script sets); the texts and titles are the rest repeated, so inputs with
 // and without NULs and newlines reach them; the pictures are zeros. The
-// file is written without gzip framing, which the stream reader passes
-// through as it is.
+// stream is built in memory and handed to the loader as the inflated file,
+// so each input costs no file and no inflating.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -26,31 +26,24 @@ void GCB(int, int, int32_t, int32_t) { abort(); }
 
 namespace {
 
-char scratch[64];
+// The stream: header, texts, pictures (zeros, never written), then the
+// rest of the input. Kept between inputs so only its changing parts are
+// written.
+std::vector<uint8_t> stream(msn::loadout);
 
-void makescratch() {
-    if (scratch[0]) return;
-    char name[] = "/tmp/missionfuzzXXXXXX";
-    if (!mkdtemp(name)) abort();
-    std::snprintf(scratch, sizeof scratch, "%s", name);
-}
-
-void writestream(const char *path, const uint8_t *data, size_t size) {
-    FILE *f = std::fopen(path, "wb");
-    if (!f) abort();
+size_t buildstream(const uint8_t *data, size_t size) {
     size_t head = size < msn::headersize ? size : msn::headersize;
-    std::fwrite(data, 1, head, f);
-    if (size > msn::headersize) {
-        const uint8_t *rest = data + msn::headersize;
-        size_t restsize = size - msn::headersize;
-        static uint8_t texts[msn::insetpicture - msn::headersize];
-        for (size_t i = 0; i < sizeof texts; i++) texts[i] = rest[i % restsize];
-        std::fwrite(texts, 1, sizeof texts, f);
-        static uint8_t pictures[3 * msn::picturesize];
-        std::fwrite(pictures, 1, sizeof pictures, f);
-        std::fwrite(rest, 1, restsize, f);
+    if (head) std::memcpy(stream.data(), data, head);
+    if (size <= msn::headersize) return head;
+    const uint8_t *rest = data + msn::headersize;
+    size_t restsize = size - msn::headersize;
+    for (size_t at = msn::headersize; at < msn::insetpicture; at += restsize) {
+        size_t n = msn::insetpicture - at < restsize ? msn::insetpicture - at : restsize;
+        std::memcpy(stream.data() + at, rest, n);
     }
-    std::fclose(f);
+    stream.resize(msn::loadout);
+    stream.insert(stream.end(), rest, rest + restsize);
+    return stream.size();
 }
 
 // The tables after any load: events packed from slot 1, cursors idle or at
@@ -77,18 +70,10 @@ void checktables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    makescratch();
-    char path[96];
-    std::snprintf(path, sizeof path, "%s/f.msn", scratch);
-    writestream(path, data, size);
-    // The loader reads from the working directory; the fuzzer's own paths
-    // may be relative, so the directory is left again at once.
-    char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(scratch) != 0) abort();
+    size_t length = buildstream(data, size);
     zsrand(unsigned(size));
-    Mission *m = new Mission();
-    m->load("f");
-    if (chdir(here) != 0) abort();
+    static Mission *m = new Mission();
+    m->loadstream(stream.data(), length);
     if (m->missiontype != 0 && m->missiontype != missionfailed) abort();
     if (m->missiontype == 0) {
         if (std::strlen(m->title) >= msn::titlesize || std::strlen(m->subtitle) >= msn::titlesize) abort();
@@ -98,6 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         walktextlines(m->briefingtext, sizeof m->briefingtext, [](const char *, int, void *) {}, nullptr);
     }
     checktables();
-    delete m;
     return 0;
 }

@@ -37,6 +37,14 @@ const char *battlemap() {
            "STARTUPS 1\n0 100 0 1\n";
 }
 
+// Two spheres and 22 jump gates: more than one portsync message holds.
+std::string gatesmap() {
+    std::string text = "SPHERES 2\nsky0.ttx 0 1 1.0 500.0 0\nsky1.ttx 1 0 1.0 500.0 0\nTRANSPORTS 22\n";
+    for (int i = 0; i < 22; i++)
+        text += std::to_string(10 * i - 100) + " 0 0 1 " + std::to_string((i + 1) % 22) + " 1 1 0\n";
+    return text + "STARTUPS 1\n0 100 0 1\n";
+}
+
 std::string field(const std::string &line, const char *key) {
     size_t at = line.find(std::string(key) + "=");
     if (at == std::string::npos) return "?";
@@ -53,8 +61,8 @@ struct Battle : ::testing::Test {
     ServerProcess server;
     int port = 0;
 
-    void startserver(std::vector<std::string> extra = {}) {
-        server.writefile("m2.map", battlemap());
+    void startserver(std::vector<std::string> extra = {}, const std::string &map = battlemap()) {
+        server.writefile("m2.map", map.c_str());
         port = freeport();
         std::vector<std::string> args = {"-port", std::to_string(port), "-nomegaserver"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -359,6 +367,45 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
     }
 }
 
+// The netmaster's gate broadcast reaches every gate of a map with more
+// gates than one message holds: the last gate turns on the other client too.
+TEST_F(Battle, GateSyncCarriesEveryGate) {
+    startserver({}, gatesmap());
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer alpha, bravo;
+    alpha.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        s.say("welcome netmaster=%d gates=%d", netmaster, numtransports);
+        s.waitcmd("sync");
+        for (int g : {0, 20, 21}) {
+            transports[g]->forward.set(0.0f, 0.0f, 1.0f);
+            transports[g]->up.set(0.0f, 1.0f, 0.0f);
+        }
+        lastportsync = gametime - 2 * netportsyncinterval;
+        s.waitcmd("leave");
+    });
+    std::string line = alpha.expect("welcome");
+    ASSERT_EQ(field(line, "netmaster"), "1") << line;
+    EXPECT_EQ(field(line, "gates"), "22");
+    ASSERT_TRUE(server.waitfor("for client Alpha number 1"));
+    bravo.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
+        s.say("welcome slot=%d", myid);
+        s.until([] { return transports[21]->forward.z == 1.0f && transports[0]->forward.z == 1.0f; });
+        s.say("gates first=%g twentyfirst=%g last=%g lastup=%g", double(transports[0]->forward.z),
+              double(transports[20]->forward.z), double(transports[21]->forward.z), double(transports[21]->up.y));
+    });
+    ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
+    alpha.tell("sync");
+    line = bravo.expect("gates");
+    EXPECT_EQ(field(line, "first"), "1") << line;
+    EXPECT_EQ(field(line, "twentyfirst"), "1");
+    EXPECT_EQ(field(line, "last"), "1");
+    EXPECT_EQ(field(line, "lastup"), "1");
+    alpha.tell("leave");
+}
+
 TEST_F(Battle, TagMarkFollowsTheItPlayer) {
     startserver({"-teamplay", "tag"});
     const char *dir = server.dir.c_str();
@@ -414,7 +461,8 @@ struct FakeServer {
     NetPeer *peer = nullptr;
     std::thread thread;
 
-    FakeServer() { listener = listensocket(netkindstream, 0, netflagudpperclient); }
+    // flags 0: a server that offers no UDP port.
+    explicit FakeServer(int flags = netflagudpperclient) { listener = listensocket(netkindstream, 0, flags); }
     ~FakeServer() {
         if (thread.joinable()) thread.join();
         if (listener) closelistener(listener);
@@ -453,11 +501,11 @@ struct FakeServer {
 };
 
 std::vector<uint8_t> welcomebytes(uint8_t slot, const char *world, uint8_t rev = 8, int withremote = 1,
-                                  uint8_t mode = 0) {
+                                  uint8_t mode = 0, uint8_t rate = 75) {
     static Welcome w;
     std::memset(&w, 0, sizeof w);
     w.slot = slot;
-    w.updaterate = 75;
+    w.updaterate = rate;
     w.serverrev = rev;
     w.spherenum = 1;
     w.teammode = mode;
@@ -589,6 +637,7 @@ TEST_F(Hostile, WelcomesThatAreRefused) {
         const char *world;
         uint8_t slot, rev;
         const char *failure;
+        uint8_t mode = 0, rate = 75;
     } cases[] = {
         {"../m2.map", 5, 8, "Error: Bad welcome from server, disconnecting"},
         {"/etc/passwd", 5, 8, "Error: Bad welcome from server, disconnecting"},
@@ -596,11 +645,17 @@ TEST_F(Hostile, WelcomesThatAreRefused) {
         {"m2.map", 63, 8, "Error: Bad welcome from server, disconnecting"},
         {"m2.map", 0, 8, "Error: Server full (max clients=62)"},
         {"m2.map", 5, 7, "Error: Server using older protocol, disconnecting"},
+        // A mode no game has (255 is 239 once the server's 16 is taken off),
+        // and ship states due every frame.
+        {"m2.map", 5, 8, "Error: Bad welcome from server, disconnecting", 255, 75},
+        {"m2.map", 5, 8, "Error: Bad welcome from server, disconnecting", 9, 75},
+        {"m2.map", 5, 8, "Error: Bad welcome from server, disconnecting", 0, 0},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.world) + " mode " + std::to_string(c.mode) + " rate " + std::to_string(c.rate));
         FakeServer fresh;
         serverport = fresh.listener->port;
-        fresh.serve(welcomebytes(c.slot, c.world, c.rev));
+        fresh.serve(welcomebytes(c.slot, c.world, c.rev, 1, c.mode, c.rate));
         EXPECT_EQ(netsession.connect("127.0.0.1"), 0) << c.world;
         fresh.wait();
         EXPECT_EQ(connected, 0) << c.world;
@@ -725,6 +780,39 @@ TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
     // A good message still works after all that.
     deliver(1, message(msg::teamchange, 7, 4, 0));
     EXPECT_EQ(players[7]->team, 4);
+}
+
+// A server that offers no UDP port: the client keeps the connection, its
+// datagrams fail to leave, and what comes by TCP still plays.
+TEST_F(Hostile, ServerWithoutUdpKeepsTheConnection) {
+    FakeServer tcponly(0);
+    serverport = tcponly.listener->port;
+    tcponly.serve(welcomebytes(5, "m2.map"));
+    ASSERT_EQ(netsession.connect("127.0.0.1"), 1) << netsession.status;
+    tcponly.wait();
+    ASSERT_TRUE(tcponly.peer);
+    EXPECT_EQ(netsession.connection->udp, -1);
+    updaterate = 10;
+    for (int i = 0; i < 20; i++) {
+        gametime += 20;
+        netsession.receive();
+        netsession.sendshipstate();
+        netsession.sendscore();
+        usleep(1000);
+    }
+    EXPECT_EQ(connected, 1);
+    EXPECT_FALSE(sawhud("Disconnected from server"));
+    std::vector<uint8_t> change = message(msg::teamchange, 7, 4, 0);
+    sendframe(tcponly.peer, change.data(), int(change.size()));
+    for (int i = 0; i < 20 && players[7]->team != 4; i++) {
+        usleep(2000);
+        netsession.receive();
+    }
+    EXPECT_EQ(players[7]->team, 4);
+    EXPECT_EQ(connected, 1);
+    netsession.disconnect();
+    removeconnection(tcponly.peer);
+    tcponly.peer = nullptr;
 }
 
 TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
@@ -879,6 +967,67 @@ int takedatagram(FakeServer &fake, uint8_t *buf, int size) {
     return 0;
 }
 
+// Every datagram that waits is taken in the frame it arrives, in arrival
+// order (a full battle's ship states would otherwise queue behind the frame
+// rate, and the ping answer behind them); a flood is taken a bounded number
+// per frame.
+TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    // Room in the client's socket for a flood past the bound.
+    int room = 4 << 20;
+    ASSERT_EQ(setsockopt(netsession.connection->udp, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room), 0);
+    static uint8_t buf[netmaxmessage];
+    ASSERT_GT(takeframe(fake, buf, sizeof buf), 0);  // the join
+
+    auto state = [](uint16_t sequence) {
+        ShipState s{};
+        s.sender = 7;
+        s.sequence = sequence;
+        s.position[0] = float(sequence);
+        s.forward[2] = -1.0f;
+        s.up[1] = 1.0f;
+        s.spherenum = 1;
+        s.team = 3;
+        static NetMessage m;
+        int len = encodeshipstate(s, m);
+        return std::vector<uint8_t>(m.data, m.data + len);
+    };
+
+    // Sixty ship states, then a ping: one frame applies them all in order
+    // and answers the ping.
+    for (uint16_t q = 1; q <= 60; q++) {
+        std::vector<uint8_t> d = state(q);
+        sendudpraw(fake.peer, d.data(), int(d.size()));
+    }
+    const uint8_t ping[2] = {msg::ping, 0};
+    sendudpraw(fake.peer, ping, 2);
+    usleep(50000);
+    int refused = netsession.refused;
+    int dropped = netsession.droppedships;
+    netsession.receive();
+    EXPECT_EQ(players[7]->ship.position.x, 60.0f);
+    EXPECT_EQ(netsession.droppedships, dropped);
+    EXPECT_EQ(netsession.refused, refused);
+    int n = takedatagram(fake, buf, sizeof buf);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(buf[0], msg::ping);
+    EXPECT_EQ(buf[1], 5);
+
+    // A flood: one frame takes the bound, the next the rest.
+    const int flood = netdatagramsperframe + 44;
+    for (int q = 1; q <= flood; q++) {
+        std::vector<uint8_t> d = state(uint16_t(100 + q));
+        sendudpraw(fake.peer, d.data(), int(d.size()));
+    }
+    usleep(100000);
+    netsession.receive();
+    EXPECT_EQ(players[7]->ship.position.x, float(100 + netdatagramsperframe));
+    netsession.receive();
+    EXPECT_EQ(players[7]->ship.position.x, float(100 + flood));
+    EXPECT_EQ(netsession.droppedships, dropped);
+    EXPECT_EQ(connected, 1);
+}
+
 // A -connect start: once the welcome is handled the local pilot flies for
 // the configured team (the one its join announced), unless the server
 // assigns teams, and in the team modes it respawns where its team starts.
@@ -951,6 +1100,55 @@ TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
         EXPECT_TRUE(sawhud("127.0.0.1|Connected to server"));
         EXPECT_TRUE(sawhud(c.hudline));
     }
+    frontendstatus = nullptr;
+    connecthost[0] = 0;
+}
+
+// A -connect that fails says why, on the HUD of the empty cockpit and in the
+// front end's status line: not only "Disconnected from server".
+TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
+    static std::vector<std::string> statuses;
+    frontendstatus = [](const char *text, float r, float, float) {
+        if (r == 1.0f) statuses.push_back(text);
+    };
+    // A port where nobody listens.
+    int closed = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(closed, reinterpret_cast<sockaddr *>(&a), &len);
+    const struct {
+        int serve;
+        std::vector<uint8_t> welcome;
+        std::string reason;
+    } cases[] = {
+        {1, welcomebytes(0, "m2.map"), "Error: Server full (max clients=62)"},
+        {1, welcomebytes(5, "m2.map", 7), "Error: Server using older protocol, disconnecting"},
+        {1, welcomebytes(5, "m2.map", 8, 1, 255), "Error: Bad welcome from server, disconnecting"},
+        {0, {}, "Error connecting socket to 127.0.0.1 " + std::to_string(ntohs(a.sin_port)) + ", errno="},
+    };
+    std::snprintf(connecthost, sizeof connecthost, "%s", "127.0.0.1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        hudlines().clear();
+        statuses.clear();
+        FakeServer fresh;
+        portoption = c.serve ? fresh.listener->port : ntohs(a.sin_port);
+        if (c.serve) fresh.serve(c.welcome);
+        connectatstart();
+        fresh.wait();
+        if (fresh.peer) removeconnection(fresh.peer);
+        fresh.peer = nullptr;
+        EXPECT_EQ(connected, 0);
+        int shown = 0;
+        for (const std::string &l : hudlines()) shown += l.rfind("127.0.0.1|" + c.reason, 0) == 0;
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].rfind(c.reason, 0), 0u) << statuses[0];
+    }
+    close(closed);
     frontendstatus = nullptr;
     connecthost[0] = 0;
 }

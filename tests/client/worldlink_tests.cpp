@@ -8,6 +8,8 @@
 #include "client/worldlink.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
+#include "world/player.h"
+#include "world/vehicles.h"
 #include "world/rock.h"
 #include "world/tables.h"
 
@@ -28,6 +30,44 @@ TEST(WorldLink, TeamSevenSpheresFollowTheConfiguredTeam) {
         ASSERT_EQ(numspheres, 3);
         EXPECT_EQ(spheres[1]->team, c.expect) << "configured team " << c.configured;
         EXPECT_EQ(spheres[2]->team, 3);
+    }
+    resetworld();
+    resethooks();
+}
+
+// The debriefing's statistics count every hit on any pilot, whoever fired
+// it, by the damaged pilot's team against the local pilot's; the blow that
+// destroys counts once as a kill. So the local pilot's own hits taken and
+// deaths are friendly, and computer pilots' hits on each other count too.
+TEST(WorldLink, DebriefStatisticsCountEveryHitByTheDamagedPilotsTeam) {
+    resethooks();
+    linkworld();
+    resetworld();
+    fillvehicletables();
+    config.enemyhits = config.enemykills = config.friendlyhits = config.friendlykills = 0;
+    myid = 1;
+    const int teams[] = {0, 2, 2, 3};  // slot 1 the local pilot, 2 a wingman, 3 an enemy
+    for (int slot = 1; slot <= 3; slot++) {
+        createplayer(slot, 0);
+        players[slot]->setteam(teams[slot]);
+        players[slot]->energy = 100.0f;
+    }
+    struct Blow {
+        int slot;
+        float amount;
+        int enemyhits, friendlyhits, enemykills, friendlykills;  // the totals after it
+    } blows[] = {
+        {3, 45, 1, 0, 0, 0},  {2, 45, 1, 1, 0, 0},  {1, 45, 1, 2, 0, 0},
+        {3, 100, 2, 2, 1, 0},  // destroyed
+        {3, 45, 3, 2, 1, 0},   // the wreck's next hit is no second kill
+        {1, 100, 3, 3, 1, 1},  // the local pilot's own death is a friendly loss
+    };
+    for (const Blow &b : blows) {
+        players[b.slot]->damage(b.amount);
+        EXPECT_EQ(b.enemyhits, config.enemyhits) << "slot " << b.slot << " " << b.amount;
+        EXPECT_EQ(b.friendlyhits, config.friendlyhits) << "slot " << b.slot << " " << b.amount;
+        EXPECT_EQ(b.enemykills, config.enemykills) << "slot " << b.slot << " " << b.amount;
+        EXPECT_EQ(b.friendlykills, config.friendlykills) << "slot " << b.slot << " " << b.amount;
     }
     resetworld();
     resethooks();

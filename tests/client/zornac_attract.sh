@@ -57,7 +57,7 @@ d=$(newdir x11)
   \"$zornac\" & pid=\$!
   for i in \$(seq 600); do grep -q '^loaded demo header:' debug.out 2>/dev/null && break; sleep 0.1; done
   sleep 8
-  \"$grab\" shot.png 0 0 > /dev/null
+  \"$grab\" shot.png colours > colours
   \"$closewindow\" VUVAVERI || kill \$pid
   wait \$pid" >/dev/null 2>&1) &
 runner=$!
@@ -65,7 +65,7 @@ for i in $(seq 1200); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
 kill -0 $runner 2>/dev/null && { kill -KILL $runner; fail "x11: the run did not finish"; }
 if [ -f "$d/shot.png" ]; then
   mkdir -p "$(dirname "$out")" && cp "$d/shot.png" "$out"
-  colours=$(convert "$d/shot.png" -format '%k' info: 2>/dev/null || echo 0)
+  colours=$(cat "$d/colours" 2>/dev/null)
   [ "${colours:-0}" -gt 50 ] || fail "x11: the screen is nearly one colour ($colours colours)"
 else
   fail "x11: no grab"

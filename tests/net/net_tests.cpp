@@ -550,6 +550,13 @@ TEST(Sockets, ServerWithoutUdpAndOddHello) {
     EXPECT_EQ(decodegreeting(answer).udpport, netnoudpport);
     const uint8_t b[5] = {msg::ping, 1, 0, 0, 0};
     EXPECT_LE(sendudpraw(c, b, 5), 0);
+    // Nothing can arrive without a UDP socket, and that is no failure.
+    uint8_t buf[16];
+    sockaddr_in from{};
+    int got = -1;
+    EXPECT_EQ(nextdatagram(c, buf, sizeof buf, &got, &from), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(recvudp(c, buf, sizeof buf, &from), 0);
     closeconnection(c);
 }
 
