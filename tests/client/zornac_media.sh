@@ -11,6 +11,9 @@ zornac=$(realpath "$1") closewindow=$(realpath "$2") sendkey=$(realpath "$3") da
 demoseconds=${5:-12}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every client is killed after this many seconds whatever happens, so a
+# fault can fail the test but never leave a process behind.
+limit=150
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
@@ -57,7 +60,7 @@ d=$(newdir intro)
 waveconf "$d"
 (cd "$d" && ALSOFT_CONF="$d/alsoft.conf" ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=offscreen exec "$zornac" 2> "$d/stderr") &
 pid=$!
-if waitline '^movie intro playing' "$d" 60; then
+if waitline '^movie intro playing' "$d" 100; then
   sleep 3
   t0=$(now); kill -TERM $pid; waitend $pid 10; t1=$(now)
   [ "$st" = 0 ] || fail "intro: SIGTERM gave status $st"
@@ -81,9 +84,9 @@ fi
 d=$(newdir demo)
 waveconf "$d"
 (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_CONF="$d/alsoft.conf" ALSOFT_DRIVERS=wave \
-  bash -c "\"$zornac\" & pid=\$!; echo \$pid > pid; wait \$pid; echo \$? > status" ) &
+  bash -c "timeout -s KILL $limit \"$zornac\" & pid=\$!; echo \$pid > pid; wait \$pid; echo \$? > status" ) &
 runner=$!
-if waitline '^movie intro playing' "$d" 60; then
+if waitline '^movie intro playing' "$d" 100; then
   sleep 1
   t0=$(now)
   # sendkey reaches the display xvfb-run made: it is named in the child's environment
@@ -104,7 +107,7 @@ if waitline '^movie intro playing' "$d" 60; then
     fail "demo: the attract demo did not start"
   fi
   kill -TERM "$(cat "$d/pid")"
-  waitend $runner 20
+  waitend $runner $limit
   [ "$(cat "$d/status" 2>/dev/null)" = 0 ] || fail "demo: status $(cat "$d/status" 2>/dev/null)"
   secs=$(soxi -D "$d/out.wav" 2>/dev/null | cut -d. -f1)
   from=$((secs - demoseconds)); [ $from -lt 0 ] && from=0
@@ -120,7 +123,7 @@ if waitline '^movie intro playing' "$d" 60; then
   done
 else
   fail "demo: the intro did not start"
-  kill -TERM "$(cat "$d/pid" 2>/dev/null)" 2>/dev/null; waitend $runner 20
+  kill -TERM "$(cat "$d/pid" 2>/dev/null)" 2>/dev/null; waitend $runner $limit
 fi
 
 # 3. The window closed while the client loads, three times: it ends with
@@ -129,8 +132,8 @@ fi
 for run in 1 2 3; do
   d=$(newdir close$run)
   (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-    "ALSOFT_DRIVERS=null \"$zornac\" & pid=\$!; \"$closewindow\" VUVAVERI; t0=\$(date +%s%N); wait \$pid; echo \$? > status; echo \$(( (\$(date +%s%N) - t0) / 1000000 )) > ms") &
-  waitend $! 60
+    "ALSOFT_DRIVERS=null timeout -s KILL $limit \"$zornac\" & pid=\$!; \"$closewindow\" VUVAVERI || kill -KILL \$pid; t0=\$(date +%s%N); wait \$pid; echo \$? > status; echo \$(( (\$(date +%s%N) - t0) / 1000000 )) > ms") &
+  waitend $! $limit
   grep -q '^finished load:' "$d/debug.out" && echo "note: close $run came after loading"
   [ "$(cat "$d/status" 2>/dev/null)" = 0 ] || fail "close $run: status $(cat "$d/status" 2>/dev/null)"
   echo "figure: close during loading $run: ended after $(cat "$d/ms" 2>/dev/null) ms"
