@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <ctime>
+
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
@@ -14,6 +16,9 @@
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/worldlink.h"
+#include "world/random.h"
+
+void seedrandomfromclock() { zsrand(unsigned(std::time(nullptr))); }
 
 // Settings in the order start-up has always taken them, the effect
 // textures, pictures and texture table, then the start world; the movies,
@@ -47,10 +52,14 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     initforcefeedback();
     initsound();
+<<<<<<< HEAD
     // The menus' piece, once, now that the mixer it plays through is open
     // (asked for earlier it went nowhere and the intro ran in silence);
     // nothing plays without the disc or `cdmusic`.
     musicplayer.play(musicstarttrack, musicstarttrack, 0);
+=======
+    seedrandomfromclock();
+>>>>>>> main
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();

@@ -4,3 +4,8 @@
 #pragma once
 
 void loadassets(int shipnum, int teamnum);
+
+// Seeds the game's generator with the current time in seconds, so no two
+// runs repeat the same respawn spheres, script choices and flicker.
+// Start-up calls it once; tests and the generator seed explicitly instead.
+void seedrandomfromclock();

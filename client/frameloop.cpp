@@ -77,6 +77,16 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
+}  // namespace
+
+void installloophooks() {
+    installnethooks();
+    installdemo();
+    netsession.pump = readinput;
+}
+
+namespace {
+
 void startloop() {
     clockstart(frameclock, platform::millis());
     gametime = frameclock.gametime;
@@ -87,9 +97,7 @@ void startloop() {
     config.reserved654 = t0;
     config.viewslot = myid;
     config.startslot = myid;
-    installnethooks();
-    installdemo();
-    netsession.pump = readinput;
+    installloophooks();
     // Without a host from -connect the attract demo plays, and loops.
     if (connecthost[0])
         connectatstart();

@@ -6,6 +6,9 @@ extern FrameClock frameclock;
 extern long framecount;  // turns run since the loop started
 
 [[noreturn]] void mainloop();
+// The seams the loop's first turn fills: the network senders, the demo
+// recorder and player, and the connection wait's message pump.
+void installloophooks();
 
 // Before the first turn, when -connect named a host: connect to it, show
 // that it worked, and put the local pilot in its configured team (unless the

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
@@ -12,9 +13,11 @@
 #include "client/config/inifile.h"
 #include "client/demo/demo.h"
 #include "client/frameloop.h"
+#include "client/frontend/frontend.h"
 #include "client/hud/targeting.h"
 #include "client/media/music.h"
 #include "client/media/movie.h"
+#include "client/media/screenshot.h"
 #include "client/media/sound.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
@@ -110,6 +113,22 @@ void countfired(int secondary) {
 // timed events, and the debriefing closes the menu itself.
 int menuactive() { return config.menuactive != 0 && !(currentmission && !connected); }
 
+// A new pilot record looks straight ahead: whatever the previous record's
+// look keys left behind is not carried over.
+void clearviewangles() {
+    config.viewpitch = 0;
+    config.viewheading = 0;
+}
+
+// A new craft for the local pilot: the view goes back to the cockpit.
+void setchaseview(int on) { config.chaseview = on; }
+
+// The status line a new pilot record starts with names the build.
+const char *versiontext() { return versionstring; }
+
+// The screenshot key's outcome, as the player reads it on the console.
+void screenshotline(const char *text) { frontend.consoleprint(text); }
+
 // A map's team-7 spheres become the team after this one (the map loader
 // resolves it): the pilot's own choice, whatever the world's pilot holds now.
 int configuredteam() { return config.team; }
@@ -139,6 +158,10 @@ void linkworld() {
     worldhooks.countfired = countfired;
     worldhooks.menuactive = menuactive;
     worldhooks.configuredteam = configuredteam;
+    worldhooks.clearviewangles = clearviewangles;
+    worldhooks.setchaseview = setchaseview;
+    worldhooks.versiontext = versiontext;
+    screenshotconsoleline = screenshotline;
     linklighthooks();
     cleareyehistoryhook = cleareyehistory;
     worldhooks.hudmessage = hudmessage;

@@ -90,6 +90,11 @@ int readsgibytes(const uint8_t *data, size_t n, SgiImage *out) {
     SgiHeader h;
     if (!readheader(&r, &h)) return 0;
     size_t w = size_t(h.width), ht = size_t(h.height), ch = size_t(h.channels);
+    // A picture is no larger than its file can describe: short files read
+    // as zeros, but a header of a few hundred bytes claiming 4096 x 4096 x 4
+    // would have the caller allocate, convert and upload 64 MB of nothing.
+    if (w * ht * ch > sgismallpicture && w * ht * ch / sgimaxexpansion > n)
+        return seterror("picture larger than its file can hold"), 0;
     out->pixels.assign(w * ht * ch, 0);
     std::vector<uint8_t> row(w);
     std::vector<uint32_t> offsets, lengths;

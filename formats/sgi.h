@@ -12,6 +12,12 @@ constexpr int sgimaxsize = 4096;
 constexpr int sgimaxchannels = 4;
 constexpr size_t sgiheaderbytes = 512;
 constexpr uint16_t sgimagic = 474;
+// A run-length packet of two bytes gives at most 127 pixel bytes, and every
+// row costs its table entries and terminator too: no honest file describes
+// more than this many pixel bytes per byte of file. Pictures up to the small
+// size are read whatever their file holds (the missing bytes read as zero).
+constexpr size_t sgimaxexpansion = 64;
+constexpr size_t sgismallpicture = 65536;
 
 struct SgiImage {
     int width;

@@ -173,6 +173,37 @@ float fbm(float x, float y, int period, int octaves, unsigned seed) {
     return sum / norm;
 }
 
+void placewindow(Canvas *picture, float u0, float u1, float v0, float v1, const Canvas &screen) {
+    const float left = u0 * picture->width, right = u1 * picture->width;
+    const float top = (1 - v1) * picture->height, bottom = (1 - v0) * picture->height;
+    const float kx = screen.width / (right - left), ky = screen.height / (bottom - top);
+    for (int y = int(std::floor(top)); y < int(std::ceil(bottom)); y++)
+        for (int x = int(std::floor(left)); x < int(std::ceil(right)); x++) {
+            if (x < 0 || y < 0 || x >= picture->width || y >= picture->height) continue;
+            // The texel's footprint on the painting, cut to the painting.
+            float sx0 = std::fmax(0, (x - left) * kx), sx1 = std::fmin(float(screen.width), (x + 1 - left) * kx);
+            float sy0 = std::fmax(0, (y - top) * ky), sy1 = std::fmin(float(screen.height), (y + 1 - top) * ky);
+            float sum[4] = {0, 0, 0, 0}, area = 0;
+            for (int sy = int(sy0); sy < int(std::ceil(sy1)); sy++)
+                for (int sx = int(sx0); sx < int(std::ceil(sx1)); sx++) {
+                    float w = (std::fmin(sx + 1.0f, sx1) - std::fmax(float(sx), sx0)) *
+                              (std::fmin(sy + 1.0f, sy1) - std::fmax(float(sy), sy0));
+                    if (w <= 0) continue;
+                    const float *p = &screen.px[(size_t(sy) * screen.width + sx) * 4];
+                    for (int k = 0; k < 3; k++) sum[k] += p[k] * p[3] * w;
+                    sum[3] += p[3] * w;
+                    area += w;
+                }
+            float *d = picture->at(x, y);
+            if (area <= 0) continue;
+            // A clear texel keeps the picture's own colour, so filtering at
+            // an edge fades to that colour rather than to black.
+            if (sum[3] > 0)
+                for (int k = 0; k < 3; k++) d[k] = sum[k] / sum[3];
+            d[3] = sum[3] / area;
+        }
+}
+
 int savesgi(const std::string &path, const Canvas &c, int channels) {
     SgiImage img{c.width, c.height, channels, c.bytes(channels)};
     if (writesgi(path.c_str(), img, 1)) return 1;

@@ -34,6 +34,13 @@ struct Canvas {
     std::vector<uint8_t> bytes(int channels) const;
 };
 
+// Lays a picture painted at screen proportions into the texture window the
+// game cuts out of `picture` with coordinates u0..u1 and v0..v1 (v upward,
+// as the rows are read bottom first), box-filtered, replacing what the
+// window held. The game stretches the window back onto the screen, so the
+// painting looks there as it was painted, whatever the window's shape.
+void placewindow(Canvas *picture, float u0, float u1, float v0, float v1, const Canvas &screen);
+
 // Smooth value noise in 0..1 over a period (tileable), and its fractal sum.
 float noise2(float x, float y, int period, unsigned seed);
 float fbm(float x, float y, int period, int octaves, unsigned seed);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "formats/ttx.h"
 #include "tools/generator.h"
@@ -261,14 +262,11 @@ Canvas nukem() {
 }
 
 // How much of the sky a nebula's clouds fill: thin wisps behind the menus'
-// text, or the full clouds of a sphere skin, which the scene only lights
-// partly (the sun's diffuse on one half, a faint ambient on the other) and
-// so must be bright to read as a place at all.
+// text.
 struct Clouds {
     float threshold, gain, power, floor;
 };
 const Clouds wisps = {0.35f, 1.6f, 1.6f, 0.01f};
-const Clouds fullclouds = {0.18f, 2.2f, 1.0f, 0.07f};
 
 // A starry nebula background over the whole canvas.
 void nebula(Canvas *c, Colour a, Colour b, unsigned seed, float scale, const Clouds &k) {
@@ -311,52 +309,46 @@ void panel(Canvas *c, float x0, float y0, float x1, float y1, const std::string 
     }
 }
 
+// The key help, two halves drawn side by side at 280 x 280 screen pixels
+// each: the keys as a new pilot's defaults bind them (the configurable keys
+// at their defaults: space, '/', E, T, R, Y, U, F, '`', P, W, X).
 Canvas keymenu(int page) {
     Canvas c(256, 256, rgba(0, 0, 0, 0));
-    static const char *const keys[2][11][2] = {
-        {{"A / Z", "Throttle up / down"},
-         {"Arrows", "Pitch and roll"},
-         {"< >", "Yaw left / right"},
-         {"Space", "Fire guns"},
-         {"Enter", "Fire missile"},
-         {"1 - 6", "Select weapon"},
+    constexpr int rows = 12;
+    static const char *const keys[2][rows][2] = {
+        {{"Arrows", "Pitch and roll"},
+         {"A / D", "Yaw left / right"},
+         {"W / X", "More / less thrust"},
+         {"0", "Full thrust"},
+         {"6 7 8 9", "Thrust off .. 3/4"},
+         {"Shift", "Fire guns"},
+         {"Space", "Fire weapon"},
+         {"/", "Next weapon"},
          {"T", "Next target"},
          {"R", "Nearest target"},
-         {"B", "Afterburner"},
-         {"P", "Pause"},
-         {"F1", "This help / more"}},
-        {{"F2", "Cockpit view"},
-         {"F3", "Chase view"},
-         {"F4", "Orbit view"},
-         {"F5", "Fly-by view"},
-         {"V", "Padlock target"},
-         {"M", "Map of sphere"},
+         {"E", "Target in view"},
+         {"P", "Padlock target"}},
+        {{"1 - 5", "Look ahead/back/L/R/up"},
+         {"C", "Chase view"},
+         {"B", "Fly-by view"},
+         {"- / =", "Camera near / far"},
+         {"F", "Drop the flag"},
+         {"Y / U", "Powerup / gate (sensor)"},
+         {"[ / ]", "Talk to all / team"},
          {"Tab", "Scoreboard"},
-         {"C", "Chat"},
-         {"~", "Console"},
-         {"F12", "Screenshot"},
+         {"V", "Screenshot"},
+         {"`", "Console"},
+         {"H", "Close this help"},
          {"Esc", "Menu"}},
     };
-    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2" : "KEYS  1 / 2", rgba(0.3f, 0.7f, 1));
-    for (int i = 0; i < 11; i++) {
-        float y = 44 + i * 19.5f;
-        c.rect(10, y - 13, 72, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
-        c.centredtext(41, y, 12, 2, keys[page][i][0], rgba(1, 1, 0.6f));
-        c.text(80, y, 12, 1, keys[page][i][1], rgba(0.9f, 0.95f, 1));
+    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2  -  VIEWS AND MORE" : "KEYS  1 / 2  -  FLYING",
+          rgba(0.3f, 0.7f, 1));
+    for (int i = 0; i < rows; i++) {
+        float y = 40 + i * 18.0f;
+        c.rect(8, y - 12, 70, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
+        c.centredtext(39, y, 11, 2, keys[page][i][0], rgba(1, 1, 0.6f));
+        c.text(77, y, 11.5f, 1, keys[page][i][1], rgba(0.9f, 0.95f, 1));
     }
-    return c;
-}
-
-Canvas logo(int width, int height, const std::string &big, const std::string &small) {
-    Canvas c(width, height, rgba(0, 0, 0, 0));
-    float size = height * 0.55f;
-    float w = c.textwidth(size, 0, big);
-    if (w > width * 0.92f) size *= width * 0.92f / w;
-    for (int glow = 6; glow > 0; glow -= 2)
-        for (int dx = -glow; dx <= glow; dx += glow)
-            c.centredtext(width / 2.0f + dx, height * 0.62f, size, 0, big, rgba(1, 0.5f, 0.1f, 0.12f));
-    c.centredtext(width / 2.0f, height * 0.62f, size, 0, big, rgba(1, 0.85f, 0.3f));
-    if (!small.empty()) c.centredtext(width / 2.0f, height * 0.9f, size * 0.32f, 1, small, rgba(0.7f, 0.9f, 1));
     return c;
 }
 
@@ -390,49 +382,161 @@ Canvas buttons() {
     return c;
 }
 
+// Screen pixels are painted at this many canvas pixels each before they are
+// laid into a texture window.
+constexpr int oversample = 4;
+
+// A canvas for a window drawn w x h pixels on the screen, in screen units
+// scaled by `oversample`.
+Canvas screenpaint(int w, int h, Colour clear) { return Canvas(w * oversample, h * oversample, clear); }
+
+// The loading picture feeds three windows: the plug icon in the top-left
+// corner (t 0..0.359, drawn 128 x 46), the connection sign at the top right
+// for the whole connected game (s 0.32..0.67, t 0.38..0.76, drawn 40 x 32,
+// pulsing) and the map-load banner in the bottom-left corner (t 0.766..1,
+// drawn 128 x 29).
 Canvas loadingpicture() {
-    Canvas c(256, 64, rgba(0, 0, 0, 0));
-    panel(&c, 1, 1, 255, 63, "", rgba(0.9f, 0.7f, 0.2f));
-    c.centredtext(128, 30, 20, 0, "LOADING", rgba(1, 0.9f, 0.4f));
-    for (int i = 0; i < 10; i++) c.rect(28 + i * 20.5f, 40, 44 + i * 20.5f, 52, rgba(0.9f, 0.6f, 0.15f, 0.4f + i * 0.06f));
+    const float k = oversample;
+    Canvas c(256, 256, rgba(1, 1, 1, 0));
+
+    Canvas plug = screenpaint(128, 46, rgba(1, 1, 1, 0));
+    panel(&plug, 1 * k, 1 * k, 127 * k, 45 * k, "", rgba(0.9f, 0.7f, 0.2f));
+    plug.text(8 * k, 27 * k, 22 * k, 0, "ZORNA", rgba(1, 0.85f, 0.3f));
+    plug.text(9 * k, 39 * k, 9 * k, 1, "fly it online", rgba(0.7f, 0.9f, 1));
+    // A plug: body, two prongs and its cord.
+    plug.rect(100 * k, 16 * k, 114 * k, 30 * k, rgba(0.85f, 0.85f, 0.9f));
+    plug.rect(103 * k, 9 * k, 105 * k, 16 * k, rgba(0.95f, 0.85f, 0.4f));
+    plug.rect(109 * k, 9 * k, 111 * k, 16 * k, rgba(0.95f, 0.85f, 0.4f));
+    plug.line(107 * k, 30 * k, 100 * k, 41 * k, 2.5f * k, rgba(0.85f, 0.85f, 0.9f));
+    placewindow(&c, 0, 1, 0, 0.359f, plug);
+
+    // The link: a beacon sending waves, green as a live connection.
+    Canvas link = screenpaint(40, 32, rgba(0.5f, 1, 0.6f, 0));
+    Colour live = rgba(0.5f, 1, 0.6f);
+    link.circle(20 * k, 25 * k, 3 * k, 0, live);
+    link.line(20 * k, 25 * k, 20 * k, 30.5f * k, 2 * k, live);
+    for (int i = 1; i <= 3; i++) {
+        float r = (2 + i * 5) * k;
+        for (int side = -1; side <= 1; side += 2)
+            for (int step = 0; step < 24; step++) {
+                float a0 = (0.25f + step / 24.0f * 0.5f) * pi / 2, a1 = (0.25f + (step + 1) / 24.0f * 0.5f) * pi / 2;
+                link.line(20 * k + side * r * std::cos(a0), 25 * k - r * std::sin(a0), 20 * k + side * r * std::cos(a1),
+                          25 * k - r * std::sin(a1), 2.2f * k, live);
+            }
+    }
+    placewindow(&c, 0.32f, 0.67f, 0.38f, 0.76f, link);
+
+    Canvas banner = screenpaint(128, 29, rgba(1, 1, 1, 0));
+    panel(&banner, 0.5f * k, 0.5f * k, 127.5f * k, 28.5f * k, "", rgba(0.9f, 0.7f, 0.2f));
+    banner.centredtext(64 * k, 14 * k, 11 * k, 0, "LOADING MAP", rgba(1, 0.9f, 0.4f));
+    for (int i = 0; i < 10; i++)
+        banner.rect((14 + i * 10.2f) * k, 18 * k, (21.5f + i * 10.2f) * k, 24 * k,
+                    rgba(0.9f, 0.6f, 0.15f, 0.35f + i * 0.065f));
+    placewindow(&c, 0, 1, 0.766f, 1, banner);
     return c;
 }
 
-// The HUD atlas: sight, radar scope, bars and brackets in white on clear,
-// tinted by the HUD's colour when drawn.
+// The demo's corner sign, drawn 86 x 64 at the top right while a demo plays:
+// what it is, and the one key that works (Esc opens the menu).
+Canvas demologo() {
+    const float k = oversample;
+    Canvas c(256, 128, rgba(1, 1, 1, 0));
+    Canvas sign = screenpaint(86, 64, rgba(1, 0.85f, 0.3f, 0));
+    for (int glow = 2; glow > 0; glow--)
+        for (int dx = -glow; dx <= glow; dx += 2 * glow)
+            sign.centredtext(43 * k + dx * k, 25 * k, 21 * k, 0, "ZORNA", rgba(1, 0.5f, 0.1f, 0.25f));
+    sign.centredtext(43 * k, 25 * k, 21 * k, 0, "ZORNA", rgba(1, 0.85f, 0.3f));
+    sign.centredtext(43 * k, 42 * k, 12 * k, 0, "DEMO", rgba(0.7f, 0.9f, 1));
+    sign.centredtext(43 * k, 58 * k, 11 * k, 1, "Esc: menu", rgba(1, 1, 1));
+    placewindow(&c, 0, 1, 0, 1, sign);
+    return c;
+}
+
+// The HUD picture, white on clear (the HUD tints it): the sight, marker,
+// lock and speed strip windows, each painted at the size it is drawn on the
+// 640 x 480 HUD, and the front end's bar cell.
 Canvas hud() {
-    Canvas c(256, 256, rgba(0, 0, 0, 0));
+    const float k = oversample;
     Colour w = rgba(1, 1, 1);
-    // The bar cell: column s 0.77, read from the top down as a bar grows,
-    // deep green at its start to bright green at full length.
+    Canvas c(256, 256, rgba(1, 1, 1, 0));
+
+    // The sight: 160 x 160 on the screen centre from u 0..0.67, v
+    // 0.002..0.66. The row at v 0.5 (41 pixels above the centre) is also
+    // the hidden marker's line: the upper pitch bars lie on it.
+    Canvas sight = screenpaint(160, 160, rgba(1, 1, 1, 0));
+    const float cx = 80 * k, cy = 80 * k;
+    sight.circle(cx, cy, 1.6f * k, 0, w);
+    for (int q = 0; q < 4; q++) {
+        float dx = q == 0 ? 1 : q == 1 ? -1 : 0, dy = q == 2 ? 1 : q == 3 ? -1 : 0;
+        sight.line(cx + dx * 6 * k, cy + dy * 6 * k, cx + dx * 15 * k, cy + dy * 15 * k, 1.6f * k, w);
+        sight.line(cx + dx * 34 * k, cy + dy * 34 * k, cx + dx * 41 * k, cy + dy * 41 * k, 1.6f * k, w);
+    }
+    sight.circle(cx, cy, 34.8f * k, 1.5f * k, rgba(1, 1, 1, 0.85f));
+    for (int side = -1; side <= 1; side += 2)
+        for (int updown = -1; updown <= 1; updown += 2) {
+            float y = cy + updown * 41 * k;
+            sight.line(cx + side * 13 * k, y, cx + side * 30 * k, y, 2.2f * k, rgba(1, 1, 1, 0.8f));
+            sight.line(cx + side * 30 * k, y, cx + side * 30 * k, y - updown * 4 * k, 1.6f * k, rgba(1, 1, 1, 0.8f));
+        }
+    for (int corner = 0; corner < 4; corner++) {
+        float x = corner % 2 ? 155 * k : 5 * k, y = corner / 2 ? 155 * k : 5 * k;
+        float sx = corner % 2 ? -1 : 1, sy = corner / 2 ? -1 : 1;
+        sight.line(x, y, x + sx * 18 * k, y, 2 * k, w);
+        sight.line(x, y, x, y + sy * 18 * k, 2 * k, w);
+    }
+    placewindow(&c, 0, 0.67f, 0.002f, 0.66f, sight);
+
+    // The target marker: corner brackets, 20 x 24 around the pilot.
+    Canvas marker = screenpaint(20, 24, rgba(1, 1, 1, 0));
+    for (int corner = 0; corner < 4; corner++) {
+        float x = corner % 2 ? 18.5f * k : 1.5f * k, y = corner / 2 ? 22.5f * k : 1.5f * k;
+        float sx = corner % 2 ? -1 : 1, sy = corner / 2 ? -1 : 1;
+        marker.line(x, y, x + sx * 6 * k, y, 2 * k, w);
+        marker.line(x, y, x, y + sy * 7 * k, 2 * k, w);
+    }
+    placewindow(&c, 0, 0.168f, 0.6708f, 0.8398f, marker);
+
+    // The lock: a diamond with four points aimed at the target, drawn over
+    // the marker (or on the circle around the centre pointing to it).
+    Canvas lock = screenpaint(20, 24, rgba(1, 1, 1, 0));
+    const float lx = 10 * k, ly = 12 * k;
+    const float px[4] = {lx, 18.5f * k, lx, 1.5f * k}, py[4] = {1.5f * k, ly, 22.5f * k, ly};
+    for (int i = 0; i < 4; i++) lock.line(px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], 1.8f * k, w);
+    for (int i = 0; i < 4; i++)
+        lock.line(px[i], py[i], lx + (px[i] - lx) * 0.45f, ly + (py[i] - ly) * 0.45f, 2.2f * k, w);
+    lock.circle(lx, ly, 1.5f * k, 0, w);
+    placewindow(&c, 0.5078f, 0.705f, 0.6641f, 0.914f, lock);
+
+    // The front end's bar cell: the column at u 0.77, read from the top
+    // down as a vehicle's bar grows, deep green at its start to bright green
+    // at full length.
     for (int y = 0; y < 256; y++) {
         float t = y / 255.0f;
         c.rect(194, float(y), 201, float(y + 1), rgba(0.15f + 0.5f * t, 0.55f + 0.45f * t, 0.15f + 0.35f * t));
     }
-    c.circle(64, 64, 40, 2, w);
-    c.line(64, 16, 64, 44, 2, w);
-    c.line(64, 84, 64, 112, 2, w);
-    c.line(16, 64, 44, 64, 2, w);
-    c.line(84, 64, 112, 64, 2, w);
-    c.circle(64, 64, 2.5f, 0, w);
-    c.circle(192, 64, 58, 2, w);
-    c.circle(192, 64, 38, 1, rgba(1, 1, 1, 0.6f));
-    c.circle(192, 64, 18, 1, rgba(1, 1, 1, 0.4f));
-    c.line(192, 8, 192, 120, 1, rgba(1, 1, 1, 0.4f));
-    c.line(136, 64, 248, 64, 1, rgba(1, 1, 1, 0.4f));
-    for (int i = 0; i < 10; i++) c.rect(12 + i * 23.0f, 140, 30 + i * 23.0f, 160, w);
-    c.frame(8, 170, 120, 200, 2, w);
-    c.rect(12, 174, 116, 196, rgba(1, 1, 1, 0.5f));
-    for (int k = 0; k < 4; k++) {
-        float x = 136 + (k % 2) * 104, y = 172 + (k / 2) * 64;
-        float sx = k % 2 ? -1 : 1, sy = k / 2 ? -1 : 1;
-        c.line(x, y, x + sx * 18, y, 2.5f, w);
-        c.line(x, y, x, y + sy * 18, 2.5f, w);
+
+    // The speed strip: u 0.8..1 over the whole height, shown half a
+    // picture at a time (152 pixels) with its middle at v = 0.25 + 0.4 x
+    // speed, the picture repeating. A tape of ticks every 50 of the
+    // read-out's speed (speed x 1000), numbered every 250 from 0 at v 0.25
+    // up to where the picture repeats; below 0 (reversing) only ticks.
+    const int tape = 304;  // screen pixels of the whole height
+    Canvas strip = screenpaint(40, tape, rgba(1, 1, 1, 0));
+    strip.rect(0, 0, 40 * k, tape * k, rgba(1, 1, 1, 0.12f));
+    strip.rect(0, 0, 1.5f * k, tape * k, w);
+    for (int tick = 0; tick < 50; tick++) {
+        float v = std::fmod(0.25f + tick * 0.02f, 1.0f);
+        float y = (1 - v) * tape * k;
+        int major = tick % 5 == 0;
+        strip.line(0, y, (major ? 13 : 7) * k, y, (major ? 2 : 1.3f) * k, w);
+        if (major && v >= 0.25f) {
+            char label[16];
+            std::snprintf(label, sizeof label, "%d", tick * 50);
+            float width = strip.textwidth(9 * k, 1, label);
+            strip.text(38 * k - width, y + 3.5f * k, 9 * k, 1, label, w);
+        }
     }
-    c.text(10, 225, 14, 0, "SHD", w);
-    c.text(60, 225, 14, 0, "NRG", w);
-    c.text(10, 248, 14, 0, "SPD", w);
-    c.text(60, 248, 14, 0, "TGT", w);
+    placewindow(&c, 0.8f, 1, 0, 1, strip);
     return c;
 }
 
@@ -495,8 +599,66 @@ struct Named {
     int channels;
 };
 
-// Sphere skins: a nebula whose colours follow the label, so each sphere of a
-// map looks its own.
+// Sphere skins. The arena's shell maps the whole skin onto every facet:
+// each facet shows the triangle of texture corners (0, 0), (0, 1), (1, 1).
+// So the skin is a function of a point's barycentric coordinates in that
+// triangle that is the same under every order of the three: where two
+// facets meet, whichever corners each gave the shared edge, both show the
+// same colours along it. The other half of the picture (read only by
+// filtering at the diagonal and by wrapping at the picture's edges) mirrors
+// the triangle, so it is seamless there too. What a facet shows: a glowing
+// panel of clouds in the label's colours, brightest at its middle, inside a
+// faint lattice along the facet's edges; bright enough that the sunlit half
+// of the arena reads as a place and the other half still shows its panels.
+float symmetricnoise(float x, float y, unsigned seed) {
+    return 0.5f * (fbm(x * 3, y * 3, 64, 4, seed) + fbm(y * 3, x * 3, 64, 4, seed));
+}
+
+Canvas sphereskin(Colour a, Colour b, unsigned seed) {
+    Canvas c(256, 256, rgba(0, 0, 0));
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            float u = (x + 0.5f) / 256, v = 1 - (y + 0.5f) / 256;
+            if (v < u) std::swap(u, v);
+            float bc[3] = {1 - v, v - u, u};
+            float centre = 3 * std::fmin(bc[0], std::fmin(bc[1], bc[2]));  // 0 on an edge, 1 in the middle
+            float n = 0, m = 0;
+            for (int i = 0; i < 3; i++) {
+                n += symmetricnoise(bc[i], bc[(i + 1) % 3], seed) / 3;
+                m += symmetricnoise(bc[i] + 2, bc[(i + 1) % 3] + 2, seed + 17) / 3;
+            }
+            float cloud = std::fmin(1, std::fmax(0, (n - 0.3f) * 2.4f));
+            float glow = 0.62f + 0.3f * cloud + 0.2f * centre * centre;
+            float lattice = std::exp(-std::pow(centre / 0.045f, 2)) * 0.45f;
+            m = std::fmin(1, std::fmax(0, (m - 0.3f) * 2.5f));
+            float *p = c.at(x, y);
+            // The label's colours, a fifth of white mixed in so every channel
+            // takes some of the light.
+            const float tint[3] = {a.r * m + b.r * (1 - m), a.g * m + b.g * (1 - m), a.b * m + b.b * (1 - m)};
+            const float edge[3] = {b.r, b.g, b.b};
+            for (int k = 0; k < 3; k++)
+                p[k] = std::fmin(1, glow * (0.8f * tint[k] + 0.2f) + lattice * (0.5f + 0.5f * edge[k]));
+        }
+    // Stars, each at a point and at its five other corner orders.
+    uint32_t s = seed * 2654435761u + 7;
+    for (int i = 0; i < 8; i++) {
+        float w[3];
+        for (float &k : w) {
+            s = s * 1664525u + 1013904223u;
+            k = 0.08f + ((s >> 8) & 1023) / 1023.0f;
+        }
+        float sum = w[0] + w[1] + w[2];
+        static const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        for (const auto &o : orders) {
+            float u = w[o[2]] / sum, v = (w[o[1]] + w[o[2]]) / sum;
+            c.circle(u * 256, (1 - v) * 256, 1.3f, 0, rgba(1, 1, 0.95f, 0.9f));
+        }
+    }
+    return c;
+}
+
+// Each sphere's colours follow its label, so each sphere of a map looks its
+// own; the teams' spheres take their team's colour.
 int writeskin(const std::string &dir, const std::string &label) {
     unsigned seed = 0;
     for (char ch : label) seed = seed * 31u + unsigned(uint8_t(ch));
@@ -507,8 +669,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     Colour a = palette[seed % 8], b = palette[(seed / 8 + 3) % 8];
     if (label.find("romeo") != std::string::npos) a = b = rgba(1, 0.25f, 0.2f);
     if (label.find("bravo") != std::string::npos) a = b = rgba(0.25f, 0.4f, 1);
-    Canvas c(256, 256, rgba(0, 0, 0));
-    nebula(&c, a, b, seed % 100000, 4, fullclouds);
+    Canvas c = sphereskin(a, b, seed % 100000);
     std::vector<uint8_t> rgb = c.bytes(3);
     std::string path = dir + "/" + label;
     if (writettx(path.c_str(), rgb.data())) return 1;
@@ -540,7 +701,7 @@ int writepictures(const std::string &dir) {
     pictures.push_back({"nova2.rgb", novasheet(), 4});
     pictures.push_back({"keymenu1.rgb", keymenu(0), 4});
     pictures.push_back({"keymenu2.rgb", keymenu(1), 4});
-    pictures.push_back({"demologo.rgb", logo(256, 128, "ZORNA", "DEMO  -  press any key"), 4});
+    pictures.push_back({"demologo.rgb", demologo(), 4});
     pictures.push_back({"loading.rgb", loadingpicture(), 4});
     pictures.push_back({"buttons.rgb", buttons(), 4});
     unsigned seed = 300;

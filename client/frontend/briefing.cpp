@@ -354,7 +354,7 @@ void FrontEnd::deploy() {
     GCB(myid, eventmissiondone, 0, 0);
     GCB(myid, eventmissionsuccess, 0, 1);
     enterflight();
-    menu = 6;
+    menu = menucampaign;
     config.chaseview = 0;
     me->ship.cockpit = 1;
     me->ship2.cockpit = 1;
@@ -370,7 +370,7 @@ void FrontEnd::deploy() {
 
 void FrontEnd::abortbriefing() {
     releasemission(*this);
-    menu = 6;
+    menu = menucampaign;
     modalscreen = 0;
     menuinput = 1;
     menuitem = 0;
@@ -381,7 +381,7 @@ void FrontEnd::continuecampaign(int advance) {
     modalscreen = 0;
     if (advance) config.missionnumber++;
     menuinput = 1;
-    menu = 6;
+    menu = menucampaign;
     menuitem = 1;
     if (Player *me = localpilot()) {
         me->setsphere(0);

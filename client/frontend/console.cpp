@@ -10,6 +10,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/client.h"
 #include "client/frontend/frontend.h"
+#include "client/input/forcefeedback.h"
 #include "client/net/netsession.h"
 #include "client/render/text.h"
 #include "world/hooks.h"
@@ -40,7 +41,7 @@ void ffgain(FrontEnd &f) {
         config.ffgain = int(n);
         std::snprintf(f.consolemessage, sizeof f.consolemessage, "Force feedback gain set to %ld/100", n);
         f.consoleprint(f.consolemessage);
-        worldhooks.ffsetgain(0, int(n));
+        setforcegain(int(n));
     } else {
         f.consoleprint("Error: gain values must be between 0 and 100");
     }

@@ -70,7 +70,7 @@ void stopattract() {
 // Menu 1 item 1: the campaign menu, the attract demo stopped.
 void opencampaign(FrontEnd &f) {
     stopattract();
-    gotomenu(f, 6);
+    gotomenu(f, menucampaign);
 }
 
 void newcampaign(FrontEnd &f) {
@@ -125,10 +125,10 @@ void savepromptaction(FrontEnd &f, int load) {
 
 void runmenu1(FrontEnd &f, int item) {
     switch (item) {
-    case 0: gotomenu(f, 7); break;
+    case 0: gotomenu(f, menunewgame); break;
     case 1: opencampaign(f); break;
-    case 2: gotomenu(f, 2); break;
-    case 3: gotomenu(f, 3); break;
+    case 2: gotomenu(f, menunetwork); break;
+    case 3: gotomenu(f, menupilot); break;
     case 4: f.scrollpicture("story.ttx"); break;
     case 5: shutdown();
     default: break;
@@ -143,11 +143,11 @@ void runmenu2(FrontEnd &f, int item) {
         break;
     case 2: disconnectaction(f); break;
     case 3:
-        gotomenu(f, 5);
+        gotomenu(f, menuserver);
         showserverline(f);
         break;
     case 4: portprompt(f); break;
-    case 5: gotomenu(f, 1); break;
+    case 5: gotomenu(f, menumain); break;
     default: break;
     }
 }
@@ -157,7 +157,7 @@ void runmenu3(FrontEnd &f, int item) {
     case 0: f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8); break;
     case 1: cycleteam(); break;
     case 2: f.scrollpicture("tanks2.ttx"); break;
-    case 3: gotomenu(f, 1); break;
+    case 3: gotomenu(f, menumain); break;
     default: break;
     }
 }
@@ -165,7 +165,7 @@ void runmenu3(FrontEnd &f, int item) {
 // Joins the server this client started, on this machine.
 void joinlocalserver(FrontEnd &f) {
     std::snprintf(config.serverhost, sizeof config.serverhost, "%s", "127.0.0.1");
-    f.menu = 2;
+    f.menu = menunetwork;
     f.menuitem = 0;
     f.promptactive = 1;
     f.menuinput = 0;
@@ -196,7 +196,7 @@ void runmenu5(FrontEnd &f, int item) {
         break;
     }
     case 4: joinlocalserver(f); break;
-    case 5: gotomenu(f, 2); break;
+    case 5: gotomenu(f, menunetwork); break;
     default: break;
     }
 }
@@ -208,7 +208,7 @@ void runmenu6(FrontEnd &f, int item) {
     case 2: savepromptaction(f, 0); break;
     case 3: savepromptaction(f, 1); break;
     case 4: f.openprompt("Enter mission file to fly (no extension):", "", 3, missionname, missionnamemax); break;
-    case 5: gotomenu(f, 1); break;
+    case 5: gotomenu(f, menumain); break;
     default: break;
     }
 }
@@ -268,16 +268,16 @@ void runmenu7(FrontEnd &f, int item) {
         newcampaign(f);
         break;
     case 2:
-        gotomenu(f, 5);
+        gotomenu(f, menuserver);
         showserverline(f);
         break;
     case 3:
-        f.menu = 2;
+        f.menu = menunetwork;
         f.menuitem = 0;
         runmenu2(f, 0);
         break;
-    case 4: gotomenu(f, 3); break;
-    case 5: gotomenu(f, 1); break;
+    case 4: gotomenu(f, menupilot); break;
+    case 5: gotomenu(f, menumain); break;
     default: break;
     }
 }
@@ -344,12 +344,12 @@ void FrontEnd::menuaction() {
         return;
     }
     switch (menu) {
-    case 1: runmenu1(*this, menuitem); break;
-    case 2: runmenu2(*this, menuitem); break;
-    case 3: runmenu3(*this, menuitem); break;
-    case 5: runmenu5(*this, menuitem); break;
-    case 6: runmenu6(*this, menuitem); break;
-    case 7: runmenu7(*this, menuitem); break;
+    case menumain: runmenu1(*this, menuitem); break;
+    case menunetwork: runmenu2(*this, menuitem); break;
+    case menupilot: runmenu3(*this, menuitem); break;
+    case menuserver: runmenu5(*this, menuitem); break;
+    case menucampaign: runmenu6(*this, menuitem); break;
+    case menunewgame: runmenu7(*this, menuitem); break;
     default: break;
     }
 }
@@ -428,6 +428,7 @@ void FrontEnd::togglemenu() {
     if (config.menuactive) {
         // The menu screen is whole, even over the closing crawl.
         scissoroff();
+        holdpointer();
         loadmenu();
     } else {
         scissoroff();
@@ -439,6 +440,7 @@ void FrontEnd::togglemenu() {
 void FrontEnd::menumove(int step) {
     if (modalscreen || !config.menuactive) return;
     menuitem += step;
+    holdpointer();
     loadmenu();
 }
 

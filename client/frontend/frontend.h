@@ -146,5 +146,8 @@ void drawflightoverlays();
 // with depth, culling, fog and lighting off; the lit 60-degree perspective
 // over the window that the turning models are drawn in.
 void drawpointer();
+// The pointer where it rests now selects no item until it moves (the menu
+// opened, or a key chose the item).
+void holdpointer();
 void flatpass();
 void frontperspective(double znear, double zfar);

@@ -290,15 +290,30 @@ void FrontEnd::drawcarousel() {
     carouselspin = float(gametime % 360);
 }
 
+namespace {
+// Where the pointer rested when the menu opened or a key chose an item.
+float heldx = -1.0f, heldy = -1.0f;
+}  // namespace
+
+void holdpointer() {
+    heldx = mousex;
+    heldy = mousey;
+}
+
 void FrontEnd::drawframe() {
-    if (mousex > 214 && mousex < 418 && mousey > 114 && mousey < 300 && !modalscreen) {
+    // The item follows the pointer once it moves: a pointer resting over the
+    // items (the middle of the screen, where flight re-centres it) would
+    // otherwise take back the key's choice at every frame.
+    int moved = mousex != heldx || mousey != heldy;
+    if (moved) heldx = heldy = -1.0f;
+    if (moved && mousex > 214 && mousex < 418 && mousey > 114 && mousey < 300 && !modalscreen) {
         int item = int((mousey - 114.0f) * 0.032258064f);
         if (item != menuitem && item <= menuitemcount[menu >= 0 && menu < menucount ? menu : 0] - 1) {
             menuitem = item;
             loadmenu();
         }
     }
-    if (menu == 5) statustime = gametime;
+    if (menu == menuserver) statustime = gametime;
     flatpass();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -209,6 +209,13 @@ void initforcefeedback() {
     ffdevice = new FFDevice;
     ffpresent = ffdevice->init() ? 1 : 0;
     dprint("FF init %d\n", ffpresent);
+    // The hooks are the program's with or without a device: without one
+    // (or before an effect is built) they play nothing.
+    worldhooks.ffplay = hookplay;
+    worldhooks.ffstop = hookstop;
+    worldhooks.ffplaygain = hookplaygain;
+    worldhooks.ffplaydir = hookplaydir;
+    worldhooks.ffsetgain = hooksetgain;
     if (!ffpresent) return;
     if (joystick) {
         std::snprintf(joystick->description, sizeof joystick->description, "%s - Gain %%%d", ffdevice->productname(),
@@ -225,11 +232,6 @@ void initforcefeedback() {
     dprint("Loading project %s\n", forceproject->filename());
     forceproject->loadproject(forceproject->filename(), ffdevice);
     dprint("finished FF section\n");
-    worldhooks.ffplay = hookplay;
-    worldhooks.ffstop = hookstop;
-    worldhooks.ffplaygain = hookplaygain;
-    worldhooks.ffplaydir = hookplaydir;
-    worldhooks.ffsetgain = hooksetgain;
 }
 
 bool setforcegain(int gain) { return ffdevice && ffdevice->setgain(gain); }

@@ -15,7 +15,7 @@ public:
     // Opens the first device with force feedback; false when there is none.
     bool init();
     // The device's gain 0..100; false without a device or out of range.
-    bool setgain(int gain);
+    virtual bool setgain(int gain);
     // The device is open and takes effects.
     virtual int device() { return acquired; }
     const char *productname() const { return name; }

@@ -76,6 +76,9 @@ int takescreenshot(int width, int height) {
     char name[64];
     int result = 1;
     for (int tries = 0; tries < screenshotsearch; tries++) {
+        // "default.cfg" may hold any number: a negative one or one about to
+        // overflow starts the count again from 0.
+        if (config.shotnumber < 0 || config.shotnumber >= screenshotlimit) config.shotnumber = 0;
         std::snprintf(name, sizeof name, "zorscn%d.tif", config.shotnumber);
         config.shotnumber++;
         if (fileexists(name)) continue;

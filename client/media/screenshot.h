@@ -7,6 +7,8 @@ constexpr const char *screenshotdescription = "ZORNA screen shot";
 constexpr int screenshotcompression = 5;
 // How far past `shotnumber` the key looks for a free file name.
 constexpr int screenshotsearch = 10000;
+// File numbers run from 0 to one below this, then start again at 0.
+constexpr int screenshotlimit = 100000000;
 
 // Writes the rectangle of the current frame buffer, top row first. The file
 // is created anew: an existing file of that name is left alone and the

@@ -139,7 +139,7 @@ struct NetSession {
     void sendpupsync();
     void sendflagsync();
 
-    // Sets `status` (nothing shows it; the debug build's statusmessage may).
+    // Sets `status`, the last network line (passed to statusmessage; nothing displays it).
     void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
   private:

@@ -70,8 +70,11 @@ TEST(ForceFeedback, WithoutADeviceNothingPlaysAndNothingFails) {
     ASSERT_NE(ffdevice, nullptr);
     EXPECT_FALSE(ffdevice->setgain(50));
     EXPECT_FALSE(setforcegain(50));
-    // The world's hooks stay the do-nothing ones.
-    EXPECT_EQ(worldhooks.ffplay, hookdefaults::ffplay);
+    // The world's hooks are the program's, and play nothing without a device.
+    EXPECT_NE(worldhooks.ffplay, hookdefaults::ffplay);
+    worldhooks.ffplay("Spring", 1);
+    worldhooks.ffstop("Spring");
+    worldhooks.ffplaygain("Pickup", 1, 50);
     worldhooks.ffplaydir("Damage", 1, 99, 90);
     worldhooks.ffsetgain(3, 50);
     // A project read without a device binds to nothing and plays nothing.

@@ -14,6 +14,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/input/forcefeedback.h"
 #include "client/frontend/menupictures.h"
 #include "client/fonts.h"
 #include "client/input.h"
@@ -166,6 +167,23 @@ TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
     mousey = 114 + 31 * 5 + 5;  // below the last of menu 3's four items
     frontend.drawframe();
     EXPECT_EQ(3, frontend.menuitem);
+    // A pointer resting over the items leaves the keys their choice.
+    mousey = 114 + 31 * 2 + 5;
+    frontend.drawframe();
+    ASSERT_EQ(2, frontend.menuitem);
+    EXPECT_EQ(1, frontendkey(SDLK_UP));
+    frontend.drawframe();
+    frontend.drawframe();
+    EXPECT_EQ(1, frontend.menuitem) << "Up holds while the pointer rests";
+    // Esc over a pointer resting on an item: the keys choose until it moves.
+    config.menuactive = 0;
+    EXPECT_EQ(1, frontendkey(SDLK_ESCAPE));
+    ASSERT_EQ(1, config.menuactive);
+    frontend.drawframe();
+    EXPECT_EQ(1, frontend.menuitem);
+    mousey = 114 + 31 * 3 + 5;
+    frontend.drawframe();
+    EXPECT_EQ(3, frontend.menuitem) << "a moved pointer selects again";
 }
 
 TEST_F(FrontEndTest, MenuPicturesCarryTheSelectedBand) {
@@ -322,8 +340,22 @@ TEST_F(FrontEndTest, ConsoleCommands) {
     }
     line("ff-gain 0");
     EXPECT_EQ(0, config.ffgain);
+    // The gain is the device's, not an effect slot's.
+    struct GainDevice : FFDevice {
+        int gain = -1;
+        bool setgain(int g) override { return gain = g, true; }
+    };
+    static int slotgains = 0;
+    GainDevice device;
+    FFDevice *previous = ffdevice;
+    ffdevice = &device;
+    worldhooks.ffsetgain = [](int, int) { slotgains++; };
     line("ff-gain 70");
+    ffdevice = previous;
+    worldhooks.ffsetgain = hookdefaults::ffsetgain;
     EXPECT_EQ(70, config.ffgain);
+    EXPECT_EQ(70, device.gain);
+    EXPECT_EQ(0, slotgains);
     EXPECT_STREQ("Force feedback gain set to 70/100", frontend.consolelines[8]);
     for (int i = 0; i < 70; i++) frontend.consolekey('A');
     EXPECT_EQ(65, frontend.consolecursor) << "a 66th character is refused";

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include <cmath>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -36,38 +38,15 @@ void teamcolours(int team, float *rgb) {
     for (int i = 0; i < 3; i++) rgb[i] = table[team][i];
 }
 
-// A HUD picture made here: outlines in the texture windows the HUD uses, so
-// the image shows what each window is (the game's own picture comes from
-// the generator).
-uint32_t makehudpicture() {
-    std::vector<uint8_t> px(256 * 256 * 4, 0);
-    auto put = [&](int x, int y) {
-        if (x < 0 || y < 0 || x > 255 || y > 255) return;
-        uint8_t *p = &px[(size_t(y) * 256 + size_t(x)) * 4];
-        p[0] = p[1] = p[2] = p[3] = 255;
-    };
-    // Sight: a ring and a cross in u 0..0.67, v 0..0.66.
-    for (int a = 0; a < 720; a++) {
-        float t = float(a) * float(M_PI) / 360.0f;
-        put(int(86 + 40 * std::cos(t)), int(84 + 40 * std::sin(t)));
-    }
-    for (int i = 70; i < 102; i++) put(i, 84), put(86, i - 2);
-    // Marker: a box in u 0..0.168, v 0.6708..0.8398.
-    for (int i = 2; i < 41; i++) put(i, 174), put(i, 213), put(2, 172 + i), put(40, 172 + i);
-    // Lock: a diamond in u 0.5078..0.705, v 0.6641..0.914.
-    for (int i = 0; i < 25; i++) {
-        put(155 + i, 202 + i), put(155 + i, 202 - i), put(205 - i, 202 + i), put(205 - i, 202 - i);
-    }
-    // Speed strip: ticks every 16 rows in u 0.8..1.
-    for (int y = 0; y < 256; y += 16)
-        for (int x = 210; x < 250; x++) put(x, y);
-    uint32_t name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return name;
+// The game's own pictures, read from the generated data by the client's
+// own start-up step.
+void loadgamepictures() {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+    loadpictures();
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_NE(hudtexture, 0u);
 }
 
 class Hud : public ::testing::Test {
@@ -116,10 +95,11 @@ protected:
         for (int &count : me->inventory) count = 0;
         me->secondary = kindmissile;
         me->inventory[kindmissile] = 6;
-        hudtexture = makehudpicture();
+        loadgamepictures();
     }
     void TearDown() override {
-        hudtexture = 0;
+        hudtexture = loadingtexture = demologotexture = keymenutexture1 = keymenutexture2 = buttonstexture = 0;
+        connected = 0;
         resetworld();
         resethooks();
     }
@@ -241,6 +221,69 @@ TEST_F(Hud, CockpitWithATargetGolden) {
     draw();
     EXPECT_EQ(me->targetlock, 5);
     expectgolden("hud_cockpit_target");
+}
+
+// The sight sits on the screen centre: the lit pixels of its 160 x 160
+// square balance about (319.5, 239.5), the read-out beside it and its
+// mirror image left out.
+TEST_F(Hud, TheSightIsCentred) {
+    me->target = 0;
+    draw();
+    glharness::Image shot = glharness::readpixels();
+    const uint8_t *ground = shot.pixel(5, 200);
+    double sum = 0, sx = 0, sy = 0;
+    int lit = 0;
+    for (int y = 160; y < 320; y++)
+        for (int x = 240; x < 400; x++) {
+            int up = 479 - y;  // the HUD's y, upward
+            if (up > 228 && up < 256 && (x > 360 || x < 279)) continue;
+            const uint8_t *p = shot.pixel(x, y);
+            int d = std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]);
+            if (d < 24) continue;
+            lit++;
+            sum += d;
+            sx += d * x;
+            sy += d * up;
+        }
+    ASSERT_GT(lit, 600) << "the sight is hardly drawn";
+    EXPECT_NEAR(sx / sum, 319.5, 1.5);
+    EXPECT_NEAR(sy / sum, 239.5, 1.5);
+    glharness::writepng(glharness::outputpath("hud_sight").c_str(), shot);
+}
+
+// Connected: the link sign pulses in the top right corner (here at the
+// pulse's brightest), and no "LOADING" text is left there; the plug sits in
+// the top left corner.
+TEST_F(Hud, ConnectedCornerIconGolden) {
+    config.chaseview = 1;
+    config.shamelessplug = 1;
+    connected = 1;
+    gametime = 252 * 40 + 63;
+    draw();
+    glharness::Image shot = glharness::readpixels();
+    int bright = 0;
+    for (int y = 2; y < 30; y++)
+        for (int x = 602; x < 638; x++) bright += shot.pixel(x, y)[1] > 150;
+    EXPECT_GT(bright, 40) << "the sign is hardly drawn";
+    expectgolden("hud_connected");
+}
+
+// A demo playing: its logo in the top right corner tells what works.
+TEST_F(Hud, DemoLogoGolden) {
+    config.chaseview = 1;
+    config.demoplaying = 1;
+    draw();
+    config.demoplaying = 0;
+    expectgolden("hud_demologo");
+}
+
+// The key help fully shown, from the generated halves.
+TEST_F(Hud, KeyHelpGolden) {
+    config.chaseview = 1;
+    config.keymenu = 1;
+    frontend.keymenulevel = 1.0f;
+    draw();
+    expectgolden("hud_keyhelp");
 }
 
 TEST_F(Hud, LowShieldGolden) {

@@ -343,6 +343,9 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         s.pump(1500);
         s.say("observer ok=%d name=%s moved=%d", ok, players[myid] ? players[myid]->name : "-",
               config.lastshipsend != before);
+        // Stays connected while the test looks at the roster: a watcher that
+        // left would free slot 1 for the newcomer.
+        s.waitcmd("leave");
     });
     std::string line = watcher.expect("observer");
     EXPECT_EQ(field(line, "ok"), "1") << line;

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -212,28 +214,18 @@ TEST_F(Render, Gl12RescalesNormalsUntilTheLoadingScreen) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// The banner: a textured quad of the loading picture's strip in the lower
-// left corner, the rest of the frame untouched.
+// The banner: the generated loading picture's strip, read by the client's
+// own start-up step, as a quad in the lower left corner saying that the map
+// is loading; the rest of the frame untouched.
 TEST_F(Render, MapLoadingBannerIsTheStripOfTheLoadingPicture) {
     initglstate();
     glClearColor(0.1f, 0.1f, 0.1f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // A 64 x 64 picture: a checker of cyan and magenta in the top quarter
-    // (the strip), solid red below it (never shown).
-    std::vector<uint8_t> picture;
-    for (int y = 0; y < 64; y++) {
-        for (int x = 0; x < 64; x++) {
-            int strip = y >= 50;
-            int check = ((x / 8) + (y / 4)) % 2;
-            if (!strip)
-                picture.insert(picture.end(), {255, 0, 0, 255});
-            else if (check)
-                picture.insert(picture.end(), {0, 220, 220, 255});
-            else
-                picture.insert(picture.end(), {220, 0, 220, 255});
-        }
-    }
-    loadingtexture = maketexture(picture, 64, 64);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+    loadpictures();
+    ASSERT_EQ(chdir(here), 0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     drawloadingbanner();
@@ -241,10 +233,16 @@ TEST_F(Render, MapLoadingBannerIsTheStripOfTheLoadingPicture) {
     std::string why;
     EXPECT_TRUE(glharness::matchesgolden(shot, "loadingbanner", 2, &why)) << why;
     EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
-    const uint8_t *inside = shot.pixel(60, screenheight - 15), *outside = shot.pixel(200, screenheight - 15);
-    EXPECT_LT(inside[0] + inside[1] + inside[2] - 2 * 220, 60);  // cyan or magenta, not red
-    EXPECT_NE(inside[1] + inside[2], 0);
-    EXPECT_EQ(outside[0], 26);
+    // Yellow lettering across the banner's middle, nothing beside it.
+    int letters = 0;
+    for (int y = screenheight - 20; y < screenheight - 8; y++)
+        for (int x = 20; x < 110; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            letters += p[0] > 180 && p[1] > 150 && p[2] < 140;
+        }
+    EXPECT_GT(letters, 40) << "the banner says nothing";
+    EXPECT_EQ(shot.pixel(200, screenheight - 15)[0], 26);
+    loadingtexture = 0;
 }
 
 TEST_F(Render, BannerWithoutItsPictureDrawsNothing) {

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,17 +15,26 @@
 #include <vector>
 
 #include "client/config/pilotconfig.h"
+#include "client/frontend/frontend.h"
+#include "client/frontend/frontendlimits.h"
 #include "client/media/screenshot.h"
 #include "client/render/text.h"
+#include "client/worldlink.h"
 #include "tests/gl/glharness.h"
+#include "world/hooks.h"
 
 namespace {
 
 constexpr int width = 320;
 constexpr int height = 240;
 
-std::vector<std::string> consolelines;
-void captureline(const char *text) { consolelines.push_back(text); }
+// The lines the console shows above its input line, oldest first.
+std::vector<std::string> consolelines() {
+    std::vector<std::string> shown;
+    for (int i = 0; i < consolelinecount - 1; i++)
+        if (frontend.consolelines[i][0]) shown.push_back(frontend.consolelines[i]);
+    return shown;
+}
 
 // A frame a person recognises: night sky fading up, a grey ship with a red
 // cockpit over a green ground strip, a title, and a yellow marker in the top
@@ -116,12 +126,14 @@ protected:
         ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         config.shotnumber = 0;
-        consolelines.clear();
-        screenshotconsoleline = captureline;
+        // The key's outcome reaches the console through the client's own link.
+        resethooks();
+        linkworld();
+        frontend.clearconsole();
         TIFFSetWarningHandler(nullptr);
     }
     void TearDown() override {
-        screenshotconsoleline = nullptr;
+        resethooks();
         if (dir.empty()) return;
         ASSERT_EQ(chdir(previous), 0);
         std::string command = "rm -rf " + dir;
@@ -136,10 +148,11 @@ TEST_F(Screenshot, ThreePressesWriteThreeFilesOfTheFrame) {
     glharness::Image frame = glharness::readpixels();
     for (int i = 0; i < 3; i++) EXPECT_EQ(takescreenshot(width, height), 0);
     EXPECT_EQ(config.shotnumber, 3);
-    ASSERT_EQ(consolelines.size(), 3u);
+    std::vector<std::string> lines = consolelines();
+    ASSERT_EQ(lines.size(), 3u);
     for (int i = 0; i < 3; i++) {
         std::string name = "zorscn" + std::to_string(i) + ".tif";
-        EXPECT_EQ(consolelines[i], "Wrote shot " + name);
+        EXPECT_EQ(lines[i], "Wrote shot " + name);
         Tiff t;
         ASSERT_TRUE(readtiff(name.c_str(), &t)) << name;
         EXPECT_EQ(t.w, uint32_t(width));
@@ -172,8 +185,8 @@ TEST_F(Screenshot, AnExistingShotIsNeverReplaced) {
     config.shotnumber = 1;
     EXPECT_EQ(takescreenshot(width, height), 0);
     EXPECT_EQ(config.shotnumber, 3);
-    ASSERT_EQ(consolelines.size(), 1u);
-    EXPECT_EQ(consolelines[0], "Wrote shot zorscn2.tif");
+    ASSERT_EQ(consolelines().size(), 1u);
+    EXPECT_EQ(consolelines()[0], "Wrote shot zorscn2.tif");
     std::ifstream kept("zorscn1.tif");
     std::string content;
     std::getline(kept, content);
@@ -194,10 +207,29 @@ TEST_F(Screenshot, AShotThatCannotBeWrittenSaysSo) {
     ASSERT_EQ(rmdir(gone.c_str()), 0);
     TIFFSetErrorHandler(nullptr);
     EXPECT_EQ(takescreenshot(width, height), 1);
-    ASSERT_EQ(consolelines.size(), 1u);
-    EXPECT_EQ(consolelines[0], "Could not write shot zorscn0.tif");
+    ASSERT_EQ(consolelines().size(), 1u);
+    EXPECT_EQ(consolelines()[0], "Could not write shot zorscn0.tif");
     EXPECT_EQ(config.shotnumber, 1);
     EXPECT_EQ(writescreenshot("nowhere/zorscn9.tif", "x", 0, 0, width, height, COMPRESSION_LZW), 1);
+}
+
+// A number from "default.cfg" that is negative or about to overflow starts
+// the count again at 0 rather than naming "zorscn-2147483648.tif".
+TEST_F(Screenshot, TheFileNumberStaysInRange) {
+    drawframe();
+    const struct {
+        int32_t stored, expect;
+    } cases[] = {{-5, 0}, {INT32_MAX, 0}, {screenshotlimit - 1, screenshotlimit - 1}, {screenshotlimit, 0}};
+    for (const auto &c : cases) {
+        frontend.clearconsole();
+        config.shotnumber = c.stored;
+        EXPECT_EQ(takescreenshot(width, height), 0) << c.stored;
+        std::string name = "zorscn" + std::to_string(c.expect) + ".tif";
+        ASSERT_EQ(consolelines().size(), 1u);
+        EXPECT_EQ(consolelines()[0], "Wrote shot " + name) << c.stored;
+        EXPECT_GE(config.shotnumber, 0) << c.stored;
+        unlink(name.c_str());
+    }
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
 
+#include "client/assets.h"
+#include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/worldlink.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
 #include "world/player.h"
+#include "world/random.h"
 #include "world/vehicles.h"
 #include "world/rock.h"
 #include "world/tables.h"
@@ -31,6 +37,30 @@ TEST(WorldLink, TeamSevenSpheresFollowTheConfiguredTeam) {
         EXPECT_EQ(spheres[1]->team, c.expect) << "configured team " << c.configured;
         EXPECT_EQ(spheres[2]->team, 3);
     }
+    resetworld();
+    resethooks();
+}
+
+// A new pilot record: the status line names the build, the look angles the
+// last record left behind are cleared, and a new craft for the local pilot
+// leaves the chase view (another pilot's does not).
+TEST(WorldLink, ANewPilotRecordStartsFromTheCockpitWithTheVersion) {
+    resethooks();
+    resetworld();
+    linkworld();
+    fillvehicletables();
+    myid = 3;
+    config.viewpitch = 30;
+    config.viewheading = 90;
+    config.chaseview = 1;
+    createplayer(5, 0);
+    ASSERT_NE(players[5], nullptr);
+    EXPECT_EQ(std::string(players[5]->status), std::string("ZORNA RELEASE ") + versionstring + " - press 'H' for help");
+    EXPECT_EQ(config.viewpitch, 0);
+    EXPECT_EQ(config.viewheading, 0);
+    EXPECT_EQ(config.chaseview, 1) << "another pilot's craft leaves the view alone";
+    createplayer(3, 0);
+    EXPECT_EQ(config.chaseview, 0);
     resetworld();
     resethooks();
 }
@@ -71,6 +101,23 @@ TEST(WorldLink, DebriefStatisticsCountEveryHitByTheDamagedPilotsTeam) {
     }
     resetworld();
     resethooks();
+}
+
+// Start-up seeds the game's generator from the clock: the draws that follow
+// are those of the current second, not of the fixed start state.
+TEST(WorldLink, StartUpSeedsTheGeneratorFromTheClock) {
+    auto draws = [](unsigned seed) {
+        zsrand(seed);
+        return std::vector<int>{zrand(), zrand(), zrand()};
+    };
+    const std::vector<int> unseeded = draws(1);
+    unsigned before = unsigned(std::time(nullptr));
+    zsrand(1);
+    seedrandomfromclock();
+    std::vector<int> got{zrand(), zrand(), zrand()};
+    unsigned after = unsigned(std::time(nullptr));
+    EXPECT_NE(got, unseeded);
+    EXPECT_TRUE(got == draws(before) || got == draws(after));
 }
 
 }  // namespace

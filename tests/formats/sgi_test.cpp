@@ -150,6 +150,26 @@ TEST(Sgi, ShortFilesReadAsZeros) {
     }
 }
 
+// A few hundred bytes claiming 4096 x 4096 x 4 are refused at once; an
+// honest run-length file of a large empty picture, whose rows pack 127 bytes
+// into two, is still read.
+TEST(Sgi, AHeaderClaimingFarMoreThanItsFileHoldsIsRefused) {
+    for (uint16_t type : {uint16_t(1), uint16_t(0x0101)}) {
+        std::vector<uint8_t> bytes = header(474, type, 4096, 4096, 4);
+        bytes.resize(700, 0x55);
+        SgiImage img;
+        EXPECT_EQ(readsgibytes(bytes.data(), bytes.size(), &img), 0) << type;
+        EXPECT_TRUE(img.pixels.empty());
+        EXPECT_STREQ(sgierror(), "picture larger than its file can hold");
+    }
+    SgiImage blank{4096, 64, 4, std::vector<uint8_t>(size_t(4096) * 64 * 4, 0)};
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(encodesgi(blank, 1, &bytes), 1);
+    SgiImage back;
+    ASSERT_EQ(readsgibytes(bytes.data(), bytes.size(), &back), 1) << sgierror();
+    EXPECT_EQ(back.pixels, blank.pixels);
+}
+
 TEST(Sgi, MissingFileAndBadPicturesAreRefused) {
     SgiImage img;
     EXPECT_EQ(readsgi("/nonexistent/none.rgb", &img), 0);

@@ -1,0 +1,310 @@
+// A full battle against the real client: a fake server welcomes a zornac
+// started under Xvfb into a game of 62 pilots, pings it every 100 ms and
+// times each echo, first with the other 61 pilots standing still, then while
+// their ship states arrive at 610 a second (ten each a second, the "ethernet"
+// latency), then after the load. A client that reads one datagram a frame
+// falls behind under that load and its echoes come seconds late; one that
+// reads what waits answers as fast as when idle.
+//
+// Usage: fullbattle WORKDIR ZORNAC [LOADSECONDS]
+// WORKDIR holds the game data (the client runs there). Prints the echo
+// times of each phase and the client's frame rate; exit 0 when the loaded
+// echoes stay within two frames of the idle ones and no ping is lost.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "net/message.h"
+#include "net/socket.h"
+
+namespace {
+
+constexpr int pilots = 62;
+constexpr int statespersecond = 610;
+constexpr int pingintervalms = 100;
+constexpr int lostafterms = 3000;
+
+double nowms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+struct Phase {
+    const char *name;
+    std::vector<double> echoes;
+    int lost = 0;
+    int sent = 0;
+
+    explicit Phase(const char *n) : name(n) {}
+
+    double at(double q) const {
+        if (echoes.empty()) return NAN;
+        std::vector<double> v = echoes;
+        std::sort(v.begin(), v.end());
+        return v[size_t(q * double(v.size() - 1) + 0.5)];
+    }
+    void print() const {
+        std::printf("%-6s pings=%3d echoes=%3zu lost=%d  echo ms: median %.1f  p90 %.1f  max %.1f\n", name, sent,
+                    echoes.size(), lost, at(0.5), at(0.9), echoes.empty() ? NAN : *std::max_element(echoes.begin(), echoes.end()));
+    }
+};
+
+pid_t startclient(const char *dir, const char *zornac, int port) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    if (chdir(dir) != 0) _exit(127);
+    setenv("INTRO_MOVIE", "none", 1);
+    std::string p = std::to_string(port);
+    execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 800x600x24", zornac, "-connect", "127.0.0.1", "-port",
+           p.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+// The client itself among the processes of the group (xvfb-run, Xvfb,
+// zornac): it is asked to end first, so it closes the way a player's does
+// and logs its frame count while its display is still there.
+pid_t findclient(pid_t group) {
+    DIR *d = opendir("/proc");
+    if (!d) return -1;
+    pid_t found = -1;
+    while (dirent *e = readdir(d)) {
+        int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string path = "/proc/" + std::string(e->d_name) + "/stat";
+        FILE *f = std::fopen(path.c_str(), "r");
+        if (!f) continue;
+        char comm[64] = {};
+        char state;
+        int ppid, pgrp;
+        int n = std::fscanf(f, "%*d (%63[^)]) %c %d %d", comm, &state, &ppid, &pgrp);
+        std::fclose(f);
+        if (n == 4 && pgrp == group && !std::strcmp(comm, "zornac")) found = pid;
+    }
+    closedir(d);
+    return found;
+}
+
+void stopclient(pid_t pid) {
+    pid_t zornac = findclient(pid);
+    if (zornac > 0) {
+        kill(zornac, SIGTERM);
+        for (int i = 0; i < 100 && kill(zornac, 0) == 0; i++) {
+            waitpid(pid, nullptr, WNOHANG);
+            usleep(50000);
+        }
+    }
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 100; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(50000);
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+int sendwelcome(NetPeer *peer) {
+    static Welcome w;
+    std::memset(&w, 0, sizeof w);
+    w.slot = 1;
+    w.updaterate = 75;
+    w.serverrev = 8;
+    w.spherenum = 1;
+    w.teammode = 0;
+    w.maxclients = pilots;
+    std::snprintf(w.world, sizeof w.world, "%s", "m2.map");
+    for (int slot = 2; slot <= pilots; slot++) {
+        NameEntry &e = w.names[w.numnames++];
+        e.id = uint8_t(slot);
+        e.shiptype = uint8_t(slot % 6);
+        e.team = uint8_t(1 + slot % 6);
+        e.spherenum = 1;
+        std::snprintf(e.name, sizeof e.name, "Pilot%02d", slot);
+    }
+    static NetMessage m;
+    int len = encodewelcome(w, m);
+    return len > 0 && sendframe(peer, m.data, len) > 0;
+}
+
+// The next ship state of the pilots in turn: each circles slowly at its own
+// height, its sequence counting up.
+int nextstate(NetMessage &m, int k) {
+    static uint16_t sequence[pilots + 1];
+    int slot = 2 + k % (pilots - 1);
+    ShipState s{};
+    s.sender = uint8_t(slot);
+    s.sequence = ++sequence[slot];
+    float a = 0.01f * float(s.sequence) + float(slot);
+    s.position[0] = 150.0f * std::cos(a);
+    s.position[1] = float(slot * 4 - 120);
+    s.position[2] = 150.0f * std::sin(a);
+    s.forward[0] = -std::sin(a);
+    s.forward[2] = std::cos(a);
+    s.up[1] = 1.0f;
+    std::memcpy(s.motion, s.forward, sizeof s.motion);
+    s.speed = 2.0f;
+    s.spherenum = 1;
+    s.energy = 100;
+    s.team = uint8_t(1 + slot % 6);
+    return encodeshipstate(s, m);
+}
+
+// The client's frame rate from its log: frames run over the flight's time.
+void printframes(const char *dir, double seconds) {
+    std::string path = std::string(dir) + "/debug.out";
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f) return;
+    char line[512];
+    long frames = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        long n;
+        if (std::sscanf(line, "frames run=%ld", &n) == 1) frames = n;
+    }
+    std::fclose(f);
+    if (frames > 0) std::printf("client: %ld frames in about %.0f s of flight, %.1f frames a second\n", frames, seconds,
+                                double(frames) / seconds);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: fullbattle WORKDIR ZORNAC [LOADSECONDS]\n");
+        return 2;
+    }
+    const char *dir = argv[1];
+    const char *zornac = argv[2];
+    double loadms = (argc > 3 ? std::atof(argv[3]) : 10.0) * 1000.0;
+    netstartup();
+    NetListener *listener = listensocket(netkindstream, 0, netflagudpperclient);
+    if (!listener) {
+        std::fprintf(stderr, "%s", socketerror);
+        return 1;
+    }
+    pid_t client = startclient(dir, zornac, listener->port);
+    double start = nowms();
+
+    // The client loads its data first: a minute and a half at most.
+    NetPeer *peer = nullptr;
+    int status = 0;
+    while (nowms() - start < 90000.0 && !(peer && !peer->pending)) {
+        if (waitpid(client, &status, WNOHANG) == client) {
+            std::fprintf(stderr, "fullbattle: the client ended before it connected (status %d)\n", status);
+            return 1;
+        }
+        pollhandshakes(listener);
+        if (!peer && fdisset(listener)) peer = acceptsocket(listener);
+        usleep(5000);
+    }
+    if (!peer || peer->pending || !peer->haspeerudp || !sendwelcome(peer)) {
+        std::fprintf(stderr, "fullbattle: the client did not connect\n");
+        stopclient(client);
+        return 1;
+    }
+    double flight = nowms();
+
+    // Settling (the world is built, the first frames draw), idle, load, after.
+    const double settlems = 4000.0, idlems = 6000.0, afterms = 4000.0;
+    Phase idle("idle"), load("load"), after("after");
+    Phase *phases[3] = {&idle, &load, &after};
+    double bounds[4] = {settlems, settlems + idlems, settlems + idlems + loadms, settlems + idlems + loadms + afterms};
+    struct Ping {
+        double sent;
+        Phase *phase;
+    };
+    std::deque<Ping> pending;
+    double lastping = 0.0;
+    long states = 0;
+    static uint8_t buf[netmaxmessage];
+    static NetMessage m;
+    int broken = 0;
+    for (;;) {
+        double t = nowms() - flight;
+        if (t >= bounds[3]) break;
+        Phase *phase = nullptr;
+        for (int i = 0; i < 3; i++)
+            if (t >= bounds[i] && t < bounds[i + 1]) phase = phases[i];
+        // The client's own messages: read and dropped, as a relay would
+        // (a TCP backlog would stall its sends).
+        pollhandshakes(listener);
+        for (int i = 0; i < 16; i++) {
+            int n = recvframe(peer, buf, sizeof buf);
+            if (n < 0) broken = 1;
+            if (n <= 0) break;
+        }
+        if (broken) break;
+        for (;;) {
+            int got = 0;
+            sockaddr_in from{};
+            if (nextdatagram(peer, buf, sizeof buf, &got, &from) <= 0) break;
+            if (got == 5 && buf[0] == msg::ping && !pending.empty()) {
+                Ping p = pending.front();
+                pending.pop_front();
+                // Settling pings are matched but not timed.
+                if (p.phase) p.phase->echoes.push_back(nowms() - p.sent);
+            }
+        }
+        double now = nowms();
+        while (!pending.empty() && now - pending.front().sent > lostafterms) {
+            if (pending.front().phase) pending.front().phase->lost++;
+            pending.pop_front();
+        }
+        // Pings every 100 ms (also while settling, so the client is heard).
+        if (now - lastping >= pingintervalms) {
+            const uint8_t ping[2] = {msg::ping, 0};
+            sendudpraw(peer, ping, 2);
+            lastping = now;
+            if (phase) phase->sent++;
+            pending.push_back({now, phase});
+        }
+        if (phase == &load) {
+            long due = long((t - bounds[1]) * statespersecond / 1000.0);
+            while (states < due) {
+                int len = nextstate(m, int(states++));
+                if (len > 0) sendudpraw(peer, m.data, len);
+            }
+        }
+        usleep(500);
+    }
+    for (const Ping &p : pending)
+        if (p.phase) p.phase->lost++;
+    double seconds = (nowms() - flight) / 1000.0;
+    stopclient(client);
+    removeconnection(peer);
+    closelistener(listener);
+    if (broken) {
+        std::fprintf(stderr, "fullbattle: the client closed the connection\n");
+        return 1;
+    }
+
+    std::printf("ship states sent: %ld in %.0f s (%.0f a second) from %d pilots\n", states, loadms / 1000.0,
+                double(states) * 1000.0 / loadms, pilots - 1);
+    idle.print();
+    load.print();
+    after.print();
+    printframes(dir, seconds);
+    // Two frames of a slow software-rendered client are 100 ms: the loaded
+    // and the later medians stay within that of idle. A machine busy with
+    // other work may hold a frame now and then, so the 90th percentile gets
+    // more room and a ping or two may be late; a client that falls behind
+    // answers seconds late and loses most pings.
+    const double twoframes = 100.0;
+    const int late = 2;
+    int ok = idle.echoes.size() > 10 && load.lost <= late && after.lost <= late &&
+             load.at(0.5) <= idle.at(0.5) + twoframes && load.at(0.9) <= idle.at(0.9) + 2.5 * twoframes &&
+             after.at(0.5) <= idle.at(0.5) + twoframes;
+    std::printf("%s\n", ok ? "echo under load as idle" : "FAIL: the client falls behind under load");
+    return ok ? 0 : 1;
+}
