@@ -52,14 +52,11 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     initforcefeedback();
     initsound();
-<<<<<<< HEAD
+    seedrandomfromclock();
     // The menus' piece, once, now that the mixer it plays through is open
     // (asked for earlier it went nowhere and the intro ran in silence);
     // nothing plays without the disc or `cdmusic`.
     musicplayer.play(musicstarttrack, musicstarttrack, 0);
-=======
-    seedrandomfromclock();
->>>>>>> main
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();
