@@ -19,6 +19,9 @@ constexpr int joysticklinenumber = 11;
 // Every modal loop's way out after its pump: once the window has been
 // closed or a quit asked for (SIGINT, SIGTERM), shutdown.
 void endifquit();
+// The pump of the loops below the input (the movies): the window's input,
+// then that way out.
+void modalpump();
 // Ends the program at start-up: logs, shows the box, exits with status 1.
 [[noreturn]] void initializationerror(const char* text);
 // Shows the finished frame.

@@ -113,6 +113,11 @@ void endifquit() {
     if (windowclosed) shutdown();
 }
 
+void modalpump() {
+    readinput();
+    endifquit();
+}
+
 void shutdown() {
     // "debug.out" is opened and closed per line: no stream is left to close.
     // Destroying the window gives a full-screen desktop its own mode back.

@@ -142,6 +142,8 @@ void linkworld() {
     linksound();
     linkmusic();
     worldhooks.jumpmovie = playjumpmovie;
+    // A movie reads the window (a key, a close) through the client's pump.
+    moviepump = modalpump;
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;

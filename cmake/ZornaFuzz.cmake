@@ -4,7 +4,7 @@
 # change rebuilds it) and the target is linked with the fuzzer's main. Each
 # target runs as a CTest test for a bounded time over its own corpus
 # directory, which is seeded from the given files and keeps what it learns;
-# the fuzz tests run one after another.
+# the fuzz tests run two at a time.
 #
 # zorna_fuzz_target(<name>
 #   SOURCES <file>...          the fuzz entry and the units it needs
@@ -14,6 +14,10 @@
 #   [LINK <flag>...]           extra linker arguments (system libraries)
 #   [SEEDS <file>...]          files copied into the corpus before the first run
 #   [DEPENDS <target>...]      targets that must be built first (what makes the seeds)
+#   [UNCOVERED <file>...]      units compiled with the sanitizers and -O2 but without
+#                              coverage: work an input drives but that is not what the
+#                              target reads (a map's navigation grids), so the run's time
+#                              goes to the reader while every access is still checked
 #   [SECONDS <n>]              run time of the test (default 10)
 #   [MAX_LEN <n>])             longest input tried (default 4096)
 #
@@ -71,7 +75,7 @@ function(zorna_fuzz_collect lib)
 endfunction()
 
 function(zorna_fuzz_target name)
-  cmake_parse_arguments(PARSE_ARGV 1 fuzz "" "SECONDS;MAX_LEN" "SOURCES;LIBRARIES;LINK;SEEDS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 fuzz "" "SECONDS;MAX_LEN" "SOURCES;LIBRARIES;LINK;SEEDS;DEPENDS;UNCOVERED")
   if(fuzz_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zorna_fuzz_target(${name}): unknown arguments ${fuzz_UNPARSED_ARGUMENTS}")
   endif()
@@ -106,6 +110,13 @@ function(zorna_fuzz_target name)
   set(sanitize address,undefined)
   set(compileflags -std=c++17 -O1 -g -fsanitize=fuzzer-no-link,${sanitize}
     -fno-sanitize-recover=undefined -fno-exceptions -fno-rtti -Wall -Wextra -I${PROJECT_SOURCE_DIR})
+  set(plainflags -std=c++17 -O2 -g -fsanitize=${sanitize}
+    -fno-sanitize-recover=undefined -fno-exceptions -fno-rtti -Wall -Wextra -I${PROJECT_SOURCE_DIR})
+  set(uncovered)
+  foreach(src IN LISTS fuzz_UNCOVERED)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND uncovered ${src})
+  endforeach()
   set(objdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir)
   file(MAKE_DIRECTORY ${objdir})
   set(objects)
@@ -113,8 +124,12 @@ function(zorna_fuzz_target name)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     string(REGEX REPLACE "[/.]" "_" stem ${rel})
     set(obj ${objdir}/${stem}.o)
+    set(flags ${compileflags})
+    if(src IN_LIST uncovered)
+      set(flags ${plainflags})
+    endif()
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${ZORNA_CLANGXX} ${compileflags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      COMMAND ${ZORNA_CLANGXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src}
       DEPFILE ${obj}.d
       COMMENT "Compiling ${rel} for ${name} with clang"
@@ -151,7 +166,15 @@ function(zorna_fuzz_target name)
     COMMAND ${exe} -max_total_time=${fuzz_SECONDS} -max_len=${fuzz_MAX_LEN} -seed=1
       -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus})
   math(EXPR timeout "${fuzz_SECONDS} + 120")
-  # One fuzzer at a time: each keeps a core busy for its whole run, and the
-  # timed tests beside them must not starve.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz RESOURCE_LOCK zorna_fuzz)
+  # Two fuzzers at a time, in two lanes taken in turn: each keeps a core busy
+  # for its whole run, and the timed tests beside them must not starve, while
+  # one lane alone made the fuzz runs the longest chain of the suite.
+  get_property(registered GLOBAL PROPERTY zorna_fuzz_registered)
+  if(NOT registered)
+    set(registered 0)
+  endif()
+  math(EXPR lane "${registered} % 2")
+  math(EXPR registered "${registered} + 1")
+  set_property(GLOBAL PROPERTY zorna_fuzz_registered ${registered})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS fuzz RESOURCE_LOCK zorna_fuzz_${lane})
 endfunction()

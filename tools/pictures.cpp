@@ -628,16 +628,16 @@ Canvas sphereskin(Colour a, Colour b, unsigned seed) {
                 m += symmetricnoise(bc[i] + 2, bc[(i + 1) % 3] + 2, seed + 17) / 3;
             }
             float cloud = std::fmin(1, std::fmax(0, (n - 0.3f) * 2.4f));
-            float glow = 0.62f + 0.3f * cloud + 0.2f * centre * centre;
+            float glow = 0.7f + 0.25f * cloud + 0.15f * centre * centre;
             float lattice = std::exp(-std::pow(centre / 0.045f, 2)) * 0.45f;
             m = std::fmin(1, std::fmax(0, (m - 0.3f) * 2.5f));
             float *p = c.at(x, y);
-            // The label's colours, a fifth of white mixed in so every channel
-            // takes some of the light.
+            // The label's colours, a quarter of white mixed in so every
+            // channel takes some of the light.
             const float tint[3] = {a.r * m + b.r * (1 - m), a.g * m + b.g * (1 - m), a.b * m + b.b * (1 - m)};
             const float edge[3] = {b.r, b.g, b.b};
             for (int k = 0; k < 3; k++)
-                p[k] = std::fmin(1, glow * (0.8f * tint[k] + 0.2f) + lattice * (0.5f + 0.5f * edge[k]));
+                p[k] = std::fmin(1, glow * (0.75f * tint[k] + 0.25f) + lattice * (0.5f + 0.5f * edge[k]));
         }
     // Stars, each at a point and at its five other corner orders.
     uint32_t s = seed * 2654435761u + 7;

@@ -400,11 +400,18 @@ void fillrocks(NavGrid &grid, int s) {
 
 void buildnavgrids() {
     int count = numspheres < maxspheres ? numspheres : maxspheres;
-    for (int s = 0; s < count; s++) {
-        delete navgrids[s];
-        navgrids[s] = nullptr;
-        if (!spheres[s]) continue;
-        navgrids[s] = new NavGrid(2.0f * spheres[s]->radius);
+    for (int s = 0; s < maxspheres; s++) {
+        if (s >= count || !spheres[s]) {
+            delete navgrids[s];
+            navgrids[s] = nullptr;
+            continue;
+        }
+        // A grid of the last map is rebuilt in place: every cell is set
+        // again, and a map load costs no fresh megabyte per sphere.
+        if (navgrids[s])
+            navgrids[s]->reset(2.0f * spheres[s]->radius);
+        else
+            navgrids[s] = new NavGrid(2.0f * spheres[s]->radius);
         carvesphere(*navgrids[s], *spheres[s]);
     }
     for (int s = 0; s < count; s++) {

@@ -13,9 +13,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/input.h"
-#include "client/client.h"
-#include "client/hud/hud.h"
+#include "client/render/distress.h"
 #include "client/render/pictures.h"
 #include "client/render/glsetup.h"
 #include "platform/clock.h"
@@ -27,6 +25,7 @@
 
 Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
 uint32_t moviebase;
+void (*moviepump)() = [] {};
 const float tubelights[4][4] = {
     {10.0f, 3.0f, -10.0f, 0.0f}, {-10.0f, 3.0f, -10.0f, 0.0f}, {-3.0f, 10.0f, -10.0f, 0.0f}, {-3.0f, 3.0f, 10.0f, 0.0f}};
 
@@ -187,8 +186,7 @@ void Movie::playfullscreen(int distress) {
     if (!open) return;
     dprint("movie %s playing\n", name);
     while (playing) {
-        readinput();
-        endifquit();
+        moviepump();
         zrand();
         if (!config.movieplaying) playing = 0;
         int w = config.windowwidth, h = config.windowheight;
@@ -206,7 +204,7 @@ void Movie::playfullscreen(int distress) {
         gluPerspective(60.0, double(w) / h, 1.0, 10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        if (distress) drawdistress();
+        if (distress) distressoverlay();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -281,8 +279,7 @@ void Movie::playoriented() {
     if (interval == 0 || !open) return;
     begin();
     while (playing) {
-        readinput();
-        endifquit();
+        moviepump();
         int w = config.windowwidth, h = config.windowheight;
         glClear(GL_COLOR_BUFFER_BIT);
         windowprojection(w, h);

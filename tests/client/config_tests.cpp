@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -597,31 +598,85 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
     EXPECT_EQ(logged[0], "config: xsens nan out of range, using 1\n");
 }
 
+// A field's default as the bytes the record holds: a text up to its NUL, a
+// number at the field's own width.
+struct FieldDefault {
+    const char *name;
+    size_t offset;
+    size_t size;
+    std::string bytes;
+};
+
+template <class T>
+std::string bytesof(T value)
+{
+    return std::string(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+std::string textof(const char *text)
+{
+    return std::string(text, strlen(text) + 1);
+}
+
+#define CONFIGFIELD(f) #f, offsetof(PilotConfig, f), sizeof(PilotConfig::f)
+
 TEST_F(PilotConfigTest, StartupDefaults)
 {
+    const FieldDefault defaults[] = {
+        {CONFIGFIELD(pilotname), textof("PILOT")},
+        {CONFIGFIELD(savename), textof("save0")},
+        {CONFIGFIELD(windowwidth), bytesof<int32_t>(640)},
+        {CONFIGFIELD(windowheight), bytesof<int32_t>(480)},
+        {CONFIGFIELD(ambient), bytesof(0.1f)},
+        {CONFIGFIELD(mouselook), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(missionnumber), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(replacements), bytesof<int8_t>(4)},
+        {CONFIGFIELD(datapath), textof(".")},
+        {CONFIGFIELD(serverhost), textof("localhost")},
+        {CONFIGFIELD(reserved16b), textof("")},
+        {CONFIGFIELD(hostmap), textof("tag2.map")},
+        {CONFIGFIELD(teamplay), textof("free")},
+        {CONFIGFIELD(latency), bytesof<int8_t>(75)},
+        {CONFIGFIELD(teamalloc), textof("manual")},
+        {CONFIGFIELD(dynamiclights), bytesof<int32_t>(1)},
+        {CONFIGFIELD(gl12), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(shamelessplug), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(ffgain), bytesof<int32_t>(99)},
+        // ... and the settings file was read: without one every switch takes
+        // its default (its step puts the camera distance in range).
+        {CONFIGFIELD(cameradistance), bytesof<int32_t>(25)},
+        {CONFIGFIELD(interleaved), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(dualpass), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(fog), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(usesound), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(fullscreen), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(fmv), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(bluescreen), bytesof<int8_t>(2)},
+        {CONFIGFIELD(warppointer), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(animatetextures), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(music), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(cdmusic), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(autoload), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(autosave), bytesof<uint8_t>(1)},
+        {CONFIGFIELD(particleexhaust), bytesof<uint8_t>(0)},
+        {CONFIGFIELD(minfilter), bytesof<int32_t>(0x2701)},
+        {CONFIGFIELD(textureformat), bytesof<int32_t>(0x1908)},
+    };
     memset(&config, 0x55, sizeof config);
     setconfigdefaults();
-    EXPECT_STREQ(config.pilotname, "PILOT");
-    EXPECT_STREQ(config.savename, "save0");
-    EXPECT_EQ(config.windowwidth, 640);
-    EXPECT_EQ(config.windowheight, 480);
-    EXPECT_EQ(config.ambient, 0.1f);
-    EXPECT_EQ(config.mouselook, 0);
-    EXPECT_EQ(config.missionnumber, 1);
-    EXPECT_EQ(config.replacements, 4);
-    EXPECT_STREQ(config.datapath, ".");
-    EXPECT_STREQ(config.serverhost, "localhost");
-    EXPECT_STREQ(config.reserved16b, "");
-    EXPECT_STREQ(config.hostmap, "tag2.map");
-    EXPECT_STREQ(config.teamplay, "free");
-    EXPECT_EQ(config.latency, 75);
-    EXPECT_STREQ(config.teamalloc, "manual");
-    EXPECT_EQ(config.dynamiclights, 1);
-    EXPECT_EQ(config.gl12, 0);
-    EXPECT_EQ(config.shamelessplug, 0);
-    EXPECT_EQ(config.ffgain, 99);
-    // ... and the settings file was read (its step puts the distance in range).
-    EXPECT_EQ(config.cameradistance, 25);
+    const std::string record = recordbytes(config);
+    std::string named(record.size(), 0);
+    for (const FieldDefault &d : defaults) {
+        SCOPED_TRACE(d.name);
+        ASSERT_LE(d.bytes.size(), d.size);
+        EXPECT_EQ(record.substr(d.offset, d.bytes.size()), d.bytes);
+        named.replace(d.offset, d.size, d.size, 1);
+    }
+    // Nothing else of the record was touched: every other byte still holds
+    // the fill.
+    for (size_t i = 0; i < record.size(); i++)
+        if (!named[i])
+            EXPECT_EQ(uint8_t(record[i]), 0x55) << "byte 0x" << std::hex << i;
     EXPECT_EQ(inilines().size(), 0u);
 }
 

@@ -25,6 +25,7 @@
 #include "client/render/distress.h"
 #include "client/render/glsetup.h"
 #include "client/render/pictures.h"
+#include "client/worldlink.h"
 #include "platform/window.h"
 #include "world/player.h"
 #include "world/tables.h"
@@ -352,6 +353,10 @@ class MovieEventsTest : public MovieTest {
 protected:
     void SetUp() override {
         MovieTest::SetUp();
+        // The client's own hooks, the movies' pump among them; the movie
+        // texture stays the fixture's.
+        linkworld();
+        worldhooks.textureglname = movietextureof;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit("zorna-test"));
         SDL_Event e;

@@ -343,9 +343,10 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         s.pump(1500);
         s.say("observer ok=%d name=%s moved=%d", ok, players[myid] ? players[myid]->name : "-",
               config.lastshipsend != before);
-        // Stays connected while the test looks at the roster: a watcher that
-        // left would free slot 1 for the newcomer.
-        s.waitcmd("leave");
+        // Stays connected, its frames running, while the test looks: a watcher
+        // that left would free slot 1 for the newcomer, and its silence would
+        // prove nothing.
+        s.waitcmd("leave", 30000);
     });
     std::string line = watcher.expect("observer");
     EXPECT_EQ(field(line, "ok"), "1") << line;
@@ -368,6 +369,8 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
             EXPECT_NE(other.buf[0], msg::shippacket);
         }
     }
+    watcher.tell("leave");
+    EXPECT_FALSE(watcher.expect("end").empty());
 }
 
 // The netmaster's gate broadcast reaches every gate of a map with more

@@ -91,19 +91,40 @@ TEST_F(Scene, EverySphereOfTheMapIsDrawnLit) {
     }
 }
 
+// Every pixel of the picture has the given colour.
+bool allof(const Image &img, uint8_t r, uint8_t g, uint8_t b) {
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++) {
+            const uint8_t *p = img.pixel(x, y);
+            if (p[0] != r || p[1] != g || p[2] != b) return false;
+        }
+    return true;
+}
+
 TEST_F(Scene, WithoutALocalPilotNothingIsDrawnAndNothingBreaks) {
-    int keep = myid;
-    myid = 0;
-    renderscene();
-    myid = int8_t(lastpilot);
-    if (!players[lastpilot]) renderscene();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const int keep = myid;
+    // No local slot at all, and a local slot whose pilot left the battle:
+    // the scene leaves the picture as it was (magenta here).
+    ASSERT_TRUE(removeplayer(lastpilot));
+    ASSERT_EQ(players[lastpilot], nullptr);
+    for (int slot : {0, int(lastpilot)}) {
+        SCOPED_TRACE(slot);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        myid = int8_t(slot);
+        renderscene();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_TRUE(allof(glharness::readpixels(), 255, 0, 255)) << "the scene drew without a local pilot";
+    }
     myid = int8_t(keep);
     // A local pilot in a sphere that names no arena draws no shell but
-    // still draws.
+    // still draws: the magenta is cleared away.
     players[myid]->spherenum = 15;
+    glClear(GL_COLOR_BUFFER_BIT);
     renderscene();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(allof(glharness::readpixels(), 255, 0, 255));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 // The far plane comes from the sphere the scene draws, the local pilot's:

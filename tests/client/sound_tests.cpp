@@ -143,14 +143,19 @@ TEST_F(SoundEffectsTest, AnExplosionIsLouderNearThanFar) {
 
 TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
     // A computer pilot's engine passes in front of the listener from left to
-    // right; the player step moves the engine's channel through the hook.
+    // right at 100 units a second; the player step moves the engine's channel
+    // through the hook. The place follows the clock, not a count of sleeps,
+    // so a busy machine that oversleeps cannot stretch the pass past the
+    // windows measured below.
     config.flybyview = 0;
     Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     ASSERT_NE(engine, nullptr);
-    for (int step = 0; step <= 150; step++) {
-        float x = -60.0f + step * 0.8f;
-        worldhooks.runengine(engine, 0, 0, x, 0.0f, -10.0f);
-        sleepms(10);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (t > 1.2) break;
+        worldhooks.runengine(engine, 0, 0, float(-60.0 + 100.0 * t), 0.0f, -10.0f);
+        sleepms(5);
     }
     worldhooks.deletesound(engine);
     Capture cap = finish();
@@ -159,11 +164,14 @@ TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
     size_t first = 0;
     while (first < n && std::fabs(cap.channels[0][first]) + std::fabs(cap.channels[1][first]) < 0.005f) first++;
     ASSERT_LT(first + outrate, n);
-    size_t third = size_t(outrate * 0.45);
-    double earlyleft = rms(cap.channels[0], first, first + third);
-    double earlyright = rms(cap.channels[1], first, first + third);
-    double lateleft = rms(cap.channels[0], first + 2 * third, first + 3 * third);
-    double lateright = rms(cap.channels[1], first + 2 * third, first + 3 * third);
+    // The engine crosses the middle 0.6 s in: the first 0.4 s it is well to
+    // the left, the last 0.4 s well to the right.
+    const size_t window = size_t(outrate * 0.4);
+    const size_t late = size_t(outrate * 0.8);
+    double earlyleft = rms(cap.channels[0], first, first + window);
+    double earlyright = rms(cap.channels[1], first, first + window);
+    double lateleft = rms(cap.channels[0], first + late, first + late + window);
+    double lateright = rms(cap.channels[1], first + late, first + late + window);
     EXPECT_GT(earlyleft, 1.5 * earlyright) << earlyleft << " " << earlyright;
     EXPECT_GT(lateright, 1.5 * lateleft) << lateleft << " " << lateright;
 }

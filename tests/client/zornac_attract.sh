@@ -12,8 +12,8 @@ zornac=$1 grab=$2 closewindow=$3 data=$4 out=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The three runs go side by side: failures are lines of one file.
+fail() { echo "FAIL: $*" >> "$work/failures"; }
 newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
 # waits up to $3 seconds for $2 lines matching $1 in debug.out of $4
 waitlines() {
@@ -27,6 +27,8 @@ waitlines() {
 stopclient() { kill -TERM "$1" 2>/dev/null; for i in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done; kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 # 1. The generated DEMO1 plays: script, header, pilots, and frames run.
+whole() {
+local d pid
 d=$(newdir whole)
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!
@@ -39,9 +41,12 @@ grep -q '^opened script file DEMO1.SCR$' "$d/debug.out" || fail "whole: the scri
 grep -q 'worldname=m2.map$' "$d/debug.out" || fail "whole: the header did not name m2.map"
 [ "$(grep -c '^ID=[0-9]* name=' "$d/debug.out")" -ge 10 ] || fail "whole: the recorded pilots were not rebuilt"
 grep -q '^demo header refused$' "$d/debug.out" && fail "whole: the header was refused"
+}
 
 # 2. DEMO1 cut inside a record: the playback ends and the loop starts it
 #    again, more than once, without the client ending.
+cut() {
+local d pid
 d=$(newdir cut)
 gzip -dc "$data/DEMO1.DGZ" | head -c 300001 | gzip > "$d/DEMO1.DGZ"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
@@ -50,8 +55,11 @@ waitlines '^loaded demo header:$' 3 90 "$d" || fail "cut: the attract demo did n
 kill -0 $pid 2>/dev/null || fail "cut: the client ended while the demo looped"
 stopclient $pid
 grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop gave up"
+}
 
 # 3. Under X: the screen while the demo plays.
+x11() {
+local d runner colours
 d=$(newdir x11)
 (cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   \"$zornac\" & pid=\$!
@@ -59,6 +67,8 @@ d=$(newdir x11)
   sleep 8
   \"$grab\" shot.png colours > colours
   \"$closewindow\" VUVAVERI || kill \$pid
+  for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL \$pid 2>/dev/null
   wait \$pid" >/dev/null 2>&1) &
 runner=$!
 for i in $(seq 1200); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
@@ -70,6 +80,12 @@ if [ -f "$d/shot.png" ]; then
 else
   fail "x11: no grab"
 fi
+}
 
-if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
+whole & a=$!
+cut & b=$!
+x11 & c=$!
+wait $a $b $c
+failures=$(grep -c . "$work/failures" 2>/dev/null)
+if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
 echo "zornac attract demo: plays, loops, grabbed in $out"

@@ -9,19 +9,37 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -P "$data"/* "$work"/ 2>/dev/null
 cd "$work" || exit 1
-xvfb-run -a -s "-screen 0 640x480x24" bash -c "
+# The loading screen is up for well under a second, which a busy machine's
+# grabs can miss. The start map is a pipe here: the client's loading stops
+# at it, with the screen up, until the grabs have what they need (or a
+# minute has passed), as it would on a slow disk.
+mv m2.map m2.map.real && mkfifo m2.map || exit 1
+# Every wait has a limit: the grabs stop after a minute, the client gets 20 s
+# to end after its window is closed, and the whole run (Xvfb, the client and
+# the grabs, one process group) is killed after three minutes.
+timeout -k 5 180 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   \"$zornac\" & pid=\$!
-  # The intro movie replaces the loading screen once loading ends: grab
-  # until a grab shows the lines (or give up after a while).
-  for i in \$(seq 300); do
-    \"$grab\" shot.png 50 66 > first; \"$grab\" shot.png 66 480 > rest
+  end=\$((SECONDS + 60))
+  while [ \$SECONDS -lt \$end ] && kill -0 \$pid 2>/dev/null; do
+    timeout 10 \"$grab\" shot.png 50 66 > first; timeout 10 \"$grab\" shot.png 66 480 > rest
     [ \$(cat first) -gt 40 ] && [ \$(cat rest) -gt 200 ] && break
-    sleep 0.05
+    sleep 0.2
   done
+  # The pipe's one reading gets the map; later readings (the attract demo
+  # loads it again) find the file itself.
+  timeout 30 sh -c 'cat m2.map.real > m2.map'
+  mv -f m2.map.real m2.map
+  sleep 1
   \"$closewindow\" VUVAVERI || kill \$pid
+  for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL \$pid 2>/dev/null
   wait \$pid"
+st=$?
+[ $st = 124 ] && echo "the run did not end within its limit"
 cp shot.png "$out" 2>/dev/null
 first=$(cat first 2>/dev/null) rest=$(cat rest 2>/dev/null)
+[ "$first" -eq "$first" ] 2>/dev/null || first=0
+[ "$rest" -eq "$rest" ] 2>/dev/null || rest=0
 echo "yellow pixels: first line ${first:-none}, below it ${rest:-none}"
 [ "${first:-0}" -gt 40 ] || { echo "FAIL: no first progress line on the screen"; exit 1; }
 [ "${rest:-0}" -gt 200 ] || { echo "FAIL: no further progress lines"; exit 1; }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real client program: started under X (Xvfb) and under SDL's offscreen
 # driver, closed the way a player closes it, and its -help and fatal paths.
+# Checks that can share a start share it, and the scenarios run side by
+# side, each in its own directory, each wait with its own limit.
 # Usage: zornac_smoke.sh ZORNAC CLOSEWINDOW DATADIR
 set -uo pipefail
 zornac=$1 closewindow=$2 data=$3
@@ -9,8 +11,8 @@ trap 'rm -rf "$work"' EXIT
 # The intro movie plays for seconds after loading; these runs count frames
 # of the loop, so they name a movie that does not exist and skip it.
 export INTRO_MOVIE=none
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Scenarios run in the background: failures are lines of one file.
+fail() { echo "FAIL: $*" >> "$work/failures"; }
 
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
@@ -42,100 +44,125 @@ frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 # on a loaded machine: each run waits for the start world ("finished load:")
 # and then lets frames run before it closes the client.
 ready='for i in $(seq 600); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 3'
-# 1. X11: the window is closed by a WM_DELETE_WINDOW message; the client ends
-#    through its shutdown routine, which logs and saves "default.cfg".
-d=$(newdir x11)
-(cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $ready; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
-waitfor $! 90
-[ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
-grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
-grep -q '^lpcmdline=-shipnum 2$' "$d/debug.out" || fail "x11: no command line in debug.out"
-grep -q '^timer flipped=' "$d/debug.out" || fail "x11: shutdown did not log the timer"
-grep -q '^finished load: turrets=' "$d/debug.out" || fail "x11: the start world did not load m2.map"
-n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-none})"
-[ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "x11: default.cfg was not saved at exit"
-[ "$(od -An -tu1 -j $((0x26C)) -N1 "$d/default.cfg" | tr -d ' ')" = 1 ] || fail "x11: -shipnum 2 did not make vehicle 1"
-[ "$(head -c 11 "$d/default.cfg" | tr -d '\0')" = averylongl ] || fail "x11: LOGNAME did not name the pilot"
+# 1. X11, full screen at a size the display offers: the window is closed by
+#    a WM_DELETE_WINDOW message; the client ends through its shutdown
+#    routine, which logs and saves "default.cfg".
+x11() {
+  local d; d=$(newdir x11)
+  printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
+  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+    "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $ready; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
+  waitfor $! 90
+  [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
+  grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
+  grep -q '^using full screen mode$' "$d/debug.out" || fail "x11: the full-screen setting was not read"
+  grep -q '^lpcmdline=-shipnum 2$' "$d/debug.out" || fail "x11: no command line in debug.out"
+  grep -q '^timer flipped=' "$d/debug.out" || fail "x11: shutdown did not log the timer"
+  grep -q '^finished load: turrets=' "$d/debug.out" || fail "x11: the start world did not load m2.map"
+  n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "x11: too few frames ran (${n:-none})"
+  [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "x11: default.cfg was not saved at exit"
+  [ "$(od -An -tu1 -j $((0x26C)) -N1 "$d/default.cfg" | tr -d ' ')" = 1 ] || fail "x11: -shipnum 2 did not make vehicle 1"
+  [ "$(head -c 11 "$d/default.cfg" | tr -d '\0')" = averylongl ] || fail "x11: LOGNAME did not name the pilot"
+}
 
 # 2. SDL's offscreen driver: a termination request is a closed window too,
 #    and debug.out is appended to, never truncated.
-d=$(newdir offscreen)
-echo "earlier run" > "$d/debug.out"
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-pid=$!; (cd "$d" && eval "$ready"); kill -TERM $pid
-waitfor $pid 10
-[ "$st" = 0 ] || fail "offscreen: status $st"
-[ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
-n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "offscreen: too few frames ran (${n:-none})"
+offscreen() {
+  local d pid; d=$(newdir offscreen)
+  echo "earlier run" > "$d/debug.out"
+  (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
+  pid=$!; (cd "$d" && eval "$ready"); kill -TERM $pid
+  waitfor $pid 10
+  [ "$st" = 0 ] || fail "offscreen: status $st"
+  [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
+  n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "offscreen: too few frames ran (${n:-none})"
+}
 
-# 3. -help prints the usage, ends, and leaves the pilot's saved settings alone.
-d=$(newdir help)
-head -c 1696 /dev/urandom > "$d/default.cfg"
-cp "$d/default.cfg" "$work/saved.cfg"
-out=$(cd "$d" && SDL_VIDEODRIVER=offscreen "$zornac" -help); st=$?
-[ "$st" = 0 ] || fail "help: status $st"
-[ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] || fail "help: usage not printed"
-echo "$out" | grep -q "^    Don't display any information$" || fail "help: usage incomplete"
-cmp -s "$d/default.cfg" "$work/saved.cfg" || fail "help: default.cfg was changed"
-
+# 3. -help prints the usage, ends, and leaves the pilot's saved settings
+#    alone; without a display to open it still prints its usage.
 # 4. A full-screen size that the display does not offer is fatal, with a
 #    non-zero status and the error in the log.
-d=$(newdir fatal)
-printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
-(cd "$d" && SDL_VIDEODRIVER=offscreen timeout 10 "$zornac" >/dev/null 2>&1); st=$?
-[ "$st" = 1 ] || fail "fatal: status $st"
-grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "fatal: no error line"
+quick() {
+  local d out; d=$(newdir help)
+  head -c 1696 /dev/urandom > "$d/default.cfg"
+  cp "$d/default.cfg" "$work/saved.cfg"
+  out=$(cd "$d" && SDL_VIDEODRIVER=offscreen timeout 30 "$zornac" -help); st=$?
+  [ "$st" = 0 ] || fail "help: status $st"
+  [ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] || fail "help: usage not printed"
+  echo "$out" | grep -q "^    Don't display any information$" || fail "help: usage incomplete"
+  cmp -s "$d/default.cfg" "$work/saved.cfg" || fail "help: default.cfg was changed"
 
-# 5. Full screen at a size the display offers: the client runs and closes.
-d=$(newdir fullscreen)
-printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
-(cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "\"$zornac\" & pid=\$!; $ready; \"$closewindow\" VUVAVERI || kill \$pid; wait \$pid; echo status=\$? > status") &
-waitfor $! 90
-grep -q '^status=0$' "$d/status" 2>/dev/null || fail "fullscreen: zornac did not end with status 0"
-grep -q '^using full screen mode$' "$d/debug.out" || fail "fullscreen: the setting was not read"
-n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "fullscreen: too few frames ran (${n:-none})"
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 "$zornac" -help 2>&1); st=$?
+  [ "$st" = 0 ] || fail "help without a display: status $st ($out)"
+  [ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] ||
+    fail "help without a display: usage not printed ($out)"
 
-# 6. Without the fonts and the start map the client logs each missing font
-#    face, says on standard error which map it could not open and where, and
-#    still runs (a missing picture ends it: scenario 9).
-d=$(newdir nofonts); rm -f "$d"/*.ttf "$d"/m2.map
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
-pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
-waitfor $pid 10
-[ "$st" = 0 ] || fail "nofonts: status $st"
-[ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
-grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
-  fail "nofonts: no line on standard error naming the map and the directory ($(cat "$work/nofonts.err"))"
-
-# 7. -help needs no display: with none to open it still prints its usage.
-out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$zornac" -help 2>&1); st=$?
-[ "$st" = 0 ] || fail "help without a display: status $st ($out)"
-[ "$(echo "$out" | head -1)" = "ZORNAC -option argument -option argument ..." ] ||
-  fail "help without a display: usage not printed ($out)"
-
-# 8. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
-#    control on, so the background client does not start with SIGINT ignored).
-for sig in TERM INT; do
-  d=$(newdir "box$sig")
+  d=$(newdir fatal)
   printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
-  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-    "set -m; \"$zornac\" & pid=\$!; sleep 1.5; kill -$sig \$pid; for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done; kill -0 \$pid 2>/dev/null && { echo up > up; kill -KILL \$pid; }; wait \$pid; echo status=\$? > status" >/dev/null 2>&1) &
+  (cd "$d" && SDL_VIDEODRIVER=offscreen timeout 10 "$zornac" >/dev/null 2>&1); st=$?
+  [ "$st" = 1 ] || fail "fatal: status $st"
+  grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "fatal: no error line"
+}
+
+# 5. Without the fonts and the start map the client logs each missing font
+#    face, says on standard error which map it could not open and where, and
+#    still runs (a missing picture ends it: scenario 7).
+nofonts() {
+  local d pid; d=$(newdir nofonts); rm -f "$d"/*.ttf "$d"/m2.map
+  (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
+  pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
+  waitfor $pid 10
+  [ "$st" = 0 ] || fail "nofonts: status $st"
+  [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
+  grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
+    fail "nofonts: no line on standard error naming the map and the directory ($(cat "$work/nofonts.err"))"
+}
+
+# 6. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
+#    control on, so the background client does not start with SIGINT
+#    ignored). Both clients share one display.
+boxes() {
+  local sig
+  for sig in TERM INT; do
+    printf 'fullscreen\nwindow_resolution 1234 777\n' > "$(newdir "box$sig")/zorna.ini"
+  done
+  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+    set -m
+    (cd boxTERM && exec \"$zornac\") & term=\$!
+    (cd boxINT && exec \"$zornac\") & int=\$!
+    sleep 1.5; kill -TERM \$term; kill -INT \$int
+    for p in \$term:boxTERM \$int:boxINT; do
+      pid=\${p%%:*} dir=\${p#*:}
+      for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+      kill -0 \$pid 2>/dev/null && { echo up > \$dir/up; kill -KILL \$pid; }
+      wait \$pid; echo status=\$? > \$dir/status
+    done" >/dev/null 2>&1) &
   waitfor $! 30
-  [ -f "$d/up" ] && fail "box: SIGTERM/SIGINT ($sig) did not end the program under its box"
-  [ -f "$d/status" ] || fail "box: $sig run did not finish"
-  grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "box: no error line ($sig)"
-done
+  for sig in TERM INT; do
+    local d="$work/box$sig"
+    [ -f "$d/up" ] && fail "box: SIG$sig did not end the program under its box"
+    [ -f "$d/status" ] || fail "box: $sig run did not finish"
+    grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "box: no error line ($sig)"
+  done
+}
 
-# 9. A start-up picture missing ends the client with a failure status and a
-# message naming the picture and the directory it was looked for in.
-d=$(newdir nopicture); rm -f "$d/HUD.rgb"
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
-pid=$!
-waitfor $pid 20
-[ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
-grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
+# 7. A start-up picture missing ends the client with a failure status and a
+#    message naming the picture and the directory it was looked for in.
+nopicture() {
+  local d pid; d=$(newdir nopicture); rm -f "$d/HUD.rgb"
+  (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
+  pid=$!
+  waitfor $pid 20
+  [ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
+  grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
+}
 
-if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
-echo "zornac smoke: 9 scenarios passed"
+scenarios=(x11 offscreen quick nofonts boxes nopicture)
+runners=()
+for s in "${scenarios[@]}"; do "$s" & runners+=($!); done
+# Every scenario bounds its own waits; this is the last guard.
+for pid in "${runners[@]}"; do waitfor "$pid" 150; [ "$st" = 124 ] && fail "a scenario did not finish"; done
+
+failures=$(grep -c . "$work/failures" 2>/dev/null)
+if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
+echo "zornac smoke: ${#scenarios[@]} groups of scenarios passed"

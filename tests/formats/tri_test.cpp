@@ -29,6 +29,19 @@ TriCompiled compile(const std::string &text, float scale, int texmode, int norma
     return out;
 }
 
+// A raw model's records carry no colour word: the text with them left out.
+std::string withoutcolours(const std::string &text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, 2, "0x") != 0) out += text.substr(at, end - at) + " ";
+        at = end + 1;
+    }
+    return out;
+}
+
 void expectfinite(const TriCompiled &c) {
     for (const TriVertex &v : c.vertices) {
         const float *f = &v.s;
@@ -270,14 +283,27 @@ TEST(TriCompile, DegenerateMeshesGiveNoNaN) {
         "1 1 1 1 1 1 1 1 1 0xFF0000",                          // a point
         "0 0 0 1 0 0 2 0 0 0xFFFFFF",                          // a line, zero z range
         "0 1 0 0 1 0 0 -1 0 0xFFFFFF\n0 1 0 0 1 0 0 1 0 0xFF0000",  // xmax and z range 0
-        "3e38 3e38 3e38 -3e38 3e38 0 0 0 -3e38 0xFFFFFF",      // near the float limit
+        // The largest coordinates a file may hold, both signs on every axis:
+        // raw models keep them unscaled and texture coordinates multiply them.
+        "1e6 1e6 1e6 -1e6 1e6 0 0 0 -1e6 0xFFFFFF\n-1e6 -1e6 -1e6 1e6 -1e6 1e6 0 1e6 0 0xFF0000",
     };
     for (const char *t : texts)
-        for (int mode = 0; mode <= 5; mode++)
-            for (int normals = 0; normals <= 4; normals++) {
-                SCOPED_TRACE(t);
-                expectfinite(compile(t, 1.0f, mode, normals));
-            }
+        for (int raw = 0; raw <= 1; raw++) {
+            // Every row is a mesh that draws: the finiteness checks below run
+            // over real corners, not over a mesh the reader refused.
+            TriMesh mesh = parse(raw ? withoutcolours(t) : t, raw);
+            ASSERT_GT(mesh.triangles.size(), 0u) << t;
+            for (int mode = 0; mode <= 5; mode++)
+                for (int normals = 0; normals <= 4; normals++) {
+                    SCOPED_TRACE(std::string(t) + (raw ? " raw" : ""));
+                    TriCompileState state;
+                    TriCompiled out;
+                    compiletri(mesh, 1.5f, mode, normals, raw, &state, &out);
+                    EXPECT_EQ(out.vertices.size(), 3 * mesh.triangles.size());
+                    expectfinite(out);
+                    EXPECT_TRUE(std::isfinite(state.exhaust));
+                }
+        }
 }
 
 }  // namespace

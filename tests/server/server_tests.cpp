@@ -279,8 +279,35 @@ TEST_F(LiveServer, SilentClientDroppedAfter6000cs) {
     }
     EXPECT_TRUE(left);
     EXPECT_TRUE(told);
-    // B's echoes were heard, so its ping time is measured from the last ping.
-    EXPECT_GE(clients[2]->pingtime, 0);
+}
+
+// The server pings every client each 1,000 cs; the ping time is how long
+// after the last ping went out its echo came back, read off the server's clock.
+TEST_F(LiveServer, PingTimeIsTheRoundTripOfTheLastPing) {
+    RawClient a;
+    admit(a);
+    ASSERT_TRUE(occupied(1));
+    const uint8_t echo[5] = {msg::ping, 1, 0, 0, 0};
+    const struct {
+        int32_t sent, answered, pingtime;
+    } rounds[] = {{1500, 1537, 37}, {2600, 2600, 0}, {3700, 4650, 950}};
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.sent);
+        at(r.sent);
+        // The ping itself arrives on the client's UDP socket (other
+        // datagrams may come first).
+        bool pinged = false;
+        for (int i = 0; i < 8 && !pinged; i++) {
+            pollfd p{a.udp, POLLIN, 0};
+            if (poll(&p, 1, 5000) != 1) break;
+            uint8_t got[netmaxmessage];
+            pinged = recv(a.udp, got, sizeof got, 0) == 2 && got[0] == msg::ping;
+        }
+        ASSERT_TRUE(pinged);
+        a.sendudp(echo, 5);
+        at(r.answered);
+        EXPECT_EQ(clients[1]->pingtime, r.pingtime);
+    }
 }
 
 TEST_F(LiveServer, LevelEndsByTimeAndStandsStillBetweenLevels) {
