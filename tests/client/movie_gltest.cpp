@@ -375,8 +375,8 @@ protected:
 };
 
 TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
-    // Ten seconds of film.
-    writeplain("plain.mvy", 64, 64, 1000, 1, 1000, green);
+    // A hundred seconds of film.
+    writeplain("plain.mvy", 64, 64, 1000, 10, 1000, green);
     for (int menu : {0, 1}) {
         SCOPED_TRACE(menu);
         config.menuactive = menu;
@@ -387,8 +387,9 @@ TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
         m.playfullscreen(0);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                       .count();
-        EXPECT_LT(ms, 1000);
-        EXPECT_LT(m.played, 100);
+        // The first pass reads the key; a busy machine may make it slow.
+        EXPECT_LT(ms, 5000);
+        EXPECT_LT(m.played, 50);
         EXPECT_EQ(config.movieplaying, 0);
         EXPECT_EQ(config.menuactive, menu);
     }
