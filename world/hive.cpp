@@ -6,6 +6,7 @@
 // record at the same time and a headless world frees it at all.
 #include <cmath>
 
+#include "world/cone.h"
 #include "world/hooks.h"
 #include "world/placement.h"
 #include "world/player.h"
@@ -23,6 +24,23 @@ constexpr float puffade = 3.0f;          // life lost per frame unit
 constexpr float wallradius = 1.0f;
 // Three degrees of cone per unit of the entry's radius.
 constexpr float coneperradius = float(M_PI) * 0.016666668f;
+
+// The cone's cosine for each entry, worked out again only when the entry's
+// radius changes: pilots, powerups and a map's rocks keep theirs.
+struct ConeOf {
+    float radius;
+    float cosine;
+};
+ConeOf cones[scannedentries];
+
+float conecosineof(int i, float radius) {
+    ConeOf &c = cones[i];
+    if (c.radius != radius || c.cosine == 0.0f) {
+        c.radius = radius;
+        c.cosine = conecosine(radius * coneperradius);
+    }
+    return c.cosine;
+}
 
 }  // namespace
 
@@ -48,9 +66,8 @@ void Hive::strike(int sphere) {
     Vector from(newest.x, newest.y, newest.z);
     nearest = distancesquared(from.x, from.y, from.z, position.x, position.y, position.z);
     float s = float(sphere);
-    const ScanList &list = scanlist(sphere);
-    for (int k = 0; k < list.count; k++) {
-        int i = list.entries[k];
+    EntrySet all = insphere(sphere);
+    for (int i = all.next(0); i >= 0; i = all.next(i)) {
         if (i >= transportentries) break;
         if (i >= powerupentries && i < rockentries) continue;
         const PositionEntry &e = positions[i];
@@ -59,7 +76,7 @@ void Hive::strike(int sphere) {
         aimdir.normalize();
         float c = forward.dot(aimdir);
         c = c > 1.0f ? 1.0f : c < -1.0f ? -1.0f : c;
-        if (std::acos(c) >= e.radius * coneperradius) continue;
+        if (c <= conecosineof(i, e.radius)) continue;
         stopped = 1;
         struck = 1;
         markhit(i, hithive, owner);

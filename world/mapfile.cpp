@@ -17,6 +17,7 @@
 #include "world/player.h"
 #include "world/powerup.h"
 #include "world/rock.h"
+#include "world/scangrid.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
@@ -298,6 +299,7 @@ void clearentries() {
         e.state = float(stateabsent);
         e.spherenum = 0.0f;
     }
+    entriesreset();
     for (Flag &f : flags) {
         f.carrier = 0;
         f.flagsphere = 0;

@@ -100,9 +100,8 @@ void Missile::burst() {
 void Missile::hittest(int sphere) {
     float s = float(sphere);
     // Pilots 1..62 and rocks 83..214: powerups and gates are flown through.
-    const ScanList &list = scanlist(sphere);
-    for (int k = 0; k < list.count && !exploded; k++) {
-        int i = list.entries[k];
+    EntrySet near = nearentries(sphere, testpoint, missileradius);
+    for (int i = near.next(0); i >= 0 && !exploded; i = near.next(i)) {
         if (i >= transportentries) break;
         if (i >= powerupentries && i < rockentries) continue;
         const PositionEntry &e = positions[i];

@@ -6,6 +6,7 @@
 // once every dart has stopped.
 #include <cmath>
 
+#include "world/cone.h"
 #include "world/hooks.h"
 #include "world/placement.h"
 #include "world/player.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int32_t msnlaunchstate = 120;
 constexpr float spreadcone = float(M_PI) * 0.008333334f;  // 1.5 degrees
+const float spreadcosine = conecosine(spreadcone);
 constexpr float wallradius = 1.0f;
 constexpr int32_t msnlife = 2000;        // cs a dart flies at most
 
@@ -65,7 +67,7 @@ void Msn::strike(int sphere) {
         aimdir.normalize();
         float c = aimdir.dot(forward);
         c = c > 1.0f ? 1.0f : c < -1.0f ? -1.0f : c;
-        if (std::acos(c) >= spreadcone) continue;
+        if (c <= spreadcosine) continue;
         hit = 1;
         if (connected) worldhooks.dprint("owner=%d myid=%d\n", owner, int(myid));
         markhit(i, hitmsn, owner);

@@ -55,9 +55,8 @@ void Nuke::fly(int sphere) {
     }
     float s = float(sphere);
     int touched = 0;
-    const ScanList &list = scanlist(sphere);
-    for (int k = 0; k < list.count; k++) {
-        int i = list.entries[k];
+    EntrySet near = nearentries(sphere, testpoint, contactradius);
+    for (int i = near.next(0); i >= 0; i = near.next(i)) {
         PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || !entryreaches(e, contactradius, testpoint)) continue;
         // Whatever it touches, every copy marks it.

@@ -8,7 +8,7 @@
 #include "world/missionevents.h"
 #include "world/placement.h"
 #include "world/player.h"
-#include "world/projectile.h"
+#include "world/scangrid.h"
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/tables.h"
@@ -212,7 +212,7 @@ void respawnpilot(Player &p, bool here) {
     PositionEntry &e = positions[playerentry(p.id)];
     e.state = float(statepresent);
     e.spherenum = float(p.spherenum);
-    entryarrived();
+    entrymoved(playerentry(p.id));
     p.energy = vc.shields;
 
     if (local) {

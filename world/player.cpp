@@ -4,7 +4,7 @@
 
 #include "world/flag.h"
 #include "world/hooks.h"
-#include "world/projectile.h"
+#include "world/scangrid.h"
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
@@ -139,7 +139,7 @@ int Player::init(int slot, int cls) {
     e.state = 1.0f;
     e.lasthit = 0.0f;
     e.spherenum = float(spherenum);
-    entryarrived();
+    entrymoved(playerentry(slot));
 
     ship.setowner(slot);
     pilot.setowner(slot);
@@ -186,8 +186,10 @@ int Player::setsphere(int sphere) {
     spherenum = int8_t(sphere);
     bool local = id == myid;
     if (local) myspherenum = sphere;
-    if (validslot(id)) positions[playerentry(id)].spherenum = float(sphere);
-    entryarrived();
+    if (validslot(id)) {
+        positions[playerentry(id)].spherenum = float(sphere);
+        entrymoved(playerentry(id));
+    }
     // Only a sphere the map defined has a skin to load.
     if (local && loadedsphere(sphere)) worldhooks.loadsphereskin(spheres[sphere]->label);
     return 1;
@@ -255,7 +257,6 @@ int createplayer(int slot, int cls) {
             p->inventory[p->secondary] = vc.defaultcount;
     }
     positions[playerentry(slot)].state = 1.0f;
-    entryarrived();
     p->energy = vc.shields;
     return 1;
 }

@@ -167,7 +167,7 @@ int jump(Player &p, int g) {
         if (local) myspherenum = s;
         worldhooks.playeffect(soundteleport, s, p.steppos.x, p.steppos.y, p.steppos.z, 120);
         positions[playerentry(slot)].spherenum = float(s);
-        entryarrived();
+        entrymoved(playerentry(slot));
         p.placebodies(dest->position);
         p.motion.position = dest->position;
         p.motion.forward = dest->forward;
@@ -233,7 +233,8 @@ void collide(Player &p, int entry, int rock) {
 // the pilot's record was removed by the events a jump raised.
 int contacts(Player &p) {
     int slot = p.id;
-    for (int i = 1; i < sphereentries; i++) {
+    EntrySet near = nearentries(p.spherenum, p.steppos, 1.0f);
+    for (int i = near.next(0); i >= 0; i = near.next(i)) {
         if (i == slot) continue;
         const PositionEntry &e = positions[i];
         if (e.state == float(stateabsent) || e.spherenum != float(p.spherenum)) continue;
@@ -248,6 +249,9 @@ int contacts(Player &p) {
         } else {
             collide(p, i, 0);
         }
+        // A contact can move the ship, the entry or both, and a jump changes
+        // the sphere: the rest of the scan looks from where things are now.
+        near = nearentries(p.spherenum, p.steppos, 1.0f);
     }
     return 1;
 }
@@ -461,6 +465,7 @@ void Player::update() {
     e.x = ship.drawpos.x;
     e.y = ship.drawpos.y;
     e.z = ship.drawpos.z;
+    entrymoved(playerentry(slot));
     if (hitflash > 0.0f)
         worldhooks.addlight(ship.drawpos.x, ship.drawpos.y, ship.drawpos.z, spherenum, hitflash * 8.0f,
                             hitflash * energy * 0.16f, 0.0f, 1.0f);

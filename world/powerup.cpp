@@ -3,6 +3,7 @@
 #include "world/hooks.h"
 #include "world/placement.h"
 #include "world/random.h"
+#include "world/scangrid.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
@@ -42,6 +43,7 @@ void writeentry(const Powerup &p) {
     e.radius = powerupradius;
     e.state = float(stateabsent);
     e.spherenum = float(p.spherenum);
+    entrymoved(p.entry);
 }
 
 }  // namespace

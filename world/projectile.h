@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "world/scangrid.h"
 #include "world/tables.h"
 #include "world/vector.h"
 
@@ -39,26 +40,6 @@ inline int entryreaches(const PositionEntry &e, float r, const Vector &p) {
     float reach = e.radius + r;
     return reach * reach >= entrydistance2(e, p);
 }
-
-// The entries a projectile's hit scan of sphere s tries, ascending: those
-// present in s when the pilots' step began. An entry that comes into a
-// sphere during that step (a pilot placed, returning or jumping; a rock or
-// gate placed) refreshes the lists. Outside the pilots' step, or for a
-// sphere out of the table, every entry below the spheres. Each scan still
-// applies its own tests to the entry as it stands, so the lists only skip
-// entries that cannot pass, and the scans find what a full scan finds in
-// the same order.
-struct ScanList {
-    int count;
-    uint8_t entries[scannedentries];
-};
-const ScanList &scanlist(int s);
-// Built once by the world step before the pilots step, dropped after.
-void buildscanlists();
-void dropscanlists();
-// Entry i came into a sphere (or into the table): the lists of a running
-// step are built again.
-void entryarrived();
 
 // Marks hit code `code` on entry i for a projectile of `owner`: offline, or
 // on anything but a pilot, every client writes it; online only the owner's

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "world/hooks.h"
-#include "world/projectile.h"
+#include "world/scangrid.h"
 #include "world/random.h"
 #include "world/tables.h"
 
@@ -33,7 +33,7 @@ void Rock::place(float x, float y, float z, float r, int s) {
         e.state = float(statepresent);
         e.lasthit = 0.0f;
         e.spherenum = float(s);
-        entryarrived();
+        entrymoved(entry);
     }
     forward = drawspinaxis();
     spinangle = 0.0f;

@@ -42,9 +42,8 @@ void AutocannonRound::update() {
 
     int sphere = flightsphere(owner);
     float s = float(sphere);
-    const ScanList &list = scanlist(sphere);
-    for (int k = 0; k < list.count && live; k++) {
-        int i = list.entries[k];
+    EntrySet near = nearentries(sphere, testpoint, roundradius);
+    for (int i = near.next(0); i >= 0 && live; i = near.next(i)) {
         PositionEntry &e = positions[i];
         if (!livetarget(e, i, owner, s) || !entryreaches(e, roundradius, testpoint)) continue;
         // Gone on any contact; only a pilot takes a hit.

@@ -85,9 +85,8 @@ void Shell::update() {
         // Once the shell has hit, no later entry can be hit, so the scan
         // stops there.
         int listed = int(ownsphere);
-        const ScanList &list = scanlist(float(listed) == ownsphere ? listed : -1);
-        for (int k = 0; k < list.count && live; k++) {
-            int i = list.entries[k];
+        EntrySet near = nearentries(float(listed) == ownsphere ? listed : -1, testpoint, shellradius);
+        for (int i = near.next(0); i >= 0 && live; i = near.next(i)) {
             if (i >= powerupentries && i < rockentries) continue;
             PositionEntry &e = positions[i];
             if (e.spherenum != ownsphere || e.state == 0.0f || i == owner) continue;

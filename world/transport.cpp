@@ -1,7 +1,7 @@
 #include "world/transport.h"
 
 #include "world/hooks.h"
-#include "world/projectile.h"
+#include "world/scangrid.h"
 #include "world/random.h"
 #include "world/tables.h"
 
@@ -38,7 +38,7 @@ void Transport::place(float x, float y, float z) {
         e.radius = transportradius;
         e.state = float(statepresent);
         e.spherenum = float(spherenum);
-        entryarrived();
+        entrymoved(entry);
     }
     // The draws are taken one by one, in this order.
     float roll = wholedegrees();

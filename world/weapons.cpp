@@ -8,6 +8,7 @@
 // when the launch reports that something left the body.
 #include <cmath>
 
+#include "world/cone.h"
 #include "world/hooks.h"
 #include "world/placement.h"
 #include "world/player.h"
@@ -41,6 +42,7 @@ constexpr float shellahead = 1.0f;
 constexpr float burstenergy = 5.0f;
 constexpr int32_t roundgap = 16;
 constexpr float assistcone = float(M_PI) * 0.05f;
+const float assistcosine = conecosine(assistcone);
 constexpr float rounddrop = 0.2f;
 constexpr float roundleadstep = 4.0f;
 
@@ -249,7 +251,7 @@ void Ship::autocannon() {
         aimpoint = Vector(e.x, e.y, e.z);
         aimdir = aimpoint.subtract(position);
         aimdir.normalize();
-        if (std::fabs(std::acos(clampcos(aimdir.dot(forward)))) < assistcone) {
+        if (clampcos(aimdir.dot(forward)) > assistcosine) {
             // No lead for an empty slot, nor in a frame that does not move.
             Player *t = cannontarget < playerslots ? players[cannontarget] : nullptr;
             if (t && framescale > 0.0f) {

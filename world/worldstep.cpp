@@ -9,6 +9,7 @@
 #include "world/powerup.h"
 #include "world/projectile.h"
 #include "world/rock.h"
+#include "world/scangrid.h"
 #include "world/tables.h"
 #include "world/transport.h"
 
@@ -65,10 +66,10 @@ void updateworld() {
     updatetransports();
     steprocks();
     steplocalsphere();
-    // The pilots' projectiles scan only what can be in their sphere.
-    buildscanlists();
+    // The pilots' contacts and their projectiles' hits look in the grid.
+    buildscangrid();
     stepplayers();
-    dropscanlists();
+    dropscangrid();
     for (Flag &f : flags) f.update();
     for (int i = 0; i < numpowerups && i < maxpowerups; i++)
         if (powerups[i]) powerups[i]->update();

@@ -15,7 +15,9 @@
 #include "client/demo/demo.h"
 #include "client/frameloop.h"
 #include "client/frontend/menupictures.h"
+#include "client/hud/hud.h"
 #include "client/input.h"
+#include "client/media/music.h"
 #include "client/mission.h"
 #include "client/net/netsession.h"
 #include "world/events.h"
@@ -33,9 +35,6 @@ FrontEnd frontend;
 uint8_t modalscreen = 0;
 char missionname[missionnamesize] = "m1";
 int32_t serverstarted = 0;
-uint8_t endcrawl = 0;
-int32_t striptime = 0;
-void (*playmusic)(int track, int repeat) = nullptr;
 
 namespace {
 
@@ -303,7 +302,7 @@ int serverpid = 0;
 
 FrontEnd::FrontEnd()
     : consolecursor(0), chatcursor(0), parsepos(0), promptline(13), promptcursor(5), promptmin(3), promptmax(77),
-      statustime(0), slideshow(0), mission(nullptr), menuinput(1), keymenulevel(0), promptactive(0), menuitem(0),
+      statustime(0), slideshow(0), mission(nullptr), menuinput(1), promptactive(0), menuitem(0),
       menu(1), carouselspin(0), carouselangle(0), endcombattime(0) {
     std::memcpy(menuitemcount, itemcounts, sizeof menuitemcount);
     std::memset(consolelines, 0, sizeof consolelines);
@@ -528,7 +527,13 @@ void lostreplacement() {
 
 }  // namespace
 
+void linkfrontend() {
+    hudchatline = [] { frontend.drawchatline(); };
+    hudconsole = [] { frontend.drawconsole(); };
+}
+
 void installfrontend() {
+    linkfrontend();
     frontendstatus = statusseam;
     frontendmenuinput = menuinputseam;
     netsession.enterflight = enterflight;

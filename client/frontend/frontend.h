@@ -31,7 +31,6 @@ struct FrontEnd {
     int32_t slideshow;
     Mission *mission;
     uint8_t menuinput;
-    float keymenulevel;
     char chatline[chatlinesize];
     uint8_t promptactive;
     int32_t menuitem;
@@ -96,14 +95,6 @@ extern FrontEnd frontend;
 extern uint8_t modalscreen;   // a briefing or debriefing runs its own loop
 extern char missionname[missionnamesize];  // without extension
 extern int32_t serverstarted;  // never cleared: one server per client run
-extern uint8_t endcrawl;
-// One scrolling picture: its rows and the time of the last step.
-extern int32_t striptime;
-constexpr int32_t stripinterval = 6;
-
-// The music player's seam: plays a track, repeating or once. Null until the
-// music arrives; nothing plays then.
-extern void (*playmusic)(int track, int repeat);
 
 // Keys the modal screens and the menus take besides text.
 enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };
@@ -125,8 +116,11 @@ int serverpath(char *out, int size);
 extern const char *serverprogram;
 // The process id of the server this client started (0 before).
 extern int serverpid;
-// Fills the client's seams and hooks that the front end serves, and loads
-// the first menu picture and platform (needs the GL context).
+// Fills the HUD's seams for the chat line and the console (no GL needed).
+void linkfrontend();
+// Fills the client's seams and hooks that the front end serves (linkfrontend
+// among them), and loads the first menu picture and platform (needs the GL
+// context).
 void installfrontend();
 // The console opened or closed by its key; the chat entry opened for the
 // team (1) or everyone (2).

@@ -11,6 +11,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/fonts.h"
 #include "client/frontend/frontend.h"
+#include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
 #include "client/input.h"
 #include "client/render/pictures.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
-#include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input.h"
@@ -26,6 +25,10 @@
 #include "world/vehicles.h"
 
 void (*drawdistress)() = nullptr;
+uint8_t endcrawl = 0;
+int32_t striptime = 0;
+void (*hudchatline)() = [] {};
+void (*hudconsole)() = [] {};
 
 namespace {
 
@@ -47,8 +50,7 @@ constexpr const char *stripfile = "tanks.ttx";
 enum { weaponmissile = 1, weaponmsn, weaponhive, weaponemd, weaponcannon, weaponnuke };
 
 // The closing crawl's strip: a gzip stream of RGBA rows. Lifetime: from
-// startcrawl to stopcrawl (or the strip's failure); endcrawl and striptime
-// are the front end's.
+// startcrawl to stopcrawl (or the strip's failure).
 gzFile stripstream = nullptr;
 uint8_t stripbuffer[striprows * striprowbytes];
 
@@ -518,7 +520,7 @@ void drawcockpithud(Player &me) {
     glDisable(GL_TEXTURE_2D);
     std::snprintf(me.thrusttext, sizeof me.thrusttext, "%2.2f MN", double(me.thrust));
     std::snprintf(me.energytext, sizeof me.energytext, "%3.0f GJ", double(me.energy));
-    if (config.chatmode && !endcrawl) frontend.drawchatline();
+    if (config.chatmode && !endcrawl) hudchatline();
     messageline(hudline, hudtime, 450);
     messageline(hudline2, hudtime2, 465);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -529,8 +531,8 @@ void drawcockpithud(Player &me) {
     if (cockpit && !disabled(me)) readouts(me);
     if (!endcrawl) {
         score(me);
-        if (frontend.keymenulevel != 0.0f) drawkeyhelp();
-        if (config.consoleactive) frontend.drawconsole();
+        if (keymenulevel != 0.0f) drawkeyhelp();
+        if (config.consoleactive) hudconsole();
         if (config.scoreboardshown) drawscores();
     }
     flash();

@@ -20,6 +20,20 @@ struct HudView {
 // The distress overlay drawn after the crawl.
 extern void (*drawdistress)();
 
+// The closing crawl is running: set by the front end's last debriefing and
+// by startcrawl, cleared by stopcrawl and when the front end opens.
+extern uint8_t endcrawl;
+// One scrolling picture (the crawl's strip, the front end's slide show): the
+// time of its last step, and the steps' interval in cs.
+extern int32_t striptime;
+constexpr int32_t stripinterval = 6;
+
+// The front end's chat line and console, drawn inside the HUD at their place
+// in its order. The front end sits above the HUD: installfrontend fills
+// these at start-up; until then the HUD draws neither.
+extern void (*hudchatline)();
+extern void (*hudconsole)();
+
 // The closing crawl's strip ("tanks.ttx"), opened when the front end's
 // endcrawl is first seen set; 0 when it cannot be opened, and the crawl
 // then stops (endcrawl cleared) rather than reading a stream that is not there.

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
-#include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
+#include "client/input/keyboard.h"
 #include "client/net/netsession.h"
 #include "client/render/glsetup.h"
 #include "client/render/pictures.h"
@@ -108,9 +108,9 @@ void drawscores() {
 }
 
 void drawkeyhelp() {
-    if (config.keymenu && frontend.keymenulevel < 1.0f) frontend.keymenulevel += keymenustep;
-    if (!config.keymenu && frontend.keymenulevel > 0.0f) frontend.keymenulevel -= keymenustep;
-    glColor4f(1.0f, 1.0f, 1.0f, frontend.keymenulevel);
+    if (config.keymenu && keymenulevel < 1.0f) keymenulevel += keymenustep;
+    if (!config.keymenu && keymenulevel > 0.0f) keymenulevel -= keymenustep;
+    glColor4f(1.0f, 1.0f, 1.0f, keymenulevel);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
     const uint32_t halves[2] = {keymenutexture1, keymenutexture2};

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
-#include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input.h"
@@ -19,6 +18,7 @@
 #include "world/vehicles.h"
 
 float throttle = 1.0f;
+float keymenulevel = 0.0f;
 float keyroll = 0.0f, keypitch = 0.0f, keyyaw = 0.0f;
 int8_t rollkey = 0, pitchkey = 0, yawkey = 0;
 int32_t gunkey = 0;
@@ -169,7 +169,7 @@ void characterkey(int k) {
         break;
     case 'H':
         config.keymenu = !config.keymenu;
-        if (config.keymenu) frontend.keymenulevel = keymenufadestart;
+        if (config.keymenu) keymenulevel = keymenufadestart;
         break;
     case 'V':
         takescreenshot(config.windowwidth, config.windowheight);

@@ -36,6 +36,9 @@ extern int8_t rollkey, pitchkey, yawkey; // direction keys held: -1, 0, +1
 extern int32_t gunkey;                   // Shift held while the local pilot is alive
 extern int shiftdown;                    // Shift held, from the key events themselves
 extern uint32_t recentrecount;           // readinput calls counted for the re-centring
+// The key help's fade, 0 (gone) to 1: its key starts it, the HUD's overlay
+// pass fades it in and out. Never reset: it fades by itself.
+extern float keymenulevel;
 
 // The window's key events, after the front end's key handler has passed
 // them on (it takes every key while the menu, a prompt, a briefing, the

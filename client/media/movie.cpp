@@ -13,7 +13,6 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/input.h"
 #include "client/render/distress.h"
 #include "client/render/glsetup.h"
 #include "platform/clock.h"
@@ -25,6 +24,7 @@
 
 Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
 uint32_t moviebase;
+void (*moviepump)() = [] {};
 const float tubelights[4][4] = {
     {10.0f, 3.0f, -10.0f, 0.0f}, {-10.0f, 3.0f, -10.0f, 0.0f}, {-3.0f, 10.0f, -10.0f, 0.0f}, {-3.0f, 3.0f, 10.0f, 0.0f}};
 
@@ -160,7 +160,7 @@ void Movie::playfullscreen(int distress) {
     begin();
     if (!open) return;
     while (playing) {
-        readinput();
+        moviepump();
         zrand();
         if (!config.movieplaying) playing = 0;
         int w = config.windowwidth, h = config.windowheight;
@@ -217,7 +217,7 @@ void Movie::playoriented() {
     if (interval == 0 || !open) return;
     begin();
     while (playing) {
-        readinput();
+        moviepump();
         int w = config.windowwidth, h = config.windowheight;
         glClear(GL_COLOR_BUFFER_BIT);
         windowprojection(w, h);

@@ -3,7 +3,6 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
-#include "client/frontend/frontend.h"
 #include "client/media/sound.h"
 #include "client/net/netsession.h"
 #include "world/random.h"
@@ -65,6 +64,8 @@ MusicPlayer::~MusicPlayer() {
     if (config.cdmusic) cd.stop();
     cd.close();
 }
+
+void (*playmusic)(int track, int repeat) = nullptr;
 
 namespace {
 

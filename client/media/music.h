@@ -37,5 +37,9 @@ private:
 
 extern MusicPlayer musicplayer;
 
-// Fills the front end's and the demo player's music seams.
+// Starts a range of tracks for the front end (the menus, the briefings,
+// flight). Null until linkmusic fills it: the front end then plays nothing.
+extern void (*playmusic)(int track, int repeat);
+
+// Fills playmusic and the demo player's music seam.
 void linkmusic();

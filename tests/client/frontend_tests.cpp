@@ -14,6 +14,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/hud/hud.h"
 #include "client/input/forcefeedback.h"
 #include "client/frontend/menupictures.h"
 #include "client/fonts.h"

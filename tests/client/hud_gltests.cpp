@@ -70,8 +70,9 @@ protected:
         config.showpointer = 0;
         config.demoplaying = config.demorecording = 0;
         config.shamelessplug = 0;
-        frontend.keymenulevel = 0.0f;
+        keymenulevel = 0.0f;
         worldhooks.teamcolour = teamcolours;
+        linkfrontend();  // the chat line and the console inside the HUD
         spheres[1] = new Sphere;
         spheres[1]->radius = 3000.0f;
         spheres[1]->shape = shapeball;
@@ -281,7 +282,7 @@ TEST_F(Hud, DemoLogoGolden) {
 TEST_F(Hud, KeyHelpGolden) {
     config.chaseview = 1;
     config.keymenu = 1;
-    frontend.keymenulevel = 1.0f;
+    keymenulevel = 1.0f;
     draw();
     expectgolden("hud_keyhelp");
 }

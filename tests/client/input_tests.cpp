@@ -210,7 +210,7 @@ TEST_F(Input, ViewAndCameraKeys) {
     }
     type(SDLK_h);
     EXPECT_EQ(config.keymenu, 1);
-    EXPECT_FLOAT_EQ(frontend.keymenulevel, 0.05f);
+    EXPECT_FLOAT_EQ(keymenulevel, 0.05f);
     type(SDLK_p);
     EXPECT_EQ(config.padlock, 1);
     press(SDLK_TAB);

@@ -103,3 +103,93 @@ std::string battlescores() {
     }
     return out;
 }
+
+void pullsecondaries(long f) {
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        Player *p = players[slot];
+        if (!p || f % 150 != slot % 150) continue;
+        int kind = 1 + slot % 6;
+        p->secondary = kind;
+        p->inventory[kind] = 9;
+        p->energy = 100.0f;
+        p->armtime = -5000;
+        p->ship.releasesecondary();
+        p->ship.firesecondary(p->targetlock);
+    }
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value, in turn.
+struct Digest {
+    uint64_t h = 14695981039346656037ull;
+    template <class T>
+    void add(const T &v) {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(&v);
+        for (size_t i = 0; i < sizeof v; i++) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void add(const Vector &v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+};
+
+void addship(Digest &d, const Ship &s) {
+    d.add(s.position);
+    d.add(s.forward);
+    d.add(s.up);
+    d.add(s.drawpos);
+    for (const Shell &x : s.shells) {
+        d.add(x.state);
+        d.add(x.position);
+    }
+    for (const AutocannonRound &x : s.rounds) {
+        d.add(x.state);
+        d.add(x.position);
+    }
+    for (const Missile &x : s.missiles) {
+        d.add(x.state);
+        d.add(x.target);
+        d.add(x.position);
+    }
+    d.add(s.hive.state);
+    d.add(s.hive.struck);
+    d.add(s.hive.position);
+    d.add(s.msn.state);
+    d.add(s.msn.struck);
+    d.add(s.emd.state);
+    d.add(s.emd.position);
+    d.add(s.nuke.state);
+    d.add(s.nuke.position);
+    d.add(s.nuke.blastradius);
+}
+
+}  // namespace
+
+uint64_t battledigest() {
+    Digest d;
+    for (const PositionEntry &e : positions) d.add(e);
+    d.add(gametime);
+    for (int slot = firstpilot; slot <= lastpilot; slot++) {
+        const Player *p = players[slot];
+        d.add(slot);
+        if (!p) continue;
+        d.add(p->energy);
+        d.add(p->speed);
+        d.add(p->deathtimer);
+        d.add(p->hitflash);
+        d.add(p->kills);
+        d.add(p->deaths);
+        d.add(p->score);
+        d.add(p->spherenum);
+        d.add(p->team);
+        d.add(p->target);
+        d.add(p->lasthitby);
+        d.add(p->disabledfor);
+        d.add(p->motion.forward);
+        addship(d, p->ship);
+    }
+    for (int k = 0; k < 4; k++) d.add(zrand());
+    return d.h;
+}

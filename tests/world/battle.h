@@ -33,3 +33,14 @@ std::string datamap(const char *name);
 // One line per occupied pilot slot: slot, name, class, team, kills, deaths,
 // score.
 std::string battlescores();
+
+// Every secondary kind in flight: in frame f, each pilot whose turn it is
+// (every 150 frames, by slot) carries the kind of its slot (1 + slot mod 6)
+// with ammunition and energy, and pulls its trigger afresh.
+void pullsecondaries(long f);
+
+// A digest of the world as it stands: the object table, every pilot's
+// bodies, projectiles, energy and scores, the clock and the generator's next
+// draws (so it takes them). Two runs that differ anywhere in what they
+// decided differ here, not only in the score table.
+uint64_t battledigest();

@@ -47,5 +47,6 @@ int main(int argc, char **argv) {
                 options.seed, options.mode, int(gametime));
     std::fputs(battlescores().c_str(), stdout);
     std::printf("total kills %d deaths %d\n", kills, deaths);
+    std::printf("digest %016llx\n", (unsigned long long)battledigest());
     return 0;
 }

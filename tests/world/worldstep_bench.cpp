@@ -58,22 +58,6 @@ void holdguns() {
     }
 }
 
-// Every pilot's secondary of its slot's kind, with ammunition and energy,
-// pulled afresh in frame f when it is the pilot's turn.
-void pullsecondaries(long f) {
-    for (int slot = firstpilot; slot <= lastpilot; slot++) {
-        Player *p = players[slot];
-        if (!p || f % 150 != slot % 150) continue;
-        int kind = 1 + slot % 6;
-        p->secondary = kind;
-        p->inventory[kind] = 9;
-        p->energy = 100.0f;
-        p->armtime = -5000;
-        p->ship.releasesecondary();
-        p->ship.firesecondary(p->targetlock);
-    }
-}
-
 int secondariesinflight() {
     int n = 0;
     for (int slot = firstpilot; slot <= lastpilot; slot++) {
@@ -146,5 +130,6 @@ int main(int argc, char **argv) {
                 sum / double(steps));
     std::printf("per step: %.1f shells and %.1f secondary projectiles in flight, %.1f pilots alive; kills so far %d\n",
                 double(shells) / double(steps), double(weapons) / double(steps), double(alive) / double(steps), kills);
+    std::printf("digest %016llx\n", (unsigned long long)battledigest());
     return 0;
 }
