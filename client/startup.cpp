@@ -130,7 +130,6 @@ void programmain() {
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
     resetworld();
     linkworld();
-    moviepump = readinput;
     joystick = new Joystick;
     joyinit(joystick);
     config.team = 2;

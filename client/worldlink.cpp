@@ -21,6 +21,7 @@
 #include "client/media/sound.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
+#include "client/input.h"
 #include "client/net/netsession.h"
 #include "client/render/texture.h"
 #include "platform/clock.h"
@@ -162,6 +163,8 @@ void linkworld() {
     worldhooks.setchaseview = setchaseview;
     worldhooks.versiontext = versiontext;
     screenshotconsoleline = screenshotline;
+    // A movie keeps the window answering while it plays.
+    moviepump = readinput;
     linklighthooks();
     cleareyehistoryhook = cleareyehistory;
     worldhooks.hudmessage = hudmessage;
