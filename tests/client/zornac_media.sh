@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Every client is killed after this many seconds whatever happens, so a
 # fault can fail the test but never leave a process behind.
-limit=150
+limit=100
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
