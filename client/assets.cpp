@@ -22,8 +22,8 @@ void seedrandomfromclock() { zsrand(unsigned(std::time(nullptr))); }
 
 // Settings in the order start-up has always taken them, the effect
 // textures, pictures and texture table, then the start world; the movies,
-// animations, music, sound and models in the places start-up has always
-// given them.
+// animations, sound and models in the places start-up has always given
+// them, and the music as soon as the mixer it plays through is open.
 void loadassets(int shipnum, int teamnum) {
     rawmousex = rawmousey = 0.0f;
     clicklatch = 0.0f;
@@ -35,8 +35,6 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     openintromovie();
     loadpilotsettings();
-    // The menus' piece, once; nothing plays without the disc or `cdmusic`.
-    musicplayer.play(musicstarttrack, musicstarttrack, 0);
     openmovies();
     drawloadingscreen();
     loadeffecttextures();
@@ -55,6 +53,10 @@ void loadassets(int shipnum, int teamnum) {
     initforcefeedback();
     initsound();
     seedrandomfromclock();
+    // The menus' piece, once, now that the mixer it plays through is open
+    // (asked for earlier it went nowhere and the intro ran in silence);
+    // nothing plays without the disc or `cdmusic`.
+    musicplayer.play(musicstarttrack, musicstarttrack, 0);
     drawloadingscreen();
     loadmodels();
     drawloadingscreen();

@@ -16,6 +16,12 @@ constexpr int joysticklinenumber = 11;
 // Restores the machine's state, saves "default.cfg" when automatic saving is
 // on and the settings were read, and exits with status 0.
 [[noreturn]] void shutdown();
+// Every modal loop's way out after its pump: once the window has been
+// closed or a quit asked for (SIGINT, SIGTERM), shutdown.
+void endifquit();
+// The pump of the loops below the input (the movies): the window's input,
+// then that way out.
+void modalpump();
 // Ends the program at start-up: logs, shows the box, exits with status 1.
 [[noreturn]] void initializationerror(const char* text);
 // Shows the finished frame.

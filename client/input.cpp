@@ -55,7 +55,8 @@ void buttonreleased(int button) {
 void windowevent(const platform::WindowEvent& e) {
     switch (e.kind) {
     case platform::EventKind::close:
-        platform::windowdestroy();
+        // The window stays until shutdown: whatever runs now (start-up, a
+        // movie) may still draw into its context.
         windowclosed = 1;
         break;
     case platform::EventKind::destroy:

@@ -109,6 +109,15 @@ void initializationerror(const char* text) {
 
 void flipscreen() { platform::swapbuffers(); }
 
+void endifquit() {
+    if (windowclosed) shutdown();
+}
+
+void modalpump() {
+    readinput();
+    endifquit();
+}
+
 void shutdown() {
     // "debug.out" is opened and closed per line: no stream is left to close.
     // Destroying the window gives a full-screen desktop its own mode back.
@@ -118,6 +127,8 @@ void shutdown() {
     closefonts();
     closeforcefeedback();
     if (config.autosave && settingsread) saveconfig("default.cfg");
+    // The audio device is closed, not left to the library's clean-up at exit.
+    closesound();
     dprint("timer flipped=%d\n", frameclock.timerflipped);
     dprint("frames run=%ld\n", framecount);
     std::exit(0);

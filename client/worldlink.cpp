@@ -143,6 +143,9 @@ void linkworld() {
     linksound();
     linkmusic();
     worldhooks.jumpmovie = playjumpmovie;
+    // A movie keeps the window answering while it plays (a key, a close)
+    // through the client's modal pump.
+    moviepump = modalpump;
     worldhooks.loadingline = drawloadingscreen;
     worldhooks.drawloadingbanner = drawloadingbanner;
     worldhooks.startmapchosen = startmapchosen;
@@ -163,8 +166,6 @@ void linkworld() {
     worldhooks.setchaseview = setchaseview;
     worldhooks.versiontext = versiontext;
     screenshotconsoleline = screenshotline;
-    // A movie keeps the window answering while it plays.
-    moviepump = readinput;
     linklighthooks();
     cleareyehistoryhook = cleareyehistory;
     worldhooks.hudmessage = hudmessage;

@@ -422,6 +422,7 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
     mixer->defaultgain = 1.0f;
     mixer->defaultmap = startmap;
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    alListenerf(AL_GAIN, soundmixgain);
     alGetError();
     for (uint32_t i = 0; i < config->channels; i++) {
         Channel& channel = mixer->channels[i];

@@ -31,6 +31,10 @@ constexpr uint32_t soundmaxrate = 192000;
 constexpr float soundmaxpitch = 16.0f;               // frequency / the wave's rate
 constexpr int soundmaxloops = 64;                    // repeats queued by one play
 constexpr int soundloglinebytes = 512;
+// The gain of the whole mix (the listener's): effects are made to peak near
+// full scale, so a few starting together (a connection's beeps, a salvo
+// and its hits) would clip without room above one alone.
+constexpr float soundmixgain = 0.5f;
 
 // Configuration flags (SoundMixerConfig::flags).
 constexpr uint32_t soundprimarybuffer = 0x01;  // accepted; OpenAL has no primary buffer

@@ -147,6 +147,17 @@ int pollwindowevent(WindowEvent* event) {
     return 0;
 }
 
+int quitpending() {
+    if (!videoup) return 0;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return 1;
+    SDL_Event events[64];
+    int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; i++)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return 1;
+    return 0;
+}
+
 void windowdestroy() {
     if (context) SDL_GL_DeleteContext(context);
     context = nullptr;

@@ -43,6 +43,10 @@ int makecontextcurrent();
 void swapbuffers();
 // Pops one pending event; 0 when none is waiting.
 int pollwindowevent(WindowEvent* event);
+// Whether a quit request (the window's close box, SIGINT, SIGTERM) is
+// waiting, for loops that must not take the other events (keys typed while
+// the loading screen is up stay queued for the game).
+int quitpending();
 void windowdestroy();
 
 void cursorshow(int show);

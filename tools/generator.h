@@ -19,3 +19,5 @@ int writemusic(const std::string& dir);
 // The attract demo "DEMO1.DGZ" with its script "DEMO1.SCR"; needs the maps.
 int writedemos(const std::string& dir);
 int writefrontendpictures(const std::string& dir);
+// "zorna.ini" as the launcher saves its defaults.
+int writesettings(const std::string& dir);

@@ -115,21 +115,34 @@ std::vector<double> missile(int rate, double seconds, uint32_t seed) {
 }
 
 // The engine: a low pulse with a breathing filter, an exact number of cycles
-// so the player step's restarts run on without a seam.
+// of every tone and of the breathing, and a hiss whose end runs into its
+// start, so the wave repeats (the client loops it) without a seam.
 std::vector<double> engine(int rate) {
     const double base = 55.0;
     const int cycles = 55;  // one second
-    std::vector<double> s(size_t(rate * cycles / base));
+    const size_t length = size_t(rate * cycles / base);
+    const size_t blend = size_t(rate / 20);  // the hiss's cross-fade, 50 ms
+    std::vector<double> hiss(length + blend);
     Noise n(21);
     LowPass lp;
+    for (double &h : hiss) h = lp.step(n.next(), 1200.0, rate) * 0.25;
+    // The first samples fade from the hiss that would follow the last one
+    // into their own, so the last sample leads into the first as into its
+    // own next.
+    for (size_t i = 0; i < blend; i++) {
+        double w = double(i) / double(blend);
+        hiss[i] = hiss[i] * w + hiss[length + i] * (1.0 - w);
+    }
+    std::vector<double> s(length);
     for (size_t i = 0; i < s.size(); i++) {
         double t = double(i) / rate;
         double ph = std::fmod(base * t, 1.0);
-        double saw = 2.0 * ph - 1.0;
+        // A rounded saw (its first harmonics), with no step where it wraps.
+        double saw = 0.0;
+        for (int k = 1; k <= 6; k++) saw -= std::sin(twopi * k * ph) / (k * 1.5);
         double body = saw * 0.6 + std::sin(twopi * base * 2.0 * t) * 0.3 + std::sin(twopi * base * 3.0 * t) * 0.15;
-        double hiss = lp.step(n.next(), 1200.0, rate) * 0.25;
         double wobble = 0.85 + 0.15 * std::sin(twopi * 2.0 * t);
-        s[i] = (body + hiss) * wobble;
+        s[i] = (body + hiss[i]) * wobble;
     }
     return s;
 }

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
     ok = writemusic(dir) && ok;
     ok = writedemos(dir) && ok;
     ok = writefrontendpictures(dir) && ok;  // after the fonts and models it draws from
+    ok = writesettings(dir) && ok;
     return ok ? 0 : 1;
 }

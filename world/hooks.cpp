@@ -13,6 +13,7 @@ void resethooks() {
     worldhooks.newsound = hookdefaults::newsound;
     worldhooks.deletesound = hookdefaults::deletesound;
     worldhooks.placesound = hookdefaults::placesound;
+    worldhooks.playsound = hookdefaults::playsound;
     worldhooks.textureglname = hookdefaults::textureglname;
     worldhooks.loadsphereskin = hookdefaults::loadsphereskin;
     worldhooks.recordleftgame = hookdefaults::recordleftgame;

@@ -15,6 +15,7 @@ namespace hookdefaults {
 inline Sound *newsound(const char *, int, int, float, float) { return nullptr; }
 inline void deletesound(Sound *) {}
 inline void placesound(Sound *, float, float, float) {}
+inline void playsound(Sound *, int, float, float, float, int) {}
 inline uint32_t textureglname(int) { return 0; }
 inline void loadsphereskin(const char *) {}
 inline void recordleftgame(int) {}
@@ -96,6 +97,9 @@ struct WorldHooks {
     void (*deletesound)(Sound *sound) = hookdefaults::deletesound;
     // Moves the channel the sound plays on to a point.
     void (*placesound)(Sound *sound, float x, float y, float z) = hookdefaults::placesound;
+    // Plays a pilot's own sound (the minigun) at a point of a sphere.
+    void (*playsound)(Sound *sound, int sphere, float x, float y, float z, int volume) =
+        hookdefaults::playsound;
     // GL name of the texture table entry (team textures are 0..6); 0 = none.
     uint32_t (*textureglname)(int index) = hookdefaults::textureglname;
     // The local pilot entered a sphere: bind the sphere skin and load the

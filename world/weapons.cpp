@@ -384,6 +384,7 @@ int Ship::startautocannon(int target) {
     cannontarget = target;
     reportlaunch(owner, target, kindautocannon);
     Player *p = ownerof(owner);
-    if (p && p->minigunsound) worldhooks.placesound(p->minigunsound, position.x, position.y, position.z);
+    if (p && p->minigunsound)
+        worldhooks.playsound(p->minigunsound, p->spherenum, position.x, position.y, position.z, 127);
     return 1;
 }

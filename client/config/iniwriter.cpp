@@ -83,6 +83,31 @@ void entry(TextBuffer *t, const char *text)
 
 }  // namespace
 
+void launcherdefaults(IniSettings *s)
+{
+    *s = IniSettings{};
+    s->primarybuffer = 1;
+    s->distressfx = 1;
+    s->gl12lighting = 0;
+    s->trilinear = 0;
+    s->dualpass = 1;
+    s->interleaved = 1;
+    s->dynamiclights = 3;
+    s->fog = inifogpixel;
+    s->animatetextures = 1;
+    s->windowwidth = 640;
+    s->windowheight = 480;
+    s->bluescreen = 1;
+    s->warppointer = 1;
+    s->ffgain = 80;
+    s->usesound = 1;
+    s->cdmusic = 1;
+    s->autosave = 1;
+    s->resetonload = 0;
+    s->fullscreen = 0;
+    s->mesaenv = 0;
+}
+
 int formatinifile(const IniSettings *s, char *buf, int size)
 {
     if (size <= 0)

@@ -33,6 +33,12 @@ struct IniSettings {
     uint8_t mesaenv;            // set the Mesa environment variables (launcher only)
 };
 
+// The switches as the launcher shows them before any file is read (sound
+// and music on), but windowed: a first start must not ask the display for a
+// full-screen mode it may not offer. The generated data directory's
+// "zorna.ini" is these, so a new player hears the game.
+void launcherdefaults(IniSettings *s);
+
 // The file's text, header included, into buf (NUL-terminated). Returns its
 // length, or -1 when buf is too small.
 int formatinifile(const IniSettings *s, char *buf, int size);

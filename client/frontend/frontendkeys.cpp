@@ -1,5 +1,5 @@
 // The keys the front end owns, from the window's key codes (SDL keycodes):
-// Esc opens and closes the menu screen, Up and Down move the selection, Left
+// Esc ends a movie or opens and closes the menu screen, Up and Down move the selection, Left
 // and Right choose the craft, Enter runs the item or completes a prompt, the
 // console key and the chat keys open their entries in flight. The cockpit's
 // key handler calls frontendkey first; 1 means it was taken.
@@ -9,6 +9,8 @@
 // console and the chat get '!', '?' and '_' as the player typed them. While
 // an entry is open its key-downs only edit (Enter, Backspace, Delete).
 #include <SDL2/SDL_keycode.h>
+
+#include <cstdio>
 
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
@@ -86,6 +88,12 @@ int isconsolekey(int character) {
 
 int frontendkey(int key) {
     droptext = 0;
+    if (key == SDLK_ESCAPE && config.movieplaying) {
+        // Esc ends a movie (a briefing's too); the menu stays as it was.
+        std::printf("toggled movie off\n");
+        config.movieplaying = 0;
+        return 1;
+    }
     if (modalscreen) {
         switch (key) {
         case SDLK_LEFT: frontend.modalkey(frontkeyleft); return 1;

@@ -15,6 +15,7 @@
 #include "client/input/keyboard.h"
 #include "client/net/netsession.h"
 #include "client/render/camera.h"
+#include "client/render/distress.h"
 #include "client/render/pictures.h"
 #include "client/render/scene.h"
 #include "client/render/text.h"
@@ -24,7 +25,7 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-void (*drawdistress)() = nullptr;
+void (*drawdistress)() = distressoverlay;
 uint8_t endcrawl = 0;
 int32_t striptime = 0;
 void (*hudchatline)() = [] {};

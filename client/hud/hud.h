@@ -17,7 +17,8 @@ struct Player;
 struct HudView {
     Vector side, up, viewdir;
 };
-// The distress overlay drawn after the crawl.
+// The distress overlay drawn after the crawl and over a movie that asks
+// for it: the overlay of client/render/distress.h.
 extern void (*drawdistress)();
 
 // The closing crawl is running: set by the front end's last debriefing and

@@ -14,6 +14,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/distress.h"
+#include "client/render/pictures.h"
 #include "client/render/glsetup.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -103,6 +104,14 @@ void Movie::advance(uint32_t t) {
         for (int i = 0; i < step; i++) {
             lastread = stream.readframe(frame.data());
             played += 1;
+            // A header may claim more frames than the file holds (even
+            // 0xFFFFFFFF): the movie ends where its frames do, showing the
+            // last whole frame it read.
+            if (size_t(lastread) < frame.size()) {
+                config.movieplaying = 0;
+                playing = 0;
+                break;
+            }
         }
         lastadvance = now;
     }
@@ -111,6 +120,11 @@ void Movie::advance(uint32_t t) {
 
 void Movie::upload() {
     if (frame.empty()) return;
+    // A frame larger than the bound texture cannot go in.
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    if (uint32_t(tw) < width || uint32_t(th) < height) return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE,
                     frame.data());
@@ -123,21 +137,32 @@ void Movie::close() {
     open = 0;
 }
 
-void drawletterbox(int w, int h) {
+MovieExtent Movie::extent() const {
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    if (tw <= 0 || th <= 0 || uint32_t(tw) < width || uint32_t(th) < height || width == 0 || height == 0)
+        return MovieExtent{};
+    // From the middle of the first texel to the middle of the last, so the
+    // filter never reaches past the frame into what the texture held before.
+    return MovieExtent{0.5f / tw, 0.5f / th, (width - 0.5f) / tw, (height - 0.5f) / th};
+}
+
+void drawletterbox(int w, int h, const MovieExtent &e) {
     float top = h - h * 5.0f / 24.0f, bottom = h * 5.0f / 24.0f;
     glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
+    glTexCoord2f(e.s0, e.t1);
     glVertex2f(0.0f, top);
-    glTexCoord2f(1.0f, 1.0f);
+    glTexCoord2f(e.s1, e.t1);
     glVertex2f(float(w), top);
-    glTexCoord2f(1.0f, 0.0f);
+    glTexCoord2f(e.s1, e.t0);
     glVertex2f(float(w), bottom);
-    glTexCoord2f(0.0f, 0.0f);
+    glTexCoord2f(e.s0, e.t0);
     glVertex2f(0.0f, bottom);
     glEnd();
 }
 
-void draworientedquad(int w, int h, int orientation) {
+void draworientedquad(int w, int h, int orientation, const MovieExtent &e) {
     // Texture corners for the window corners (0, h), (w, h), (w, 0), (0, 0).
     static const float corners[4][4][2] = {
         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
@@ -149,7 +174,7 @@ void draworientedquad(int w, int h, int orientation) {
     const float xy[4][2] = {{0.0f, float(h)}, {float(w), float(h)}, {float(w), 0.0f}, {0.0f, 0.0f}};
     glBegin(GL_QUADS);
     for (int k = 0; k < 4; k++) {
-        glTexCoord2f(c[k][0], c[k][1]);
+        glTexCoord2f(c[k][0] ? e.s1 : e.s0, c[k][1] ? e.t1 : e.t0);
         glVertex2f(xy[k][0], xy[k][1]);
     }
     glEnd();
@@ -159,6 +184,7 @@ void Movie::playfullscreen(int distress) {
     if (interval == 0) return;
     begin();
     if (!open) return;
+    dprint("movie %s playing\n", name);
     while (playing) {
         moviepump();
         zrand();
@@ -168,7 +194,7 @@ void Movie::playfullscreen(int distress) {
         windowprojection(w, h);
         bindmovietexture();
         if (playing) advance(clockcs() - moviebase);
-        drawletterbox(w, h);
+        drawletterbox(w, h, extent());
         glEnable(GL_POLYGON_SMOOTH);
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
@@ -178,7 +204,7 @@ void Movie::playfullscreen(int distress) {
         gluPerspective(60.0, double(w) / h, 1.0, 10.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        if (distress) drawdistress();
+        if (distress) distressoverlay();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -186,6 +212,7 @@ void Movie::playfullscreen(int distress) {
         glFlush();
         platform::swapbuffers();
     }
+    dprint("movie %s ended after %d frames\n", name, played);
 }
 
 namespace {
@@ -208,6 +235,41 @@ void drawtubeship(uint32_t now) {
     glCallList(p.ship.modellist);
 }
 
+// The HUD's sight and speed strip over the tube, in the HUD's 640 x 480
+// space, in the local pilot's team colour.
+void drawtubesight() {
+    if (myid <= 0 || myid >= playerslots || !players[myid]) return;
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    int team = players[myid]->team;
+    if (team >= 0 && team <= 6) worldhooks.teamcolour(team, rgb);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.5, 639.5, -0.5, 479.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, hudtexture);
+    glColor4f(rgb[0] * 0.8f, rgb[1] * 0.8f, rgb[2] * 0.8f, 0.8f);
+    static const float quads[2][4][4] = {
+        // x, y, u, v
+        {{240, 320, 0.0f, 0.66f}, {400, 320, 0.67f, 0.66f}, {400, 160, 0.67f, 0.002f}, {240, 160, 0.0f, 0.002f}},
+        {{400, 316, 0.8f, 1.25f}, {440, 316, 1.0f, 1.25f}, {440, 164, 1.0f, 0.75f}, {400, 164, 0.8f, 0.75f}},
+    };
+    glBegin(GL_QUADS);
+    for (const auto &q : quads)
+        for (const auto &c : q) {
+            glTexCoord2f(c[2], c[3]);
+            glVertex2f(c[0], c[1]);
+        }
+    glEnd();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 }  // namespace
 
 void Movie::playoriented() {
@@ -223,7 +285,7 @@ void Movie::playoriented() {
         windowprojection(w, h);
         bindmovietexture();
         advance(clockcs() - moviebase);
-        draworientedquad(w, h, orientation);
+        draworientedquad(w, h, orientation, extent());
         glEnable(GL_POLYGON_SMOOTH);
         glEnable(GL_LIGHT0);
         glViewport(0, 0, w, h);
@@ -237,8 +299,7 @@ void Movie::playoriented() {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (config.bluescreen != 0) drawtubeship(now);
-        // The HUD sight over the tube (bluescreen 2, cockpit view) is drawn
-        // by the HUD's sight routine once the HUD picture is loaded here.
+        if (!config.chaseview && config.bluescreen == 2) drawtubesight();
         platform::swapbuffers();
     }
 }

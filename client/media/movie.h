@@ -11,6 +11,11 @@ constexpr int movietextureslot = 18;
 constexpr int movienamebytes = 256;  // longer names are cut
 constexpr int movieintrointerval = 7;  // cs per frame of the intro
 
+// Texture coordinates of a frame's corners in the movie texture.
+struct MovieExtent {
+    float s0 = 0.0f, t0 = 0.0f, s1 = 1.0f, t1 = 1.0f;
+};
+
 struct Movie {
     int32_t orientation = 0;  // 0..3, chosen by playoriented
     int32_t lastread = 0;     // bytes of the last read
@@ -47,6 +52,9 @@ struct Movie {
     void advance(uint32_t now);
     void upload();
     void close();
+    // The part of the bound texture a frame fills: the rest holds whatever
+    // was there before.
+    MovieExtent extent() const;
 };
 
 extern Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
@@ -68,7 +76,8 @@ void openmovies();
 void loadeffectblocks();
 // The world's jump: the tube movie from its start, blocking.
 void playjumpmovie();
-// Draws the letterboxed quad of the bound movie texture in a w x h window.
-void drawletterbox(int w, int h);
+// Draws the letterboxed quad of the bound movie texture in a w x h window,
+// showing the part of the texture the extent names.
+void drawletterbox(int w, int h, const MovieExtent &e = MovieExtent{});
 // Draws the full-window quad in one of the four orientations.
-void draworientedquad(int w, int h, int orientation);
+void draworientedquad(int w, int h, int orientation, const MovieExtent &e = MovieExtent{});

@@ -7,6 +7,7 @@
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
 #include "client/config/pilotconfig.h"
+#include "client/render/camera.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/tables.h"
@@ -67,8 +68,9 @@ int mixervolume(int volume) {
 
 }  // namespace
 
-Sound::Sound(const char *file, int, int, float nearrange, float farrange) {
+Sound::Sound(const char *file, int loop, int, float nearrange, float farrange) {
     if (!soundon()) return;
+    this->loop = uint8_t(loop != 0);
     this->nearrange = nearrange;
     this->farrange = farrange;
     wave = QMDX_OpenWave(nullptr, file, nullptr, soundwavefromfile);
@@ -157,8 +159,17 @@ void Sound::place(float x, float y, float z) {
 
 int Sound::done() const { return channel == 0 || QMDX_IsChannelDone(mixer, channel); }
 
+namespace {
+
+// The mixer's own lines ("no audio device, running silent", a refused wave)
+// belong in "debug.out" with the rest of the program's.
+void soundlogline(const char *line) { dprint("%s\n", line); }
+
+}  // namespace
+
 void initsound() {
     appenddebugout("init sound\n");
+    soundmixersetlog(soundlogline);
     if (!soundon()) return;
     SoundMixerConfig block;
     std::memset(&block, 0, sizeof block);
@@ -225,16 +236,42 @@ void placesound(Sound *sound, float x, float y, float z) { sound->place(x, y, z)
 
 void stopsound(Sound *sound) { sound->stop(); }
 
-// The engine of a pilot: its channel follows the ship while it plays and is
-// started again once it has finished, when the ship is within hearing. The
-// local pilot hears its own engine only from outside, in the fly-by view.
+// The engine of a pilot loops while it is heard, its channel following the
+// ship, and stops once it is not: out of the local pilot's sphere, beyond
+// its far distance from the listener (so distant engines hold no channel),
+// or the local pilot's own engine outside the fly-by view. A loop has no
+// seam to click at, where a restart once the wave ends would.
 void runengine(Sound *sound, int local, int sphere, float x, float y, float z) {
-    if (local && !config.flybyview) return;
+    float dx = x - listenerpos[0], dy = y - listenerpos[1], dz = z - listenerpos[2];
+    float reach = sound->farrange;
+    int heard = (!local || config.flybyview) && sphere == localsphere() &&
+                dx * dx + dy * dy + dz * dz < reach * reach;
+    if (!heard) {
+        if (!sound->done()) sound->stop();
+        return;
+    }
     if (!sound->done()) {
         sound->place(x, y, z);
         return;
     }
-    if (sphere == localsphere()) sound->playat(sphere, x, y, z, 100);
+    sound->playat(sphere, x, y, z, 100);
+}
+
+void playsound(Sound *sound, int sphere, float x, float y, float z, int volume) {
+    sound->playat(sphere, x, y, z, volume);
+}
+
+// The camera's listener of this frame becomes the mixer's: every play sends
+// it, so sounds are placed and panned from the pilot's eye.
+void takelistener(const ListenerView &l) {
+    const Vector *from[4] = {&l.position, &l.forward, &l.up, &l.velocity};
+    float *to[4] = {listenerpos, listenerfwd, listenerup, listenervel};
+    for (int i = 0; i < 4; i++) {
+        to[i][0] = from[i]->x;
+        to[i][1] = from[i]->y;
+        to[i][2] = from[i]->z;
+    }
+    if (soundon() && mixer) Sound::updatelistener();
 }
 
 }  // namespace
@@ -248,4 +285,6 @@ void linksound() {
     worldhooks.playlocal = playlocaleffect;
     worldhooks.stopeffect = stopeffect;
     worldhooks.runengine = runengine;
+    worldhooks.playsound = playsound;
+    listenermoved = takelistener;
 }

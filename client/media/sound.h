@@ -31,9 +31,9 @@ struct Sound {
     int32_t reserved[3] = {0, 0, 0};
     int32_t channel = 0;      // mixer handle of the last play; 0 = none yet
 
-    // Loads the wave (with `usesound`). The loop argument is not kept: the
-    // engine is restarted by the player step whenever its channel is done,
-    // and a repeating play would never finish.
+    // Loads the wave (with `usesound`). The loop argument is kept: the
+    // engine (loop 1) repeats without a seam while it is heard and the
+    // engine hook stops it once it is not; every other sound plays once.
     Sound(const char *file, int loop, int size, float nearrange, float farrange);
 
     // At a point of a sphere; heard only in the local pilot's sphere.

@@ -430,7 +430,7 @@ int applyautocannonfire(int sender, int target, int kind, const float *position,
         ship.burststart = gametime;
         if (p->minigunsound) {
             const PositionEntry &e = positions[playerentry(sender)];
-            worldhooks.placesound(p->minigunsound, e.x, e.y, e.z);
+            worldhooks.playsound(p->minigunsound, p->spherenum, e.x, e.y, e.z, 127);
         }
         break;
     case fireoffradar:

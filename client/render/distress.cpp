@@ -149,7 +149,7 @@ void sceneprojection(int w, int h) {
 
 }  // namespace
 
-void drawdistress() {
+void distressoverlay() {
     int w = config.windowwidth, h = config.windowheight;
     glBindTexture(GL_TEXTURE_2D, noisetexture);
     glMatrixMode(GL_PROJECTION);

@@ -31,5 +31,6 @@ void makenoisetexture();
 void makenoisepicture(uint8_t *out);
 // Sparse-convolution noise at a point, in [-1, 1].
 float distressnoise(float x, float y, float z);
-// The overlay over whatever the frame holds.
-void drawdistress();
+// The overlay over whatever the frame holds; the HUD and the movies reach
+// it through `drawdistress` (hud.h).
+void distressoverlay();

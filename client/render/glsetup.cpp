@@ -7,7 +7,9 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/input.h"
 #include "client/render/text.h"
+#include "platform/window.h"
 
 #ifndef GL_RESCALE_NORMAL
 #define GL_RESCALE_NORMAL 0x803A
@@ -182,6 +184,10 @@ void drawloadingscreen() {
     glEnable(GL_TEXTURE_2D);
     if (loadingstep < 255) loadingstep++;
     flipscreen();
+    // Start-up takes seconds: a close or a termination asked for meanwhile
+    // ends the program here, between two steps, rather than after them.
+    if (platform::quitpending()) windowclosed = 1;
+    endifquit();
 }
 
 void releaseheaderimage() {

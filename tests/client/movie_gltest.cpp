@@ -1,18 +1,34 @@
 // Movies in the off-screen context: a movie too short to play ends at once,
-// the gate movie returns at once when it cannot play, and a frame of the
-// generated intro drawn letterboxed on screen.
+// the gate movie returns at once when it cannot play, a frame of the
+// generated intro drawn letterboxed on screen; the players show only the
+// frame's part of the texture, end at the file's end, end on Esc, draw the
+// distress overlay when asked, and a quit request ends the program from
+// their loops and from the loading screen.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include "client/client.h"
 #include "client/config/pilotconfig.h"
+#include "client/hud/hud.h"
+#include "client/input.h"
 #include "client/media/movie.h"
+#include "client/render/distress.h"
+#include "client/render/glsetup.h"
+#include "client/render/pictures.h"
+#include "client/worldlink.h"
+#include "platform/window.h"
+#include "world/player.h"
+#include "world/tables.h"
 #include "formats/mvy.h"
 #include "tests/gl/glharness.h"
 #include "world/hooks.h"
@@ -48,12 +64,28 @@ protected:
     void TearDown() override {
         delete tubemovie;
         tubemovie = nullptr;
-        for (const char *f : {"/short.mvy", "/tube2.mvy"}) unlink((dir + f).c_str());
+        for (const char *f : {"/short.mvy", "/tube2.mvy", "/plain.mvy"}) unlink((dir + f).c_str());
         ASSERT_EQ(chdir(olddir), 0);
         rmdir(dir.c_str());
         resethooks();
         glDeleteTextures(1, &movietexture);
         config.movieplaying = 0;
+    }
+    // A movie of one colour; `frames` whole frames are in the file whatever
+    // the header's count says.
+    void writeplain(const char *name, uint32_t w, uint32_t h, uint32_t count, uint32_t interval, uint32_t frames,
+                    const uint8_t rgb[3]) {
+        MvyHeader hd = {w, h, count, interval};
+        std::vector<uint8_t> bytes(mvyframebytes(hd) * frames);
+        for (size_t i = 0; i < bytes.size(); i++) bytes[i] = rgb[i % 3];
+        ASSERT_TRUE(writemvy(name, hd, bytes));
+    }
+    // The movie texture as an earlier picture left it: all magenta.
+    void staletexture() {
+        std::vector<uint8_t> magenta(256 * 256 * 3);
+        for (size_t i = 0; i < magenta.size(); i += 3) magenta[i] = 255, magenta[i + 1] = 0, magenta[i + 2] = 255;
+        glBindTexture(GL_TEXTURE_2D, movietexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, magenta.data());
     }
     void write(const char *name, uint32_t count, uint32_t interval) {
         MvyHeader h = {16, 16, count, interval};
@@ -155,12 +187,10 @@ TEST_F(MovieTest, AFrameOfTheIntroOnScreen) {
     intro.advance(intro.interval * 40);
     EXPECT_EQ(intro.played, 40);
     // The movie fills the top-left part of the 256 x 256 texture.
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glScalef(intro.width / 256.0f, intro.height / 256.0f, 1.0f);
-    drawletterbox(moview, movieh);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    MovieExtent e = intro.extent();
+    EXPECT_NEAR(e.s1, intro.width / 256.0f, 1.0f / 256);
+    EXPECT_NEAR(e.t1, intro.height / 256.0f, 1.0f / 256);
+    drawletterbox(moview, movieh, e);
     glDisable(GL_TEXTURE_2D);
     glharness::Image shot = glharness::readpixels();
     // The letterbox bars stay black; the picture between them is not.
@@ -172,6 +202,233 @@ TEST_F(MovieTest, AFrameOfTheIntroOnScreen) {
     std::string why;
     EXPECT_TRUE(glharness::matchesgolden(shot, "movieframe", 2, &why)) << why;
     intro.close();
+}
+
+
+const uint8_t green[3] = {20, 200, 40};
+
+struct Counts {
+    int green = 0, magenta = 0, other = 0;
+};
+
+Counts countcolours(const glharness::Image &shot, int y0, int y1) {
+    Counts c;
+    for (int y = y0; y < y1; y++)
+        for (int x = 0; x < moview; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            if (p[0] > 200 && p[1] < 60 && p[2] > 200) c.magenta++;
+            else if (std::abs(p[0] - green[0]) < 12 && std::abs(p[1] - green[1]) < 12 && std::abs(p[2] - green[2]) < 12) c.green++;
+            else c.other++;
+        }
+    return c;
+}
+
+TEST_F(MovieTest, ThePlayersShowOnlyTheFramesPartOfTheTexture) {
+    // {width, height, tube}: the intro's and the debriefings' sizes
+    // letterboxed, and the tube over the whole window.
+    const struct {
+        uint32_t w, h;
+        bool tube;
+    } cases[] = {{256, 128, false}, {128, 128, false}, {128, 128, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.tube ? " tube" : " letterboxed"));
+        staletexture();
+        writeplain(c.tube ? "tube2.mvy" : "plain.mvy", c.w, c.h, 4, 1, 4, green);
+        config.bluescreen = 0;
+        if (c.tube) {
+            tubemovie = new Movie("tube2");
+            playjumpmovie();
+            delete tubemovie;
+            tubemovie = nullptr;
+        } else {
+            Movie m("plain");
+            ASSERT_EQ(m.open, 1);
+            m.playfullscreen(0);
+            EXPECT_EQ(m.playing, 0);
+        }
+        glharness::Image shot = glharness::readpixels();
+        // The letterbox band (or the whole window for the tube), a pixel in
+        // from its edges where the quad's border filters.
+        int y0 = c.tube ? 1 : movieh * 5 / 24 + 2, y1 = c.tube ? movieh - 1 : movieh * 19 / 24 - 2;
+        Counts n = countcolours(shot, y0, y1);
+        EXPECT_EQ(n.magenta, 0) << "the stale texture shows";
+        EXPECT_GT(n.green, (y1 - y0) * moview * 95 / 100) << "the movie does not fill its quad (other " << n.other << ")";
+    }
+    config.movieplaying = 0;
+}
+
+TEST_F(MovieTest, TheTubeShowsTheHudSightInTheCockpitView) {
+    staletexture();
+    writeplain("tube2.mvy", 128, 128, 4, 1, 4, green);
+    // A white HUD picture: the sight's quad shows in the team colour x 0.8
+    // at alpha 0.8 over the movie, here black (no team colours loaded).
+    GLuint white = 0;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    std::vector<uint8_t> px(16 * 16 * 4, 255);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    uint32_t oldhud = hudtexture;
+    hudtexture = white;
+    resetworld();
+    myid = 1;
+    players[1] = new Player();
+    players[1]->team = 1;
+    // {bluescreen, chase view, sight shown}
+    const struct {
+        int bluescreen, chase;
+        bool sight;
+    } cases[] = {{2, 0, true}, {1, 0, false}, {2, 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("bluescreen " + std::to_string(c.bluescreen) + " chase " + std::to_string(c.chase));
+        config.bluescreen = int8_t(c.bluescreen);
+        config.chaseview = c.chase;
+        tubemovie = new Movie("tube2");
+        playjumpmovie();
+        delete tubemovie;
+        tubemovie = nullptr;
+        glharness::Image shot = glharness::readpixels();
+        // The sight spans 240..400 x 160..320 of the 640 x 480 HUD space.
+        const uint8_t *mid = shot.pixel(moview / 2, movieh / 2);
+        const uint8_t *corner = shot.pixel(10, 10);
+        EXPECT_NEAR(corner[1], green[1], 12) << "the tube itself";
+        if (c.sight)
+            EXPECT_LT(mid[1], green[1] / 2) << "no sight over the tube";
+        else
+            EXPECT_NEAR(mid[1], green[1], 12) << "a sight where none belongs";
+    }
+    config.bluescreen = 2;
+    config.chaseview = 0;
+    hudtexture = oldhud;
+    glDeleteTextures(1, &white);
+    resetworld();
+    myid = 0;
+    config.movieplaying = 0;
+}
+
+TEST_F(MovieTest, AFrameCountBeyondTheFileEndsAtTheFilesEnd) {
+    for (uint32_t claimed : {0xFFFFFFFFu, 1000u}) {
+        SCOPED_TRACE(claimed);
+        writeplain("plain.mvy", 64, 64, claimed, 1, 3, green);
+        Movie m("plain");
+        ASSERT_EQ(m.open, 1);
+        auto start = std::chrono::steady_clock::now();
+        m.playfullscreen(0);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count();
+        EXPECT_LT(ms, 1000);
+        EXPECT_EQ(config.movieplaying, 0);
+        // The last whole frame stays on screen.
+        glharness::Image shot = glharness::readpixels();
+        EXPECT_NEAR(shot.pixel(moview / 2, movieh / 2)[1], green[1], 12);
+    }
+}
+
+TEST_F(MovieTest, TheDistressOverlayIsDrawnOverAMovieThatAsksForIt) {
+    glGenTextures(1, &noisetexture);
+    glBindTexture(GL_TEXTURE_2D, noisetexture);
+    makenoisetexture();
+    ASSERT_NE(drawdistress, nullptr);
+    // {distress, the band stays one colour}
+    for (int distress : {0, 1}) {
+        SCOPED_TRACE(distress);
+        writeplain("plain.mvy", 64, 64, 4, 1, 4, green);
+        Movie m("plain");
+        m.playfullscreen(distress);
+        glharness::Image shot = glharness::readpixels();
+        Counts n = countcolours(shot, movieh * 5 / 24 + 2, movieh * 19 / 24 - 2);
+        int band = (movieh * 19 / 24 - 2 - (movieh * 5 / 24 + 2)) * moview;
+        if (distress)
+            EXPECT_GT(n.other, band / 4) << "the noise did not darken the picture";
+        else
+            EXPECT_EQ(n.other, 0);
+    }
+    glDeleteTextures(1, &noisetexture);
+    noisetexture = 0;
+    config.movieplaying = 0;
+}
+
+// The window's events as SDL delivers them, through the offscreen driver.
+class MovieEventsTest : public MovieTest {
+protected:
+    void SetUp() override {
+        MovieTest::SetUp();
+        // The client's own hooks, the movies' pump among them; the movie
+        // texture stays the fixture's.
+        linkworld();
+        worldhooks.textureglname = movietextureof;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(platform::videoinit("zorna-test"));
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        windowclosed = 0;
+    }
+    static void push(Uint32 type, SDL_Keycode key = 0) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+};
+
+TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
+    // A hundred seconds of film.
+    writeplain("plain.mvy", 64, 64, 1000, 10, 1000, green);
+    for (int menu : {0, 1}) {
+        SCOPED_TRACE(menu);
+        config.menuactive = menu;
+        Movie m("plain");
+        push(SDL_KEYDOWN, SDLK_ESCAPE);
+        push(SDL_KEYUP, SDLK_ESCAPE);
+        auto start = std::chrono::steady_clock::now();
+        m.playfullscreen(0);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count();
+        // The first pass reads the key; a busy machine may make it slow.
+        EXPECT_LT(ms, 5000);
+        EXPECT_LT(m.played, 50);
+        EXPECT_EQ(config.movieplaying, 0);
+        EXPECT_EQ(config.menuactive, menu);
+    }
+    config.menuactive = 0;
+}
+
+TEST_F(MovieEventsTest, AQuitRequestEndsTheProgramFromEveryModalLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeplain("plain.mvy", 64, 64, 1000, 1, 1000, green);
+    writeplain("tube2.mvy", 64, 64, 1000, 1, 1000, green);
+    // {what quits, the loop}
+    const struct {
+        Uint32 event;
+        const char *loop;
+    } cases[] = {{SDL_QUIT, "movie"}, {SDL_QUIT, "tube"}, {SDL_QUIT, "loading"},
+                 {SDL_WINDOWEVENT, "movie"}, {SDL_WINDOWEVENT, "loading"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.loop) + (c.event == SDL_QUIT ? " quit" : " close"));
+        auto run = [&c] {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = c.event;
+            if (c.event == SDL_WINDOWEVENT) e.window.event = SDL_WINDOWEVENT_CLOSE;
+            SDL_PushEvent(&e);
+            std::string loop = c.loop;
+            if (loop == "movie") {
+                Movie m("plain");
+                m.playfullscreen(0);
+            } else if (loop == "tube") {
+                tubemovie = new Movie("tube2");
+                playjumpmovie();
+            } else {
+                drawloadingscreen();
+            }
+            std::fprintf(stderr, "the loop went on\n");
+            std::exit(3);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

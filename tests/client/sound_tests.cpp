@@ -5,18 +5,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/frontend/frontend.h"
 #include "client/media/music.h"
 #include "client/media/sound.h"
 #include "client/net/netsession.h"
+#include "client/render/camera.h"
+#include "client/worldlink.h"
 #include "soundtestutil.h"
 #include "world/hooks.h"
+#include "world/player.h"
 #include "world/tables.h"
 
 using namespace soundtest;
@@ -199,6 +204,147 @@ TEST_F(SoundEffectsTest, AStaleChannelStopsNothingElse) {
     beep->stop();
     EXPECT_FALSE(engine->done());
     worldhooks.deletesound(engine);
+    closesound();
+}
+
+// The local pilot of the client's own set-up (its hooks filled by
+// linkworld, as start-up fills them), flown far from the arena's middle and
+// facing -z, +y up, so his right is +x; the camera's HUD step of a frame
+// places the listener.
+class PilotEarTest : public SoundEffectsTest {
+protected:
+    Player* me = nullptr;
+    void SetUp() override {
+        SoundEffectsTest::SetUp();
+        resetworld();
+        linkworld();
+        myid = 1;
+        me = new Player();
+        players[1] = me;
+        me->id = 1;
+        me->ship.owner = 1;
+        me->spherenum = 0;
+        me->ship.position = Vector(500.0f, 20.0f, -300.0f);
+        me->ship.forward = Vector(0.0f, 0.0f, -1.0f);
+        me->ship.up = Vector(0.0f, 1.0f, 0.0f);
+        config.chaseview = config.orbitview = config.flybyview = config.padlock = 0;
+        config.viewheading = config.viewpitch = 0;
+        hudview(*me);
+    }
+    void TearDown() override {
+        resetworld();
+        myid = 0;
+        SoundEffectsTest::TearDown();
+    }
+};
+
+TEST_F(PilotEarTest, ThePilotHearsFromHisOwnSeat) {
+    const Vector& at = me->ship.position;
+    EXPECT_EQ(listenerpos[0], at.x);
+    EXPECT_EQ(listenerpos[2], at.z);
+    // His own shell, then a shell 40 units to his right.
+    worldhooks.playeffect(5, 0, at.x, at.y, at.z, 127);
+    sleepms(450);
+    worldhooks.playeffect(5, 0, at.x + 40.0f, at.y, at.z, 127);
+    sleepms(450);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    std::vector<float> mono = mixdown(cap);
+    size_t first = 0;
+    while (first < mono.size() && std::fabs(mono[first]) < 0.01f) first++;
+    ASSERT_LT(first, mono.size()) << "his own shot is not heard";
+    size_t gap = size_t(outrate * 0.45);
+    EXPECT_GT(rms(mono, first, first + outrate / 4), 0.03);
+    double left = rms(cap.channels[0], first + gap, first + gap + outrate / 4);
+    double right = rms(cap.channels[1], first + gap, first + gap + outrate / 4);
+    EXPECT_GT(right, 0.01);
+    EXPECT_GT(right, 3.0 * left) << "left " << left << " right " << right;
+}
+
+TEST_F(PilotEarTest, TheListenerTurnsWithThePilot) {
+    // Turned about: +x is now on his left.
+    me->ship.forward = Vector(0.0f, 0.0f, 1.0f);
+    hudview(*me);
+    const Vector& at = me->ship.position;
+    worldhooks.playeffect(5, 0, at.x + 40.0f, at.y, at.z, 127);
+    sleepms(450);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    double left = rms(cap.channels[0]), right = rms(cap.channels[1]);
+    EXPECT_GT(left, 0.005);
+    EXPECT_GT(left, 3.0 * right) << "left " << left << " right " << right;
+}
+
+TEST_F(PilotEarTest, HisAutocannonIsHeard) {
+    gametime = 1000;
+    me->secondary = 5;
+    me->energy = 100.0f;
+    ASSERT_NE(me->minigunsound, nullptr);
+    me->ship.firesecondary(0);
+    ASSERT_NE(me->ship.burststart, 0);
+    sleepms(600);
+    Capture cap = finish();
+    std::vector<float> mono = mixdown(cap);
+    EXPECT_GT(rms(mono), 0.02) << "the burst is silent";
+}
+
+TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
+    // A connection's and a kill's sounds, all at once at full volume.
+    for (int effect : {11, 12, 15, 21, 22, 28, 29, 19}) worldhooks.playlocal(effect, 127);
+    worldhooks.playeffect(6, 0, 0.0f, 0.0f, -5.0f, 127);
+    worldhooks.playeffect(13, 0, 0.0f, 0.0f, -5.0f, 127);
+    sleepms(900);
+    Capture cap = finish();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    int clipped = 0;
+    for (const auto& ch : cap.channels)
+        for (float v : ch) clipped += std::fabs(v) >= 32767.0f / 32768.0f;
+    EXPECT_EQ(clipped, 0);
+    EXPECT_GT(peak(mixdown(cap)), 0.2f) << "nothing was heard";
+}
+
+TEST_F(SoundEffectsTest, TheEngineRunsOnWithoutGapsOrClicks) {
+    // A pilot's engine held at one place for three of its waves' lengths,
+    // the player step calling the hook every frame.
+    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    ASSERT_NE(engine, nullptr);
+    for (int step = 0; step < 300; step++) {
+        worldhooks.runengine(engine, 0, 0, 0.0f, 0.0f, -3.0f);
+        sleepms(10);
+    }
+    Capture cap = finish();
+    worldhooks.deletesound(engine);
+    std::vector<float> mono = mixdown(cap);
+    size_t first = 0;
+    while (first < mono.size() && std::fabs(mono[first]) < 0.005f) first++;
+    ASSERT_LT(first + size_t(outrate * 2.5), mono.size());
+    size_t last = first + size_t(outrate * 2.5);
+    double level = rms(mono, first, last);
+    ASSERT_GT(level, 0.02);
+    // No stretch of 5 ms falls silent, and no step from one sample to the
+    // next is far beyond what the tone itself makes.
+    size_t window = outrate / 200;
+    double quietest = 1.0;
+    for (size_t at = first; at + window <= last; at += window / 2)
+        quietest = std::min(quietest, rms(mono, at, at + window));
+    EXPECT_GT(quietest, 0.2 * level) << "a gap in the engine";
+    std::vector<float> steps;
+    for (size_t i = first + 1; i < last; i++) steps.push_back(std::fabs(mono[i] - mono[i - 1]));
+    std::vector<float> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 999 / 1000, sorted.end());
+    float typical = sorted[sorted.size() * 999 / 1000];
+    EXPECT_LT(*std::max_element(steps.begin(), steps.end()), 3.0f * typical) << "a click in the engine";
+}
+
+TEST_F(SoundEffectsTest, TheMixersLinesReachTheDebugOutput) {
+    static std::string lines;
+    lines.clear();
+    setdprinthandler([](const char* text) { lines += text; });
+    Sound* missing = worldhooks.newsound("nosuch.wav", 0, 50, 5.0f, 100.0f);
+    setdprinthandler(nullptr);
+    EXPECT_EQ(missing->wave, nullptr);
+    worldhooks.deletesound(missing);
+    EXPECT_NE(lines.find("sound: wave nosuch.wav open failed"), std::string::npos) << lines;
     closesound();
 }
 

@@ -409,6 +409,38 @@ TEST_F(Launcher, SaveAndExitWritesZornaIniThatTheClientAndTheLauncherReadBack) {
     }
 }
 
+TEST_F(Launcher, TheGeneratedZornaIniIsTheLaunchersSaveOfItsDefaults) {
+    std::string generated = readfile(ZORNA_DATA_DIR "/zorna.ini");
+    ASSERT_FALSE(generated.empty());
+    // The client's reader hears sound and music from it.
+    FILE *f = fopen("zorna.ini", "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(generated.data(), 1, generated.size(), f);
+    fclose(f);
+    memset(&config, 0, sizeof config);
+    readinifile();
+    EXPECT_EQ(config.usesound, 1);
+    EXPECT_EQ(config.music, 1);
+    EXPECT_EQ(config.cdmusic, 1);
+    EXPECT_EQ(config.fullscreen, 0);
+    // The launcher reads it and saves it back unchanged.
+    freshlauncher();
+    start();
+    openconfig();
+    click(ui.saveexitbutton);
+    EXPECT_EQ(readfile("zorna.ini"), generated);
+    // With no file at all, the launcher's own switches with only Full
+    // Screen turned off save the same text.
+    remove("zorna.ini");
+    remove("default.cfg");
+    freshlauncher();
+    start();
+    openconfig();
+    ui.fullscreen->value(0);
+    click(ui.saveexitbutton);
+    EXPECT_EQ(readfile("zorna.ini"), generated);
+}
+
 TEST_F(Launcher, IniReaderEdgeCases) {
     FILE *f = fopen("zorna.ini", "w");
     ASSERT_TRUE(f);

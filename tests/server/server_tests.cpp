@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -191,6 +192,10 @@ struct RawClient {
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(uint16_t(port));
         ASSERT_EQ(connect(tcp, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        // A greeting that never comes fails the test in seconds, not at the
+        // harness's limit.
+        timeval limit{5, 0};
+        setsockopt(tcp, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         udp = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in u{};
         u.sin_family = AF_INET;
