@@ -7,7 +7,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/input/forcefeedback.h"
 #include "client/media/movie.h"
 #include "client/media/music.h"

@@ -9,7 +9,7 @@
 #include "client/demo/demo.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/input/joystick.h"
 #include "client/net/netsession.h"
 #include "client/options.h"

@@ -21,7 +21,7 @@
 #include "client/media/sound.h"
 #include "client/hud/hud.h"
 #include "client/hud/messages.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/net/netsession.h"
 #include "client/render/texture.h"
 #include "platform/clock.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "client/config/pilotconfig.h"
-#include "client/fonts.h"
+#include "client/render/fonts.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/render/text.h"

@@ -1,4 +1,4 @@
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 
 #include <GL/gl.h>
 

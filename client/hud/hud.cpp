@@ -10,7 +10,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/input/joystick.h"
 #include "client/input/keyboard.h"
 #include "client/net/netsession.h"

@@ -1,4 +1,4 @@
-#include "client/input.h"
+#include "client/input/input.h"
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"

@@ -5,7 +5,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/media/screenshot.h"
 #include "client/net/netsession.h"
 #include "platform/window.h"

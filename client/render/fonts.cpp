@@ -1,4 +1,4 @@
-#include "client/fonts.h"
+#include "client/render/fonts.h"
 
 #include <FTGL/ftgl.h>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/render/text.h"
 #include "platform/window.h"
 

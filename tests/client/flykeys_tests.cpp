@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/input/keyboard.h"
 #include "netpeer.h"
 #include "platform/window.h"

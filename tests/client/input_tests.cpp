@@ -11,7 +11,7 @@
 #include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/input/keyboard.h"
 #include "platform/window.h"
 #include "typekeys.h"
@@ -21,7 +21,7 @@
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 #include "tools/missionwriter.h"
 #include "world/hooks.h"
 #include "world/missionevents.h"

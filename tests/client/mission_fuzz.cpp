@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 #include "formats/msnformat.h"
 #include "world/missionevents.h"
 #include "world/random.h"

@@ -18,7 +18,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 #include "formats/msnformat.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"

@@ -20,7 +20,7 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/hud/hud.h"
-#include "client/input.h"
+#include "client/input/input.h"
 #include "client/media/movie.h"
 #include "client/render/distress.h"
 #include "client/render/glsetup.h"

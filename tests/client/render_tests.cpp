@@ -12,7 +12,7 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
-#include "client/mission.h"
+#include "client/frontend/mission.h"
 #include "client/render/glsetup.h"
 #include "client/render/pictures.h"
 #include "client/render/text.h"
