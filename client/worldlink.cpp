@@ -142,6 +142,8 @@ void linkworld() {
     demotargetnext = targetnext;
     linksound();
     linkmusic();
+    // The front end's keys, text and clicks, from the first movie on.
+    linkfrontend();
     worldhooks.jumpmovie = playjumpmovie;
     // A movie keeps the window answering while it plays (a key, a close)
     // through the client's modal pump.

@@ -530,6 +530,12 @@ void lostreplacement() {
 void linkfrontend() {
     hudchatline = [] { frontend.drawchatline(); };
     hudconsole = [] { frontend.drawconsole(); };
+    frontendinput.key = frontendkey;
+    frontendinput.text = frontendtext;
+    // A click on an open menu (or a briefing's button) runs once per press.
+    frontendinput.click = [] {
+        if (config.menuactive || modalscreen) frontend.menuaction();
+    };
 }
 
 void installfrontend() {

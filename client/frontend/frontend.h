@@ -116,7 +116,8 @@ int serverpath(char *out, int size);
 extern const char *serverprogram;
 // The process id of the server this client started (0 before).
 extern int serverpid;
-// Fills the HUD's seams for the chat line and the console (no GL needed).
+// Fills the seams the front end serves below it: the HUD's chat line and
+// console, and the window's keys, text and clicks (no GL needed).
 void linkfrontend();
 // Fills the client's seams and hooks that the front end serves (linkfrontend
 // among them), and loads the first menu picture and platform (needs the GL

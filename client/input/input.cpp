@@ -2,7 +2,6 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/frontend/frontend.h"
 #include "client/input/keyboard.h"
 #include "client/media/music.h"
 #include "platform/window.h"
@@ -15,6 +14,7 @@ int lastmousebuttons[3] = {0, 0, 0};
 float clicklatch = 0.0f;
 int flightinput = 0;
 int windowclosed = 0;
+FrontEndInput frontendinput = {[](int) { return 0; }, [](const char *) {}, [] {}};
 
 namespace {
 
@@ -40,9 +40,10 @@ void buttonpressed(int button) {
     } else {
         return;
     }
-    // A click on an open menu (or a briefing's button) runs once per press.
+    // The latch makes a held button one click; the front end decides
+    // whether a menu or a briefing's button takes it.
     clicklatch = 1.0f;
-    if (config.menuactive || modalscreen) frontend.menuaction();
+    frontendinput.click();
 }
 
 void buttonreleased(int button) {
@@ -65,14 +66,14 @@ void windowevent(const platform::WindowEvent& e) {
     case platform::EventKind::keydown: {
         // The front end's keys first (menu, prompts, console, chat); a held
         // key repeats its key-down, as the keyboard's own repeat sends it.
-        if (frontendkey(e.key)) break;
+        if (frontendinput.key(e.key)) break;
         int vk, ch;
         translatekey(e.key, &vk, &ch);
         keydown(vk, ch);
         break;
     }
     case platform::EventKind::text:
-        frontendtext(e.text);
+        frontendinput.text(e.text);
         break;
     case platform::EventKind::keyup: {
         int vk, ch;

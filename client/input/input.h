@@ -12,6 +12,16 @@ extern int flightinput;         // flight keys are read (set when the front end 
 extern int windowclosed;        // the window has been destroyed
 
 // Pumps every pending window event through the client's handlers.
+// The front end's share of the window's events. The front end sits above
+// the input layer: linkfrontend fills these at start-up; until then every
+// key goes to flight, typed text to nobody, and a click opens nothing.
+struct FrontEndInput {
+    int (*key)(int key);             // 1 when the front end took the key
+    void (*text)(const char *text);  // characters typed
+    void (*click)();                 // a mouse button went down
+};
+extern FrontEndInput frontendinput;
+
 void pumpwindowevents();
 // Once per frame and in every modal screen's loop: the music poll, the gun
 // key, the pump, the pointer's re-centring, the mouse buttons' triggers and

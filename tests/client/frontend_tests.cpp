@@ -898,7 +898,9 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         frontend.typed(13);
         s.pump(300);
         // Typed as a player types it: the keys, Shift among them, through
-        // the window's own key handling.
+        // the window's own key handling, linked to the front end as start-up
+        // links it.
+        linkfrontend();
         flightinput = 1;
         config.keyboardinput = 1;
         pushtyped("[Hello there! Who?");

@@ -47,6 +47,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         resetworld();
         resethooks();
+        linkfrontend();  // the front end's keys, text and clicks, as start-up links them
         resetinput();
         zsrand(1);
         fillvehicletables();

@@ -25,6 +25,7 @@
 #include "client/hud/hud.h"
 #include "client/hud/targeting.h"
 #include "client/input/forcefeedback.h"
+#include "client/input/input.h"
 #include "client/input/joystick.h"
 #include "client/media/music.h"
 #include "client/media/screenshot.h"
@@ -84,6 +85,9 @@ std::map<std::string, Seam> clientseams() {
         {"hudchatline", seam(&hudchatline)},
         {"hudconsole", seam(&hudconsole)},
         {"moviepump", seam(&moviepump)},
+        {"key", seam(&frontendinput.key)},
+        {"text", seam(&frontendinput.text)},
+        {"click", seam(&frontendinput.click)},
         {"screenshotconsoleline", seam(&screenshotconsoleline)},
         {"frontendstatus", seam(&frontendstatus)},
         {"frontendmenuinput", seam(&frontendmenuinput)},
