@@ -31,10 +31,12 @@ constexpr uint32_t soundmaxrate = 192000;
 constexpr float soundmaxpitch = 16.0f;               // frequency / the wave's rate
 constexpr int soundmaxloops = 64;                    // repeats queued by one play
 constexpr int soundloglinebytes = 512;
-// The gain of the whole mix (the listener's): effects are made to peak near
-// full scale, so a few starting together (a connection's beeps, a salvo
-// and its hits) would clip without room above one alone.
-constexpr float soundmixgain = 0.5f;
+// The gain of the whole mix (the listener's), -12 dB: effects are made
+// to peak near full scale, so a few starting together (a connection's
+// beeps, a salvo and its hits, explosions near the eye over the music)
+// would clip without room for about four of them at once. OpenAL Soft's
+// output limiter, where it has one, eases anything beyond that.
+constexpr float soundmixgain = 0.25f;
 
 // Configuration flags (SoundMixerConfig::flags).
 constexpr uint32_t soundprimarybuffer = 0x01;  // accepted; OpenAL has no primary buffer

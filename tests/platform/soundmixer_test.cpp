@@ -150,7 +150,8 @@ TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
         std::vector<float> mix = mixdown(cap);
         Span s = sounding(mix);
         ASSERT_TRUE(s.found) << "the output is silent";
-        EXPECT_GT(peak(mix), 0.2f);
+        // A half-scale tone, heard under the mix's headroom.
+        EXPECT_GT(peak(mix), 0.4f * soundmixgain);
         EXPECT_NEAR(double(s.last - s.first) / cap.rate, c.tone.seconds, 0.03);
         EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), c.tone.hertz, c.tone.hertz * 0.02);
         for (SoundWave* w : waves) QMDX_FreeWave(nullptr, w);
