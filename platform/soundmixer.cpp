@@ -446,6 +446,8 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
     if (alGetError() == AL_NO_ERROR) {
         applyposition(mixer->stream, nullptr);
         alSourcef(mixer->stream, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcef(mixer->stream, AL_MAX_GAIN, soundmusicgain);
+        alSourcef(mixer->stream, AL_GAIN, soundmusicgain);
     } else {
         mixer->stream = 0;
         logline("sound: no music source");

@@ -37,6 +37,11 @@ constexpr int soundloglinebytes = 512;
 // would clip without room for about four of them at once. OpenAL Soft's
 // output limiter, where it has one, eases anything beyond that.
 constexpr float soundmixgain = 0.25f;
+// The music source's own gain over that headroom: the tracks are mixed
+// well under full scale (RMS about a sixth), so without it the music sat
+// near -32 dB, present but too faint to carry the front end or a battle.
+// Twice the mix puts it at half scale, beside the effects, not over them.
+constexpr float soundmusicgain = 2.0f;
 
 // Configuration flags (SoundMixerConfig::flags).
 constexpr uint32_t soundprimarybuffer = 0x01;  // accepted; OpenAL has no primary buffer

@@ -567,11 +567,12 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     EXPECT_NEAR(pitch(mono, 44100, span.first + tenth, span.first + 3 * tenth), 440.0, 10.0);
     EXPECT_NEAR(pitch(mono, 44100, span.first + 5 * tenth, span.first + 7 * tenth), 660.0, 15.0);
     // A half-scale tone at the listener (0.35 RMS) comes out of both sides
-    // alike, each a little quieter than the whole, under the mix's headroom.
+    // alike, each a little quieter than the whole, under the mix's headroom
+    // and lifted by the music's own gain.
     for (const std::vector<float>& side : cap.channels) {
         double level = rms(side, span.first + tenth, span.last - tenth);
-        EXPECT_GT(level, 0.15 * soundmixgain);
-        EXPECT_LT(level, 0.4 * soundmixgain);
+        EXPECT_GT(level, 0.15 * soundmixgain * soundmusicgain);
+        EXPECT_LT(level, 0.4 * soundmixgain * soundmusicgain);
     }
     cd.close();
 }
