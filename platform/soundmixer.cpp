@@ -409,7 +409,11 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
         logline("sound: no audio device, running silent");
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // OpenAL Soft's limiter eases the gain down where the mix would pass
+    // full scale, so even a pile of explosions near the eye does not clip.
+    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    ALCcontext* context = alcCreateContext(
+        device, alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") ? limited : nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -442,6 +446,8 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
     if (alGetError() == AL_NO_ERROR) {
         applyposition(mixer->stream, nullptr);
         alSourcef(mixer->stream, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcef(mixer->stream, AL_MAX_GAIN, soundmusicgain);
+        alSourcef(mixer->stream, AL_GAIN, soundmusicgain);
     } else {
         mixer->stream = 0;
         logline("sound: no music source");

@@ -31,10 +31,17 @@ constexpr uint32_t soundmaxrate = 192000;
 constexpr float soundmaxpitch = 16.0f;               // frequency / the wave's rate
 constexpr int soundmaxloops = 64;                    // repeats queued by one play
 constexpr int soundloglinebytes = 512;
-// The gain of the whole mix (the listener's): effects are made to peak near
-// full scale, so a few starting together (a connection's beeps, a salvo
-// and its hits) would clip without room above one alone.
-constexpr float soundmixgain = 0.5f;
+// The gain of the whole mix (the listener's), -12 dB: effects are made
+// to peak near full scale, so a few starting together (a connection's
+// beeps, a salvo and its hits, explosions near the eye over the music)
+// would clip without room for about four of them at once. OpenAL Soft's
+// output limiter, where it has one, eases anything beyond that.
+constexpr float soundmixgain = 0.25f;
+// The music source's own gain over that headroom: the tracks are mixed
+// well under full scale (RMS about a sixth), so without it the music sat
+// near -32 dB, present but too faint to carry the front end or a battle.
+// Twice the mix puts it at half scale, beside the effects, not over them.
+constexpr float soundmusicgain = 2.0f;
 
 // Configuration flags (SoundMixerConfig::flags).
 constexpr uint32_t soundprimarybuffer = 0x01;  // accepted; OpenAL has no primary buffer

@@ -150,7 +150,8 @@ TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
         std::vector<float> mix = mixdown(cap);
         Span s = sounding(mix);
         ASSERT_TRUE(s.found) << "the output is silent";
-        EXPECT_GT(peak(mix), 0.2f);
+        // A half-scale tone, heard under the mix's headroom.
+        EXPECT_GT(peak(mix), 0.4f * soundmixgain);
         EXPECT_NEAR(double(s.last - s.first) / cap.rate, c.tone.seconds, 0.03);
         EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), c.tone.hertz, c.tone.hertz * 0.02);
         for (SoundWave* w : waves) QMDX_FreeWave(nullptr, w);
@@ -566,11 +567,12 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     EXPECT_NEAR(pitch(mono, 44100, span.first + tenth, span.first + 3 * tenth), 440.0, 10.0);
     EXPECT_NEAR(pitch(mono, 44100, span.first + 5 * tenth, span.first + 7 * tenth), 660.0, 15.0);
     // A half-scale tone at the listener (0.35 RMS) comes out of both sides
-    // alike, each a little quieter than the whole, under the mix's headroom.
+    // alike, each a little quieter than the whole, under the mix's headroom
+    // and lifted by the music's own gain.
     for (const std::vector<float>& side : cap.channels) {
         double level = rms(side, span.first + tenth, span.last - tenth);
-        EXPECT_GT(level, 0.15 * soundmixgain);
-        EXPECT_LT(level, 0.4 * soundmixgain);
+        EXPECT_GT(level, 0.15 * soundmixgain * soundmusicgain);
+        EXPECT_LT(level, 0.4 * soundmixgain * soundmusicgain);
     }
     cd.close();
 }
