@@ -545,9 +545,12 @@ void installhud() {
     drawhudpictures = drawcockpithud;
     drawhudcrawl = drawclosingcrawl;
     cameraviewdir = viewdirection;
-    // The joystick's buttons reach the same commands as the keys.
+    // The joystick's buttons and the keys reach the same commands.
     joycommands.nextweapon = nextweapon;
-    joycommands.targetinview = [] { targetinview(viewdir); };
+    joycommands.targetinview = [] {
+        Vector view;
+        if (cameraviewdir && cameraviewdir(&view)) targetinview(view);
+    };
     joycommands.targetnext = targetnext;
     joycommands.targetnearest = targetnearest;
     joycommands.nextpup = nextpup;

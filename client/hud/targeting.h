@@ -40,6 +40,6 @@ void nextport();
 void nextweapon();
 
 // The camera's view direction (unit), which the scene installs. Until it
-// does there is no view to look along, and the keys' targetinview does
-// nothing rather than guess one.
+// does there is no view to look along, and the in-view targeting of the keys,
+// the mouse and the joystick does nothing rather than guess one.
 extern int (*cameraviewdir)(Vector *viewdir);

@@ -49,8 +49,9 @@ int joystickrollpitch();
 // The loading screen's line for the joystick.
 void joystickloadingline(char *out, int size);
 
-// The commands the buttons reach, installed by the code that owns them
-// (targeting, weapons, the keyboard's throttle). Each does nothing until
+// The commands the joystick's buttons and the keys reach, installed by the
+// code that owns them (the HUD's targeting and weapons, the keyboard's
+// throttle) when the client links at start-up. Each does nothing until
 // installed.
 struct JoystickCommands {
     void (*nextweapon)();

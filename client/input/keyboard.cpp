@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "client/config/pilotconfig.h"
-#include "client/hud/messages.h"
-#include "client/hud/targeting.h"
 #include "client/input/input.h"
+#include "client/input/joystick.h"
 #include "client/media/screenshot.h"
 #include "client/net/netsession.h"
 #include "platform/window.h"
@@ -68,6 +67,21 @@ constexpr int sdldown = sdlscancodebit | 0x51;
 constexpr int sdlup = sdlscancodebit | 0x52;
 constexpr int sdlhelp = sdlscancodebit | 0x75;
 
+// The beep of a targeting key.
+constexpr int soundbeep = 11;
+constexpr int beepvolume = 100;
+
+Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
+
+int hassensor(const Player *p) { return p->inventory[kindseeoffradar] != 0; }
+
+// The targeting and weapon commands belong to the HUD, above the input
+// layer: the keys reach them through the commands the HUD installs for the
+// joystick's buttons, and do nothing until it has.
+void run(void (*command)()) {
+    if (command) command();
+}
+
 Player *alivepilot() {
     Player *me = localpilot();
     return me && me->deathtimer == 0.0f ? me : nullptr;
@@ -108,11 +122,11 @@ void characterkey(int k) {
         keyroll = keypitch = keyyaw = 0.0f;
         rollkey = pitchkey = yawkey = 0;
         config.joystickmode = 0;
-        hudmessage(classname(config.vehicle), "Keyboard controls activated");
+        worldhooks.hudmessage(classname(config.vehicle), "Keyboard controls activated");
         break;
     case 'J':
         config.joystickmode = 1;
-        hudmessage(classname(config.vehicle), "Joystick controls activated");
+        worldhooks.hudmessage(classname(config.vehicle), "Joystick controls activated");
         break;
     case '-':
         config.cameradistance -= 2;
@@ -202,7 +216,7 @@ void radarkey(void (*command)(), int commandbeeps) {
     Player *me = localpilot();
     if (!me) return;
     int blind = blindsphere() && !hassensor(me);
-    if (!blind) command();
+    if (!blind) run(command);
     if (blind || !commandbeeps) worldhooks.playlocal(soundbeep, beepvolume);
 }
 
@@ -212,16 +226,13 @@ void configurablekey(int k) {
     if (iskey(k, keythrottledown)) throttle = throttle + throttlestep > 1.0f ? 1.0f : throttle + throttlestep;
     if (iskey(k, keythrottleup)) throttle = throttle - throttlestep < 0.0f ? 0.0f : throttle - throttlestep;
     if (iskey(k, keypadlock)) config.padlock = !config.padlock;
-    if (iskey(k, keyweapon)) nextweapon();
+    if (iskey(k, keyweapon)) run(joycommands.nextweapon);
     if (iskey(k, keyflag) && me && me->carriedflag) dropflag(me->carriedflag);
-    if (iskey(k, keynext)) radarkey(targetnext, 0);
-    if (iskey(k, keynearest)) radarkey(targetnearest, 1);
-    if (iskey(k, keypowerup) && me && hassensor(me)) nextpup();
-    if (iskey(k, keygate) && me && hassensor(me)) nextport();
-    if (iskey(k, keyinview)) {
-        Vector view;
-        if (cameraviewdir && cameraviewdir(&view)) targetinview(view);
-    }
+    if (iskey(k, keynext)) radarkey(joycommands.targetnext, 0);
+    if (iskey(k, keynearest)) radarkey(joycommands.targetnearest, 1);
+    if (iskey(k, keypowerup) && me && hassensor(me)) run(joycommands.nextpup);
+    if (iskey(k, keygate) && me && hassensor(me)) run(joycommands.nextport);
+    if (iskey(k, keyinview)) run(joycommands.targetinview);
 }
 
 // Left and Right roll, Up and Down pitch (on the menu the front end has
@@ -262,7 +273,7 @@ void keydown(int vk, int ch) {
         pitchkey = -1;
         break;
     case vkhelp:
-        nextweapon();
+        run(joycommands.nextweapon);
         break;
     case vka:
         if (!config.consoleactive) yawkey = -1;
@@ -394,10 +405,7 @@ void readmousebuttons() {
             throttle = pressed ? 0.0f : 1.0f;
             break;
         case buttoninview:
-            if (pressed && !lastmousebuttons[b]) {
-                Vector view;
-                if (cameraviewdir && cameraviewdir(&view)) targetinview(view);
-            }
+            if (pressed && !lastmousebuttons[b]) run(joycommands.targetinview);
             break;
         default:
             break;

@@ -7,7 +7,6 @@
 
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
-#include "client/input/input.h"
 #include "client/render/text.h"
 #include "platform/window.h"
 
@@ -186,7 +185,7 @@ void drawloadingscreen() {
     flipscreen();
     // Start-up takes seconds: a close or a termination asked for meanwhile
     // ends the program here, between two steps, rather than after them.
-    if (platform::quitpending()) windowclosed = 1;
+    if (platform::quitpending()) shutdown();
     endifquit();
 }
 

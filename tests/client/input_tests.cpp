@@ -13,6 +13,7 @@
 #include "client/hud/targeting.h"
 #include "client/input/input.h"
 #include "client/input/keyboard.h"
+#include "client/worldlink.h"
 #include "platform/window.h"
 #include "typekeys.h"
 #include "world/hooks.h"
@@ -47,7 +48,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         resetworld();
         resethooks();
-        linkfrontend();  // the front end's keys, text and clicks, as start-up links them
+        linkworld();  // the client's links as start-up makes them: the front end's keys, the HUD's commands
         resetinput();
         zsrand(1);
         fillvehicletables();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -188,6 +189,44 @@ TEST(Seams, EverySeamOfTheWorldAndTheClientIsFilledAfterStartUp) {
         size_t at = i * sizeof(void (*)());
         EXPECT_NE(std::memcmp(now + at, was + at, sizeof(void (*)())), 0) << "world hook " << order[i] << " is never filled";
     }
+}
+
+// The client's folders from the lowest up: a folder reaches the ones above
+// it only through seams, never by including them.
+TEST(Seams, NoClientFolderIncludesAFolderAboveIt) {
+    const std::vector<std::string> order = {"config", "net", "demo", "render", "media", "input", "hud", "frontend"};
+    static const std::regex include(R"(^\s*#\s*include\s*"client/([A-Za-z0-9_]+)/)");
+    size_t read = 0;
+    for (size_t rank = 0; rank < order.size(); rank++) {
+        std::vector<std::string> dirs = {std::string(ZORNA_SOURCE_DIR) + "/client/" + order[rank]};
+        while (!dirs.empty()) {
+            std::string dir = dirs.back();
+            dirs.pop_back();
+            DIR *d = opendir(dir.c_str());
+            ASSERT_NE(d, nullptr) << dir;
+            while (dirent *e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name == "." || name == "..") continue;
+                std::string path = dir + "/" + name;
+                if (e->d_type == DT_DIR) {
+                    dirs.push_back(path);
+                    continue;
+                }
+                std::ifstream in(path);
+                std::string line;
+                std::smatch m;
+                read++;
+                while (std::getline(in, line)) {
+                    if (!std::regex_search(line, m, include)) continue;
+                    auto at = std::find(order.begin(), order.end(), std::string(m[1]));
+                    ASSERT_NE(at, order.end()) << path << ": " << line << " names a folder not in the order";
+                    EXPECT_LE(size_t(at - order.begin()), rank) << path << " reaches up: " << line;
+                }
+            }
+            closedir(d);
+        }
+    }
+    ASSERT_GT(read, 20u) << "the client's sources were not read";
 }
 
 }  // namespace
