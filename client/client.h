@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-extern const char* const versionstring;
+extern const char *const versionstring;
 extern int screensaverwason;
 
 constexpr int loadinglinecount = 18;
@@ -23,14 +23,14 @@ void endifquit();
 // then that way out.
 void modalpump();
 // Ends the program at start-up: logs, shows the box, exits with status 1.
-[[noreturn]] void initializationerror(const char* text);
+[[noreturn]] void initializationerror(const char *text);
 // Shows the finished frame.
 void flipscreen();
 
 // The X11 class name of the client's window.
-constexpr const char* windowclass = "VUVAVERI";
+constexpr const char *windowclass = "VUVAVERI";
 // Chooses the display mode and opens the window with its OpenGL context;
 // ends the program when either cannot be had.
 void openclientwindow();
 // The command line as one text, the way the game has always received it.
-void joincommandline(int count, char** words, char* line, size_t size);
+void joincommandline(int count, char **words, char *line, size_t size);

@@ -8,7 +8,7 @@
 #include "platform/window.h"
 #include "world/hooks.h"
 
-int main(int count, char** words) {
+int main(int count, char **words) {
     // A peer that closes its socket must not kill the client.
     signal(SIGPIPE, SIG_IGN);
     setdprinthandler(appenddebugout);

@@ -1,17 +1,15 @@
 #include "client/frameclock.h"
 
-int32_t clocknow(const FrameClock& clock, uint32_t timerms) {
-    return int32_t(timerms / 10 - clock.timebase);
-}
+int32_t clocknow(const FrameClock &clock, uint32_t timerms) { return int32_t(timerms / 10 - clock.timebase); }
 
-void clockstart(FrameClock& clock, uint32_t timerms) {
+void clockstart(FrameClock &clock, uint32_t timerms) {
     clock.timebase = timerms / 10;
     clock.gametime = clocknow(clock, timerms);
     clock.lastgametime = clock.gametime;
     clock.framescale = 0.0f;
 }
 
-void clockstep(FrameClock& clock, uint32_t timerms) {
+void clockstep(FrameClock &clock, uint32_t timerms) {
     clock.lastgametime = clock.gametime;
     int32_t now = clocknow(clock, timerms);
     // A clock that seems to run backwards (a blocking screen set gametime

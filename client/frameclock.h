@@ -18,9 +18,9 @@ struct FrameClock {
 };
 
 // Takes the base from a millisecond timer reading and sets the clock near 0.
-void clockstart(FrameClock& clock, uint32_t timerms);
+void clockstart(FrameClock &clock, uint32_t timerms);
 // The clock step of one turn.
-void clockstep(FrameClock& clock, uint32_t timerms);
+void clockstep(FrameClock &clock, uint32_t timerms);
 // Centiseconds since the base for a timer reading; the clock for screens that
 // block the loop and set gametime when they end.
-int32_t clocknow(const FrameClock& clock, uint32_t timerms);
+int32_t clocknow(const FrameClock &clock, uint32_t timerms);

@@ -60,8 +60,8 @@ void waitfornextcentisecond() {
 }
 
 // The local pilot's controls; none before the start world has a local pilot.
-float* localcontrols() {
-    Player* me = validpilot(myid) ? players[myid] : nullptr;
+float *localcontrols() {
+    Player *me = validpilot(myid) ? players[myid] : nullptr;
     return me ? me->controls : nullptr;
 }
 
@@ -71,7 +71,7 @@ void steerlocalpilot() {
         return;
     }
     if (config.mouselook || config.menuactive || config.keyboardmode) return;
-    float* controls = localcontrols();
+    float *controls = localcontrols();
     if (!controls) return;
     mousesteering(rawmousex, rawmousey, config.windowwidth, config.windowheight, config.xsens, config.ysens,
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
@@ -112,7 +112,7 @@ void receivenetwork() {
 
 // A mission's fighter sweep is won when no pilot of another team is left.
 void checkfightersweep() {
-    Player* me = validpilot(myid) ? players[myid] : nullptr;
+    Player *me = validpilot(myid) ? players[myid] : nullptr;
     if (!me || !currentmission || currentmission->missiontype != fightersweep) return;
     for (int slot = firstpilot; slot <= lastpilot; slot++)
         if (players[slot] && players[slot]->team != me->team) return;
@@ -197,7 +197,7 @@ void stepturn() {
 // mission step releases them.
 void respawnwaitingpilots() {
     for (int slot = takerespawnrequest(); slot != 0; slot = takerespawnrequest()) {
-        Player* p = validpilot(slot) ? players[slot] : nullptr;
+        Player *p = validpilot(slot) ? players[slot] : nullptr;
         if (!p) continue;
         p->setsphere(0);
         p->respawn();
@@ -211,7 +211,7 @@ void respawnwaitingpilots() {
 // respawn mode: removed, back where they died, or to a random sphere.
 void releaseheldpilots() {
     for (int slot = firstpilot; slot <= lastpilot; slot++) {
-        Player* p = players[slot];
+        Player *p = players[slot];
         if (!p || slot == myid || p->spherenum != 0 || gametime - p->holdtime <= holdingtime) continue;
         switch (p->respawnmode) {
         case 0:
@@ -239,8 +239,8 @@ void releaseheldpilots() {
     }
 }
 
-void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre,
-                   int xaxis, int xreverse, int yaxis, int yreverse, float controls[4]) {
+void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre, int xaxis,
+                   int xreverse, int yaxis, int yreverse, float controls[4]) {
     if (width <= 0 || height <= 0) return;
     float u = (rawx / float(width) - 0.5f) * xsens + 0.5f;
     float v = (rawy / float(height) - 0.5f) * ysens + 0.5f;

@@ -33,8 +33,8 @@ void stepturn();
 // Mouse steering: the pointer's place in the window turned into control
 // values. u goes to the element chosen by xaxis, v to yaxis's (the Y axis is
 // written second, so it wins when both choose the same one).
-void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre,
-                   int xaxis, int xreverse, int yaxis, int yreverse, float controls[4]);
+void mousesteering(float rawx, float rawy, int width, int height, float xsens, float ysens, int recentre, int xaxis,
+                   int xreverse, int yaxis, int yreverse, float controls[4]);
 
 // Pilots whose death ended with no respawn of their own (respawn mode 0)
 // are moved to the holding sphere 0 and respawned there, held from now.

@@ -13,12 +13,12 @@ int shipnum = 0;
 int teamnum = 0;
 int portoption = defaultgameport;
 
-void splitcommandline(const char* line) {
+void splitcommandline(const char *line) {
     std::snprintf(argv[0], argumentsize, "%s", "zornac.exe");
     argc = 1;
-    const char* word = line;
+    const char *word = line;
     for (;;) {
-        const char* end = std::strchr(word, ' ');
+        const char *end = std::strchr(word, ' ');
         size_t len = end ? size_t(end - word) : std::strlen(word);
         if (argc < maxarguments) {
             if (len > argumentsize - 1) len = argumentsize - 1;
@@ -34,10 +34,10 @@ void splitcommandline(const char* line) {
 namespace {
 
 // Decimal digits at the start of a word; 0 when it does not begin with one.
-long leadingnumber(const char* word) {
+long leadingnumber(const char *word) {
     long n = 0;
     // Bounded so that a long run of digits cannot overflow.
-    for (const char* p = word; *p >= '0' && *p <= '9' && n < 100000000; p++) n = n * 10 + (*p - '0');
+    for (const char *p = word; *p >= '0' && *p <= '9' && n < 100000000; p++) n = n * 10 + (*p - '0');
     return n;
 }
 
@@ -57,7 +57,7 @@ int parseoptions() {
     dprint("argc=%d\n", argc);
     for (int i = 0; i < argc; i++) dprint("argv[%d] = %s\n", i, argv[i]);
     for (int i = 1; i < argc; i++) {
-        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        const char *value = i + 1 < argc ? argv[i + 1] : "";
         if (std::strcmp(argv[i], "-help") == 0) {
             printusage();
             return 1;

@@ -16,7 +16,7 @@ extern int portoption;         // -port, 42000 unless a valid port was given
 
 // Splits the command line at every blank (two blanks make an empty word) into
 // argv[1..]; argv[0] is the program's name. An empty line gives one empty word.
-void splitcommandline(const char* line);
+void splitcommandline(const char *line);
 // Reads the options from argv, printing their echo lines to standard output.
 // Returns 1 when -help was given (the caller prints nothing more and ends).
 int parseoptions();

@@ -24,7 +24,7 @@
 #include "world/hooks.h"
 #include "world/tables.h"
 
-const char* const versionstring = "DEMO 1.1";
+const char *const versionstring = "DEMO 1.1";
 int screensaverwason = 0;
 char loadinglines[loadinglinecount][256];
 
@@ -35,14 +35,14 @@ namespace {
 // with the start-up defaults.
 int settingsread = 0;
 
-const char* glstring(GLenum name) {
-    const GLubyte* s = glGetString(name);
-    return s ? reinterpret_cast<const char*>(s) : "";
+const char *glstring(GLenum name) {
+    const GLubyte *s = glGetString(name);
+    return s ? reinterpret_cast<const char *>(s) : "";
 }
 
 void fillloadinglines() {
     int n = 0;
-    auto line = [&n](const char* text) { std::snprintf(loadinglines[n++], 256, "%s", text); };
+    auto line = [&n](const char *text) { std::snprintf(loadinglines[n++], 256, "%s", text); };
     std::snprintf(loadinglines[n++], 256, "OpenGL Renderer: %s", glstring(GL_RENDERER));
     std::snprintf(loadinglines[n++], 256, "OpenGL Vendor: %s", glstring(GL_VENDOR));
     std::snprintf(loadinglines[n++], 256, "OpenGL Version: %s", glstring(GL_VERSION));
@@ -85,7 +85,7 @@ void openwindow() {
 
 }  // namespace
 
-void joincommandline(int count, char** words, char* line, size_t size) {
+void joincommandline(int count, char **words, char *line, size_t size) {
     line[0] = 0;
     size_t used = 0;
     for (int i = 1; i < count; i++) {
@@ -101,7 +101,7 @@ void openclientwindow() {
     openwindow();
 }
 
-void initializationerror(const char* text) {
+void initializationerror(const char *text) {
     dprint("Initialization Error: %s\n", text);
     platform::messagebox(text, "Initialization Error", 1);
     std::exit(1);
@@ -163,4 +163,3 @@ void programmain() {
     installfrontend();
     mainloop();
 }
-

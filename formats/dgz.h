@@ -102,9 +102,9 @@ struct DgzShip {
 struct DgzRecord {
     uint32_t time;
     uint8_t type;
-    uint8_t slot;   // firer, victim, pilot, carrier or power-up index
-    uint8_t arg;    // shell slot, killer, target, flag, ship type
-    uint8_t kind;   // special weapon kind
+    uint8_t slot;  // firer, victim, pilot, carrier or power-up index
+    uint8_t arg;   // shell slot, killer, target, flag, ship type
+    uint8_t kind;  // special weapon kind
     uint8_t team;
     uint8_t sphere;
     char name[dgznamesize];

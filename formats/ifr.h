@@ -8,7 +8,7 @@
 #include <vector>
 
 constexpr int ifrmaxeffects = 100;
-constexpr int ifrnamelength = 128;   // a name keeps at most 127 characters
+constexpr int ifrnamelength = 128;  // a name keeps at most 127 characters
 constexpr int ifrkindlength = 32;
 constexpr int ifrparameterbytes = 47;
 constexpr int ifrversion = 1;
@@ -22,7 +22,7 @@ struct IfrEffect {
     char kind[ifrkindlength];  // "constant", "sine", "square", "triangle", "ramp", "spring", "damper"
     uint32_t length;           // 0 plays until stopped
     uint16_t level;
-    uint16_t endlevel;         // a ramp's end
+    uint16_t endlevel;  // a ramp's end
     uint16_t period;
     uint16_t attack;
     uint16_t fade;

@@ -65,8 +65,7 @@ static_assert(msn::timedtime == 0 && msn::timedscript == 4 && msn::timedid == 5 
                   msn::timedtarget == 7 && msn::timedquantity == 8 && msn::timedrecord == 9,
               "timed record read field by field in this order");
 static_assert(msn::chainslot == 0 && msn::chainplayer == 1 && msn::chaintype == 2 && msn::chaintarget == 3 &&
-                  msn::chainsend == 4 && msn::chainsendtarget == 5 && msn::chainsendvalue == 6 &&
-                  msn::chainrecord == 7,
+                  msn::chainsend == 4 && msn::chainsendtarget == 5 && msn::chainsendvalue == 6 && msn::chainrecord == 7,
               "chain record read field by field in this order");
 static_assert(msn::messagesender == 0 && msn::messagetext == msn::messagesendersize &&
                   msn::messagerecord == msn::messagesendersize + msn::messagetextsize,

@@ -36,7 +36,7 @@ constexpr size_t leftpicture = insetpicture + picturesize;        // 265,971
 constexpr size_t rightpicture = leftpicture + picturesize;        // 528,115
 constexpr size_t loadout = rightpicture + picturesize;            // 790,259, only in loadout mode 2
 constexpr size_t loadoutsize = 8;                                 // ASCII digits, kinds 1..8
-constexpr size_t fixedsize = loadout;  // everything before the loadout
+constexpr size_t fixedsize = loadout;                             // everything before the loadout
 
 static_assert(successtext == 1227 && failuretext == 2427 && title == 3627 && subtitle == 3727, "texts");
 static_assert(insetpicture == 3827 && leftpicture == 265971 && rightpicture == 528115, "pictures");
@@ -48,18 +48,18 @@ constexpr int loadoutgiven = 2;   // loadout mode with the eight digits
 // Records of a script set, in this order: timed events to a record whose
 // type byte is 0, chain entries to a record whose watched type is 0, routes
 // to a record whose two spheres are equal, messages to one with no text.
-constexpr size_t timedrecord = 9;   // i32 time (LE), script (signed), id, type, target, quantity
+constexpr size_t timedrecord = 9;  // i32 time (LE), script (signed), id, type, target, quantity
 constexpr size_t timedtime = 0;
 constexpr size_t timedscript = 4;
 constexpr size_t timedid = 5;
-constexpr size_t timedtype = 6;    // 0 ends the list
+constexpr size_t timedtype = 6;  // 0 ends the list
 constexpr size_t timedtarget = 7;
 constexpr size_t timedquantity = 8;
 
 constexpr size_t chainrecord = 7;  // slot, player watched, type, target, send type, target, value
 constexpr size_t chainslot = 0;
 constexpr size_t chainplayer = 1;
-constexpr size_t chaintype = 2;    // 0 ends the list
+constexpr size_t chaintype = 2;  // 0 ends the list
 constexpr size_t chaintarget = 3;
 constexpr size_t chainsend = 4;
 constexpr size_t chainsendtarget = 5;

@@ -60,8 +60,7 @@ int readheader(ByteReader *r, SgiHeader *h) {
 // clipped to the file; bytes the row does not supply stay zero. Rows live
 // after the tables (from `first`): an offset into the header or the tables
 // gives an empty row rather than pixels made of table bytes.
-void decoderow(const uint8_t *data, size_t n, size_t first, size_t at, size_t length, uint8_t *row,
-               size_t width) {
+void decoderow(const uint8_t *data, size_t n, size_t first, size_t at, size_t length, uint8_t *row, size_t width) {
     if (at < first || at >= n) return;
     size_t end = n - at < length ? n : at + length;
     size_t out = 0;
@@ -196,8 +195,8 @@ void encoderow(const uint8_t *row, size_t w, std::vector<uint8_t> *out) {
 
 int encodesgi(const SgiImage &img, int rle, std::vector<uint8_t> *out) {
     out->clear();
-    if (img.width < 1 || img.width > sgimaxsize || img.height < 1 || img.height > sgimaxsize ||
-        img.channels < 1 || img.channels > sgimaxchannels)
+    if (img.width < 1 || img.width > sgimaxsize || img.height < 1 || img.height > sgimaxsize || img.channels < 1 ||
+        img.channels > sgimaxchannels)
         return seterror("picture size out of range"), 0;
     size_t w = size_t(img.width), ht = size_t(img.height), ch = size_t(img.channels);
     if (img.pixels.size() != w * ht * ch) return seterror("pixel count does not match the size"), 0;
@@ -278,8 +277,7 @@ void pixelrgba(const SgiImage &img, size_t x, size_t y, uint8_t *rgba) {
 int convertsgi(const SgiImage &img, int channels, int width, int height, std::vector<uint8_t> *out) {
     out->clear();
     if (channels < 1 || channels > sgimaxchannels || width < 1 || width > sgimaxsize || height < 1 ||
-        height > sgimaxsize || img.width < 1 || img.height < 1 || img.channels < 1 ||
-        img.channels > sgimaxchannels ||
+        height > sgimaxsize || img.width < 1 || img.height < 1 || img.channels < 1 || img.channels > sgimaxchannels ||
         img.pixels.size() != size_t(img.width) * size_t(img.height) * size_t(img.channels))
         return 0;
     size_t w = size_t(width), h = size_t(height), ch = size_t(channels);

@@ -7,9 +7,7 @@
 #include "formats/bytereader.h"
 #include "formats/filename.h"
 
-int writesgz(const char *path, const uint8_t block[sgzblocksize]) {
-    return writegzipfile(path, block, sgzblocksize);
-}
+int writesgz(const char *path, const uint8_t block[sgzblocksize]) { return writegzipfile(path, block, sgzblocksize); }
 
 int readsgz(const char *path, uint8_t block[sgzblocksize]) {
     std::vector<uint8_t> bytes;

@@ -8,9 +8,7 @@
 
 namespace {
 
-int isblank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+int isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Walks the words of a text; each word is kept up to maxtriword characters,
 // while `length` says how long it really was.
@@ -56,8 +54,8 @@ int kindofword(const char *word, size_t length) {
         int kind;
     };
     static const Known known[] = {
-        {"0x0", trihidden},     {"0xFF0000", triside},  {"0xFF", triblue},
-        {"0xFF00", trigreen},   {"0xFFFF00", triyellow}, {"0xEE80EE", triexhaust},
+        {"0x0", trihidden},   {"0xFF0000", triside},   {"0xFF", triblue},
+        {"0xFF00", trigreen}, {"0xFFFF00", triyellow}, {"0xEE80EE", triexhaust},
     };
     for (const Known &k : known)
         if (std::strlen(k.word) == length && std::strcmp(k.word, word) == 0) return k.kind;
@@ -125,13 +123,20 @@ int readtrifile(const char *path, int raw, TriMesh *mesh) {
 
 const char *trikindword(int kind) {
     switch (kind) {
-        case trihidden: return "0x0";
-        case triside: return "0xFF0000";
-        case triblue: return "0xFF";
-        case trigreen: return "0xFF00";
-        case triyellow: return "0xFFFF00";
-        case triexhaust: return "0xEE80EE";
-        default: return "0xFFFFFF";
+    case trihidden:
+        return "0x0";
+    case triside:
+        return "0xFF0000";
+    case triblue:
+        return "0xFF";
+    case trigreen:
+        return "0xFF00";
+    case triyellow:
+        return "0xFFFF00";
+    case triexhaust:
+        return "0xEE80EE";
+    default:
+        return "0xFFFFFF";
     }
 }
 
@@ -139,9 +144,8 @@ std::string formattri(const TriMesh &mesh) {
     std::string out;
     char line[320];
     for (const TriTriangle &t : mesh.triangles) {
-        int n = std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %s\n",
-                              t.v[0], t.v[1], t.v[2], t.v[3], t.v[4], t.v[5], t.v[6], t.v[7],
-                              t.v[8], trikindword(t.kind));
+        int n = std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %s\n", t.v[0], t.v[1],
+                              t.v[2], t.v[3], t.v[4], t.v[5], t.v[6], t.v[7], t.v[8], trikindword(t.kind));
         if (n > 0) out.append(line, std::min(size_t(n), sizeof line - 1));
     }
     return out;
@@ -246,49 +250,61 @@ void kindcoord(const TriVertex &v, int kind, const TriBounds &b, float scale, Tr
                float *t) {
     float height = b.zrange > 0.0f ? 0.5f * (v.z - b.zmin) / b.zrange : 0.0f;
     switch (kind) {
-        case tritop:
-            *s = (b.xmax > 0.0f ? v.x / (2.0f * b.xmax) + 0.5f : 0.5f) * scale;
-            *t = height;
-            break;
-        case triside:
-            *s = (0.5f + 0.5f * v.x) * scale;
-            *t = height - 0.5f;
-            break;
-        case triblue: *s = 0.05f, *t = 0.95f; break;
-        case trigreen: *s = 0.98f, *t = 0.98f; break;
-        case triyellow: *s = 0.02f, *t = 0.02f; break;
-        case triexhaust: state->exhaust = v.z; break;
+    case tritop:
+        *s = (b.xmax > 0.0f ? v.x / (2.0f * b.xmax) + 0.5f : 0.5f) * scale;
+        *t = height;
+        break;
+    case triside:
+        *s = (0.5f + 0.5f * v.x) * scale;
+        *t = height - 0.5f;
+        break;
+    case triblue:
+        *s = 0.05f, *t = 0.95f;
+        break;
+    case trigreen:
+        *s = 0.98f, *t = 0.98f;
+        break;
+    case triyellow:
+        *s = 0.02f, *t = 0.02f;
+        break;
+    case triexhaust:
+        state->exhaust = v.z;
+        break;
     }
 }
 
 // The texture coordinate of corner c of a triangle by `texmode`; (s, t)
 // come in as the previous corner's, which a corner without one repeats.
-void texcoord(int texmode, const TriVertex &v, int kind, int c, const TriBounds &b, float scale,
-              TriCompileState *state, float *s, float *t) {
+void texcoord(int texmode, const TriVertex &v, int kind, int c, const TriBounds &b, float scale, TriCompileState *state,
+              float *s, float *t) {
     static const float fixed[3][2] = {{1, 1}, {1, 0}, {0, 1}};
     static const float flag0[3][2] = {{0, 1}, {1, 1}, {0, 0}};
     static const float flag1[3][2] = {{0, 0}, {0, 1}, {1, 1}};
     switch (texmode) {
-        case 0: kindcoord(v, kind, b, scale, state, s, t); break;
-        case 1:
-            *s = 0.5f + 0.5f * scale * v.x;
-            *t = 0.5f + 0.5f * scale * v.z;
-            break;
-        case 2:
-            *s = fixed[c][0] * scale;
-            *t = fixed[c][1] * scale;
-            break;
-        case 4:
-            *s = (0.5f + 0.5f * v.x) * scale;
-            *t = v.y * scale;
-            break;
-        case 5: {
-            const float(*f)[2] = state->flag ? flag1 : flag0;
-            *s = f[c][0] * scale;
-            *t = f[c][1] * scale;
-            break;
-        }
-        default: *s = *t = 0.0f; break;
+    case 0:
+        kindcoord(v, kind, b, scale, state, s, t);
+        break;
+    case 1:
+        *s = 0.5f + 0.5f * scale * v.x;
+        *t = 0.5f + 0.5f * scale * v.z;
+        break;
+    case 2:
+        *s = fixed[c][0] * scale;
+        *t = fixed[c][1] * scale;
+        break;
+    case 4:
+        *s = (0.5f + 0.5f * v.x) * scale;
+        *t = v.y * scale;
+        break;
+    case 5: {
+        const float(*f)[2] = state->flag ? flag1 : flag0;
+        *s = f[c][0] * scale;
+        *t = f[c][1] * scale;
+        break;
+    }
+    default:
+        *s = *t = 0.0f;
+        break;
     }
 }
 
@@ -296,18 +312,23 @@ void texcoord(int texmode, const TriVertex &v, int kind, int c, const TriBounds 
 Vec cornernormal(int normalmode, const TriVertex &v, size_t k, const std::vector<Vec> &face,
                  const std::vector<Vec> &smooth) {
     switch (normalmode) {
-        case 1: return face[k / 3];
-        case 2: return smooth[k];
-        case 3: return unit({v.x, v.y, v.z});
-        case 4: return {-smooth[k].x, -smooth[k].y, -smooth[k].z};
-        default: return {0, 0, 0};
+    case 1:
+        return face[k / 3];
+    case 2:
+        return smooth[k];
+    case 3:
+        return unit({v.x, v.y, v.z});
+    case 4:
+        return {-smooth[k].x, -smooth[k].y, -smooth[k].z};
+    default:
+        return {0, 0, 0};
     }
 }
 
 }  // namespace
 
-void compiletri(const TriMesh &mesh, float scale, int texmode, int normalmode, int raw,
-                TriCompileState *state, TriCompiled *out) {
+void compiletri(const TriMesh &mesh, float scale, int texmode, int normalmode, int raw, TriCompileState *state,
+                TriCompiled *out) {
     std::vector<TriTriangle> tris = mesh.triangles;
     if (!raw) fitunitsphere(tris);
     const TriBounds bounds = meshbounds(tris);

@@ -90,5 +90,5 @@ struct TriCompiled {
 // repeats the previous corner's, so the immediate and the array form draw
 // alike. Degenerate triangles, zero extents and corners at the origin give
 // zero normals and coordinates, never NaN.
-void compiletri(const TriMesh &mesh, float scale, int texmode, int normalmode, int raw,
-                TriCompileState *state, TriCompiled *out);
+void compiletri(const TriMesh &mesh, float scale, int texmode, int normalmode, int raw, TriCompileState *state,
+                TriCompiled *out);

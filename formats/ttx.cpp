@@ -25,8 +25,7 @@ void makettxlevels(const uint8_t *rgb, uint8_t *out) {
             for (int x = 0; x < side; x++)
                 for (int c = 0; c < 3; c++) {
                     int sum = from[((2 * y) * big + 2 * x) * 3 + c] + from[((2 * y) * big + 2 * x + 1) * 3 + c] +
-                              from[((2 * y + 1) * big + 2 * x) * 3 + c] +
-                              from[((2 * y + 1) * big + 2 * x + 1) * 3 + c];
+                              from[((2 * y + 1) * big + 2 * x) * 3 + c] + from[((2 * y + 1) * big + 2 * x + 1) * 3 + c];
                     to[(y * side + x) * 3 + c] = uint8_t((sum + 2) / 4);
                 }
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int ttxsize = 256;      // width and height of level 0
-constexpr int ttxlevels = 5;      // 256, 128, 64, 32, 16
+constexpr int ttxsize = 256;                // width and height of level 0
+constexpr int ttxlevels = 5;                // 256, 128, 64, 32, 16
 constexpr size_t ttxpicturebytes = 196608;  // one 256 x 256 RGB level
 constexpr size_t ttxmipbytes = 261888;      // all five levels
 constexpr size_t ttxstriprowbytes = 1024;   // one row of 256 RGBA pixels

@@ -25,77 +25,50 @@
 namespace {
 
 // Choices hold indexes; a record value past the list shows the first item.
-void setchoice(Fl_Choice *c, int value)
-{
-    c->value(value >= 0 && value < c->size() - 1 ? value : 0);
-}
+void setchoice(Fl_Choice *c, int value) { c->value(value >= 0 && value < c->size() - 1 ? value : 0); }
 
 // A value from a file that is no number, or lies outside the slider, falls
 // back to the slider's own starting value.
-void setslider(Fl_Value_Slider *s, double value, double fallback)
-{
-    if (!std::isfinite(value) || value < s->minimum() || value > s->maximum())
-        value = fallback;
+void setslider(Fl_Value_Slider *s, double value, double fallback) {
+    if (!std::isfinite(value) || value < s->minimum() || value > s->maximum()) value = fallback;
     s->value(value);
 }
 
-void setkey(Fl_Input *in, char key)
-{
+void setkey(Fl_Input *in, char key) {
     char text[2] = {key, '\0'};
     in->value(text);
 }
 
-char firstchar(const Fl_Input *in)
-{
-    return in->value()[0];
-}
+char firstchar(const Fl_Input *in) { return in->value()[0]; }
 
-uint8_t on(const Fl_Button *b)
-{
-    return b->value() ? 1 : 0;
-}
+uint8_t on(const Fl_Button *b) { return b->value() ? 1 : 0; }
 
-int whole(double v)
-{
-    return static_cast<int>(v);
-}
-
+int whole(double v) { return static_cast<int>(v); }
 
 // Leading decimal digits with an optional sign; any other text gives 0.
 // Saturates instead of overflowing.
-int wordnumber(const char *word)
-{
+int wordnumber(const char *word) {
     const char *p = word;
     int negative = 0;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
     long long value = 0;
-    while (*p >= '0' && *p <= '9' && value <= INT_MAX)
-        value = value * 10 + (*p++ - '0');
-    if (value > INT_MAX)
-        value = INT_MAX;
+    while (*p >= '0' && *p <= '9' && value <= INT_MAX) value = value * 10 + (*p++ - '0');
+    if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(negative ? -value : value);
 }
 
 // A number that must be one: 0 when the word is not.
-int wordinteger(const char *word, int *out)
-{
+int wordinteger(const char *word, int *out) {
     const char *p = word;
-    if (*p == '+' || *p == '-')
-        p++;
-    if (*p < '0' || *p > '9')
-        return 0;
+    if (*p == '+' || *p == '-') p++;
+    if (*p < '0' || *p > '9') return 0;
     *out = wordnumber(word);
     return 1;
 }
 
-int clampint(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
+int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void setresolution(int w, int h)
-{
+void setresolution(int w, int h) {
     int pick = resolutionradios - 1;
     if (w == 640 && h == 480)
         pick = 0;
@@ -112,8 +85,7 @@ void setresolution(int w, int h)
 
 // Applies one key of "zorna.ini"; a key's values are read here so they are
 // never taken for keys. 0 when the file cannot be read further.
-int applylauncherkey(FILE *f, const char *key)
-{
+int applylauncherkey(FILE *f, const char *key) {
     char value[iniwordsize];
     if (!strcmp(key, "DirectSound_Secondary_Buffer")) {
         ui.primarybuffer->value(0);
@@ -125,8 +97,7 @@ int applylauncherkey(FILE *f, const char *key)
         ui.trilinear->value(1);
         config.minfilter = gllinearmipmaplinear;
     } else if (!strcmp(key, "cheesy_bluescreen_effect")) {
-        if (!readword(f, value, sizeof value))
-            return 0;
+        if (!readword(f, value, sizeof value)) return 0;
         int n = wordnumber(value);
         config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(n & 0xFF));
         ui.bluescreen->value(n != 0);
@@ -134,8 +105,7 @@ int applylauncherkey(FILE *f, const char *key)
         ui.interleaved->value(0);
         config.interleaved = 0;
     } else if (!strcmp(key, "force_feedback_gain")) {
-        if (!readword(f, value, sizeof value))
-            return 0;
+        if (!readword(f, value, sizeof value)) return 0;
         int n = wordnumber(value);
         if (n >= 0 && n <= maxffgain) {
             config.ffgain = n;
@@ -154,16 +124,14 @@ int applylauncherkey(FILE *f, const char *key)
         ui.dualpass->value(0);
         config.dualpass = 0;
     } else if (!strcmp(key, "dynamic_lights")) {
-        if (!readword(f, value, sizeof value))
-            return 0;
+        if (!readword(f, value, sizeof value)) return 0;
         // The renderer has seven lights besides the sun; the client holds
         // the value to that range too.
         int n = clampint(wordnumber(value), 0, maxdynamiclights);
         config.dynamiclights = n;
         ui.lightsources->value(ui.lightsources->clamp(n));
     } else if (!strcmp(key, "pretty_fog")) {
-        if (!readword(f, value, sizeof value))
-            return 0;
+        if (!readword(f, value, sizeof value)) return 0;
         if (!strcmp(value, "pretty"))
             ui.fogpixel->setonly();
         else if (!strcmp(value, "ugly"))
@@ -184,10 +152,8 @@ int applylauncherkey(FILE *f, const char *key)
         config.animatetextures = 0;
     } else if (!strcmp(key, "window_resolution")) {
         int w, h;
-        if (!readword(f, value, sizeof value) || !wordinteger(value, &w))
-            return 0;
-        if (!readword(f, value, sizeof value) || !wordinteger(value, &h))
-            return 0;
+        if (!readword(f, value, sizeof value) || !wordinteger(value, &w)) return 0;
+        if (!readword(f, value, sizeof value) || !wordinteger(value, &h)) return 0;
         // The same limits as the client's window.
         config.windowwidth = clampint(w, minwindowwidth, maxwindowwidth);
         config.windowheight = clampint(h, minwindowheight, maxwindowheight);
@@ -202,29 +168,21 @@ void (*endlauncher)(int status) = exit;
 
 namespace {
 
-void showmessage(const char *text)
-{
-    fl_message("%s", text);
-}
+void showmessage(const char *text) { fl_message("%s", text); }
 
-void showalert(const char *text)
-{
-    fl_alert("%s", text);
-}
+void showalert(const char *text) { fl_alert("%s", text); }
 
 }  // namespace
 
 void (*launchermessage)(const char *text) = showmessage;
 void (*launcheralert)(const char *text) = showalert;
 
-void loadsettings()
-{
+void loadsettings() {
     loadlauncherconfig();
     readlauncherini(inifilename);
 }
 
-void loadlauncherconfig()
-{
+void loadlauncherconfig() {
     // The record starts as the client's own does before it reads the file:
     // without a file the launcher then has the client's missing-file record
     // (the mouse's Y axis on pitch, the buttons and keys bound, latency 75,
@@ -238,8 +196,7 @@ void loadlauncherconfig()
         config.usepovhat = 0;
         // Without a record the audio switches keep their built state (on);
         // zero volumes would turn sound and music off at the first save.
-        for (int i = 0; i < 3; i++)
-            config.volumes[i] = 100;
+        for (int i = 0; i < 3; i++) config.volumes[i] = 100;
     }
 
     ui.masteraudio->value(config.volumes[0] / 100 != 0);
@@ -249,22 +206,19 @@ void loadlauncherconfig()
         setchoice(ui.joyaxes[i], config.joyaxes[i]);
         ui.joyreverse[i]->value(config.joyreverse[i] != 0);
     }
-    for (int i = 0; i < joybuttonmapsize; i++)
-        setchoice(ui.joybuttons[i], config.joybuttons[i]);
+    for (int i = 0; i < joybuttonmapsize; i++) setchoice(ui.joybuttons[i], config.joybuttons[i]);
     ui.usepovhat->value(config.usepovhat != 0);
     setchoice(ui.xaxis, config.xaxis);
     ui.xreverse->value(config.xreverse != 0);
     setchoice(ui.yaxis, config.yaxis);
     ui.yreverse->value(config.yreverse != 0);
-    for (int i = 0; i < mousebuttoncount; i++)
-        setchoice(ui.mousebuttons[i], config.mousebuttonmap[i]);
+    for (int i = 0; i < mousebuttoncount; i++) setchoice(ui.mousebuttons[i], config.mousebuttonmap[i]);
     setslider(ui.xsens, config.xsens, 1.0);
     setslider(ui.ysens, config.ysens, 1.0);
     ui.autocenter->value(config.recentre != 0);
     setchoice(ui.steerwith, config.keyboardmode);
     setslider(ui.centerdelay, config.recentreinterval, 0);
-    for (int i = 0; i < keycount; i++)
-        setkey(ui.keys[i], config.keys[i]);
+    for (int i = 0; i < keycount; i++) setkey(ui.keys[i], config.keys[i]);
 
     ui.mapname->value(config.hostmap);
     // Read back as the byte it is stored as: a latency of 200 stays 200
@@ -273,17 +227,14 @@ void loadlauncherconfig()
     heldvalue(ui.latencytimer);
     Fl_Button *mode = ui.teamplay[0];
     for (int i = 0; i < teamplayradios; i++)
-        if (!strcmp(config.teamplay, teamplaykeywords[i]))
-            mode = ui.teamplay[i];
+        if (!strcmp(config.teamplay, teamplaykeywords[i])) mode = ui.teamplay[i];
     mode->setonly();
     (strcmp(config.teamalloc, "manual") ? ui.autoteams : ui.manualteams)->setonly();
 }
 
-void readlauncherini(const char *filename)
-{
+void readlauncherini(const char *filename) {
     FILE *f = fopen(filename, "r");
-    if (!f)
-        return;
+    if (!f) return;
     // "Full Screen" is on as built and the file only ever says "fullscreen";
     // a file without the word means a window (the client reads it so), and
     // the switch must say so or the next save would turn full screen back on.
@@ -291,18 +242,13 @@ void readlauncherini(const char *filename)
     config.fullscreen = 0;
     char word[iniwordsize];
     while (readword(f, word, sizeof word))
-        if (!applylauncherkey(f, word))
-            break;
+        if (!applylauncherkey(f, word)) break;
     fclose(f);
 }
 
-int savelauncherconfig()
-{
-    return saveconfig(configfilename);
-}
+int savelauncherconfig() { return saveconfig(configfilename); }
 
-IniSettings inisettingsfromwidgets()
-{
+IniSettings inisettingsfromwidgets() {
     IniSettings s{};
     s.primarybuffer = on(ui.primarybuffer);
     s.distressfx = on(ui.distressfx);
@@ -334,8 +280,7 @@ IniSettings inisettingsfromwidgets()
     return s;
 }
 
-void keyboarddone()
-{
+void keyboarddone() {
     config.xaxis = static_cast<uint8_t>(ui.xaxis->value());
     config.xreverse = on(ui.xreverse);
     config.yaxis = static_cast<uint8_t>(ui.yaxis->value());
@@ -348,51 +293,43 @@ void keyboarddone()
     config.xsens = static_cast<float>(ui.xsens->value());
     config.ysens = static_cast<float>(ui.ysens->value());
     config.recentreinterval = static_cast<uint8_t>(whole(ui.centerdelay->value()));
-    for (int i = 0; i < keycount; i++)
-        config.keys[i] = firstchar(ui.keys[i]);
+    for (int i = 0; i < keycount; i++) config.keys[i] = firstchar(ui.keys[i]);
     movewindow(ui.keyboardwindow, ui.configwindow);
 }
 
-void joystickdone()
-{
+void joystickdone() {
     for (int i = 0; i < joyaxiswidgets; i++) {
         config.joyaxes[i] = static_cast<uint8_t>(ui.joyaxes[i]->value());
         config.joyreverse[i] = on(ui.joyreverse[i]);
     }
-    for (int i = 0; i < joybuttonmapsize; i++)
-        config.joybuttons[i] = static_cast<uint8_t>(ui.joybuttons[i]->value());
+    for (int i = 0; i < joybuttonmapsize; i++) config.joybuttons[i] = static_cast<uint8_t>(ui.joybuttons[i]->value());
     config.usepovhat = on(ui.usepovhat);
     movewindow(ui.joystickwindow, ui.configwindow);
 }
 
-void serverdone()
-{
+void serverdone() {
     copytext(config.hostmap, sizeof config.hostmap, ui.mapname->value());
     // The record keeps the low byte; it reads back as a signed byte.
     config.latency = static_cast<int8_t>(static_cast<uint8_t>(heldvalue(ui.latencytimer) & 0xFF));
     for (int i = 0; i < teamplayradios; i++)
-        if (ui.teamplay[i]->value())
-            copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
+        if (ui.teamplay[i]->value()) copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
     copytext(config.teamalloc, sizeof config.teamalloc, ui.manualteams->value() ? "manual" : "auto");
     savelauncherconfig();
     movewindow(ui.serverwindow, ui.mainwindow);
 }
 
-void saveandexit()
-{
+void saveandexit() {
     config.volumes[0] = 100 * on(ui.masteraudio);
     config.volumes[1] = 100 * on(ui.soundfx);
     config.volumes[2] = 100 * on(ui.cdmusic);
     savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
     // The player's own lines ("username", "data_path", ...) stay in the file.
-    if (!writeinifilekeeping(&s, inifilename))
-        launcheralert("Error: zorna.ini could not be written");
+    if (!writeinifilekeeping(&s, inifilename)) launcheralert("Error: zorna.ini could not be written");
     movewindow(ui.configwindow, ui.mainwindow);
 }
 
-void browsemap()
-{
+void browsemap() {
     // The server reads its map from its own directory, so only the file's
     // name is kept.
     const char *chosen = fl_file_chooser("Select server map file", "*.map", nullptr);

@@ -12,7 +12,4 @@ Fl_Pixmap picture(launcher_xpm);
 
 }  // namespace
 
-Fl_Pixmap *launcherpicture()
-{
-    return &picture;
-}
+Fl_Pixmap *launcherpicture() { return &picture; }

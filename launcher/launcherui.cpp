@@ -26,96 +26,62 @@ const char *const teamplaykeywords[teamplayradios] = {"free", "CVI", "ctf", "rov
 
 namespace {
 
-const char *const axisitems = "Axis 1 (X)|Axis 2 (Y)|Axis 3|Axis 4|Axis 5|Axis 6|Axis 7|Axis 8|Axis 9|Axis 10|"
-                              "Axis 11|Axis 12|Axis 13|Axis 14|Axis 15|Axis 16";
-const char *const buttonitems = "Button 1|Button 2|Button 3|Button 4|Button 5|Button 6|Button 7|Button 8|"
-                                "Button 9|Button 10|Button 11|Button 12|Button 13|Button 14|Button 15|Button 16";
+const char *const axisitems =
+    "Axis 1 (X)|Axis 2 (Y)|Axis 3|Axis 4|Axis 5|Axis 6|Axis 7|Axis 8|Axis 9|Axis 10|"
+    "Axis 11|Axis 12|Axis 13|Axis 14|Axis 15|Axis 16";
+const char *const buttonitems =
+    "Button 1|Button 2|Button 3|Button 4|Button 5|Button 6|Button 7|Button 8|"
+    "Button 9|Button 10|Button 11|Button 12|Button 13|Button 14|Button 15|Button 16";
 const char *const mouseaxisitems = "Roll|Pitch|Yaw|Throttle";
 const char *const mousebuttonitems = "Primary|Secondary|Thrust|Target";
 const char *const steeringitems = "Mouse|Keyboard";
 
 // Callbacks that carry their two windows in the widget's user data would
 // need a pair; one small function per move reads more plainly.
-void showmain(Fl_Widget *w, void *)
-{
-    movewindow(w->window(), ui.mainwindow);
-}
+void showmain(Fl_Widget *w, void *) { movewindow(w->window(), ui.mainwindow); }
 
-void showconfig(Fl_Widget *w, void *)
-{
-    movewindow(w->window(), ui.configwindow);
-}
+void showconfig(Fl_Widget *w, void *) { movewindow(w->window(), ui.configwindow); }
 
-void showserver(Fl_Widget *, void *)
-{
-    movewindow(ui.mainwindow, ui.serverwindow);
-}
+void showserver(Fl_Widget *, void *) { movewindow(ui.mainwindow, ui.serverwindow); }
 
-void showjoystick(Fl_Widget *, void *)
-{
-    movewindow(ui.configwindow, ui.joystickwindow);
-}
+void showjoystick(Fl_Widget *, void *) { movewindow(ui.configwindow, ui.joystickwindow); }
 
-void showkeyboard(Fl_Widget *, void *)
-{
+void showkeyboard(Fl_Widget *, void *) {
     movewindow(ui.configwindow, ui.keyboardwindow);
     autocentertoggled();
 }
 
-void exitlauncher(Fl_Widget *, void *)
-{
-    endlauncher(0);
-}
+void exitlauncher(Fl_Widget *, void *) { endlauncher(0); }
 
-void fixedresolutioncb(Fl_Widget *, void *)
-{
-    fixedresolution();
-}
+void fixedresolutioncb(Fl_Widget *, void *) { fixedresolution(); }
 
-void otherresolutioncb(Fl_Widget *, void *)
-{
-    otherresolution();
-}
+void otherresolutioncb(Fl_Widget *, void *) { otherresolution(); }
 
-void autocentercb(Fl_Widget *, void *)
-{
-    autocentertoggled();
-}
+void autocentercb(Fl_Widget *, void *) { autocentertoggled(); }
 
 // Calls a settings action that takes no widget.
-void actioncb(Fl_Widget *, void *action)
-{
-    reinterpret_cast<void (*)()>(action)();
-}
+void actioncb(Fl_Widget *, void *action) { reinterpret_cast<void (*)()>(action)(); }
 
-void setaction(Fl_Widget *w, void (*action)())
-{
-    w->callback(actioncb, reinterpret_cast<void *>(action));
-}
+void setaction(Fl_Widget *w, void (*action)()) { w->callback(actioncb, reinterpret_cast<void *>(action)); }
 
-Fl_Button *button(int x, int y, int w, int h, const char *label, Fl_Callback *cb = nullptr)
-{
+Fl_Button *button(int x, int y, int w, int h, const char *label, Fl_Callback *cb = nullptr) {
     Fl_Button *b = new Fl_Button(x, y, w, h, label);
-    if (cb)
-        b->callback(cb);
+    if (cb) b->callback(cb);
     return b;
 }
 
-Fl_Light_Button *toggle(int x, int y, int w, int h, const char *label, int on)
-{
+Fl_Light_Button *toggle(int x, int y, int w, int h, const char *label, int on) {
     Fl_Light_Button *b = new Fl_Light_Button(x, y, w, h, label);
     // The switches stand 25 pixels apart but are 30 tall: without a box of
     // their own the column reads as a clean list of lights. The narrow ones
     // beside a choice keep theirs, or the light alone would be lost.
-    if (w > 20)
-        b->box(FL_NO_BOX);
+    if (w > 20) b->box(FL_NO_BOX);
     b->value(on);
     return b;
 }
 
 // A 20-pixel button of radio type, labelled to its right.
-Fl_Button *radio(int x, int y, const char *label, int on)
-{
+Fl_Button *radio(int x, int y, const char *label, int on) {
     Fl_Button *b = new Fl_Button(x, y, 20, 20, label);
     b->type(FL_RADIO_BUTTON);
     b->box(FL_ROUND_UP_BOX);
@@ -127,8 +93,7 @@ Fl_Button *radio(int x, int y, const char *label, int on)
 }
 
 // A 20-pixel on/off button labelled to its right.
-Fl_Button *smalltoggle(int x, int y, const char *label, int on)
-{
+Fl_Button *smalltoggle(int x, int y, const char *label, int on) {
     Fl_Button *b = new Fl_Button(x, y, 20, 20, label);
     b->type(FL_TOGGLE_BUTTON);
     b->down_box(FL_DOWN_BOX);
@@ -139,31 +104,26 @@ Fl_Button *smalltoggle(int x, int y, const char *label, int on)
 }
 
 // A section title: the label stands left of the box, wrapped.
-void caption(int x, int y, int w, int h, const char *label)
-{
+void caption(int x, int y, int w, int h, const char *label) {
     Fl_Box *b = new Fl_Box(x, y, w, h, label);
     b->align(FL_ALIGN_LEFT | FL_ALIGN_WRAP);
 }
 
-Fl_Group *frame(int x, int y, int w, int h, const char *label, Fl_Boxtype box)
-{
+Fl_Group *frame(int x, int y, int w, int h, const char *label, Fl_Boxtype box) {
     Fl_Group *g = new Fl_Group(x, y, w, h, label);
     g->box(box);
-    if (!label)
-        g->labeltype(FL_NO_LABEL);
+    if (!label) g->labeltype(FL_NO_LABEL);
     return g;
 }
 
-Fl_Group *titledframe(int x, int y, int w, int h, const char *label)
-{
+Fl_Group *titledframe(int x, int y, int w, int h, const char *label) {
     Fl_Group *g = frame(x, y, w, h, label, FL_SHADOW_BOX);
     g->labelfont(FL_BOLD);
     return g;
 }
 
-Fl_Value_Slider *slider(int x, int y, int w, int h, const char *label, double value, double lo, double hi,
-                        double step, Fl_Align align, int nice)
-{
+Fl_Value_Slider *slider(int x, int y, int w, int h, const char *label, double value, double lo, double hi, double step,
+                        Fl_Align align, int nice) {
     Fl_Value_Slider *s = new Fl_Value_Slider(x, y, w, h, label);
     s->type(nice ? FL_HOR_NICE_SLIDER : FL_HOR_SLIDER);
     s->range(lo, hi);
@@ -173,16 +133,12 @@ Fl_Value_Slider *slider(int x, int y, int w, int h, const char *label, double va
     return s;
 }
 
-void holdcb(Fl_Widget *w, void *)
-{
-    heldvalue(static_cast<Fl_Value_Input *>(w));
-}
+void holdcb(Fl_Widget *w, void *) { heldvalue(static_cast<Fl_Value_Input *>(w)); }
 
 // Typed values are held to the range, like the slider's: the toolkit takes
 // any number typed, so the input puts it back in range once the typing ends
 // (Enter, or the focus leaving), and every reader takes it through heldvalue.
-Fl_Value_Input *valueinput(int x, int y, int w, int h, const char *label, double value, double lo, double hi)
-{
+Fl_Value_Input *valueinput(int x, int y, int w, int h, const char *label, double value, double lo, double hi) {
     Fl_Value_Input *v = new Fl_Value_Input(x, y, w, h, label);
     v->range(lo, hi);
     v->step(1);
@@ -193,32 +149,28 @@ Fl_Value_Input *valueinput(int x, int y, int w, int h, const char *label, double
     return v;
 }
 
-Fl_Choice *choice(int x, int y, int w, int h, const char *label, const char *items)
-{
+Fl_Choice *choice(int x, int y, int w, int h, const char *label, const char *items) {
     Fl_Choice *c = new Fl_Choice(x, y, w, h, label);
     c->add(items);
     c->value(0);
     return c;
 }
 
-Fl_Input *keyinput(int x, int y, const char *label)
-{
+Fl_Input *keyinput(int x, int y, const char *label) {
     Fl_Input *in = new Fl_Input(x, y, 20, 25, label);
     in->textsize(12);
     in->maximum_size(1);
     return in;
 }
 
-Fl_Button *mainbutton(Fl_Button *b)
-{
+Fl_Button *mainbutton(Fl_Button *b) {
     b->labelfont(FL_BOLD);
     b->labelcolor(FL_WHITE);
     b->color(fl_rgb_color(24, 40, 88));
     return b;
 }
 
-void buildmain()
-{
+void buildmain() {
     ui.mainwindow = new Fl_Window(530, 270, "ZORNA Loader");
     ui.mainwindow->color(FL_BLACK);
     ui.runbutton = mainbutton(new Fl_Return_Button(360, 10, 160, 30, "Run ZORNA"));
@@ -231,8 +183,7 @@ void buildmain()
     ui.mainwindow->end();
 }
 
-void buildconfig()
-{
+void buildconfig() {
     ui.configwindow = new Fl_Window(730, 470, "ZORNA Configuration");
 
     titledframe(10, 20, 350, 395, "OpenGL Options");
@@ -264,8 +215,7 @@ void buildconfig()
     ui.resolution[1] = radio(130, 325, "800x600", 0);
     ui.resolution[2] = radio(130, 350, "1024x768", 0);
     ui.resolution[3] = radio(130, 375, "other (", 0);
-    for (int i = 0; i < resolutionradios - 1; i++)
-        ui.resolution[i]->callback(fixedresolutioncb);
+    for (int i = 0; i < resolutionradios - 1; i++) ui.resolution[i]->callback(fixedresolutioncb);
     ui.resolution[3]->callback(otherresolutioncb);
     ui.otherwidth = valueinput(200, 375, 50, 25, "value:", 512, 320, 3200);
     ui.otherwidth->labeltype(FL_NO_LABEL);
@@ -312,8 +262,7 @@ void buildconfig()
     ui.configwindow->end();
 }
 
-void buildserver()
-{
+void buildserver() {
     ui.serverwindow = new Fl_Window(680, 410);
 
     titledframe(10, 20, 660, 340, "Server Options");
@@ -345,8 +294,7 @@ void buildserver()
     caption(470, 45, 30, 25, "Team Play Mode");
     static const char *const teamplaylabels[teamplayradios] = {
         "Free For All", "Cowboys and Indians", "Capture the Flag", "Red Rover", "Tag", "SPAAL"};
-    for (int i = 0; i < teamplayradios; i++)
-        ui.teamplay[i] = radio(480, 40 + 25 * i, teamplaylabels[i], i == 0);
+    for (int i = 0; i < teamplayradios; i++) ui.teamplay[i] = radio(480, 40 + 25 * i, teamplaylabels[i], i == 0);
     teamplay->end();
 
     Fl_Group *assignment = frame(360, 205, 300, 65, nullptr, FL_ENGRAVED_FRAME);
@@ -371,8 +319,7 @@ void buildserver()
     ui.serverwindow->end();
 }
 
-void buildjoystick()
-{
+void buildjoystick() {
     ui.joystickwindow = new Fl_Window(730, 390);
 
     titledframe(10, 20, 710, 360, "Joystick Configuration");
@@ -384,10 +331,10 @@ void buildjoystick()
         int slot;
     };
     static const Place buttons[joybuttonmapsize] = {
-        {140, 30, "Fire Primary", 0},    {140, 70, "Fire Secondary", 1}, {140, 110, "Cycle Secondary", 2},
-        {140, 150, "Target Front", 3},   {140, 190, "Padlock View", 9},  {360, 30, "Drop Flag", 4},
-        {360, 70, "Target Next", 5},     {360, 110, "Target Nearest", 6}, {360, 150, "Target Powerup", 7},
-        {360, 190, "Target Teleport", 8}, {590, 30, "Increment Up", 10}, {590, 70, "Throttle Back", 11},
+        {140, 30, "Fire Primary", 0},     {140, 70, "Fire Secondary", 1},  {140, 110, "Cycle Secondary", 2},
+        {140, 150, "Target Front", 3},    {140, 190, "Padlock View", 9},   {360, 30, "Drop Flag", 4},
+        {360, 70, "Target Next", 5},      {360, 110, "Target Nearest", 6}, {360, 150, "Target Powerup", 7},
+        {360, 190, "Target Teleport", 8}, {590, 30, "Increment Up", 10},   {590, 70, "Throttle Back", 11},
     };
     // A point smaller, the longest labels fit between the columns.
     for (const Place &p : buttons) {
@@ -419,8 +366,7 @@ void buildjoystick()
     ui.joystickwindow->end();
 }
 
-void buildkeyboard()
-{
+void buildkeyboard() {
     ui.keyboardwindow = new Fl_Window(440, 440);
 
     titledframe(10, 15, 420, 190, "Mouse Configuration");
@@ -456,8 +402,7 @@ void buildkeyboard()
         {380, 245, "Target Front", 2},   {380, 275, "Target Next", 3},     {380, 305, "Target Nearest", 4},
         {380, 335, "Target Powerup", 5}, {380, 365, "Target Teleport", 6}, {380, 395, "Padlock Toggle", 9},
     };
-    for (const Place &p : keys)
-        ui.keys[p.slot] = keyinput(p.x, p.y, p.label);
+    for (const Place &p : keys) ui.keys[p.slot] = keyinput(p.x, p.y, p.label);
     ui.keyboarddonebutton = button(30, 395, 80, 30, "Done");
     setaction(ui.keyboarddonebutton, keyboarddone);
     Fl_Group::current()->end();
@@ -466,8 +411,7 @@ void buildkeyboard()
 
 }  // namespace
 
-void buildwindows()
-{
+void buildwindows() {
     buildmain();
     buildconfig();
     buildserver();
@@ -475,27 +419,23 @@ void buildwindows()
     buildkeyboard();
 }
 
-void movewindow(Fl_Window *from, Fl_Window *to)
-{
+void movewindow(Fl_Window *from, Fl_Window *to) {
     to->show();
     from->hide();
     to->redraw();
 }
 
-void fixedresolution()
-{
+void fixedresolution() {
     ui.otherwidth->deactivate();
     ui.otherheight->deactivate();
 }
 
-void otherresolution()
-{
+void otherresolution() {
     ui.otherwidth->activate();
     ui.otherheight->activate();
 }
 
-void autocentertoggled()
-{
+void autocentertoggled() {
     if (ui.autocenter->value())
         ui.centerdelay->activate();
     else
@@ -503,13 +443,11 @@ void autocentertoggled()
     ui.keyboardwindow->redraw();
 }
 
-int heldvalue(Fl_Value_Input *v)
-{
+int heldvalue(Fl_Value_Input *v) {
     double held = v->clamp(v->value());
     if (!(held >= v->minimum() && held <= v->maximum()))  // not a number
         held = v->minimum();
     held = static_cast<double>(static_cast<long long>(held));
-    if (held != v->value())
-        v->value(held);
+    if (held != v->value()) v->value(held);
     return static_cast<int>(held);
 }

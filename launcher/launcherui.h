@@ -13,8 +13,8 @@ class Fl_Box;
 
 #include "client/config/configlimits.h"
 
-constexpr int joyaxiswidgets = 4;      // roll, pitch, yaw, throttle
-constexpr int resolutionradios = 4;    // 640x480, 800x600, 1024x768, other
+constexpr int joyaxiswidgets = 4;    // roll, pitch, yaw, throttle
+constexpr int resolutionradios = 4;  // 640x480, 800x600, 1024x768, other
 constexpr int teamplayradios = 6;
 
 struct LauncherUi {

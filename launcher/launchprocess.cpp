@@ -33,14 +33,12 @@ constexpr int commandlinesize = 1024;
 constexpr double reapinterval = 1.0;  // seconds between checks on the server
 
 // Joins the words with blanks, for showing the command line to the player.
-void joinwords(const char *const *argv, char *out, size_t size)
-{
+void joinwords(const char *const *argv, char *out, size_t size) {
     out[0] = '\0';
     size_t len = 0;
     for (int i = 0; argv[i]; i++) {
         int n = snprintf(out + len, size - len, "%s%s", i ? " " : "", argv[i]);
-        if (n < 0 || static_cast<size_t>(n) >= size - len)
-            return;  // cut: the display line is only for reading
+        if (n < 0 || static_cast<size_t>(n) >= size - len) return;  // cut: the display line is only for reading
         len += static_cast<size_t>(n);
     }
 }
@@ -48,19 +46,15 @@ void joinwords(const char *const *argv, char *out, size_t size)
 // The server keeps running after "Spawn Server"; checking once a second
 // reaps it soon after it ends, so no zombie stays behind and a new one can
 // be started.
-void reapcb(void *)
-{
-    if (runningserver())
-        Fl::repeat_timeout(reapinterval, reapcb);
+void reapcb(void *) {
+    if (runningserver()) Fl::repeat_timeout(reapinterval, reapcb);
 }
 
 // Another server (started from the client, a shell or another launcher) may
 // already hold the game port; starting a second one would only fail.
-int portinuse(int port)
-{
+int portinuse(int port) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return 0;
+    if (s < 0) return 0;
     int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
@@ -74,8 +68,7 @@ int portinuse(int port)
 
 }  // namespace
 
-const char *launcherdirectory()
-{
+const char *launcherdirectory() {
     static char dir[pathsize];
     static int found = 0;
     if (!found) {
@@ -86,21 +79,17 @@ const char *launcherdirectory()
         }
         dir[n] = '\0';
         char *slash = strrchr(dir, '/');
-        if (slash)
-            slash[1] = '\0';
+        if (slash) slash[1] = '\0';
         found = 1;
     }
     return dir;
 }
 
-pid_t launchprocess(const char *const *argv)
-{
+pid_t launchprocess(const char *const *argv) {
     char path[pathsize];
     const char *dir = launcherdirectory();
-    if (!dir[0] || strchr(argv[0], '/'))
-        return -1;
-    if (snprintf(path, sizeof path, "%s%s", dir, argv[0]) >= static_cast<int>(sizeof path))
-        return -1;
+    if (!dir[0] || strchr(argv[0], '/')) return -1;
+    if (snprintf(path, sizeof path, "%s%s", dir, argv[0]) >= static_cast<int>(sizeof path)) return -1;
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -127,19 +116,16 @@ pid_t launchprocess(const char *const *argv)
     return r == 0 ? pid : -1;
 }
 
-pid_t runningserver()
-{
+pid_t runningserver() {
     if (serverpid > 0) {
         int status;
         pid_t r = waitpid(serverpid, &status, WNOHANG);
-        if (r == serverpid || (r < 0 && errno == ECHILD))
-            serverpid = 0;
+        if (r == serverpid || (r < 0 && errno == ECHILD)) serverpid = 0;
     }
     return serverpid;
 }
 
-void runclient()
-{
+void runclient() {
     static const char *const argv[] = {"zornac", nullptr};
     if (launchprocess(argv) > 0) {
         endlauncher(0);
@@ -149,8 +135,7 @@ void runclient()
     launcheralert("Failed to start client");
 }
 
-void spawnserver()
-{
+void spawnserver() {
     char port[16], players[16], latency[16];
     // Only values the server takes reach its command line: it would fall
     // back to its own port or latency for the others without a word.
@@ -160,14 +145,13 @@ void spawnserver()
     snprintf(latency, sizeof latency, "%d", heldvalue(ui.latencytimer));
     const char *teamplay = teamplaykeywords[0];
     for (int i = 0; i < teamplayradios; i++)
-        if (ui.teamplay[i]->value())
-            teamplay = teamplaykeywords[i];
+        if (ui.teamplay[i]->value()) teamplay = teamplaykeywords[i];
     const char *alloc = ui.manualteams->value() ? "manual" : "auto";
     const char *meta = ui.contactquillon->value() ? "-meta" : "-nometa";
     // The map name is one word however many blanks it holds.
-    const char *const argv[] = {"zornad", "-silent", "-port", port, "-maxplayers", players,
-                                "-map", ui.mapname->value(), "-teamalloc", alloc, "-teamplay", teamplay,
-                                "-latency", latency, meta, nullptr};
+    const char *const argv[] = {
+        "zornad",     "-silent", "-port",     port,     "-maxplayers", players, "-map", ui.mapname->value(),
+        "-teamalloc", alloc,     "-teamplay", teamplay, "-latency",    latency, meta,   nullptr};
     char commandline[commandlinesize];
     joinwords(argv, commandline, sizeof commandline);
 

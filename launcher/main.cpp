@@ -8,8 +8,7 @@
 #include "launcher/launcher.h"
 #include "launcher/launcherui.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     buildwindows();
     loadsettings();
     ui.mainwindow->show(argc, argv);

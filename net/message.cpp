@@ -98,8 +98,7 @@ int checkservermessage(const uint8_t *data, int len) {
     if (!l) return 0;
     if (len < minimumlength(data, len, 1) || len > l->servermax) return 0;
     // The welcome's and the status reply's texts sit elsewhere; their decoders check them.
-    if (data[0] != msg::idpacket && l->textoffset >= 0 && !hasnul(data, len, l->textoffset))
-        return 0;
+    if (data[0] != msg::idpacket && l->textoffset >= 0 && !hasnul(data, len, l->textoffset)) return 0;
     return 1;
 }
 
@@ -142,9 +141,7 @@ void putf32(uint8_t *p, float v) {
 
 // --- NetMessage ---
 
-NetMessage::NetMessage() : length(0), writeindex(1), readindex(1), error(0) {
-    memset(data, 0, 8);
-}
+NetMessage::NetMessage() : length(0), writeindex(1), readindex(1), error(0) { memset(data, 0, 8); }
 
 void NetMessage::begin(uint8_t type, uint8_t sender) {
     data[0] = type;

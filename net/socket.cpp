@@ -171,8 +171,7 @@ int queuebytes(NetLink *c, const uint8_t *p, int n) {
 // Reads what a pending peer's greeting still lacks, never more: the bytes
 // after it belong to the first frame.
 void readgreeting(NetPeer *p) {
-    ssize_t r = recv(p->tcp, p->greeting + p->greetinglen, size_t(netgreetingsize - p->greetinglen),
-                     MSG_DONTWAIT);
+    ssize_t r = recv(p->tcp, p->greeting + p->greetinglen, size_t(netgreetingsize - p->greetinglen), MSG_DONTWAIT);
     if (r == 0) {
         p->broken = 1;
         return;
@@ -504,8 +503,7 @@ int nextdatagram(NetLink *c, uint8_t *buf, int length, int *got, sockaddr_in *fr
     if (c->udp < 0) return 0;
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    ssize_t r = recvfrom(c->udp, buf, size_t(length), MSG_DONTWAIT | MSG_TRUNC,
-                         reinterpret_cast<sockaddr *>(&a), &len);
+    ssize_t r = recvfrom(c->udp, buf, size_t(length), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&a), &len);
     if (from) *from = a;
     if (r < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
@@ -528,8 +526,8 @@ int recvudp(NetLink *c, uint8_t *buf, int length, sockaddr_in *from) {
 }
 
 int fromudppeer(const NetLink *c, const sockaddr_in *from) {
-    return c->haspeerudp && from->sin_family == AF_INET &&
-           from->sin_addr.s_addr == c->peerudp.sin_addr.s_addr && from->sin_port == c->peerudp.sin_port;
+    return c->haspeerudp && from->sin_family == AF_INET && from->sin_addr.s_addr == c->peerudp.sin_addr.s_addr &&
+           from->sin_port == c->peerudp.sin_port;
 }
 
 int sendframe(NetLink *c, const uint8_t *buf, int length) {

@@ -25,15 +25,15 @@ PortGreeting decodegreeting(const uint8_t *in);
 // send and receive operations take either.
 struct NetLink {
     int tcp = -1;
-    int udp = -1;                      // -1 when there is none
+    int udp = -1;  // -1 when there is none
     uint32_t ownudpport = netnoudpport;
-    int haspeerudp = 0;                // peerudp is set
-    sockaddr_in peerudp{};             // where our datagrams go, and the only source we accept
-    int tcpreadable = 0;               // set by the last poll
+    int haspeerudp = 0;     // peerudp is set
+    sockaddr_in peerudp{};  // where our datagrams go, and the only source we accept
+    int tcpreadable = 0;    // set by the last poll
     int udpreadable = 0;
-    int broken = 0;                    // the TCP side closed or failed; recvframe reports it
-    FrameReader frames;                // bytes of the game port's frames, per connection
-    uint8_t *outqueue = nullptr;       // TCP bytes the socket would not take yet
+    int broken = 0;               // the TCP side closed or failed; recvframe reports it
+    FrameReader frames;           // bytes of the game port's frames, per connection
+    uint8_t *outqueue = nullptr;  // TCP bytes the socket would not take yet
     int outlen = 0;
     struct UdpBatch *udpbatch = nullptr;  // datagrams queued by queueudp, until flushudp
 };
@@ -46,10 +46,10 @@ struct NetListener;
 // One accepted connection, in its listener's list.
 struct NetPeer : NetLink {
     NetListener *owner = nullptr;
-    int pending = 1;                   // until the peer's greeting has been read
+    int pending = 1;  // until the peer's greeting has been read
     uint8_t greeting[netgreetingsize]{};
-    int greetinglen = 0;               // greeting bytes received so far (a split greeting is assembled)
-    char address[20]{};                // dotted decimal
+    int greetinglen = 0;  // greeting bytes received so far (a split greeting is assembled)
+    char address[20]{};   // dotted decimal
     int tcpport = 0;
     NetPeer *newer = nullptr;
     NetPeer *older = nullptr;
@@ -61,10 +61,10 @@ struct NetListener {
     int kind = 0;
     int flags = 0;
     int udpperclient = 0;
-    int readable = 0;                  // a connection waits (set by the last poll)
-    int port = 0;                      // the bound port, as the system reports it
+    int readable = 0;  // a connection waits (set by the last poll)
+    int port = 0;      // the bound port, as the system reports it
     NetPeer *newest = nullptr;
-    std::vector<pollfd> fds;           // scratch for the poll, rebuilt each time
+    std::vector<pollfd> fds;  // scratch for the poll, rebuilt each time
     std::vector<NetPeer *> fdpeers;
 };
 

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-uint32_t millisof(const SoundWave* wave) {
+uint32_t millisof(const SoundWave *wave) {
     SoundWaveInfo info = {};
     if (!soundwaveinfo(wave, &info) || info.rate <= 0) return 0;
     return uint32_t(uint64_t(info.frames) * 1000u / uint32_t(info.rate));
@@ -21,7 +21,7 @@ CdAudio::CdAudio() {}
 
 CdAudio::~CdAudio() { close(); }
 
-int CdAudio::open(const char* directory) {
+int CdAudio::open(const char *directory) {
     close();
     if (!directory) return 0;
     int found = 0;
@@ -30,10 +30,10 @@ int CdAudio::open(const char* directory) {
         int n = snprintf(path, sizeof path, "%s/track%02d.wav", directory, track);
         if (n < 0 || n >= int(sizeof path)) break;
         // Quietly: a missing track ends the disc, it is not a fault.
-        FILE* probe = fopen(path, "rb");
+        FILE *probe = fopen(path, "rb");
         if (!probe) break;
         fclose(probe);
-        SoundWave* wave = QMDX_OpenWave(nullptr, path, nullptr, soundwavefromfile);
+        SoundWave *wave = QMDX_OpenWave(nullptr, path, nullptr, soundwavefromfile);
         if (!wave) break;
         waves[track] = wave;
         found = track;
@@ -45,7 +45,7 @@ int CdAudio::open(const char* directory) {
 
 void CdAudio::close() {
     stop();
-    for (SoundWave*& wave : waves) {
+    for (SoundWave *&wave : waves) {
         if (wave) QMDX_FreeWave(nullptr, wave);
         wave = nullptr;
     }
@@ -63,7 +63,7 @@ uint32_t CdAudio::length() const {
     return total;
 }
 
-int CdAudio::play(SoundMixer* out, int from, int to) {
+int CdAudio::play(SoundMixer *out, int from, int to) {
     if (from < cdfirstaudiotrack || from > tracks || to < from) return 0;
     if (to > tracks) to = tracks;
     stop();
@@ -82,7 +82,7 @@ void CdAudio::stop() {
     head = 1;
 }
 
-uint32_t CdAudio::elapsed(bool* ended) {
+uint32_t CdAudio::elapsed(bool *ended) {
     uint32_t range = 0;
     for (int track = first; track <= last; track++) range += tracklength(track);
     uint32_t ms = 0;
@@ -101,7 +101,7 @@ uint32_t CdAudio::elapsed(bool* ended) {
     return ms;
 }
 
-void CdAudio::position(int* track, uint32_t* ms) {
+void CdAudio::position(int *track, uint32_t *ms) {
     *track = 0;
     *ms = 0;
     if (!tracks) return;

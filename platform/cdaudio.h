@@ -16,20 +16,20 @@
 
 namespace platform {
 
-constexpr int cdmaxtracks = 99;         // track numbers are two digits
-constexpr int cdfirstaudiotrack = 2;    // track 1 holds data
-constexpr int cdpathsize = 512;         // bytes of a track file's path
+constexpr int cdmaxtracks = 99;       // track numbers are two digits
+constexpr int cdfirstaudiotrack = 2;  // track 1 holds data
+constexpr int cdpathsize = 512;       // bytes of a track file's path
 
 class CdAudio {
 public:
     CdAudio();
     ~CdAudio();
-    CdAudio(const CdAudio&) = delete;
-    CdAudio& operator=(const CdAudio&) = delete;
+    CdAudio(const CdAudio &) = delete;
+    CdAudio &operator=(const CdAudio &) = delete;
 
     // Stops any play, then reads the tracks found in `directory`; returns the
     // number of tracks (0: no disc).
-    int open(const char* directory);
+    int open(const char *directory);
     // Stops any play and lets the disc go.
     void close();
 
@@ -45,23 +45,23 @@ public:
     // disc.
     int currenttrack();
     // The track under the head and milliseconds into it (0, 0 with no disc).
-    void position(int* track, uint32_t* ms);
+    void position(int *track, uint32_t *ms);
     int playing();
 
     // Plays tracks first to last (last is cut to the disc) through the
     // mixer's music stream, or silently when `mixer` is null. 0 and nothing
     // changes when first is not an audio track of the disc or last < first.
-    int play(SoundMixer* mixer, int first, int last);
+    int play(SoundMixer *mixer, int first, int last);
     // Stops the play; the head goes back to the start of the disc.
     void stop();
 
 private:
     // Milliseconds played of the current run; sets `ended` once it is over.
-    uint32_t elapsed(bool* ended);
+    uint32_t elapsed(bool *ended);
 
     int tracks = 0;
-    SoundWave* waves[cdmaxtracks + 1] = {};  // by track number; [0], [1] unused
-    SoundMixer* mixer = nullptr;            // the stream the run plays on; null: silent
+    SoundWave *waves[cdmaxtracks + 1] = {};  // by track number; [0], [1] unused
+    SoundMixer *mixer = nullptr;             // the stream the run plays on; null: silent
     bool running = false;
     int first = 0, last = 0;
     uint32_t startms = 0;  // clock of the start of a silent run

@@ -34,8 +34,9 @@ SDL_HapticEffect sdleffect(const HapticEffect &e) {
     case HapticKind::sine:
     case HapticKind::square:
     case HapticKind::triangle:
-        s.type = e.kind == HapticKind::sine ? SDL_HAPTIC_SINE
-               : e.kind == HapticKind::triangle ? SDL_HAPTIC_TRIANGLE : SDL_HAPTIC_SAWTOOTHUP;
+        s.type = e.kind == HapticKind::sine       ? SDL_HAPTIC_SINE
+                 : e.kind == HapticKind::triangle ? SDL_HAPTIC_TRIANGLE
+                                                  : SDL_HAPTIC_SAWTOOTHUP;
         s.periodic.direction = dir;
         s.periodic.length = e.length ? e.length : SDL_HAPTIC_INFINITY;
         s.periodic.period = e.period ? e.period : 100;
@@ -73,15 +74,24 @@ SDL_HapticEffect sdleffect(const HapticEffect &e) {
 
 int32_t hatangle(uint8_t sdlhat) {
     switch (sdlhat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return hatcentred;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return hatcentred;
     }
 }
 
@@ -108,7 +118,8 @@ int joystickread(JoystickState *state) {
     int axes = SDL_JoystickNumAxes(stick);
     for (int i = 0; i < axes && i < joystickmaxaxes; i++) state->axes[i] = axisvalue(SDL_JoystickGetAxis(stick, i));
     int buttons = SDL_JoystickNumButtons(stick);
-    for (int i = 0; i < buttons && i < joystickmaxbuttons; i++) state->buttons[i] = SDL_JoystickGetButton(stick, i) ? 1 : 0;
+    for (int i = 0; i < buttons && i < joystickmaxbuttons; i++)
+        state->buttons[i] = SDL_JoystickGetButton(stick, i) ? 1 : 0;
     state->hatangle = SDL_JoystickNumHats(stick) > 0 ? hatangle(SDL_JoystickGetHat(stick, 0)) : hatcentred;
     return 1;
 }

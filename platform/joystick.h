@@ -23,7 +23,7 @@ struct JoystickInfo {
 struct JoystickState {
     int32_t axes[joystickmaxaxes];  // 0..65535, 32768 centred
     uint8_t buttons[joystickmaxbuttons];
-    int32_t hatangle;               // hundredths of degrees clockwise from forward, or hatcentred
+    int32_t hatangle;  // hundredths of degrees clockwise from forward, or hatcentred
 };
 
 // Starts the joystick subsystem and opens the first device. 0 when there is
@@ -43,15 +43,15 @@ int32_t hatangle(uint8_t sdlhat);
 enum class HapticKind { constant, sine, square, triangle, ramp, spring, damper };
 struct HapticEffect {
     HapticKind kind;
-    uint32_t length;       // ms; 0 plays until stopped
-    int16_t level;         // strength (the start level of a ramp)
-    int16_t endlevel;      // a ramp's end level
-    uint16_t period;       // periodic effects, ms
-    uint16_t attack;       // envelope: the rise from attacklevel, ms
-    uint16_t fade;         // and the fall to fadelevel, ms
+    uint32_t length;   // ms; 0 plays until stopped
+    int16_t level;     // strength (the start level of a ramp)
+    int16_t endlevel;  // a ramp's end level
+    uint16_t period;   // periodic effects, ms
+    uint16_t attack;   // envelope: the rise from attacklevel, ms
+    uint16_t fade;     // and the fall to fadelevel, ms
     uint16_t attacklevel;
     uint16_t fadelevel;
-    int32_t direction;     // degrees
+    int32_t direction;  // degrees
 };
 
 // Starts the haptic subsystem and opens the first device with force

@@ -23,8 +23,8 @@ struct SoundWave {
     // Samples in the host's byte order, kept after the upload so that a wave
     // outlives a mixer that is closed and opened again.
     std::vector<uint8_t> pcm;
-    ALuint buffer;       // 0 until the first play
-    SoundMixer* owner;   // the mixer whose device holds `buffer`
+    ALuint buffer;      // 0 until the first play
+    SoundMixer *owner;  // the mixer whose device holds `buffer`
 };
 
 namespace {
@@ -49,7 +49,7 @@ struct Channel {
     // 0 means never handed out, so no handle can name the channel yet.
     uint32_t generation;
     uint64_t handedout;  // mixer clock of the last hand-out (for the LRU choice)
-    SoundWave* wave;     // the wave attached to the source, if any
+    SoundWave *wave;     // the wave attached to the source, if any
     NextPlay next;
 };
 
@@ -65,7 +65,7 @@ constexpr SoundDistanceMap startmap = {sounddistancemapsize, 20.0f, 200.0f, 1.0f
 
 SoundLog soundlog = nullptr;
 
-__attribute__((format(printf, 1, 2))) void logline(const char* format, ...) {
+__attribute__((format(printf, 1, 2))) void logline(const char *format, ...) {
     if (!soundlog) return;
     char line[soundloglinebytes];
     va_list args;
@@ -78,66 +78,59 @@ __attribute__((format(printf, 1, 2))) void logline(const char* format, ...) {
 }  // namespace
 
 struct SoundMixer {
-    ALCdevice* device;
-    ALCcontext* context;
+    ALCdevice *device;
+    ALCcontext *context;
     int channelcount;
     Channel channels[soundmaxchannels];
     float defaultgain;
     SoundDistanceMap defaultmap;
     uint64_t clock;
-    std::vector<SoundWave*> uploaded;  // waves whose buffers live on this device
+    std::vector<SoundWave *> uploaded;  // waves whose buffers live on this device
     LPALCDEVICEPAUSESOFT pause;
     LPALCDEVICERESUMESOFT resume;
-    ALuint stream;                     // the music source; 0 when it could not be made
+    ALuint stream;                      // the music source; 0 when it could not be made
     std::vector<ALuint> streambuffers;  // buffers of the current run, in play order
 };
 
 namespace {
 
 // OpenAL's current context belongs to the process, so one mixer at a time.
-SoundMixer* openmixer = nullptr;
+SoundMixer *openmixer = nullptr;
 
-bool finite3(const float* v) {
-    return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
+bool finite3(const float *v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
-bool appliesnow(int flags) {
-    return (flags & soundsetnow) || !(flags & (soundsetnext | soundsetall));
-}
+bool appliesnow(int flags) { return (flags & soundsetnow) || !(flags & (soundsetnext | soundsetall)); }
 
-int makehandle(int index, uint32_t generation) {
-    return int((generation << handleindexbits) | uint32_t(index + 1));
-}
+int makehandle(int index, uint32_t generation) { return int((generation << handleindexbits) | uint32_t(index + 1)); }
 
-Channel* channelof(SoundMixer* mixer, int handle) {
+Channel *channelof(SoundMixer *mixer, int handle) {
     if (!mixer || handle <= 0) return nullptr;
     int index = int(uint32_t(handle) & handleindexmask) - 1;
     uint32_t generation = uint32_t(handle) >> handleindexbits;
     if (index < 0 || index >= mixer->channelcount || generation == 0) return nullptr;
-    Channel& channel = mixer->channels[index];
+    Channel &channel = mixer->channels[index];
     if (!channel.open || channel.generation != generation) return nullptr;
     return &channel;
 }
 
-bool playing(const Channel& channel) {
+bool playing(const Channel &channel) {
     ALint state = AL_STOPPED;
     alGetSourcei(channel.source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED;
 }
 
-bool validmap(const SoundDistanceMap* map) {
-    return map && map->size == sounddistancemapsize && std::isfinite(map->near) &&
-           std::isfinite(map->far) && std::isfinite(map->scale) && map->near >= 0.0f &&
-           map->far > map->near && map->scale >= 0.0f;
+bool validmap(const SoundDistanceMap *map) {
+    return map && map->size == sounddistancemapsize && std::isfinite(map->near) && std::isfinite(map->far) &&
+           std::isfinite(map->scale) && map->near >= 0.0f && map->far > map->near && map->scale >= 0.0f;
 }
 
-void applymap(ALuint source, const SoundDistanceMap& map) {
+void applymap(ALuint source, const SoundDistanceMap &map) {
     alSourcef(source, AL_REFERENCE_DISTANCE, map.near);
     alSourcef(source, AL_MAX_DISTANCE, map.far);
     alSourcef(source, AL_ROLLOFF_FACTOR, map.scale);
 }
 
-void applyposition(ALuint source, const float* position) {
+void applyposition(ALuint source, const float *position) {
     static const float origin[3] = {0.0f, 0.0f, 0.0f};
     // No position: the sound sits on the listener, wherever it moves.
     alSourcei(source, AL_SOURCE_RELATIVE, position ? AL_FALSE : AL_TRUE);
@@ -146,7 +139,7 @@ void applyposition(ALuint source, const float* position) {
 
 // The channel's pitch for a playback rate in samples per second; 0 or less is
 // the wave's own rate.
-void applyfrequency(const Channel& channel, int frequency) {
+void applyfrequency(const Channel &channel, int frequency) {
     float pitch = 1.0f;
     if (frequency > 0 && channel.wave) {
         pitch = float(frequency) / float(channel.wave->info.rate);
@@ -157,19 +150,18 @@ void applyfrequency(const Channel& channel, int frequency) {
 }
 
 // Detaches whatever the channel plays so that its buffer may be deleted.
-void clearchannel(Channel& channel) {
+void clearchannel(Channel &channel) {
     alSourceStop(channel.source);
     alSourcei(channel.source, AL_BUFFER, 0);
     alSourcei(channel.source, AL_LOOPING, AL_FALSE);
     channel.wave = nullptr;
 }
 
-bool upload(SoundMixer* mixer, SoundWave* wave) {
+bool upload(SoundMixer *mixer, SoundWave *wave) {
     if (wave->owner == mixer && wave->buffer) return true;
     if (wave->owner) return false;  // held by another device: cannot happen with one open mixer
-    ALenum format = wave->info.channels == 1
-                        ? (wave->info.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
-                        : (wave->info.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+    ALenum format = wave->info.channels == 1 ? (wave->info.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                             : (wave->info.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -189,8 +181,8 @@ bool upload(SoundMixer* mixer, SoundWave* wave) {
     return true;
 }
 
-void releasebuffer(SoundWave* wave) {
-    SoundMixer* mixer = wave->owner;
+void releasebuffer(SoundWave *wave) {
+    SoundMixer *mixer = wave->owner;
     if (!mixer) return;
     for (int i = 0; i < mixer->channelcount; i++) {
         if (mixer->channels[i].wave == wave) clearchannel(mixer->channels[i]);
@@ -210,7 +202,7 @@ void releasebuffer(SoundWave* wave) {
 // Bounded little-endian reader with a sticky error flag: once a read would
 // pass the end, every later read gives 0 and `bad` stays set.
 struct ByteReader {
-    const uint8_t* bytes;
+    const uint8_t *bytes;
     size_t size;
     size_t pos;
     bool bad;
@@ -230,12 +222,12 @@ struct ByteReader {
     }
     uint32_t u32() {
         if (!need(4)) return 0;
-        uint32_t v = uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 |
-                     uint32_t(bytes[pos + 2]) << 16 | uint32_t(bytes[pos + 3]) << 24;
+        uint32_t v = uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 | uint32_t(bytes[pos + 2]) << 16 |
+                     uint32_t(bytes[pos + 3]) << 24;
         pos += 4;
         return v;
     }
-    bool tag(const char* four) {
+    bool tag(const char *four) {
         if (!need(4)) return false;
         bool same = memcmp(bytes + pos, four, 4) == 0;
         pos += 4;
@@ -249,8 +241,7 @@ struct WaveFormat {
 
 // Checks the RIFF layout and finds the format and data chunks. Every size
 // comes from the file, so each is checked against what is really there.
-const char* parsewave(const uint8_t* bytes, size_t size, WaveFormat* format, size_t* dataoffset,
-                      size_t* datasize) {
+const char *parsewave(const uint8_t *bytes, size_t size, WaveFormat *format, size_t *dataoffset, size_t *datasize) {
     ByteReader reader = {bytes, size, 0, false};
     if (!reader.tag("RIFF")) return "not a RIFF file";
     uint64_t end = uint64_t(reader.u32()) + 8;
@@ -304,7 +295,7 @@ const char* parsewave(const uint8_t* bytes, size_t size, WaveFormat* format, siz
 
 void soundmixersetlog(SoundLog log) { soundlog = log; }
 
-SoundWave* soundwavefrommemory(const void* bytes, size_t size, const char* name) {
+SoundWave *soundwavefrommemory(const void *bytes, size_t size, const char *name) {
     if (!name) name = "(memory)";
     static const uint8_t none = 0;
     if (!bytes) {
@@ -317,13 +308,13 @@ SoundWave* soundwavefrommemory(const void* bytes, size_t size, const char* name)
     }
     WaveFormat format = {};
     size_t dataoffset = 0, datasize = 0;
-    const uint8_t* in = static_cast<const uint8_t*>(bytes);
-    const char* fault = parsewave(in, size, &format, &dataoffset, &datasize);
+    const uint8_t *in = static_cast<const uint8_t *>(bytes);
+    const char *fault = parsewave(in, size, &format, &dataoffset, &datasize);
     if (fault) {
         logline("sound: wave %s refused: %s", name, fault);
         return nullptr;
     }
-    SoundWave* wave = new SoundWave();
+    SoundWave *wave = new SoundWave();
     wave->info.channels = int(format.channels);
     wave->info.bits = int(format.bits);
     wave->info.rate = int(format.rate);
@@ -343,13 +334,13 @@ SoundWave* soundwavefrommemory(const void* bytes, size_t size, const char* name)
     return wave;
 }
 
-int soundwaveinfo(const SoundWave* wave, SoundWaveInfo* info) {
+int soundwaveinfo(const SoundWave *wave, SoundWaveInfo *info) {
     if (!wave || !info) return 0;
     *info = wave->info;
     return 1;
 }
 
-SoundWave* QMDX_OpenWave(SoundMixer*, const char* name, void*, int flags) {
+SoundWave *QMDX_OpenWave(SoundMixer *, const char *name, void *, int flags) {
     if (!name) return nullptr;
     if (flags != soundwavefromfile) {
         logline("sound: wave %s refused: only files are read", name);
@@ -385,7 +376,7 @@ SoundWave* QMDX_OpenWave(SoundMixer*, const char* name, void*, int flags) {
     return soundwavefrommemory(bytes.data(), bytes.size(), name);
 }
 
-int QMDX_FreeWave(SoundMixer*, SoundWave* wave) {
+int QMDX_FreeWave(SoundMixer *, SoundWave *wave) {
     // The buffer is released on the device that holds it, whichever mixer
     // the caller names.
     if (!wave) return 0;
@@ -394,7 +385,7 @@ int QMDX_FreeWave(SoundMixer*, SoundWave* wave) {
     return 1;
 }
 
-SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
+SoundMixer *QMDX_InitEx(const SoundMixerConfig *config) {
     if (!config || config->size != soundconfigsize || config->channels < 1 ||
         config->channels > uint32_t(soundmaxchannels)) {
         logline("sound: mixer configuration refused");
@@ -404,7 +395,7 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
         logline("sound: a mixer is already open");
         return nullptr;
     }
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice *device = alcOpenDevice(nullptr);
     if (!device) {
         logline("sound: no audio device, running silent");
         return nullptr;
@@ -412,15 +403,15 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
     // OpenAL Soft's limiter eases the gain down where the mix would pass
     // full scale, so even a pile of explosions near the eye does not clip.
     const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
-    ALCcontext* context = alcCreateContext(
-        device, alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") ? limited : nullptr);
+    ALCcontext *context =
+        alcCreateContext(device, alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") ? limited : nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         logline("sound: no audio context, running silent");
         return nullptr;
     }
-    SoundMixer* mixer = new SoundMixer();
+    SoundMixer *mixer = new SoundMixer();
     mixer->device = device;
     mixer->context = context;
     mixer->defaultgain = 1.0f;
@@ -429,7 +420,7 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
     alListenerf(AL_GAIN, soundmixgain);
     alGetError();
     for (uint32_t i = 0; i < config->channels; i++) {
-        Channel& channel = mixer->channels[i];
+        Channel &channel = mixer->channels[i];
         alGenSources(1, &channel.source);
         if (alGetError() != AL_NO_ERROR) break;
         applyposition(channel.source, nullptr);
@@ -453,19 +444,17 @@ SoundMixer* QMDX_InitEx(const SoundMixerConfig* config) {
         logline("sound: no music source");
     }
     if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
-        mixer->pause =
-            reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-        mixer->resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(
-            alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        mixer->pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        mixer->resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
     }
-    const ALCchar* devicename = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    logline("sound: mixer open on %s with %d of %u channels", devicename ? devicename : "?",
-            mixer->channelcount, config->channels);
+    const ALCchar *devicename = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    logline("sound: mixer open on %s with %d of %u channels", devicename ? devicename : "?", mixer->channelcount,
+            config->channels);
     openmixer = mixer;
     return mixer;
 }
 
-void soundmixerclose(SoundMixer* mixer) {
+void soundmixerclose(SoundMixer *mixer) {
     if (!mixer || mixer != openmixer) return;
     for (int i = 0; i < mixer->channelcount; i++) {
         clearchannel(mixer->channels[i]);
@@ -474,7 +463,7 @@ void soundmixerclose(SoundMixer* mixer) {
     soundstreamstop(mixer);
     if (mixer->stream) alDeleteSources(1, &mixer->stream);
     // The waves stay loaded; their buffers die with the device.
-    for (SoundWave* wave : mixer->uploaded) {
+    for (SoundWave *wave : mixer->uploaded) {
         alDeleteBuffers(1, &wave->buffer);
         wave->buffer = 0;
         wave->owner = nullptr;
@@ -486,7 +475,7 @@ void soundmixerclose(SoundMixer* mixer) {
     delete mixer;
 }
 
-int QMDX_Activate(SoundMixer* mixer, int active) {
+int QMDX_Activate(SoundMixer *mixer, int active) {
     if (!mixer || !mixer->pause || !mixer->resume) return 0;
     if (active)
         mixer->resume(mixer->device);
@@ -495,7 +484,7 @@ int QMDX_Activate(SoundMixer* mixer, int active) {
     return 1;
 }
 
-int QMDX_OpenChannel(SoundMixer* mixer, int channel, int flags) {
+int QMDX_OpenChannel(SoundMixer *mixer, int channel, int flags) {
     if (!mixer) return 0;
     if (flags & soundopenall) {
         for (int i = 0; i < mixer->channelcount; i++) mixer->channels[i].open = true;
@@ -506,19 +495,19 @@ int QMDX_OpenChannel(SoundMixer* mixer, int channel, int flags) {
     return 1;
 }
 
-int QMDX_FindChannel(SoundMixer* mixer, int flags, const void*) {
+int QMDX_FindChannel(SoundMixer *mixer, int flags, const void *) {
     if (!mixer) return 0;
     int found = -1;
     // The idle channel handed out longest ago: a finished sound's handle
     // stays answerable for as long as possible.
     for (int i = 0; i < mixer->channelcount; i++) {
-        const Channel& channel = mixer->channels[i];
+        const Channel &channel = mixer->channels[i];
         if (!channel.open || playing(channel)) continue;
         if (found < 0 || channel.handedout < mixer->channels[found].handedout) found = i;
     }
     if (found < 0 && (flags & soundfindlru)) {
         for (int i = 0; i < mixer->channelcount; i++) {
-            const Channel& channel = mixer->channels[i];
+            const Channel &channel = mixer->channels[i];
             if (!channel.open) continue;
             if (found < 0 || channel.handedout < mixer->channels[found].handedout) found = i;
         }
@@ -527,25 +516,24 @@ int QMDX_FindChannel(SoundMixer* mixer, int flags, const void*) {
         if (found >= 0) alSourceStop(mixer->channels[found].source);
     }
     if (found < 0) return 0;
-    Channel& channel = mixer->channels[found];
+    Channel &channel = mixer->channels[found];
     channel.generation = channel.generation >= maxgeneration ? 1 : channel.generation + 1;
     channel.handedout = ++mixer->clock;
     channel.next = NextPlay();
     return makehandle(found, channel.generation);
 }
 
-int QMDX_SetVolume(SoundMixer* mixer, int channel, int flags, int volume) {
+int QMDX_SetVolume(SoundMixer *mixer, int channel, int flags, int volume) {
     if (!mixer) return 0;
     if (volume < 0) volume = 0;
     if (volume > fullvolume) volume = fullvolume;
     float gain = float(volume) / float(fullvolume);
     if (flags & soundsetall) {
         mixer->defaultgain = gain;
-        for (int i = 0; i < mixer->channelcount; i++)
-            alSourcef(mixer->channels[i].source, AL_GAIN, gain);
+        for (int i = 0; i < mixer->channelcount; i++) alSourcef(mixer->channels[i].source, AL_GAIN, gain);
         return 1;
     }
-    Channel* target = channelof(mixer, channel);
+    Channel *target = channelof(mixer, channel);
     if (!target) return 0;
     if (appliesnow(flags)) alSourcef(target->source, AL_GAIN, gain);
     if (flags & soundsetnext) {
@@ -555,8 +543,7 @@ int QMDX_SetVolume(SoundMixer* mixer, int channel, int flags, int volume) {
     return 1;
 }
 
-int QMDX_SetDistanceMapping(SoundMixer* mixer, int channel, int flags,
-                            const SoundDistanceMap* map) {
+int QMDX_SetDistanceMapping(SoundMixer *mixer, int channel, int flags, const SoundDistanceMap *map) {
     if (!mixer) return 0;
     if (!validmap(map)) return 0;
     if (flags & soundsetall) {
@@ -564,7 +551,7 @@ int QMDX_SetDistanceMapping(SoundMixer* mixer, int channel, int flags,
         for (int i = 0; i < mixer->channelcount; i++) applymap(mixer->channels[i].source, *map);
         return 1;
     }
-    Channel* target = channelof(mixer, channel);
+    Channel *target = channelof(mixer, channel);
     if (!target) return 0;
     if (appliesnow(flags)) applymap(target->source, *map);
     if (flags & soundsetnext) {
@@ -574,8 +561,8 @@ int QMDX_SetDistanceMapping(SoundMixer* mixer, int channel, int flags,
     return 1;
 }
 
-int QMDX_SetFrequency(SoundMixer* mixer, int channel, int flags, int frequency) {
-    Channel* target = channelof(mixer, channel);
+int QMDX_SetFrequency(SoundMixer *mixer, int channel, int flags, int frequency) {
+    Channel *target = channelof(mixer, channel);
     if (!target || (flags & soundsetall)) return 0;
     if (appliesnow(flags)) applyfrequency(*target, frequency);
     if (flags & soundsetnext) {
@@ -585,8 +572,8 @@ int QMDX_SetFrequency(SoundMixer* mixer, int channel, int flags, int frequency) 
     return 1;
 }
 
-int QMDX_SetSourcePosition(SoundMixer* mixer, int channel, int flags, const float position[3]) {
-    Channel* target = channelof(mixer, channel);
+int QMDX_SetSourcePosition(SoundMixer *mixer, int channel, int flags, const float position[3]) {
+    Channel *target = channelof(mixer, channel);
     if (!target || (flags & soundsetall) || !finite3(position)) return 0;
     if (appliesnow(flags)) applyposition(target->source, position);
     if (flags & soundsetnext) {
@@ -596,13 +583,13 @@ int QMDX_SetSourcePosition(SoundMixer* mixer, int channel, int flags, const floa
     return 1;
 }
 
-int QMDX_SetListenerPosition(SoundMixer* mixer, const float position[3], int) {
+int QMDX_SetListenerPosition(SoundMixer *mixer, const float position[3], int) {
     if (!mixer || !finite3(position)) return 0;
     alListenerfv(AL_POSITION, position);
     return 1;
 }
 
-int QMDX_SetListenerOrientation(SoundMixer* mixer, const float forward[3], const float up[3], int) {
+int QMDX_SetListenerOrientation(SoundMixer *mixer, const float forward[3], const float up[3], int) {
     if (!mixer || !finite3(forward) || !finite3(up)) return 0;
     // The camera passes its forward unscaled and the ship's up, which need
     // not be square to it: keep only the part of up across forward. With no
@@ -610,33 +597,32 @@ int QMDX_SetListenerOrientation(SoundMixer* mixer, const float forward[3], const
     double f[3] = {forward[0], forward[1], forward[2]};
     double flen = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
     if (!(flen > 1e-12)) return 0;
-    for (double& c : f) c /= flen;
+    for (double &c : f) c /= flen;
     double along = up[0] * f[0] + up[1] * f[1] + up[2] * f[2];
     double u[3] = {up[0] - along * f[0], up[1] - along * f[1], up[2] - along * f[2]};
     double ulen = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     double uplen = std::sqrt(double(up[0]) * up[0] + double(up[1]) * up[1] + double(up[2]) * up[2]);
     if (!(ulen > 1e-6 * uplen) || !(ulen > 1e-12)) return 0;
-    float orientation[6] = {float(f[0]),         float(f[1]),         float(f[2]),
+    float orientation[6] = {float(f[0]),        float(f[1]),        float(f[2]),
                             float(u[0] / ulen), float(u[1] / ulen), float(u[2] / ulen)};
     alListenerfv(AL_ORIENTATION, orientation);
     return 1;
 }
 
-int QMDX_SetListenerVelocity(SoundMixer* mixer, const float velocity[3], int) {
+int QMDX_SetListenerVelocity(SoundMixer *mixer, const float velocity[3], int) {
     if (!mixer || !finite3(velocity)) return 0;
     alListenerfv(AL_VELOCITY, velocity);
     return 1;
 }
 
-int QMDX_PlayEx(SoundMixer* mixer, int channel, int flags, SoundWave* wave, int loops,
-                const void*) {
-    Channel* target = channelof(mixer, channel);
+int QMDX_PlayEx(SoundMixer *mixer, int channel, int flags, SoundWave *wave, int loops, const void *) {
+    Channel *target = channelof(mixer, channel);
     if (!target || !wave || loops < -1) return 0;
     if (!upload(mixer, wave)) return 0;
     ALuint source = target->source;
     clearchannel(*target);
     target->wave = wave;
-    const NextPlay& next = target->next;
+    const NextPlay &next = target->next;
     bool positioned = !(flags & soundplayatlistener) && next.hasposition;
     applyposition(source, positioned ? next.position : nullptr);
     alSourcef(source, AL_GAIN, next.hasgain ? next.gain : mixer->defaultgain);
@@ -662,26 +648,25 @@ int QMDX_PlayEx(SoundMixer* mixer, int channel, int flags, SoundWave* wave, int 
     return 1;
 }
 
-int QMDX_StopChannel(SoundMixer* mixer, int channel, int flags) {
+int QMDX_StopChannel(SoundMixer *mixer, int channel, int flags) {
     if (!mixer) return 0;
     if (flags & soundsetall) {
         for (int i = 0; i < mixer->channelcount; i++) alSourceStop(mixer->channels[i].source);
         return 1;
     }
-    Channel* target = channelof(mixer, channel);
+    Channel *target = channelof(mixer, channel);
     if (!target) return 0;
     alSourceStop(target->source);
     return 1;
 }
 
-int QMDX_IsChannelDone(SoundMixer* mixer, int channel) {
-    Channel* target = channelof(mixer, channel);
+int QMDX_IsChannelDone(SoundMixer *mixer, int channel) {
+    Channel *target = channelof(mixer, channel);
     return target && playing(*target) ? 0 : 1;
 }
 
-
 // A stream call naming a mixer that has since closed does nothing.
-void soundstreamstop(SoundMixer* mixer) {
+void soundstreamstop(SoundMixer *mixer) {
     if (!mixer || mixer != openmixer || !mixer->stream) return;
     alSourceStop(mixer->stream);
     alSourcei(mixer->stream, AL_BUFFER, 0);
@@ -690,16 +675,15 @@ void soundstreamstop(SoundMixer* mixer) {
     mixer->streambuffers.clear();
 }
 
-int soundstreamplay(SoundMixer* mixer, SoundWave* const* waves, int count) {
+int soundstreamplay(SoundMixer *mixer, SoundWave *const *waves, int count) {
     soundstreamstop(mixer);
     if (!mixer || mixer != openmixer || !mixer->stream || !waves || count <= 0) return 0;
     alGetError();
     for (int i = 0; i < count; i++) {
-        const SoundWave* wave = waves[i];
+        const SoundWave *wave = waves[i];
         if (!wave) break;
-        ALenum format = wave->info.channels == 1
-                            ? (wave->info.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
-                            : (wave->info.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
+        ALenum format = wave->info.channels == 1 ? (wave->info.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
+                                                 : (wave->info.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         if (alGetError() != AL_NO_ERROR) break;
@@ -719,7 +703,7 @@ int soundstreamplay(SoundMixer* mixer, SoundWave* const* waves, int count) {
     return 1;
 }
 
-long soundstreamposition(SoundMixer* mixer) {
+long soundstreamposition(SoundMixer *mixer) {
     if (!mixer || mixer != openmixer || !mixer->stream || mixer->streambuffers.empty()) return -1;
     ALint state = AL_STOPPED, offset = 0;
     alGetSourcei(mixer->stream, AL_SOURCE_STATE, &state);

@@ -22,14 +22,14 @@
 namespace platform {
 
 // Limits of the sound layer.
-constexpr int soundmaxchannels = 24;                 // one OpenAL source each
-constexpr uint32_t soundconfigsize = 64;             // bytes of SoundMixerConfig
-constexpr uint32_t sounddistancemapsize = 16;        // bytes of SoundDistanceMap
-constexpr size_t soundmaxwavebytes = 32u << 20;      // larger files are refused
-constexpr uint32_t soundminrate = 1000;              // samples per second
+constexpr int soundmaxchannels = 24;             // one OpenAL source each
+constexpr uint32_t soundconfigsize = 64;         // bytes of SoundMixerConfig
+constexpr uint32_t sounddistancemapsize = 16;    // bytes of SoundDistanceMap
+constexpr size_t soundmaxwavebytes = 32u << 20;  // larger files are refused
+constexpr uint32_t soundminrate = 1000;          // samples per second
 constexpr uint32_t soundmaxrate = 192000;
-constexpr float soundmaxpitch = 16.0f;               // frequency / the wave's rate
-constexpr int soundmaxloops = 64;                    // repeats queued by one play
+constexpr float soundmaxpitch = 16.0f;  // frequency / the wave's rate
+constexpr int soundmaxloops = 64;       // repeats queued by one play
 constexpr int soundloglinebytes = 512;
 // The gain of the whole mix (the listener's), -12 dB: effects are made
 // to peak near full scale, so a few starting together (a connection's
@@ -102,70 +102,67 @@ struct SoundWaveInfo {
 
 // Where the layer's log lines go (platform/ cannot call the client's debug
 // output); the default, null, drops them.
-using SoundLog = void (*)(const char* line);
+using SoundLog = void (*)(const char *line);
 void soundmixersetlog(SoundLog log);
 
 // Opens the default audio device with the block's channel count. Returns
 // null when the block is refused, a mixer is already open, or there is no
 // device (logged: the game then runs silent).
-SoundMixer* QMDX_InitEx(const SoundMixerConfig* config);
+SoundMixer *QMDX_InitEx(const SoundMixerConfig *config);
 // 1 resumes the device's output, 0 pauses it.
-int QMDX_Activate(SoundMixer* mixer, int active);
+int QMDX_Activate(SoundMixer *mixer, int active);
 // Opens the channel numbered `channel` (soundopenone) or all (soundopenall);
 // only open channels are handed out.
-int QMDX_OpenChannel(SoundMixer* mixer, int channel, int flags);
+int QMDX_OpenChannel(SoundMixer *mixer, int channel, int flags);
 // A handle for the next play: a channel that is not playing (the one idle
 // longest), or with soundfindlru, when all are busy, the channel handed out
 // longest ago, whose sound stops. 0 when there is none. `preference` is not
 // used.
-int QMDX_FindChannel(SoundMixer* mixer, int flags, const void* preference);
+int QMDX_FindChannel(SoundMixer *mixer, int flags, const void *preference);
 // Volume 0 (silent) to 32767 (full).
-int QMDX_SetVolume(SoundMixer* mixer, int channel, int flags, int volume);
-int QMDX_SetDistanceMapping(SoundMixer* mixer, int channel, int flags,
-                            const SoundDistanceMap* map);
+int QMDX_SetVolume(SoundMixer *mixer, int channel, int flags, int volume);
+int QMDX_SetDistanceMapping(SoundMixer *mixer, int channel, int flags, const SoundDistanceMap *map);
 // The wave's playback rate in samples per second; 0 or less restores the
 // wave's own rate.
-int QMDX_SetFrequency(SoundMixer* mixer, int channel, int flags, int frequency);
-int QMDX_SetSourcePosition(SoundMixer* mixer, int channel, int flags, const float position[3]);
+int QMDX_SetFrequency(SoundMixer *mixer, int channel, int flags, int frequency);
+int QMDX_SetSourcePosition(SoundMixer *mixer, int channel, int flags, const float position[3]);
 
-int QMDX_SetListenerPosition(SoundMixer* mixer, const float position[3], int flags);
+int QMDX_SetListenerPosition(SoundMixer *mixer, const float position[3], int flags);
 // Forward need not be a unit vector nor square to up; 0 (orientation kept)
 // when forward is zero or up lies along it.
-int QMDX_SetListenerOrientation(SoundMixer* mixer, const float forward[3], const float up[3],
-                                int flags);
+int QMDX_SetListenerOrientation(SoundMixer *mixer, const float forward[3], const float up[3], int flags);
 // For the Doppler shift, against OpenAL's speed of sound (343.3 units).
-int QMDX_SetListenerVelocity(SoundMixer* mixer, const float velocity[3], int flags);
+int QMDX_SetListenerVelocity(SoundMixer *mixer, const float velocity[3], int flags);
 
 // Loads a PCM ".wav" file (flags soundwavefromfile). The mixer and the
 // instance are not needed. Returns null (logged) for a file that cannot be
 // read or is not an 8- or 16-bit mono or stereo PCM wave.
-SoundWave* QMDX_OpenWave(SoundMixer* mixer, const char* name, void* instance, int flags);
+SoundWave *QMDX_OpenWave(SoundMixer *mixer, const char *name, void *instance, int flags);
 // Stops every channel playing the wave, then releases it.
-int QMDX_FreeWave(SoundMixer* mixer, SoundWave* wave);
+int QMDX_FreeWave(SoundMixer *mixer, SoundWave *wave);
 // Starts the wave on the channel, stopping what it played. loops: -1 repeats
 // until stopped, 0 plays once, n plays n more times (at most soundmaxloops).
-int QMDX_PlayEx(SoundMixer* mixer, int channel, int flags, SoundWave* wave, int loops,
-                const void* params);
-int QMDX_StopChannel(SoundMixer* mixer, int channel, int flags);
+int QMDX_PlayEx(SoundMixer *mixer, int channel, int flags, SoundWave *wave, int loops, const void *params);
+int QMDX_StopChannel(SoundMixer *mixer, int channel, int flags);
 // Nonzero when the handle's sound has finished, was stopped, or the channel
 // has been handed to another sound since; 0 while it plays.
-int QMDX_IsChannelDone(SoundMixer* mixer, int channel);
+int QMDX_IsChannelDone(SoundMixer *mixer, int channel);
 
 // Beyond the mixer's own calls: closing it (tests, program end), and waves
 // from memory (the parser behind QMDX_OpenWave).
-void soundmixerclose(SoundMixer* mixer);
-SoundWave* soundwavefrommemory(const void* bytes, size_t size, const char* name);
-int soundwaveinfo(const SoundWave* wave, SoundWaveInfo* info);
+void soundmixerclose(SoundMixer *mixer);
+SoundWave *soundwavefrommemory(const void *bytes, size_t size, const char *name);
+int soundwaveinfo(const SoundWave *wave, SoundWaveInfo *info);
 
 // The music stream: one source beside the effect channels that plays a run of
 // waves back to back with no gap (the virtual disc's tracks). It sits on the
 // listener at full volume. A new run replaces the old one.
 // Queues the waves in order and starts; 0 (nothing plays) without a mixer or
 // when a wave cannot be queued. The waves must outlive the run or a stop.
-int soundstreamplay(SoundMixer* mixer, SoundWave* const* waves, int count);
-void soundstreamstop(SoundMixer* mixer);
+int soundstreamplay(SoundMixer *mixer, SoundWave *const *waves, int count);
+void soundstreamstop(SoundMixer *mixer);
 // Frames of the run played so far; -1 when the run has ended or none was
 // started.
-long soundstreamposition(SoundMixer* mixer);
+long soundstreamposition(SoundMixer *mixer);
 
 }  // namespace platform

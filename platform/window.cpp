@@ -10,22 +10,26 @@
 namespace platform {
 
 namespace {
-SDL_Window* window = nullptr;
+SDL_Window *window = nullptr;
 SDL_GLContext context = nullptr;
 bool videoup = false;
 
 int buttonindex(Uint8 sdlbutton) {
     switch (sdlbutton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
 // The context the game draws with: double-buffered RGBA with 24 colour bits,
 // no alpha, stencil or accumulation; the deepest depth buffer the driver gives.
-SDL_GLContext makecontext(SDL_Window* w) {
+SDL_GLContext makecontext(SDL_Window *w) {
     static const int depths[] = {32, 24, 16};
     for (int depth : depths) {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
@@ -36,7 +40,7 @@ SDL_GLContext makecontext(SDL_Window* w) {
 }
 }  // namespace
 
-int videoinit(const char* classname) {
+int videoinit(const char *classname) {
     if (videoup) return 1;
     // SDL reads the X11 class hint from its environment when it makes a window.
     if (classname) setenv("SDL_VIDEO_X11_WMCLASS", classname, 1);
@@ -59,7 +63,7 @@ int displayoffers(int width, int height) {
     return found;
 }
 
-int windowopen(const WindowSpec& spec, int* modechanged) {
+int windowopen(const WindowSpec &spec, int *modechanged) {
     *modechanged = 1;
     if (!videoup) return 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -95,15 +99,13 @@ int windowopen(const WindowSpec& spec, int* modechanged) {
 
 int glcontextok() { return context != nullptr; }
 
-int makecontextcurrent() {
-    return window && context && SDL_GL_MakeCurrent(window, context) == 0;
-}
+int makecontextcurrent() { return window && context && SDL_GL_MakeCurrent(window, context) == 0; }
 
 void swapbuffers() {
     if (window && context) SDL_GL_SwapWindow(window);
 }
 
-int pollwindowevent(WindowEvent* event) {
+int pollwindowevent(WindowEvent *event) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         *event = WindowEvent{};
@@ -177,12 +179,14 @@ void cursorwarp(int x, int y) {
 int screensaverset(int enabled) {
     if (!videoup) return 0;
     int was = SDL_IsScreenSaverEnabled() ? 1 : 0;
-    if (enabled) SDL_EnableScreenSaver();
-    else SDL_DisableScreenSaver();
+    if (enabled)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
     return was;
 }
 
-void messagebox(const char* text, const char* caption, int error) {
+void messagebox(const char *text, const char *caption, int error) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     if (!videoup) return;
     // SDL turns SIGINT and SIGTERM into a quit event, which nothing reads

@@ -22,27 +22,27 @@ struct WindowEvent {
 };
 
 struct WindowSpec {
-    const char* title;
-    const char* classname;  // the X11 class hint
+    const char *title;
+    const char *classname;  // the X11 class hint
     int width;
     int height;
     bool fullscreen;
 };
 
 // Starts SDL's video. Returns 0 when no display can be opened.
-int videoinit(const char* classname);
+int videoinit(const char *classname);
 // Whether the display offers a mode of this width and height at any depth.
 int displayoffers(int width, int height);
 // Opens the window and makes its OpenGL context current. Returns 0 when the
 // window cannot be made; glcontextok() tells whether a context exists.
 // *modechanged is 0 when a full-screen mode change failed (the window then
 // keeps the desktop's mode).
-int windowopen(const WindowSpec& spec, int* modechanged);
+int windowopen(const WindowSpec &spec, int *modechanged);
 int glcontextok();
 int makecontextcurrent();
 void swapbuffers();
 // Pops one pending event; 0 when none is waiting.
-int pollwindowevent(WindowEvent* event);
+int pollwindowevent(WindowEvent *event);
 // Whether a quit request (the window's close box, SIGINT, SIGTERM) is
 // waiting, for loops that must not take the other events (keys typed while
 // the loading screen is up stay queued for the game).
@@ -56,6 +56,6 @@ int screensaverset(int enabled);
 
 // A start-up message: always logged through the given sink, shown as a box
 // when a display exists.
-void messagebox(const char* text, const char* caption, int error);
+void messagebox(const char *text, const char *caption, int error);
 
 }  // namespace platform

@@ -81,8 +81,7 @@ int parsemap() {
     if (!found) {
         serverlog(1, "map %s has no SPHERES section\n", mapname);
     } else if (!words.next(w) || !mapwholenumber(w, count) || count < 0 || count > maxspheres) {
-        serverlog(1, "map %s: the sphere count is not a number of 0 to %d spheres, none read\n", mapname,
-                  maxspheres);
+        serverlog(1, "map %s: the sphere count is not a number of 0 to %d spheres, none read\n", mapname, maxspheres);
         count = 0;
     } else {
         for (int i = 0; i < count; i++) {

@@ -12,17 +12,17 @@
 // One per occupied slot; lives from admission to removal.
 struct ClientRecord {
     NetPeer *connection;
-    char name[netnamesize];     // cut to 15 characters
+    char name[netnamesize];  // cut to 15 characters
     int8_t shiptype;
-    int32_t pingtime;           // last ping round trip, cs
-    uint8_t kills;              // the server's own tally
-    int32_t reportedkills;      // from the pilot's last scorepacket
+    int32_t pingtime;       // last ping round trip, cs
+    uint8_t kills;          // the server's own tally
+    int32_t reportedkills;  // from the pilot's last scorepacket
     int32_t score;
     uint8_t team;
-    int32_t lastheard;          // clock of the last message read from it
+    int32_t lastheard;  // clock of the last message read from it
     uint8_t spherenum;
     uint8_t itflag;
-    uint8_t failed;             // a send failed: removed at the end of the current step
+    uint8_t failed;  // a send failed: removed at the end of the current step
 };
 
 // --- Settings (options and environment), kept for the life of the process ---
@@ -33,8 +33,8 @@ extern int timelimit;
 extern uint8_t contactmegaserver;  // keep the status port, and tell a named meta-server
 extern uint8_t teammode;
 extern uint8_t autoposition;
-extern int loglevel;            // 0 every event line, 1 (-silent) only the lines always printed
-extern int verbose;             // -verbose: also every dropped message
+extern int loglevel;  // 0 every event line, 1 (-silent) only the lines always printed
+extern int verbose;   // -verbose: also every dropped message
 extern char mapname[nettextsize];
 extern char megaserverhost[nettextsize];
 extern int megaserverport;
@@ -42,7 +42,7 @@ extern int statusport;
 
 // --- Run state ---
 extern uint32_t clockbase;
-extern int32_t serverclock;     // cs since clockbase, taken once per pass
+extern int32_t serverclock;  // cs since clockbase, taken once per pass
 extern int32_t levelstart;
 extern uint8_t betweenlevels;
 extern int32_t lastping;
@@ -51,7 +51,7 @@ extern int8_t itguy;
 extern ClientRecord *clients[tableslots];
 extern int32_t shipvalues[numshiptypes];
 extern uint8_t teamspheres[numteams];
-extern int nummapspheres;       // spheres of the map, as the clients load them
+extern int nummapspheres;  // spheres of the map, as the clients load them
 extern uint8_t teamcounts[numteams];
 extern NetListener *gamelistener;
 extern NetListener *statuslistener;

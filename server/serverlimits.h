@@ -20,22 +20,22 @@ const float maxsphereradius = 100000.0f;
 
 const int defaultgameport = 42000;
 const int defaultlatency = 75;
-const int defaulttimelimit = 90000;        // a 15-minute level
+const int defaulttimelimit = 90000;  // a 15-minute level
 const int defaultmegaserverport = 44000;
 const int defaultstatusport = 44001;
 
-const int passms = 30;                     // one pass of the main loop, then this sleep
+const int passms = 30;  // one pass of the main loop, then this sleep
 const int pingperiod = 1000;
-const int silencelimit = 6000;             // a client silent longer is dropped
-const int idlerestart = 35000;             // an empty server restarts its clock after this
-const int megaservertimeoutms = 3000;      // bound on the notice's connect and greeting
+const int silencelimit = 6000;         // a client silent longer is dropped
+const int idlerestart = 35000;         // an empty server restarts its clock after this
+const int megaservertimeoutms = 3000;  // bound on the notice's connect and greeting
 const int megaservernoticems = 300;
-const int lingerlimit = 200;               // a refused or answered connection is closed after this
+const int lingerlimit = 200;  // a refused or answered connection is closed after this
 const int maxlingering = 64;
 
 const int serverrevision = netprotocolrevision;
-const int itmarktag = 5;                   // the it-player's flag mark in tag
-const int itmarkruvozav = 4;               // and in RuVOZAV
+const int itmarktag = 5;      // the it-player's flag mark in tag
+const int itmarkruvozav = 4;  // and in RuVOZAV
 
 // Game modes the server treats specially.
 const uint8_t modefree = 0;

@@ -7,14 +7,14 @@
 
 namespace audio {
 
-void normalise(std::vector<double>& samples, double peak) {
+void normalise(std::vector<double> &samples, double peak) {
     double top = 0.0;
     for (double s : samples) top = std::max(top, std::fabs(s));
     if (top <= 0.0) return;
-    for (double& s : samples) s *= peak / top;
+    for (double &s : samples) s *= peak / top;
 }
 
-void softedges(std::vector<double>& samples, int rate, double seconds) {
+void softedges(std::vector<double> &samples, int rate, double seconds) {
     size_t n = std::min(samples.size() / 2, size_t(rate * seconds));
     for (size_t i = 0; i < n; i++) {
         double g = double(i) / double(n);
@@ -24,18 +24,18 @@ void softedges(std::vector<double>& samples, int rate, double seconds) {
 }
 
 namespace {
-void put16(std::vector<uint8_t>& out, uint32_t v) {
+void put16(std::vector<uint8_t> &out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+void put32(std::vector<uint8_t> &out, uint32_t v) {
     put16(out, v & 0xffffu);
     put16(out, v >> 16);
 }
-void puttag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void puttag(std::vector<uint8_t> &out, const char *tag) { out.insert(out.end(), tag, tag + 4); }
 }  // namespace
 
-int writewave(const std::string& path, const std::vector<double>& samples, int rate) {
+int writewave(const std::string &path, const std::vector<double> &samples, int rate) {
     std::vector<uint8_t> out;
     uint32_t databytes = uint32_t(samples.size() * 2);
     puttag(out, "RIFF");
@@ -55,7 +55,7 @@ int writewave(const std::string& path, const std::vector<double>& samples, int r
         double c = std::max(-1.0, std::min(1.0, s));
         put16(out, uint16_t(int16_t(std::lround(c * 32767.0))));
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
         return 0;

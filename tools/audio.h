@@ -45,10 +45,10 @@ struct BandPass {
 };
 
 // Scales the samples so the loudest reaches `peak` of full scale.
-void normalise(std::vector<double>& samples, double peak);
+void normalise(std::vector<double> &samples, double peak);
 // Fades the first and last few milliseconds so no click starts or ends it.
-void softedges(std::vector<double>& samples, int rate, double seconds);
+void softedges(std::vector<double> &samples, int rate, double seconds);
 // Writes 16-bit mono PCM; 1 on success, else reports on stderr and 0.
-int writewave(const std::string& path, const std::vector<double>& samples, int rate);
+int writewave(const std::string &path, const std::vector<double> &samples, int rate);
 
 }  // namespace audio

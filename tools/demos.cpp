@@ -65,10 +65,8 @@ struct Staging {
     int32_t gap;
 };
 const Staging stagings[] = {
-    {kindmsn, 10.0f, 80.0f, 0.35f, 900},
-    {kindhive, 10.0f, 90.0f, 0.35f, 900},
-    {kindemd, 0.0f, 15.0f, 3.2f, 1200},
-    {kindautocannon, 0.0f, 60.0f, 0.25f, 500},
+    {kindmsn, 10.0f, 80.0f, 0.35f, 900},   {kindhive, 10.0f, 90.0f, 0.35f, 900},
+    {kindemd, 0.0f, 15.0f, 3.2f, 1200},    {kindautocannon, 0.0f, 60.0f, 0.25f, 500},
     {kindnuke, 30.0f, 100.0f, 0.3f, 3000},
 };
 int32_t laststaged[playerslots];

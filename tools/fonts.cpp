@@ -11,8 +11,8 @@ namespace {
 // The client opens three TrueType faces by these names; Debian's free fonts
 // stand in for them.
 struct FontLink {
-    const char* name;
-    const char* target;
+    const char *name;
+    const char *target;
 };
 const FontLink fontlinks[] = {
     {"hanz.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
@@ -22,9 +22,9 @@ const FontLink fontlinks[] = {
 
 }  // namespace
 
-int writefonts(const std::string& dir) {
+int writefonts(const std::string &dir) {
     int ok = 1;
-    for (const FontLink& f : fontlinks) {
+    for (const FontLink &f : fontlinks) {
         std::string path = dir + "/" + f.name;
         unlink(path.c_str());
         if (symlink(f.target, path.c_str()) != 0) {

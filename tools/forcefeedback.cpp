@@ -8,8 +8,8 @@
 
 namespace {
 
-IfrEffect effect(const char *name, const char *kind, uint32_t length, uint16_t level, uint16_t period,
-                 uint16_t attack, uint16_t fade) {
+IfrEffect effect(const char *name, const char *kind, uint32_t length, uint16_t level, uint16_t period, uint16_t attack,
+                 uint16_t fade) {
     IfrEffect e = {};
     std::snprintf(e.name, sizeof e.name, "%s", name);
     std::snprintf(e.kind, sizeof e.kind, "%s", kind);

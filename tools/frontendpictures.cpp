@@ -79,7 +79,9 @@ struct Font {
             x += int(g->advance.x >> 6);
         }
     }
-    void centred(Canvas &c, const std::string &s, int cx, int y, Colour colour) { draw(c, s, cx - width(s) / 2, y, colour); }
+    void centred(Canvas &c, const std::string &s, int cx, int y, Colour colour) {
+        draw(c, s, cx - width(s) / 2, y, colour);
+    }
 };
 
 struct MenuLabels {
@@ -160,11 +162,16 @@ struct Raster {
 
 Colour kindcolour(int kind, Colour hull) {
     switch (kind) {
-    case triside: return {0.62f, 0.62f, 0.66f};
-    case triblue: return {0.35f, 0.6f, 1.0f};   // canopy glass
-    case trigreen: return {1.0f, 0.55f, 0.15f}; // engine glow
-    case triyellow: return {0.2f, 0.2f, 0.22f}; // dark trim
-    default: return hull;
+    case triside:
+        return {0.62f, 0.62f, 0.66f};
+    case triblue:
+        return {0.35f, 0.6f, 1.0f};  // canopy glass
+    case trigreen:
+        return {1.0f, 0.55f, 0.15f};  // engine glow
+    case triyellow:
+        return {0.2f, 0.2f, 0.22f};  // dark trim
+    default:
+        return hull;
     }
 }
 
@@ -220,7 +227,8 @@ Canvas platformpicture(const TriMesh &mesh, Colour hull, Font &font, const char 
         }
         float e1[3], e2[3], n[3];
         for (int a = 0; a < 3; a++) e1[a] = q[1][a] - q[0][a], e2[a] = q[2][a] - q[0][a];
-        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2], n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2],
+        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
         float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len <= 0) continue;
         float lit = std::fabs((n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / len);
@@ -250,22 +258,39 @@ Canvas strip(const std::vector<std::string> &lines, Font &font, Font &head) {
     // Rows are stored top first: the strip scrolls upward as rows are dropped.
     Canvas flipped(stripwidth, rows, 4);
     for (int y = 0; y < rows; y++)
-        std::memcpy(&flipped.px[size_t(y) * stripwidth * 4], &c.px[size_t(rows - 1 - y) * stripwidth * 4], stripwidth * 4);
+        std::memcpy(&flipped.px[size_t(y) * stripwidth * 4], &c.px[size_t(rows - 1 - y) * stripwidth * 4],
+                    stripwidth * 4);
     return flipped;
 }
 
 const std::vector<std::string> storylines = {
-    "#THE 424TH", "",
-    "In the year 2150 the colonies beyond", "Saturn fell silent one by one.",
-    "", "The ZEZIZA came out of the dark", "between the stars, in ships no", "radar could follow.", "",
-    "The Earth Defense Directorate raised", "the 424th Tactical Space Squadron", "from its last trained pilots.", "",
-    "Their arenas are the spheres: closed", "worlds of rock and light, joined by", "jump gates older than mankind.", "",
-    "Take the fighters the yards can", "spare. Hold the gates. Bring home", "every pilot you can.", "",
-    "#GOOD HUNTING, PILOT", "",
+    "#THE 424TH",
+    "",
+    "In the year 2150 the colonies beyond",
+    "Saturn fell silent one by one.",
+    "",
+    "The ZEZIZA came out of the dark",
+    "between the stars, in ships no",
+    "radar could follow.",
+    "",
+    "The Earth Defense Directorate raised",
+    "the 424th Tactical Space Squadron",
+    "from its last trained pilots.",
+    "",
+    "Their arenas are the spheres: closed",
+    "worlds of rock and light, joined by",
+    "jump gates older than mankind.",
+    "",
+    "Take the fighters the yards can",
+    "spare. Hold the gates. Bring home",
+    "every pilot you can.",
+    "",
+    "#GOOD HUNTING, PILOT",
+    "",
 };
 
-const char *const vehiclehull[6] = {"FA-24b Barrage", "EA-11 Wizard", "A-13 Divine Wind", "F-11 Plasma Storm",
-                                    "F-12c Whisper", "FA-10 Archer"};
+const char *const vehiclehull[6] = {"FA-24b Barrage",    "EA-11 Wizard",  "A-13 Divine Wind",
+                                    "F-11 Plasma Storm", "F-12c Whisper", "FA-10 Archer"};
 
 std::vector<std::string> specificationlines(int detailed) {
     static const char *const notes[6][3] = {
@@ -285,8 +310,9 @@ std::vector<std::string> specificationlines(int detailed) {
     return lines;
 }
 
-const char *const platformmodels[6] = {"falc2.tri", "nova.tri", "falc3.tri", "falc1.tri", "fourth.tri", "keshship1.tri"};
-const Colour platformhulls[6] = {{0.8f, 0.25f, 0.2f}, {0.3f, 0.5f, 0.9f}, {0.85f, 0.7f, 0.2f},
+const char *const platformmodels[6] = {"falc2.tri", "nova.tri",   "falc3.tri",
+                                       "falc1.tri", "fourth.tri", "keshship1.tri"};
+const Colour platformhulls[6] = {{0.8f, 0.25f, 0.2f},  {0.3f, 0.5f, 0.9f},   {0.85f, 0.7f, 0.2f},
                                  {0.3f, 0.75f, 0.35f}, {0.55f, 0.35f, 0.8f}, {0.85f, 0.5f, 0.2f}};
 
 }  // namespace

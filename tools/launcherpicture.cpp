@@ -23,9 +23,7 @@ struct Rgb {
     float r, g, b;
 };
 
-Rgb mix(Rgb a, Rgb b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 Rgb scale(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
 Rgb add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
@@ -238,21 +236,33 @@ void ship(Canvas &cv, float cx, float cy, float size, float angle) {
     const Rgb hull{0.62f, 0.66f, 0.74f}, wing{0.45f, 0.50f, 0.60f}, accent{0.85f, 0.18f, 0.12f};
     // Wings first (under the hull), each with a red stripe near the tip.
     for (float side : {1.0f, -1.0f}) {
-        fill(cv, f.poly({{0.18f, 0.05f * side}, {-0.30f, 0.52f * side}, {-0.42f, 0.52f * side}, {-0.36f, 0.08f * side}}),
+        fill(cv,
+             f.poly({{0.18f, 0.05f * side}, {-0.30f, 0.52f * side}, {-0.42f, 0.52f * side}, {-0.36f, 0.08f * side}}),
              metal(side > 0 ? scale(wing, 0.8f) : wing));
-        fill(cv, f.poly({{-0.22f, 0.40f * side}, {-0.28f, 0.47f * side}, {-0.40f, 0.47f * side}, {-0.38f, 0.40f * side}}),
+        fill(cv,
+             f.poly({{-0.22f, 0.40f * side}, {-0.28f, 0.47f * side}, {-0.40f, 0.47f * side}, {-0.38f, 0.40f * side}}),
              [accent](float, float) { return accent; });
         // Tail fin.
-        fill(cv, f.poly({{-0.18f, 0.04f * side}, {-0.42f, 0.20f * side}, {-0.46f, 0.20f * side}, {-0.40f, 0.04f * side}}),
+        fill(cv,
+             f.poly({{-0.18f, 0.04f * side}, {-0.42f, 0.20f * side}, {-0.46f, 0.20f * side}, {-0.40f, 0.04f * side}}),
              metal(scale(wing, 0.9f)));
     }
-    fill(cv, f.poly({{0.62f, 0.0f}, {0.30f, 0.07f}, {-0.10f, 0.12f}, {-0.42f, 0.11f}, {-0.42f, -0.11f},
-                     {-0.10f, -0.12f}, {0.30f, -0.07f}}),
+    fill(cv,
+         f.poly({{0.62f, 0.0f},
+                 {0.30f, 0.07f},
+                 {-0.10f, 0.12f},
+                 {-0.42f, 0.11f},
+                 {-0.42f, -0.11f},
+                 {-0.10f, -0.12f},
+                 {0.30f, -0.07f}}),
          metal(hull));
     // Nozzles.
     for (float side : {1.0f, -1.0f})
-        fill(cv, f.poly({{-0.40f, 0.03f * side}, {-0.46f, 0.03f * side}, {-0.46f, 0.11f * side}, {-0.40f, 0.11f * side}}),
-             [](float, float) { return Rgb{0.18f, 0.18f, 0.22f}; });
+        fill(cv,
+             f.poly({{-0.40f, 0.03f * side}, {-0.46f, 0.03f * side}, {-0.46f, 0.11f * side}, {-0.40f, 0.11f * side}}),
+             [](float, float) {
+                 return Rgb{0.18f, 0.18f, 0.22f};
+             });
     // Canopy with a highlight.
     fill(cv, f.poly({{0.40f, 0.0f}, {0.28f, 0.045f}, {0.10f, 0.05f}, {0.06f, 0.0f}, {0.10f, -0.05f}, {0.28f, -0.045f}}),
          [&f](float x, float y) {
@@ -273,17 +283,23 @@ std::vector<std::vector<Pt>> letter(char ch) {
     case 'Z':
         return {rect(0, 0, 1, t), rect(0, 1 - t, 1, 1), {{1 - d, t}, {1, t}, {d, 1 - t}, {0, 1 - t}}};
     case 'O':
-        return {{{0.15f, 0}, {1, 0}, {1, t}, {0, t}, {0, 0.15f}}, rect(0, 0, t, 1), rect(1 - t, 0, 1, 1),
+        return {{{0.15f, 0}, {1, 0}, {1, t}, {0, t}, {0, 0.15f}},
+                rect(0, 0, t, 1),
+                rect(1 - t, 0, 1, 1),
                 {{0, 1 - t}, {1, 1 - t}, {1, 0.85f}, {0.85f, 1}, {0, 1}}};
     case 'R':
-        return {rect(0, 0, t, 1), {{0, 0}, {0.85f, 0}, {1, 0.15f}, {1, t}, {0, t}}, rect(1 - t, 0.1f, 1, 0.55f),
+        return {rect(0, 0, t, 1),
+                {{0, 0}, {0.85f, 0}, {1, 0.15f}, {1, t}, {0, t}},
+                rect(1 - t, 0.1f, 1, 0.55f),
                 {{0, 0.5f - t / 2}, {1, 0.5f - t / 2}, {1, 0.55f}, {0.9f, 0.5f + t / 2}, {0, 0.5f + t / 2}},
                 {{0.4f, 0.5f + t / 2}, {0.4f + d, 0.5f + t / 2}, {1, 1}, {1 - d, 1}}};
     case 'N':
         return {rect(0, 0, t, 1), rect(1 - t, 0, 1, 1), {{0, 0}, {d, 0}, {1, 1}, {1 - d, 1}}};
     default:  // 'A'
-        return {rect(0, 0.2f, t, 1), rect(1 - t, 0.2f, 1, 1), {{0.2f, 0}, {0.8f, 0}, {1, 0.2f}, {1, 0.2f + t},
-                {0, 0.2f + t}, {0, 0.2f}}, rect(0, 0.58f, 1, 0.58f + t)};
+        return {rect(0, 0.2f, t, 1),
+                rect(1 - t, 0.2f, 1, 1),
+                {{0.2f, 0}, {0.8f, 0}, {1, 0.2f}, {1, 0.2f + t}, {0, 0.2f + t}, {0, 0.2f}},
+                rect(0, 0.58f, 1, 0.58f + t)};
     }
 }
 
@@ -358,7 +374,8 @@ std::vector<Colour> mediancut(std::vector<Colour> pixels, int count) {
         int best = -1;
         for (int k = 0; k < 3; k++) {
             int lo = 255, hi = 0;
-            for (size_t i = b.begin; i < b.end; i++) lo = std::min(lo, int(pixels[i].c[k])), hi = std::max(hi, int(pixels[i].c[k]));
+            for (size_t i = b.begin; i < b.end; i++)
+                lo = std::min(lo, int(pixels[i].c[k])), hi = std::max(hi, int(pixels[i].c[k]));
             if (hi - lo > best) best = hi - lo, *channel = k;
         }
         return best;
@@ -378,8 +395,9 @@ std::vector<Colour> mediancut(std::vector<Colour> pixels, int count) {
         if (bestscore < 0) break;
         Box b = boxes[pick];
         size_t mid = b.begin + (b.end - b.begin) / 2;
-        std::nth_element(pixels.begin() + long(b.begin), pixels.begin() + long(mid), pixels.begin() + long(b.end),
-                         [pickchannel](const Colour &x, const Colour &y) { return x.c[pickchannel] < y.c[pickchannel]; });
+        std::nth_element(
+            pixels.begin() + long(b.begin), pixels.begin() + long(mid), pixels.begin() + long(b.end),
+            [pickchannel](const Colour &x, const Colour &y) { return x.c[pickchannel] < y.c[pickchannel]; });
         boxes[pick] = {b.begin, mid};
         boxes.push_back({mid, b.end});
     }
@@ -389,7 +407,8 @@ std::vector<Colour> mediancut(std::vector<Colour> pixels, int count) {
         for (size_t i = b.begin; i < b.end; i++)
             for (int k = 0; k < 3; k++) sum[k] += pixels[i].c[k];
         long n = long(b.end - b.begin);
-        palette.push_back({{uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n), uint8_t((sum[2] + n / 2) / n)}});
+        palette.push_back(
+            {{uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n), uint8_t((sum[2] + n / 2) / n)}});
     }
     while (int(palette.size()) < count) palette.push_back(palette.back());
     return palette;

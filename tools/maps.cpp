@@ -41,8 +41,8 @@ constexpr int enemyteam = 7;
 // Rock looks.
 constexpr int stone = 0, metal = 1;
 // Equipment kinds of powerups.
-constexpr int missiles = 1, msn = 2, hive = 3, emd = 4, autocannon = 5, nuke = 6, cloak = 7, sensor = 8,
-              shields = 9, pilot = 10;
+constexpr int missiles = 1, msn = 2, hive = 3, emd = 4, autocannon = 5, nuke = 6, cloak = 7, sensor = 8, shields = 9,
+              pilot = 10;
 // Turret classes, and the enemy fighter a map can park as a raider.
 constexpr int guncannon = 6, phalanx = 7, nukegun = 8, drone = 9, emdturret = 12, raider = 11;
 // The raiders' team: one that owns no sphere of m2.
@@ -122,13 +122,9 @@ float draw(Design &d) {
     return float((d.seed >> 8) & 0xffffff) / float(0x1000000);
 }
 
-float between(Design &d, float lo, float hi) {
-    return lo + (hi - lo) * draw(d);
-}
+float between(Design &d, float lo, float hi) { return lo + (hi - lo) * draw(d); }
 
-float length(const Point &p) {
-    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-}
+float length(const Point &p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
 // Inside the shell of sphere s with `room` to spare, and within the
 // navigation grid's cube (a cylinder's grid reaches R along z).
@@ -156,9 +152,7 @@ int fits(const Design &d, int s, const Point &p, float r, float room) {
     return inside(d, s, p, r, room) && clear(d, s, p, r, room);
 }
 
-void occupy(Design &d, int s, const Point &p, float r) {
-    d.bodies.push_back({p, r, s});
-}
+void occupy(Design &d, int s, const Point &p, float r) { d.bodies.push_back({p, r, s}); }
 
 void fail(Design &d, const char *what, int s) {
     std::fprintf(stderr, "zornagen: %s: %s in sphere %d does not fit\n", d.file, what, s);
@@ -190,10 +184,10 @@ void link(Design &d, int a, int b, const float *colours) {
 
 // The six gates every map begins with, then a pair for each extra link.
 void gates(Design &d, const std::vector<std::pair<int, int>> &extra, const float *colours) {
-    gate(d, 0, 1, 1.0f, 1.0f, 1.0f);          // 0: holding sphere, into the staging sphere
-    link(d, 1, 2, colours);                    // 1, 2
-    link(d, 2, 3, colours);                    // 3, 4
-    gate(d, 1, 0, 1.0f, 0.85f, 0.3f);         // 5: the exit, closed
+    gate(d, 0, 1, 1.0f, 1.0f, 1.0f);   // 0: holding sphere, into the staging sphere
+    link(d, 1, 2, colours);            // 1, 2
+    link(d, 2, 3, colours);            // 3, 4
+    gate(d, 1, 0, 1.0f, 0.85f, 0.3f);  // 5: the exit, closed
     for (const auto &l : extra) link(d, l.first, l.second, colours);
 }
 
@@ -347,16 +341,16 @@ std::string text(const Design &d) {
         line(out, "%s %d %d %.2f %.1f %d", s.label, s.team, s.kind, double(s.divisor), double(s.radius), s.shape);
     line(out, "ROCKS %zu", d.rocks.size());
     for (const RockSpec &r : d.rocks)
-        line(out, "%.1f %.1f %.1f %.1f %d %d", double(r.p.x), double(r.p.y), double(r.p.z), double(r.radius),
-             r.sphere, r.kind);
+        line(out, "%.1f %.1f %.1f %.1f %d %d", double(r.p.x), double(r.p.y), double(r.p.z), double(r.radius), r.sphere,
+             r.kind);
     line(out, "TRANSPORTS %zu", d.gates.size());
     for (const Gate &g : d.gates)
         line(out, "%.1f %.1f %.1f %d %d %.2f %.2f %.2f", double(g.p.x), double(g.p.y), double(g.p.z), g.sphere,
              g.destination, double(g.r), double(g.g), double(g.b));
     line(out, "POWERUPS %zu", d.pups.size());
     for (const Pup &p : d.pups)
-        line(out, "%.1f %.1f %.1f %d %d %d %d", double(p.p.x), double(p.p.y), double(p.p.z), p.sphere, p.kind,
-             p.amount, p.random);
+        line(out, "%.1f %.1f %.1f %d %d %d %d", double(p.p.x), double(p.p.y), double(p.p.z), p.sphere, p.kind, p.amount,
+             p.random);
     line(out, "STARTUPS %zu", d.starts.size());
     for (const Start &s : d.starts)
         line(out, "%.1f %.1f %.1f %d", double(s.p.x), double(s.p.y), double(s.p.z), s.sphere);
@@ -401,13 +395,13 @@ const SphereSpec holding = {"hold.ttx", 0, unlit, 1.0f, 60.0f, ball};
 
 // Gate colours by the sphere they lead to (r, g, b per sphere).
 const float gatecolours[] = {
-    1.0f, 1.0f, 1.0f,    // 0 holding
-    0.3f, 0.3f, 1.0f,    // 1 staging: blue
-    0.3f, 1.0f, 0.4f,    // 2 middle: green
+    1.0f, 1.0f,  1.0f,   // 0 holding
+    0.3f, 0.3f,  1.0f,   // 1 staging: blue
+    0.3f, 1.0f,  0.4f,   // 2 middle: green
     1.0f, 0.35f, 0.25f,  // 3 far: red
-    1.0f, 0.8f, 0.2f,    // 4 side: amber
+    1.0f, 0.8f,  0.2f,   // 4 side: amber
     0.8f, 0.35f, 1.0f,   // 5 side: violet
-    0.2f, 0.9f, 0.9f,    // 6 side: cyan
+    0.2f, 0.9f,  0.9f,   // 6 side: cyan
 };
 
 // ---------------------------------------------------------------------------
@@ -588,8 +582,7 @@ int writem5(const std::string &dir) {
     sphere(d, {"zeziza-yard.ttx", enemyteam, tinted, 1.0f, 240.0f, ball});
     sphere(d, {"corva-nebula.ttx", 0, blue, 2.0f, 300.0f, ball});
     sphere(d, {"corva-eye.ttx", 0, unlit, 1.0f, 150.0f, ball});
-    gates(d,
-          {{1, 4}, {1, 5}, {1, 6}, {2, 4}, {2, 5}, {2, 6}, {3, 4}, {3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 6}},
+    gates(d, {{1, 4}, {1, 5}, {1, 6}, {2, 4}, {2, 5}, {2, 6}, {3, 4}, {3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 6}},
           gatecolours);
     layoutgates(d);
     // The platform first, at the heart of the far sphere.

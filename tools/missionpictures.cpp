@@ -216,7 +216,8 @@ Picture shipsilhouette(Rgb hull, int kind) {
     if (kind == 0) {
         // A fighter seen from above, nose up: fuselage, swept wings, tail fins.
         const float fuselage[][2] = {{128, 240}, {140, 200}, {144, 120}, {140, 40}, {116, 40}, {112, 120}, {116, 200}};
-        const float wings[][2] = {{112, 150}, {20, 70}, {20, 52}, {112, 96}, {144, 96}, {236, 52}, {236, 70}, {144, 150}};
+        const float wings[][2] = {{112, 150}, {20, 70},  {20, 52},  {112, 96},
+                                  {144, 96},  {236, 52}, {236, 70}, {144, 150}};
         const float tail[][2] = {{116, 70}, {76, 24}, {90, 20}, {128, 46}, {166, 20}, {180, 24}, {140, 70}};
         fillpolygon(c, wings, 8, scale(hull, 0.85f), 0.3f);
         fillpolygon(c, tail, 7, scale(hull, 0.8f), 0.3f);
@@ -231,7 +232,9 @@ Picture shipsilhouette(Rgb hull, int kind) {
         fillpolygon(c, hullshape, 6, hull, 0.4f);
         fillpolygon(c, bridge, 4, scale(hull, 0.9f), 0.4f);
         for (int i = 0; i < 4; i++) {
-            const float pod[][2] = {{float(52 + 32 * i), 140}, {float(78 + 32 * i), 140}, {float(78 + 32 * i), 160},
+            const float pod[][2] = {{float(52 + 32 * i), 140},
+                                    {float(78 + 32 * i), 140},
+                                    {float(78 + 32 * i), 160},
                                     {float(52 + 32 * i), 160}};
             fillpolygon(c, pod, 4, scale(hull, 0.7f + 0.06f * float(i)), 0.2f);
         }
@@ -270,7 +273,7 @@ void backgroundhalves(Rgb planet, Rgb glow, unsigned seed, Picture &left, Pictur
     }
     fillstars(c, seed, 700);
     drawball(c, 440, 210, 14, {1.0f, 0.95f, 0.8f}, 0, 0);  // the distant sun
-    drawball(c, 256, -60, 190, planet, 7.0f, 0);          // the planet rising across both halves
+    drawball(c, 256, -60, 190, planet, 7.0f, 0);           // the planet rising across both halves
     left = Picture(size_t(side) * side * 4);
     right = Picture(size_t(side) * side * 4);
     for (int y = 0; y < side; y++) {

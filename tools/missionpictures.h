@@ -14,9 +14,9 @@ struct Rgb {
 
 // Inset pictures: transparent around the subject, so the briefing's blend
 // lays them over the background.
-Picture arenasphere(Rgb colour);                         // a shaded sphere with its latitude grid
-Picture shipsilhouette(Rgb hull, int kind);              // 0 a fighter from above, 1 a freighter
-Picture ringedplanet(Rgb body, Rgb ring);                // a banded planet with a ring
+Picture arenasphere(Rgb colour);             // a shaded sphere with its latitude grid
+Picture shipsilhouette(Rgb hull, int kind);  // 0 a fighter from above, 1 a freighter
+Picture ringedplanet(Rgb body, Rgb ring);    // a banded planet with a ring
 Picture titlecard(const std::string &top, const std::string &bottom, Rgb colour);
 
 // Backgrounds: one 512 x 256 scene cut into a left and a right half: a

@@ -79,9 +79,8 @@ constexpr uint8_t gatecannon = 6, phalanx = 7, nukegun = 8, movingdrone = 10, fi
 
 // Event numbers of the game-event callback.
 constexpr uint8_t evdeathend = 5, evsuccess = 18, evfailure = 19, evaddship = 64, evremove = 65, evteam = 66,
-                  evmissiondone = 72, evrespawnmode = 74, evmissiontype = 75, evmessage = 76,
-                  evrunscript = 81, evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85,
-                  evenergy = 80, evvictory = 90;
+                  evmissiondone = 72, evrespawnmode = 74, evmissiontype = 75, evmessage = 76, evrunscript = 81,
+                  evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85, evenergy = 80, evvictory = 90;
 // An event number the callback only logs: the missions use it to count
 // objectives from one pilot's chain to another's.
 constexpr uint8_t evobjective = 40;
@@ -587,9 +586,7 @@ int writegzipfile(const std::string &path, const std::string &bytes) {
     return ok;
 }
 
-std::vector<MissionSpec> campaignmissions() {
-    return {relaystation(), convoy(), sweep(), holdtheline(), zezizagate()};
-}
+std::vector<MissionSpec> campaignmissions() { return {relaystation(), convoy(), sweep(), holdtheline(), zezizagate()}; }
 
 int writemissions(const std::string &dir) {
     int ok = 1;

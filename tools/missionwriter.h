@@ -9,14 +9,14 @@
 #include <vector>
 
 struct TimedEventSpec {
-    int32_t time;    // centiseconds from the mission start
-    int8_t script;   // 0 is the timed script; others run whole on event 81
+    int32_t time;   // centiseconds from the mission start
+    int8_t script;  // 0 is the timed script; others run whole on event 81
     uint8_t id, type, target, quantity;
 };
 
 struct ChainEntrySpec {
-    uint8_t slot;    // whose chain receives the entry
-    uint8_t player;  // the player watched
+    uint8_t slot;                         // whose chain receives the entry
+    uint8_t player;                       // the player watched
     uint8_t type, target;                 // the event watched (target 99: any)
     uint8_t send, sendtarget, sendvalue;  // the event raised on a match
 };
@@ -45,7 +45,7 @@ struct MissionSpec {
     uint8_t vehiclerequest = 254;
     uint8_t gamemode = 1;
     int8_t loadoutmode = 1;
-    std::string loadout;  // eight digits, written only in loadout mode 2
+    std::string loadout;                     // eight digits, written only in loadout mode 2
     std::string briefing, success, failure;  // lines separated by '\n'
     std::string title, subtitle;
     std::vector<uint8_t> pictures[3];  // inset, left, right: 256 x 256 RGBA, rows from the bottom

@@ -49,8 +49,8 @@ std::vector<P3> section(int n, double cx, const Station &s) {
 
 // Top faces of a body take the team colour from above, the rest the side
 // mapping; the nose and tail caps have kinds of their own.
-void body(ModelBuilder &b, const std::vector<Station> &st, double cx, int n, int frontkind,
-          int backkind, int sidekind = S) {
+void body(ModelBuilder &b, const std::vector<Station> &st, double cx, int n, int frontkind, int backkind,
+          int sidekind = S) {
     std::vector<std::vector<P3>> rings;
     for (const Station &s : st) rings.push_back(section(n, cx, s));
     const int last = int(st.size()) - 1;
@@ -63,8 +63,8 @@ void body(ModelBuilder &b, const std::vector<Station> &st, double cx, int n, int
 }
 
 // A plate given for the right side (x > 0) and mirrored to the left.
-void wings(ModelBuilder &b, const std::vector<P3> &right, double y0, double thick, double dihedral,
-           int topkind, int edgekind, int bottomkind) {
+void wings(ModelBuilder &b, const std::vector<P3> &right, double y0, double thick, double dihedral, int topkind,
+           int edgekind, int bottomkind) {
     for (int side = 0; side < 2; side++) {
         size_t from = b.size();
         std::vector<P3> outline = right;
@@ -137,8 +137,12 @@ void canopy(ModelBuilder &b, double z, double y, double rx, double ry, double rz
 Ship lightfighter() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-2.3, 0.0, 0.04, 0.04, 2}, {-1.6, 0.02, 0.22, 0.18, 2}, {-0.6, 0.05, 0.36, 0.3, 2.5},
-             {0.8, 0.05, 0.4, 0.3, 2.5}, {1.7, 0.0, 0.32, 0.26, 2.5}},
+    body(b,
+         {{-2.3, 0.0, 0.04, 0.04, 2},
+          {-1.6, 0.02, 0.22, 0.18, 2},
+          {-0.6, 0.05, 0.36, 0.3, 2.5},
+          {0.8, 0.05, 0.4, 0.3, 2.5},
+          {1.7, 0.0, 0.32, 0.26, 2.5}},
          0, 12, D, D);
     canopy(b, -0.9, 0.27, 0.2, 0.2, 0.55);
     wings(b, {{0.3, 0, -0.6}, {2.0, 0, 1.1}, {2.0, 0, 1.5}, {0.3, 0, 1.5}}, -0.02, 0.07, -4, T, D, S);
@@ -153,8 +157,12 @@ Ship lightfighter() {
 Ship heavyfighter() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-2.2, -0.05, 0.15, 0.1, 3}, {-1.6, 0.0, 0.45, 0.32, 3}, {-0.4, 0.05, 0.62, 0.45, 3.5},
-             {1.0, 0.05, 0.62, 0.45, 3.5}, {1.9, 0.0, 0.45, 0.32, 3}},
+    body(b,
+         {{-2.2, -0.05, 0.15, 0.1, 3},
+          {-1.6, 0.0, 0.45, 0.32, 3},
+          {-0.4, 0.05, 0.62, 0.45, 3.5},
+          {1.0, 0.05, 0.62, 0.45, 3.5},
+          {1.9, 0.0, 0.45, 0.32, 3}},
          0, 12, D, D);
     canopy(b, -0.85, 0.42, 0.3, 0.24, 0.6);
     wings(b, {{0.5, 0, -0.3}, {2.4, 0, 0.2}, {2.4, 0, 1.0}, {0.5, 0, 1.3}}, -0.05, 0.12, 0, T, D, S);
@@ -163,7 +171,10 @@ Ship heavyfighter() {
         b.cylinder(sg * 1.9, -0.2, -0.6, 0.6, 0.09, 0.09, 8, D, G, D);  // missile pod
         size_t from = b.size();
         b.fin({{0, 0.3, 0.8}, {0, 1.1, 1.5}, {0, 1.1, 1.85}, {0, 0.3, 1.85}}, 0, 0.07, T, D);
-        b.apply(from, [&](P3 p) { P3 q = rotz(p, -sg * 18); return P3{q.x + sg * 0.42, q.y, q.z}; });
+        b.apply(from, [&](P3 p) {
+            P3 q = rotz(p, -sg * 18);
+            return P3{q.x + sg * 0.42, q.y, q.z};
+        });
     });
     addmarkers(s);
     return s;
@@ -214,13 +225,20 @@ Ship heavycockpit() {
 Ship strikecraft() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-2.6, 0.0, 0.03, 0.03, 2}, {-1.9, 0.02, 0.2, 0.16, 2}, {-0.8, 0.06, 0.38, 0.32, 2.5},
-             {0.9, 0.06, 0.5, 0.34, 3}, {1.8, 0.02, 0.5, 0.3, 3}},
+    body(b,
+         {{-2.6, 0.0, 0.03, 0.03, 2},
+          {-1.9, 0.02, 0.2, 0.16, 2},
+          {-0.8, 0.06, 0.38, 0.32, 2.5},
+          {0.9, 0.06, 0.5, 0.34, 3},
+          {1.8, 0.02, 0.5, 0.3, 3}},
          0, 12, D, D);
     canopy(b, -1.0, 0.32, 0.2, 0.18, 0.5);
     wings(b, {{0.35, 0, 0.3}, {2.2, 0, -0.6}, {2.2, 0, -0.2}, {0.35, 0, 1.1}}, 0.0, 0.08, 6, T, D, S);
-    body(b, {{-1.0, -0.45, 0.04, 0.04, 2}, {-0.6, -0.45, 0.22, 0.2, 2}, {0.6, -0.45, 0.22, 0.2, 2},
-             {1.0, -0.45, 0.12, 0.1, 2}},
+    body(b,
+         {{-1.0, -0.45, 0.04, 0.04, 2},
+          {-0.6, -0.45, 0.22, 0.2, 2},
+          {0.6, -0.45, 0.22, 0.2, 2},
+          {1.0, -0.45, 0.12, 0.1, 2}},
          0, 10, G, D, D);
     b.fin({{0, 0.3, 0.9}, {0, 1.0, 1.35}, {0, 1.0, 1.7}, {0, 0.3, 1.7}}, 0, 0.07, T, D);
     b.plate({{-0.9, 0, 1.25}, {0.9, 0, 1.4}, {0.9, 0, 1.65}, {-0.9, 0, 1.65}}, 1.0, 0.06, T, D, S);
@@ -234,8 +252,12 @@ Ship strikecraft() {
 Ship interceptor() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-3.2, 0.0, 0.02, 0.02, 2}, {-2.2, 0.0, 0.12, 0.12, 2}, {-0.8, 0.0, 0.28, 0.28, 2},
-             {1.2, 0.0, 0.32, 0.32, 2}, {2.0, 0.0, 0.34, 0.34, 2}},
+    body(b,
+         {{-3.2, 0.0, 0.02, 0.02, 2},
+          {-2.2, 0.0, 0.12, 0.12, 2},
+          {-0.8, 0.0, 0.28, 0.28, 2},
+          {1.2, 0.0, 0.32, 0.32, 2},
+          {2.0, 0.0, 0.34, 0.34, 2}},
          0, 12, D, D);
     canopy(b, -1.3, 0.2, 0.16, 0.16, 0.5);
     wings(b, {{0.15, 0, -2.0}, {0.6, 0, -1.7}, {0.6, 0, -1.55}, {0.15, 0, -1.5}}, 0.0, 0.04, 0, T, D, S);
@@ -255,14 +277,18 @@ Ship interceptor() {
 Ship twinboom() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-2.0, 0.0, 0.05, 0.05, 2}, {-1.5, 0.02, 0.3, 0.26, 2}, {-0.4, 0.05, 0.42, 0.36, 2.5},
-             {0.4, 0.05, 0.36, 0.3, 2.5}, {0.8, 0.0, 0.2, 0.18, 2}},
+    body(b,
+         {{-2.0, 0.0, 0.05, 0.05, 2},
+          {-1.5, 0.02, 0.3, 0.26, 2},
+          {-0.4, 0.05, 0.42, 0.36, 2.5},
+          {0.4, 0.05, 0.36, 0.3, 2.5},
+          {0.8, 0.0, 0.2, 0.18, 2}},
          0, 12, D, D);
     canopy(b, -0.8, 0.33, 0.24, 0.22, 0.55);
     wings(b, {{0.3, 0, -0.5}, {2.2, 0, -0.1}, {2.2, 0, 0.4}, {0.3, 0, 0.5}}, 0.0, 0.08, 3, T, D, S);
     pair([&](double sg) {
-        body(b, {{-1.4, 0.05, 0.04, 0.04, 2}, {-1.0, 0.05, 0.17, 0.17, 2}, {1.4, 0.05, 0.2, 0.2, 2}},
-             sg * 1.15, 10, D, D);
+        body(b, {{-1.4, 0.05, 0.04, 0.04, 2}, {-1.0, 0.05, 0.17, 0.17, 2}, {1.4, 0.05, 0.2, 0.2, 2}}, sg * 1.15, 10, D,
+             D);
         engine(s, sg * 1.15, 0.05, 1.3, 2.0, 0.22);
         b.fin({{0, 0.2, 1.1}, {0, 0.85, 1.5}, {0, 0.85, 1.8}, {0, 0.2, 1.8}}, sg * 1.15, 0.06, T, D);
     });
@@ -280,8 +306,7 @@ Ship crescent() {
     b.ellipsoid({0, 0, 0.2}, {2.1, 0.28, 1.3}, 8, 20, [](int i, int, const P3 &) { return i < 4 ? T : S; });
     b.ellipsoid({0, 0.25, -0.1}, {0.5, 0.32, 0.7}, 6, 12, [](int, int, const P3 &) { return C; });
     pair([&](double sg) {
-        body(b, {{-2.2, 0.0, 0.03, 0.03, 2}, {-1.2, 0.0, 0.14, 0.1, 2}, {0.0, 0.0, 0.22, 0.14, 2}},
-             sg * 1.2, 10, G, D);
+        body(b, {{-2.2, 0.0, 0.03, 0.03, 2}, {-1.2, 0.0, 0.14, 0.1, 2}, {0.0, 0.0, 0.22, 0.14, 2}}, sg * 1.2, 10, G, D);
         engine(s, sg * 0.65, 0.0, 0.6, 1.7, 0.24);
     });
     addmarkers(s);
@@ -293,14 +318,19 @@ Ship crescent() {
 Ship enemydart() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-1.6, 0.0, 0.05, 0.05, 1.2}, {-0.8, 0.0, 0.45, 0.3, 1.2}, {0.6, 0.0, 0.55, 0.35, 1.2},
-             {1.7, 0.0, 0.25, 0.2, 1.2}},
+    body(b,
+         {{-1.6, 0.0, 0.05, 0.05, 1.2},
+          {-0.8, 0.0, 0.45, 0.3, 1.2},
+          {0.6, 0.0, 0.55, 0.35, 1.2},
+          {1.7, 0.0, 0.25, 0.2, 1.2}},
          0, 8, G, D, D);
     pair([&](double sg) {
         size_t from = b.size();
-        body(b, {{-1.2, 0.0, 0.02, 0.02, 2}, {-0.4, 0.0, 0.1, 0.07, 2}, {0.6, 0.0, 0.12, 0.08, 2}}, 0, 8,
-             D, D, D);
-        b.apply(from, [&](P3 p) { P3 q = roty(p, sg * 14); return P3{q.x + sg * 0.85, q.y, q.z - 0.75}; });
+        body(b, {{-1.2, 0.0, 0.02, 0.02, 2}, {-0.4, 0.0, 0.1, 0.07, 2}, {0.6, 0.0, 0.12, 0.08, 2}}, 0, 8, D, D, D);
+        b.apply(from, [&](P3 p) {
+            P3 q = roty(p, sg * 14);
+            return P3{q.x + sg * 0.85, q.y, q.z - 0.75};
+        });
         b.ellipsoid({sg * 0.22, 0.18, -0.9}, {0.1, 0.07, 0.14}, 4, 8, [](int, int, const P3 &) { return G; });
     });
     for (int k = 0; k < 2; k++) {
@@ -318,13 +348,12 @@ Ship enemydart() {
 Ship enemytrident() {
     Ship s;
     ModelBuilder &b = s.model;
-    body(b, {{-2.4, 0.0, 0.04, 0.04, 2}, {-1.6, 0.0, 0.22, 0.2, 3}, {0.6, 0.0, 0.3, 0.26, 3},
-             {1.5, 0.0, 0.26, 0.22, 3}},
+    body(b,
+         {{-2.4, 0.0, 0.04, 0.04, 2}, {-1.6, 0.0, 0.22, 0.2, 3}, {0.6, 0.0, 0.3, 0.26, 3}, {1.5, 0.0, 0.26, 0.22, 3}},
          0, 10, G, D);
     canopy(b, -0.9, 0.22, 0.16, 0.14, 0.4);
     pair([&](double sg) {
-        body(b, {{-1.4, 0.0, 0.03, 0.03, 2}, {-0.8, 0.0, 0.16, 0.15, 3}, {1.2, 0.0, 0.2, 0.18, 3}},
-             sg * 1.2, 10, G, D);
+        body(b, {{-1.4, 0.0, 0.03, 0.03, 2}, {-0.8, 0.0, 0.16, 0.15, 3}, {1.2, 0.0, 0.2, 0.18, 3}}, sg * 1.2, 10, G, D);
         engine(s, sg * 1.2, 0.0, 1.1, 1.6, 0.17);
     });
     wings(b, {{0.2, 0, -0.3}, {1.9, 0, 0.4}, {1.9, 0, 0.9}, {0.2, 0, 0.7}}, 0.0, 0.07, 0, T, D, S);
@@ -365,8 +394,7 @@ void turretbase(ModelBuilder &b) {
 ModelBuilder cannon() {
     ModelBuilder b;
     turretbase(b);
-    body(b, {{-0.7, 0.15, 0.3, 0.2, 4}, {-0.4, 0.2, 0.6, 0.4, 4}, {0.5, 0.2, 0.6, 0.4, 4},
-             {0.7, 0.15, 0.45, 0.3, 4}},
+    body(b, {{-0.7, 0.15, 0.3, 0.2, 4}, {-0.4, 0.2, 0.6, 0.4, 4}, {0.5, 0.2, 0.6, 0.4, 4}, {0.7, 0.15, 0.45, 0.3, 4}},
          0, 12, D, D);
     pair([&](double sg) {
         b.cylinder(sg * 0.25, 0.2, -2.0, -0.5, 0.08, 0.1, 8, D, G, D);
@@ -428,7 +456,8 @@ ModelBuilder flagmodel() {
     }
     for (int k = 0; k < n; k++) {
         for (double dz : {-0.015, 0.015}) {
-            P3 a = {front[k].x, front[k].y, front[k].z + dz}, bb = {front[k + 1].x, front[k + 1].y, front[k + 1].z + dz};
+            P3 a = {front[k].x, front[k].y, front[k].z + dz},
+               bb = {front[k + 1].x, front[k + 1].y, front[k + 1].z + dz};
             P3 c = {back[k + 1].x, back[k + 1].y, back[k + 1].z + dz}, d = {back[k].x, back[k].y, back[k].z + dz};
             int kind = (k % 2) ? T : S;
             if (dz > 0) {
@@ -449,10 +478,15 @@ void missile(ModelBuilder &b, double x, double y, double z0, double len, double 
     b.cylinder(x, y, z0, z0 + len * 0.2, 0.005, r, 8, G, G, G);
     for (int k = 0; k < 2; k++) {
         size_t from = b.size();
-        b.plate({{-r * 2.6, 0, z0 + len * 0.78}, {r * 2.6, 0, z0 + len * 0.78}, {r * 2.6, 0, z0 + len},
+        b.plate({{-r * 2.6, 0, z0 + len * 0.78},
+                 {r * 2.6, 0, z0 + len * 0.78},
+                 {r * 2.6, 0, z0 + len},
                  {-r * 2.6, 0, z0 + len}},
                 0, r * 0.3, S, D, S);
-        b.apply(from, [&](P3 p) { P3 q = rotz(p, 45 + 90 * k); return P3{q.x + x, q.y + y, q.z}; });
+        b.apply(from, [&](P3 p) {
+            P3 q = rotz(p, 45 + 90 * k);
+            return P3{q.x + x, q.y + y, q.z};
+        });
     }
 }
 
@@ -470,8 +504,13 @@ ModelBuilder rackpup() {
 // The nuke in flight: a fat bomb with a ring tail and a hazard band.
 ModelBuilder nuke() {
     ModelBuilder b;
-    body(b, {{-1.7, 0, 0.05, 0.05, 2}, {-1.3, 0, 0.45, 0.45, 2}, {-0.6, 0, 0.65, 0.65, 2},
-             {0.5, 0, 0.65, 0.65, 2}, {1.1, 0, 0.35, 0.35, 2}, {1.5, 0, 0.15, 0.15, 2}},
+    body(b,
+         {{-1.7, 0, 0.05, 0.05, 2},
+          {-1.3, 0, 0.45, 0.45, 2},
+          {-0.6, 0, 0.65, 0.65, 2},
+          {0.5, 0, 0.65, 0.65, 2},
+          {1.1, 0, 0.35, 0.35, 2},
+          {1.5, 0, 0.15, 0.15, 2}},
          0, 16, G, D);
     b.cylinder(0, 0, -0.3, 0.0, 0.67, 0.67, 16, G, D, D);
     for (int k = 0; k < 4; k++) {
@@ -483,7 +522,8 @@ ModelBuilder nuke() {
     std::vector<P3> c = ModelBuilder::ellipse(16, 0, 0, 1.7, 0.8, 0.8);
     std::vector<P3> d = ModelBuilder::ellipse(16, 0, 0, 1.7, 0.72, 0.72);
     std::vector<P3> e = ModelBuilder::ellipse(16, 0, 0, 1.25, 0.72, 0.72);
-    b.loft({a, c, d, e, a}, [](int, int, const P3 &) { return S; }, 0);
+    b.loft(
+        {a, c, d, e, a}, [](int, int, const P3 &) { return S; }, 0);
     return b;
 }
 
@@ -491,9 +531,8 @@ ModelBuilder nuke() {
 // that becomes a long missile, with four fins and a bright nose.
 ModelBuilder hive() {
     ModelBuilder b;
-    body(b, {{-0.5, 0, 0.02, 0.02, 2}, {-0.38, 0, 0.2, 0.2, 2}, {0.4, 0, 0.25, 0.25, 2},
-             {0.5, 0, 0.2, 0.2, 2}},
-         0, 12, G, G);
+    body(b, {{-0.5, 0, 0.02, 0.02, 2}, {-0.38, 0, 0.2, 0.2, 2}, {0.4, 0, 0.25, 0.25, 2}, {0.5, 0, 0.2, 0.2, 2}}, 0, 12,
+         G, G);
     for (int k = 0; k < 4; k++) {
         size_t from = b.size();
         b.plate({{0.15, 0, 0.2}, {0.6, 0, 0.35}, {0.6, 0, 0.5}, {0.15, 0, 0.5}}, 0, 0.04, T, D, S);
@@ -693,30 +732,75 @@ std::vector<NamedModel> buildmodels() {
         }
     };
     ship("flydrone.tri", "flydronexh.tri", drone(), 1.0);
-    { ModelBuilder b = arenasphere(); add("sphere.tri", finish(b)); }
-    { ModelBuilder b = emdturret(); add("emdturret.tri", finish(b)); }
-    { ModelBuilder b = rock(7u, 3, 0.9, 1); add("junk.tri", finish(b)); }
+    {
+        ModelBuilder b = arenasphere();
+        add("sphere.tri", finish(b));
+    }
+    {
+        ModelBuilder b = emdturret();
+        add("emdturret.tri", finish(b));
+    }
+    {
+        ModelBuilder b = rock(7u, 3, 0.9, 1);
+        add("junk.tri", finish(b));
+    }
     ship("NMYmsl2.tri", "NMYmsl2_exh.tri", enemytrident(), 1.0);
-    { ModelBuilder b = shockwave(); add("shockwave.tri", finish(b)); }
+    {
+        ModelBuilder b = shockwave();
+        add("shockwave.tri", finish(b));
+    }
     ship("falc1.tri", "falc1_exh.tri", lightfighter(), 1.0);
-    { ModelBuilder b = rock(1234u, 3, 1.1, 0); add("ast2.tri", finish(b)); }
+    {
+        ModelBuilder b = rock(1234u, 3, 1.1, 0);
+        add("ast2.tri", finish(b));
+    }
     ship("falc2.tri", "falc2_exh.tri", heavyfighter(), 1.0);
     ship("falc2c.tri", "falc2c_exh.tri", heavycockpit(), 1.0);
-    { ModelBuilder b = cannon(); add("cannon.tri", finish(b)); }
+    {
+        ModelBuilder b = cannon();
+        add("cannon.tri", finish(b));
+    }
     ship("falc3.tri", "falc3_exh.tri", strikecraft(), 1.0);
     ship("NMYmsl.tri", "NMYmsl_exh.tri", enemydart(), 1.0);
-    { ModelBuilder b = phalanx(); add("autoturret.tri", finish(b)); }
-    { ModelBuilder b = nuke(); add("nukem.tri", finish(b)); }
+    {
+        ModelBuilder b = phalanx();
+        add("autoturret.tri", finish(b));
+    }
+    {
+        ModelBuilder b = nuke();
+        add("nukem.tri", finish(b));
+    }
     ship("fourth.tri", "fourth_exh.tri", interceptor(), 1.2);
     ship("keshship1.tri", "kesh1_exh.tri", twinboom(), 1.2);
-    { ModelBuilder b = gatering(); add("teleport.tri", finish(b)); }
-    { ModelBuilder b = gatesurface(); add("teleport1a.tri", finish(b)); }
+    {
+        ModelBuilder b = gatering();
+        add("teleport.tri", finish(b));
+    }
+    {
+        ModelBuilder b = gatesurface();
+        add("teleport1a.tri", finish(b));
+    }
     ship("nova.tri", "nova_exh.tri", crescent(), 1.5);
-    { ModelBuilder b = hive(); add("hive.tri", finish(b)); }
-    { ModelBuilder b = empdome(); add("EMP.tri", finish(b)); }
-    { ModelBuilder b = flagmodel(); add("flag.tri", finish(b)); }
-    { ModelBuilder b = rackpup(); add("rackpup.tri", finish(b)); }
-    { ModelBuilder b = arenacylinder(); add("cylinder2.tri", finish(b)); }
+    {
+        ModelBuilder b = hive();
+        add("hive.tri", finish(b));
+    }
+    {
+        ModelBuilder b = empdome();
+        add("EMP.tri", finish(b));
+    }
+    {
+        ModelBuilder b = flagmodel();
+        add("flag.tri", finish(b));
+    }
+    {
+        ModelBuilder b = rackpup();
+        add("rackpup.tri", finish(b));
+    }
+    {
+        ModelBuilder b = arenacylinder();
+        add("cylinder2.tri", finish(b));
+    }
     return out;
 }
 

@@ -110,20 +110,17 @@ void ModelBuilder::loft(const std::vector<std::vector<P3>> &rings, const KindRul
     orient(this, from);
 }
 
-void ModelBuilder::plate(const std::vector<P3> &outline, double y0, double thick, int topkind,
-                         int edgekind, int bottomkind) {
+void ModelBuilder::plate(const std::vector<P3> &outline, double y0, double thick, int topkind, int edgekind,
+                         int bottomkind) {
     std::vector<P3> top, bottom;
     for (const P3 &p : outline) {
         top.push_back({p.x, y0 + thick / 2, p.z});
         bottom.push_back({p.x, y0 - thick / 2, p.z});
     }
-    loft({top, bottom}, [&](int i, int, const P3 &) {
-        return i < 0 ? topkind : (i >= 1 ? bottomkind : edgekind);
-    });
+    loft({top, bottom}, [&](int i, int, const P3 &) { return i < 0 ? topkind : (i >= 1 ? bottomkind : edgekind); });
 }
 
-void ModelBuilder::fin(const std::vector<P3> &outline, double x0, double thick, int sidekind,
-                       int edgekind) {
+void ModelBuilder::fin(const std::vector<P3> &outline, double x0, double thick, int sidekind, int edgekind) {
     std::vector<P3> left, right;
     for (const P3 &p : outline) {
         left.push_back({x0 - thick / 2, p.y, p.z});
@@ -184,8 +181,8 @@ void ModelBuilder::torus(double big, double small, int segments, int sides, cons
         }
 }
 
-void ModelBuilder::cylinder(double cx, double cy, double z0, double z1, double r0, double r1, int n,
-                            int sidekind, int frontkind, int backkind) {
+void ModelBuilder::cylinder(double cx, double cy, double z0, double z1, double r0, double r1, int n, int sidekind,
+                            int frontkind, int backkind) {
     std::vector<P3> a = ellipse(n, cx, cy, z0, r0, r0), b = ellipse(n, cx, cy, z1, r1, r1);
     loft({a, b}, [&](int i, int, const P3 &) { return i < 0 ? frontkind : (i >= 1 ? backkind : sidekind); });
 }

@@ -26,8 +26,7 @@ struct ModelBuilder {
     void loft(const std::vector<std::vector<P3>> &rings, const KindRule &kind, int capped = 1);
     // A convex outline in the x-z plane, `thick` high around y0 and mirrored
     // nowhere: wings, fins (after rotation) and plates.
-    void plate(const std::vector<P3> &outline, double y0, double thick, int topkind, int edgekind,
-               int bottomkind);
+    void plate(const std::vector<P3> &outline, double y0, double thick, int topkind, int edgekind, int bottomkind);
     // A vertical fin: outline in the z-y plane at x0, `thick` wide.
     void fin(const std::vector<P3> &outline, double x0, double thick, int sidekind, int edgekind);
     // A ring of n points: ellipse radii rx, ry round (cx, cy) at z.
@@ -38,8 +37,8 @@ struct ModelBuilder {
     // A torus round the y axis: ring radius big, tube radius small.
     void torus(double big, double small, int segments, int sides, const KindRule &kind);
     // A short cylinder along z from z0 to z1 (nozzle, barrel, pod).
-    void cylinder(double cx, double cy, double z0, double z1, double r0, double r1, int n, int sidekind,
-                  int frontkind, int backkind);
+    void cylinder(double cx, double cy, double z0, double z1, double r0, double r1, int n, int sidekind, int frontkind,
+                  int backkind);
     // The exhaust marker: a small triangle at the nozzle (cx, cy, z) facing
     // back, whose last corner sets the model's exhaust offset.
     void marker(double cx, double cy, double z, double r);

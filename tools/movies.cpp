@@ -22,13 +22,13 @@ struct Frame {
     Frame(int width, int height) : w(width), h(height), rgb(size_t(width) * height * 3, 0.0) {}
     void add(int x, int y, double r, double g, double b) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
-        double* p = &rgb[(size_t(y) * w + x) * 3];
+        double *p = &rgb[(size_t(y) * w + x) * 3];
         p[0] += r;
         p[1] += g;
         p[2] += b;
     }
     // Appended bottom row first, as the movie format lays frames out.
-    void append(std::vector<uint8_t>& out) const {
+    void append(std::vector<uint8_t> &out) const {
         for (int y = h - 1; y >= 0; y--)
             for (int x = 0; x < w * 3; x++)
                 out.push_back(uint8_t(std::lround(255.0 * std::clamp(rgb[size_t(y) * w * 3 + x], 0.0, 1.0))));
@@ -36,31 +36,45 @@ struct Frame {
 };
 
 // 5 x 7 capitals for the movies' words.
-const char* glyph(char c) {
+const char *glyph(char c) {
     switch (c) {
-    case 'Z': return "11111000010001000100010001000011111";
-    case 'O': return "01110100011000110001100011000101110";
-    case 'R': return "11110100011000111110101001001010001";
-    case 'N': return "10001110011010110011100011000110001";
-    case 'A': return "01110100011000111111100011000110001";
-    case 'K': return "10001100101010011000101001001010001";
-    case 'I': return "01110001000010000100001000010001110";
-    case 'T': return "11111001000010000100001000010000100";
-    case 'H': return "10001100011000111111100011000110001";
-    case 'E': return "11111100001000011110100001000011111";
-    case 'D': return "11110100011000110001100011000111110";
-    case 'L': return "10000100001000010000100001000011111";
-    case 'S': return "01111100001000001110000010000111110";
-    default: return nullptr;
+    case 'Z':
+        return "11111000010001000100010001000011111";
+    case 'O':
+        return "01110100011000110001100011000101110";
+    case 'R':
+        return "11110100011000111110101001001010001";
+    case 'N':
+        return "10001110011010110011100011000110001";
+    case 'A':
+        return "01110100011000111111100011000110001";
+    case 'K':
+        return "10001100101010011000101001001010001";
+    case 'I':
+        return "01110001000010000100001000010001110";
+    case 'T':
+        return "11111001000010000100001000010000100";
+    case 'H':
+        return "10001100011000111111100011000110001";
+    case 'E':
+        return "11111100001000011110100001000011111";
+    case 'D':
+        return "11110100011000110001100011000111110";
+    case 'L':
+        return "10000100001000010000100001000011111";
+    case 'S':
+        return "01111100001000001110000010000111110";
+    default:
+        return nullptr;
     }
 }
 
 // Words centred at (cx, cy), each dot a soft square of `size` pixels.
-void drawtext(Frame& f, const char* text, double cx, double cy, double size, double r, double g, double b) {
+void drawtext(Frame &f, const char *text, double cx, double cy, double size, double r, double g, double b) {
     int n = int(std::strlen(text));
     double width = n * 6 * size - size;
     for (int k = 0; k < n; k++) {
-        const char* bits = glyph(text[k]);
+        const char *bits = glyph(text[k]);
         if (!bits) continue;
         for (int row = 0; row < 7; row++)
             for (int col = 0; col < 5; col++) {
@@ -82,7 +96,7 @@ uint32_t hash(uint32_t x) {
 }
 double unit(uint32_t x) { return double(hash(x) & 0xFFFFFF) / 16777216.0; }
 
-int writemovie(const std::string& path, int w, int h, int frames, int interval, void (*paint)(Frame&, double)) {
+int writemovie(const std::string &path, int w, int h, int frames, int interval, void (*paint)(Frame &, double)) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < frames; i++) {
         Frame f(w, h);
@@ -94,7 +108,7 @@ int writemovie(const std::string& path, int w, int h, int frames, int interval, 
 }
 
 // Stars rush out from the middle, then the title grows out of the dark.
-void intro(Frame& f, double t) {
+void intro(Frame &f, double t) {
     for (int s = 0; s < 300; s++) {
         double a = unit(s * 3) * 2 * pi, z = std::fmod(unit(s * 3 + 1) + t * 2.0, 1.0);
         double r = z * z * f.w * 0.8;
@@ -119,7 +133,7 @@ void intro(Frame& f, double t) {
 }
 
 // A tunnel of light rings and streaks seen down its axis.
-void tube(Frame& f, double t) {
+void tube(Frame &f, double t) {
     for (int y = 0; y < f.h; y++)
         for (int x = 0; x < f.w; x++) {
             double dx = (x - f.w / 2.0) / (f.w / 2.0), dy = (y - f.h / 2.0) / (f.h / 2.0);
@@ -135,7 +149,7 @@ void tube(Frame& f, double t) {
 }
 
 // A sun rises over a planet's rim; the closing words fade in.
-void ending(Frame& f, double t) {
+void ending(Frame &f, double t) {
     double sunY = f.h * (0.95 - 0.35 * t);
     for (int y = 0; y < f.h; y++)
         for (int x = 0; x < f.w; x++) {
@@ -158,7 +172,7 @@ void ending(Frame& f, double t) {
 }
 
 // The lost-pilot card: a dark red field, the words beating slowly, static.
-void killed(Frame& f, double t) {
+void killed(Frame &f, double t) {
     double beat = 0.6 + 0.4 * std::sin(t * 6 * pi);
     for (int y = 0; y < f.h; y++)
         for (int x = 0; x < f.w; x++) {
@@ -171,9 +185,9 @@ void killed(Frame& f, double t) {
 }
 
 // The effect blocks: 16 frames of 64 x 64 RGBA, alpha from brightness.
-using EffectPaint = void (*)(double x, double y, double t, double* rgb);
+using EffectPaint = void (*)(double x, double y, double t, double *rgb);
 
-int writeeffect(const std::string& path, EffectPaint paint) {
+int writeeffect(const std::string &path, EffectPaint paint) {
     std::vector<uint8_t> block;
     block.reserve(effectblockbytes);
     for (int fr = 0; fr < effectframes; fr++)
@@ -188,7 +202,7 @@ int writeeffect(const std::string& path, EffectPaint paint) {
     return writeeffectblock(path.c_str(), block);
 }
 
-void splode(double x, double y, double t, double* c) {
+void splode(double x, double y, double t, double *c) {
     double r = std::hypot(x, y), size = 0.2 + 0.75 * t;
     double turb = 0.15 * std::sin(std::atan2(y, x) * 7 + t * 9) * t;
     double v = std::clamp(1.0 - (r + turb) / size, 0.0, 1.0) * (1.0 - t * 0.8);
@@ -196,14 +210,14 @@ void splode(double x, double y, double t, double* c) {
     c[1] = v * v * 1.5;
     c[2] = v * v * v;
 }
-void ring(double x, double y, double t, double* c) {
+void ring(double x, double y, double t, double *c) {
     double r = std::hypot(x, y), at = 0.15 + 0.8 * t;
     double v = std::exp(-std::pow((r - at) * 14.0, 2)) * (1.0 - t * 0.7);
     c[0] = v * 0.6;
     c[1] = v * 0.8;
     c[2] = v;
 }
-void portal(double x, double y, double t, double* c) {
+void portal(double x, double y, double t, double *c) {
     double r = std::hypot(x, y), a = std::atan2(y, x);
     double swirl = 0.5 + 0.5 * std::cos(a * 3 + r * 10 - t * 2 * pi);
     double v = swirl * std::clamp(1.0 - r, 0.0, 1.0);
@@ -211,7 +225,7 @@ void portal(double x, double y, double t, double* c) {
     c[1] = v * 0.3;
     c[2] = v;
 }
-void plasma(double x, double y, double t, double* c) {
+void plasma(double x, double y, double t, double *c) {
     double r = std::hypot(x, y);
     double wob = 0.5 + 0.5 * std::sin(x * 7 + t * 2 * pi) * std::cos(y * 6 - t * 2 * pi);
     double v = std::clamp(1.0 - r * 1.2, 0.0, 1.0) * (0.5 + 0.5 * wob);
@@ -219,7 +233,7 @@ void plasma(double x, double y, double t, double* c) {
     c[1] = v;
     c[2] = v * 0.7;
 }
-void nuke(double x, double y, double t, double* c) {
+void nuke(double x, double y, double t, double *c) {
     double r = std::hypot(x, y), size = 0.3 + 0.65 * t;
     double v = std::clamp(1.0 - r / size, 0.0, 1.0);
     double flare = std::exp(-r * 3) * (1 - t);
@@ -230,7 +244,7 @@ void nuke(double x, double y, double t, double* c) {
 
 }  // namespace
 
-int writemovies(const std::string& dir) {
+int writemovies(const std::string &dir) {
     int ok = writemovie(dir + "/intro.mvy", 256, 128, 60, 7, intro);
     ok = writemovie(dir + "/tube2.mvy", 128, 128, 40, 5, tube) && ok;
     ok = writemovie(dir + "/end0.mvy", 256, 128, 60, 8, ending) && ok;

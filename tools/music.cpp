@@ -21,31 +21,31 @@ constexpr double musicpeak = 0.7;  // of full scale: loud enough, never clipped
 
 struct Mood {
     int track;
-    double tempo;         // beats a minute
-    int bars;             // of four beats
-    int root;             // MIDI note of the key
-    int scale[7];         // semitones of the mode
-    int chords[4];        // scale degrees of the progression, one a bar
+    double tempo;   // beats a minute
+    int bars;       // of four beats
+    int root;       // MIDI note of the key
+    int scale[7];   // semitones of the mode
+    int chords[4];  // scale degrees of the progression, one a bar
     double padlevel;
     double basslevel;
     double leadlevel;
     double drumlevel;
-    int leadsteps;        // lead notes a beat
+    int leadsteps;  // lead notes a beat
     uint32_t seed;
 };
 
 double hertz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 // The scale note `degree` steps above the root (degrees past 7 climb octaves).
-int notein(const Mood& m, int degree) {
+int notein(const Mood &m, int degree) {
     int octave = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
     int step = degree - octave * 7;
     return m.root + 12 * octave + m.scale[step];
 }
 
 // Adds a voice of `seconds` at `start`: a few harmonics under an envelope.
-void addnote(std::vector<double>& out, double start, double seconds, double note, double level,
-             int harmonics, double attack, double release) {
+void addnote(std::vector<double> &out, double start, double seconds, double note, double level, int harmonics,
+             double attack, double release) {
     size_t from = size_t(start * musicrate);
     size_t count = size_t((seconds + release) * musicrate);
     double f = hertz(note);
@@ -62,16 +62,16 @@ void addnote(std::vector<double>& out, double start, double seconds, double note
     }
 }
 
-void addkick(std::vector<double>& out, double start, double level) {
+void addkick(std::vector<double> &out, double start, double level) {
     size_t from = size_t(start * musicrate);
     for (size_t i = 0; i < size_t(0.25 * musicrate) && from + i < out.size(); i++) {
         double t = double(i) / musicrate;
-        out[from + i] += std::sin(twopi * (50.0 * t + 60.0 * (1.0 - std::exp(-t * 30.0)) / 30.0)) *
-                         std::exp(-t * 14.0) * level;
+        out[from + i] +=
+            std::sin(twopi * (50.0 * t + 60.0 * (1.0 - std::exp(-t * 30.0)) / 30.0)) * std::exp(-t * 14.0) * level;
     }
 }
 
-void addhat(std::vector<double>& out, double start, double level, Noise& noise) {
+void addhat(std::vector<double> &out, double start, double level, Noise &noise) {
     size_t from = size_t(start * musicrate);
     BandPass bp;
     for (size_t i = 0; i < size_t(0.06 * musicrate) && from + i < out.size(); i++) {
@@ -80,7 +80,7 @@ void addhat(std::vector<double>& out, double start, double level, Noise& noise) 
     }
 }
 
-std::vector<double> compose(const Mood& m) {
+std::vector<double> compose(const Mood &m) {
     double beat = 60.0 / m.tempo;
     double seconds = m.bars * 4 * beat;
     std::vector<double> out(size_t((seconds + 1.5) * musicrate), 0.0);
@@ -106,8 +106,7 @@ std::vector<double> compose(const Mood& m) {
             if (leaddegree < chord + 5) leaddegree += 2;
             if (leaddegree > chord + 12) leaddegree -= 3;
             double len = beat / m.leadsteps;
-            addnote(out, barstart + s * len, len * 0.9, notein(m, leaddegree) + 12, m.leadlevel, 3, 0.02,
-                    0.15);
+            addnote(out, barstart + s * len, len * 0.9, notein(m, leaddegree) + 12, m.leadlevel, 3, 0.02, 0.15);
         }
         if (m.drumlevel > 0.0) {
             for (int b = 0; b < 4; b++) {
@@ -118,7 +117,7 @@ std::vector<double> compose(const Mood& m) {
     }
     // A gentle low-pass evens the harmonics, then the level is set.
     LowPass lp;
-    for (double& s : out) s = lp.step(s, 3500.0, musicrate);
+    for (double &s : out) s = lp.step(s, 3500.0, musicrate);
     normalise(out, musicpeak);
     softedges(out, musicrate, 0.8);
     return out;
@@ -140,9 +139,9 @@ const Mood moods[] = {
 
 }  // namespace
 
-int writemusic(const std::string& dir) {
+int writemusic(const std::string &dir) {
     int ok = 1;
-    for (const Mood& m : moods) {
+    for (const Mood &m : moods) {
         char name[32];
         snprintf(name, sizeof name, "/track%02d.wav", m.track);
         ok = writewave(dir + name, compose(m), musicrate) && ok;

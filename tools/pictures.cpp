@@ -91,8 +91,8 @@ Canvas burst(int size, Colour tint, float ringat, unsigned seed) {
             float dx = (x + 0.5f - h) / h, dy = (y + 0.5f - h) / h, d = std::hypot(dx, dy);
             float a = std::atan2(dy, dx);
             float core = std::exp(-d * d * 18);
-            float ringv = std::exp(-std::pow((d - ringat) / 0.06f, 2)) *
-                          (0.6f + 0.4f * noise2((a + pi) * 6, d * 4, 37, seed));
+            float ringv =
+                std::exp(-std::pow((d - ringat) / 0.06f, 2)) * (0.6f + 0.4f * noise2((a + pi) * 6, d * 4, 37, seed));
             float glow = std::fmax(0, 1 - d) * 0.35f;
             float v = std::fmin(1, core + ringv + glow * glow);
             float *p = c.at(x, y);
@@ -167,8 +167,7 @@ Canvas hive(int white) {
         float cx = 32 + r * std::cos(a), cy = 32 + r * std::sin(a);
         for (int k = 0; k < 6; k++) {
             float a0 = k * pi / 3 + pi / 6, a1 = a0 + pi / 3;
-            c.line(cx + 8 * std::cos(a0), cy + 8 * std::sin(a0), cx + 8 * std::cos(a1), cy + 8 * std::sin(a1), 2,
-                   col);
+            c.line(cx + 8 * std::cos(a0), cy + 8 * std::sin(a0), cx + 8 * std::cos(a1), cy + 8 * std::sin(a1), 2, col);
         }
         if (!white) c.circle(cx, cy, 5, 0, rgba(1, 0.9f, 0.6f, 0.6f));
     }
@@ -341,8 +340,7 @@ Canvas keymenu(int page) {
          {"H", "Close this help"},
          {"Esc", "Menu"}},
     };
-    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2  -  VIEWS AND MORE" : "KEYS  1 / 2  -  FLYING",
-          rgba(0.3f, 0.7f, 1));
+    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2  -  VIEWS AND MORE" : "KEYS  1 / 2  -  FLYING", rgba(0.3f, 0.7f, 1));
     for (int i = 0; i < rows; i++) {
         float y = 40 + i * 18.0f;
         c.rect(8, y - 12, 70, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
@@ -663,7 +661,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     unsigned seed = 0;
     for (char ch : label) seed = seed * 31u + unsigned(uint8_t(ch));
     static const Colour palette[] = {
-        rgba(0.9f, 0.3f, 0.3f), rgba(0.3f, 0.5f, 1), rgba(0.4f, 0.9f, 0.5f), rgba(0.9f, 0.4f, 0.9f),
+        rgba(0.9f, 0.3f, 0.3f), rgba(0.3f, 0.5f, 1),    rgba(0.4f, 0.9f, 0.5f), rgba(0.9f, 0.4f, 0.9f),
         rgba(1, 0.8f, 0.3f),    rgba(0.3f, 0.9f, 0.9f), rgba(0.9f, 0.6f, 0.3f), rgba(0.6f, 0.5f, 1),
     };
     Colour a = palette[seed % 8], b = palette[(seed / 8 + 3) % 8];
@@ -685,7 +683,7 @@ int writepictures(const std::string &dir) {
         float r, g, b;
     };
     static const Team teams[] = {
-        {"gray.rgb", 0.55f, 0.55f, 0.55f}, {"red.rgb", 0.8f, 0.15f, 0.12f},    {"blue.rgb", 0.15f, 0.3f, 0.85f},
+        {"gray.rgb", 0.55f, 0.55f, 0.55f}, {"red.rgb", 0.8f, 0.15f, 0.12f},     {"blue.rgb", 0.15f, 0.3f, 0.85f},
         {"green.rgb", 0.15f, 0.7f, 0.2f},  {"magenta.rgb", 0.75f, 0.15f, 0.7f}, {"yellow.rgb", 0.85f, 0.75f, 0.1f},
         {"cyan.rgb", 0.1f, 0.7f, 0.75f},
     };

@@ -7,7 +7,7 @@
 #include "client/config/iniwriter.h"
 #include "tools/generator.h"
 
-int writesettings(const std::string& dir) {
+int writesettings(const std::string &dir) {
     IniSettings s;
     launcherdefaults(&s);
     std::string path = dir + "/zorna.ini";

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-int rateof(const char* name) {
+int rateof(const char *name) {
     if (std::strstr(name, "-8.")) return 8000;
     if (std::strstr(name, "-11.")) return 11025;
     return 22050;
@@ -73,7 +73,7 @@ std::vector<double> whoosh(int rate, double seconds, double f0, double f1, uint3
 }
 
 // Notes one after another, each a sine with a little second harmonic.
-std::vector<double> notes(int rate, const std::vector<double>& hertz, double each, double ring) {
+std::vector<double> notes(int rate, const std::vector<double> &hertz, double each, double ring) {
     std::vector<double> s(size_t(rate * (each * hertz.size() + ring)));
     for (size_t k = 0; k < hertz.size(); k++) {
         size_t start = size_t(rate * each * k);
@@ -211,39 +211,60 @@ std::vector<double> hive(int rate) {
 }
 
 struct SoundFile {
-    const char* name;
+    const char *name;
     std::vector<double> (*make)(int rate);
 };
 
 const SoundFile soundfiles[] = {
     {"shell.wav", shell},
     {"rocket.wav", [](int r) { return missile(r, 1.0, 51); }},
-    {"shield.wav", [](int r) { return strike(r, 0.6, {740.0, 1130.0, 1660.0}, 61); }},
+    {"shield.wav",
+     [](int r) {
+         return strike(r, 0.6, {740.0, 1130.0, 1660.0}, 61);
+     }},
     {"cannon2a.wav", [](int r) { return gun(r, 0.35, 420.0, 110.0, 71); }},
     {"explode2b.wav", [](int r) { return explosion(r, 2.0, 0.6, 81); }},
     {"missle1a.wav", [](int r) { return missile(r, 1.2, 91); }},
-    {"shield2a.wav", [](int r) { return strike(r, 0.3, {1500.0, 2300.0}, 101); }},
+    {"shield2a.wav",
+     [](int r) {
+         return strike(r, 0.3, {1500.0, 2300.0}, 101);
+     }},
     {"engine.wav", engine},
     {"beep.wav", [](int r) { return notes(r, {1320.0}, 0.06, 0.06); }},
-    {"boop.wav", [](int r) { return notes(r, {520.0, 390.0}, 0.05, 0.08); }},
+    {"boop.wav",
+     [](int r) {
+         return notes(r, {520.0, 390.0}, 0.05, 0.08);
+     }},
     {"nuke-8.wav", [](int r) { return explosion(r, 3.5, 1.3, 111); }},
     {"teleport.wav", teleport},
     {"hive-8.wav", hive},
     {"meson-8.wav", [](int r) { return zap(r, 0.6, 1200.0, 300.0, 30.0); }},
     {"warnshield-8.wav", alarm},
-    {"pickup1-11.wav", [](int r) { return notes(r, {523.3, 659.3, 784.0, 1046.5}, 0.06, 0.2); }},
-    {"pupin-8.wav", [](int r) { return notes(r, {784.0, 1174.7}, 0.12, 0.4); }},
+    {"pickup1-11.wav",
+     [](int r) {
+         return notes(r, {523.3, 659.3, 784.0, 1046.5}, 0.06, 0.2);
+     }},
+    {"pupin-8.wav",
+     [](int r) {
+         return notes(r, {784.0, 1174.7}, 0.12, 0.4);
+     }},
     {"emp-8.wav", [](int r) { return zap(r, 0.8, 1800.0, 90.0, 60.0); }},
-    {"targdestroy.wav", [](int r) { return notes(r, {392.0, 493.9, 587.3, 784.0}, 0.07, 0.3); }},
-    {"weapondepleted.wav", [](int r) { return notes(r, {330.0, 220.0}, 0.15, 0.2); }},
+    {"targdestroy.wav",
+     [](int r) {
+         return notes(r, {392.0, 493.9, 587.3, 784.0}, 0.07, 0.3);
+     }},
+    {"weapondepleted.wav",
+     [](int r) {
+         return notes(r, {330.0, 220.0}, 0.15, 0.2);
+     }},
     {"minigun-8.wav", minigun},
 };
 
 }  // namespace
 
-int writesounds(const std::string& dir) {
+int writesounds(const std::string &dir) {
     int ok = 1;
-    for (const SoundFile& f : soundfiles) {
+    for (const SoundFile &f : soundfiles) {
         int rate = rateof(f.name);
         std::vector<double> s = f.make(rate);
         // The alarm is a square wave: at the same peak it would sound far louder.

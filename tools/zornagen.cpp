@@ -9,7 +9,7 @@
 
 #include "tools/generator.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: zornagen <data directory>\n");
         return 2;

@@ -213,8 +213,7 @@ void thinkgoto(AiPilot &ai, Player &me) {
     }
     if (me.spherenum != ai.goalsphere) {
         if (headfor(ai, me.spherenum, ai.goalsphere)) return;
-        worldhooks.dprint("pilot %d: no gate from sphere %d toward %d\n", me.id, int(me.spherenum),
-                          int(ai.goalsphere));
+        worldhooks.dprint("pilot %d: no gate from sphere %d toward %d\n", me.id, int(me.spherenum), int(ai.goalsphere));
     }
     // Arrived, or no gate leads on: hunt where it is.
     ai.pilotmode = modehunt;

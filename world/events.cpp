@@ -96,8 +96,7 @@ void setteamevent(Player &p, int32_t target, int32_t quantity) {
 void changesecondary(int id, int32_t kind, int32_t count) {
     Player *p = playerat(id);
     if (!p) {
-        worldhooks.dprint("*ERROR* player %d does not exist for changesecondary %d to %d\n", id, int(kind),
-                          int(count));
+        worldhooks.dprint("*ERROR* player %d does not exist for changesecondary %d to %d\n", id, int(kind), int(count));
         return;
     }
     if (kind < 0 || kind >= inventoryslots) return;
@@ -311,8 +310,7 @@ void GCB(int id, int eventtype, int32_t target, int32_t quantity) {
         victory = 1;
         break;
     default:
-        worldhooks.dprint("GCB: id=%d eventtype=%d target=%d quantity=%d\n", id, eventtype, int(target),
-                          int(quantity));
+        worldhooks.dprint("GCB: id=%d eventtype=%d target=%d quantity=%d\n", id, eventtype, int(target), int(quantity));
         break;
     }
 }

@@ -26,13 +26,9 @@ namespace {
 
 const char *const teamnames[numflags] = {"neutral", "Romeo", "Bravo", "Gulf", "Mike", "Yankee", "Charlie"};
 
-Player *occupant(int slot) {
-    return validslot(slot) ? players[slot] : nullptr;
-}
+Player *occupant(int slot) { return validslot(slot) ? players[slot] : nullptr; }
 
-int flagindex(const Flag &f) {
-    return int(&f - flags);
-}
+int flagindex(const Flag &f) { return int(&f - flags); }
 
 // The common end of every drop: the send, the demo record, the time. The
 // carrier's own record is touched only when its slot still holds one.
@@ -106,9 +102,7 @@ void shine(Flag &f) {
 
 }  // namespace
 
-const char *teamname(int team) {
-    return team >= 0 && team < numflags ? teamnames[team] : "?";
-}
+const char *teamname(int team) { return team >= 0 && team < numflags ? teamnames[team] : "?"; }
 
 void Flag::setposition(float x, float y, float z, int s) {
     position = Vector(x, y, z);

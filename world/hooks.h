@@ -91,15 +91,13 @@ struct WorldHooks {
     // Pilots and ships.
     // A looping or one-shot positional sound of a pilot (file, loop, size,
     // near and far distance); null when the program has no sound.
-    Sound *(*newsound)(const char *file, int loop, int size, float nearrange,
-                       float farrange) = hookdefaults::newsound;
+    Sound *(*newsound)(const char *file, int loop, int size, float nearrange, float farrange) = hookdefaults::newsound;
     // Releases the sound's wave and deletes it (never called with null).
     void (*deletesound)(Sound *sound) = hookdefaults::deletesound;
     // Moves the channel the sound plays on to a point.
     void (*placesound)(Sound *sound, float x, float y, float z) = hookdefaults::placesound;
     // Plays a pilot's own sound (the minigun) at a point of a sphere.
-    void (*playsound)(Sound *sound, int sphere, float x, float y, float z, int volume) =
-        hookdefaults::playsound;
+    void (*playsound)(Sound *sound, int sphere, float x, float y, float z, int volume) = hookdefaults::playsound;
     // GL name of the texture table entry (team textures are 0..6); 0 = none.
     uint32_t (*textureglname)(int index) = hookdefaults::textureglname;
     // The local pilot entered a sphere: bind the sphere skin and load the
@@ -177,8 +175,7 @@ struct WorldHooks {
     // A pilot's engine for this step: moves its channel to the point while
     // it still plays, else starts it when the sphere is the local pilot's.
     // For the local pilot only while the fly-by view is on.
-    void (*runengine)(Sound *sound, int local, int sphere, float x, float y, float z) =
-        hookdefaults::runengine;
+    void (*runengine)(Sound *sound, int local, int sphere, float x, float y, float z) = hookdefaults::runengine;
     // Force-feedback effects of the local pilot, by effect name.
     void (*ffplay)(const char *effect, int times) = hookdefaults::ffplay;
     void (*ffstop)(const char *effect) = hookdefaults::ffstop;
@@ -236,11 +233,10 @@ struct WorldHooks {
     void (*endmissile)(int owner) = hookdefaults::endmissile;
     // The local pilot's nuke left the body (its speed, the body's forward and
     // position), online.
-    void (*sendnukemissile)(float speed, const Vector &forward, const Vector &position) =
-        hookdefaults::sendnukemissile;
+    void (*sendnukemissile)(float speed, const Vector &forward, const Vector &position) = hookdefaults::sendnukemissile;
     // A nuke launch, recorded while a demo is being recorded.
-    void (*recordnukemissile)(int owner, float speed, const Vector &forward, const Vector &position) =
-        hookdefaults::recordnukemissile;
+    void (*recordnukemissile)(int owner, float speed, const Vector &forward,
+                              const Vector &position) = hookdefaults::recordnukemissile;
     // The local pilot's nuke blast swept entry n with this damage, online.
     void (*sendhitnuke)(int entry, float damage) = hookdefaults::sendhitnuke;
 };

@@ -10,7 +10,7 @@ constexpr int maxspheres = 16;
 constexpr int maxrocks = 132;
 constexpr int maxtransports = 40;
 constexpr int maxpowerups = 20;
-constexpr int numflags = 7;       // one per team 0..6
+constexpr int numflags = 7;  // one per team 0..6
 constexpr int maxstartups = 20;
 constexpr int numspherepoints = 300;
 constexpr int playernamelength = 50;
@@ -30,7 +30,7 @@ constexpr int vehiclenamelength = 80;
 constexpr int vehicleshortnamelength = 20;
 
 constexpr int numvehicleclasses = 14;
-constexpr int numequipment = 11;       // kinds 0..10
+constexpr int numequipment = 11;  // kinds 0..10
 
 // Navigation grids: 32 cells along each axis of the sphere's bounding cube.
 constexpr int gridsize = 32;

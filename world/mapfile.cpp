@@ -25,9 +25,7 @@
 namespace {
 
 // A coordinate or size that lies where a sphere can be.
-int mapcoordinate(const MapWord &w, float &out) {
-    return mapfraction(w, out) && std::fabs(out) <= maxmapcoordinate;
-}
+int mapcoordinate(const MapWord &w, float &out) { return mapfraction(w, out) && std::fabs(out) <= maxmapcoordinate; }
 
 // Reads one record of `fields` words into the array (always consuming them
 // all); 0 when the text ended before the last one.
@@ -161,9 +159,7 @@ void readspheres(MapWords &t, MapPlan &plan) {
     plan.numspheres = count;
 }
 
-int plannedsphere(const MapPlan &plan, int32_t s) {
-    return s >= 0 && s < plan.numspheres;
-}
+int plannedsphere(const MapPlan &plan, int32_t s) { return s >= 0 && s < plan.numspheres; }
 
 int readrock(MapWords &t, const MapPlan &plan, RockRecord &r) {
     MapWord w[6];
@@ -218,8 +214,8 @@ int readpowerup(MapWords &t, const MapPlan &plan, PowerupRecord &r) {
     // place. A fixed amount below 0 would take equipment away.
     return mapcoordinate(w[0], r.x) && mapcoordinate(w[1], r.y) && mapcoordinate(w[2], r.z) &&
            mapwholenumber(w[3], r.sphere) && plannedsphere(plan, r.sphere) && mapwholenumber(w[4], r.kind) &&
-           r.kind >= kindmissile && r.kind <= kindpilot && mapwholenumber(w[5], r.fixedamount) &&
-           r.fixedamount >= 0 && mapwholenumber(w[6], r.randomrespawn);
+           r.kind >= kindmissile && r.kind <= kindpilot && mapwholenumber(w[5], r.fixedamount) && r.fixedamount >= 0 &&
+           mapwholenumber(w[6], r.randomrespawn);
 }
 
 void readpowerups(MapWords &t, MapPlan &plan) {
@@ -441,8 +437,8 @@ void applyplan(const MapPlan &plan) {
     applystartups(plan);
     applyturrets(plan);
     placeflags();
-    worldhooks.dprint("finished load: turrets=%d pups=%d ports=%d roids=%d\n", numturrets, numpowerups,
-                      numtransports, numrocks);
+    worldhooks.dprint("finished load: turrets=%d pups=%d ports=%d roids=%d\n", numturrets, numpowerups, numtransports,
+                      numrocks);
     buildnavgrids();
 }
 

@@ -47,4 +47,3 @@ int loadmaptext(const char *name, const char *text, size_t length);
 // The file name loadmap opens for `name`, into out. 0 when the name is not
 // a bare file name or the result would not fit.
 int mapfilename(const char *name, char *out, size_t size);
-

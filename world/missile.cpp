@@ -18,19 +18,19 @@
 
 namespace {
 
-constexpr int32_t missilelife = 125;     // state at launch
-constexpr float lifeperage = 0.3f;       // state lost per cs of age
-constexpr int32_t trailfrom = 121;       // below this the trail runs and hits count
-constexpr int32_t ignitebelow = 101;     // below this guidance runs
-constexpr int32_t burstlife = 19;        // state of the explosion after a hit or the wall
-constexpr int32_t burstbelow = 20;       // the missile bursts at the end of its life
-constexpr int32_t trailgrows = 30;       // the trail stops growing at this state
+constexpr int32_t missilelife = 125;  // state at launch
+constexpr float lifeperage = 0.3f;    // state lost per cs of age
+constexpr int32_t trailfrom = 121;    // below this the trail runs and hits count
+constexpr int32_t ignitebelow = 101;  // below this guidance runs
+constexpr int32_t burstlife = 19;     // state of the explosion after a hit or the wall
+constexpr int32_t burstbelow = 20;    // the missile bursts at the end of its life
+constexpr int32_t trailgrows = 30;    // the trail stops growing at this state
 constexpr float launchdrop = 0.4f;
-constexpr float dropstep = 0.05f;        // fall per frame unit before the trail starts
-constexpr float boostperframe = 0.08f;   // speed gained per frame unit while boosting
+constexpr float dropstep = 0.05f;                 // fall per frame unit before the trail starts
+constexpr float boostperframe = 0.08f;            // speed gained per frame unit while boosting
 constexpr float guideturn = float(M_PI) * 0.04f;  // per frame unit
-constexpr float idleroll = 0.2f;         // per frame unit, without a target
-constexpr float missileradius = 0.3f;    // against an entry's ball
+constexpr float idleroll = 0.2f;                  // per frame unit, without a target
+constexpr float missileradius = 0.3f;             // against an entry's ball
 constexpr float wallradius = 1.0f;
 constexpr float degrees = 2.0f * float(M_PI) * 0.0027777778f;
 constexpr int hitvolume = 127;
@@ -170,7 +170,8 @@ void Missile::update() {
         trail[trailhead] = {testpoint.x, testpoint.y, testpoint.z, float(gametime)};
         if (state > trailgrows && trailhead < missiletrailpoints - 1) trailhead++;
         if (ignited) {
-            if (trailhead > 0) trail[trailhead - 1] = {flightpoint.x, flightpoint.y, flightpoint.z, trail[trailhead - 1].t};
+            if (trailhead > 0)
+                trail[trailhead - 1] = {flightpoint.x, flightpoint.y, flightpoint.z, trail[trailhead - 1].t};
             if (trailstart < missiletrailpoints) trailstart++;
             steer(step);
         }

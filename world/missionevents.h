@@ -25,9 +25,9 @@ constexpr int maxmissionmessages = 20;  // including the empty one that ends the
 constexpr int messagesenderlength = 25;
 constexpr int messagetextlength = 80;
 constexpr int missionloadoutlength = 10;  // eight digits and the NUL, with room to spare
-constexpr int missionspheres = 16;      // sphere numbers in a route
-constexpr int missiontransports = 40;   // transport indexes in a route
-constexpr int anytarget = 99;           // a chain entry watching this target matches any
+constexpr int missionspheres = 16;        // sphere numbers in a route
+constexpr int missiontransports = 40;     // transport indexes in a route
+constexpr int anytarget = 99;             // a chain entry watching this target matches any
 
 // One event of a script or one entry of a chain, zero-filled when made.
 // A script event is (id, eventtype, target, quantity) at `time` centiseconds
@@ -57,9 +57,9 @@ static_assert(sizeof(MissionMessage) == 105, "a message record is 105 bytes");
 // What the world reads and writes of the loaded mission. The client's
 // `Mission` record is built on it.
 struct MissionState {
-    uint8_t missiontype;   // 0 at load; 1 fighter sweep, 2 objectives (event 75); '*' load failed
-    int32_t vehiclecount;  // vehicles 0..n-1 the pilot may choose, at least 1
-    int32_t loadoutmode;   // 0 empties every secondary, 2 gives `loadout`, others nothing
+    uint8_t missiontype;                 // 0 at load; 1 fighter sweep, 2 objectives (event 75); '*' load failed
+    int32_t vehiclecount;                // vehicles 0..n-1 the pilot may choose, at least 1
+    int32_t loadoutmode;                 // 0 empties every secondary, 2 gives `loadout`, others nothing
     char loadout[missionloadoutlength];  // counts of secondary kinds 1..8 as digits
     MissionMessage messages[maxmissionmessages];
 };

@@ -89,9 +89,7 @@ void circlemask(const NavGrid &g, float x, float y, float r, uint8_t in[gridsize
     }
 }
 
-int clampindex(int v, int lo, int hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+int clampindex(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
@@ -100,9 +98,7 @@ NavGrid::NavGrid() {
     for (GridCell &c : cells) c.density = 0.0f;
 }
 
-NavGrid::NavGrid(float newside) {
-    reset(newside);
-}
+NavGrid::NavGrid(float newside) { reset(newside); }
 
 void NavGrid::reset(float newside) {
     side = newside;

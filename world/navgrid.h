@@ -9,7 +9,7 @@
 
 struct GridCell {
     float xmin, xmax, ymin, ymax, zmin, zmax;  // the cell's box, grid coordinates
-    float density;                              // 0 free .. 1 solid
+    float density;                             // 0 free .. 1 solid
 };
 
 // Grid coordinates have their origin at the cube's corner: a world point p
@@ -32,9 +32,9 @@ struct NavGrid {
     // A cell has a corner inside a ball when the corner's squared distance to
     // the centre is less than r^2; for a cylinder about a z-parallel line
     // only the four (x, y) corners count.
-    void fillball(float x, float y, float z, float r);     // corner inside: solid
-    void carveball(float x, float y, float z, float r);    // corner inside: free, else solid
-    void carvecylinder(float x, float y, float r);         // corner inside: free, else solid
+    void fillball(float x, float y, float z, float r);   // corner inside: solid
+    void carveball(float x, float y, float z, float r);  // corner inside: free, else solid
+    void carvecylinder(float x, float y, float r);       // corner inside: free, else solid
     void carvetoroid(float x, float y, float z, float bigr);
     void fillcylinder(float x, float y, float r);          // corner inside: solid
     void filloutside(float x, float y, float z, float r);  // no corner inside: solid

@@ -13,12 +13,12 @@
 namespace {
 
 constexpr int32_t nukelaunchstate = 200;
-constexpr float nukelife = 250.0f;       // state = 250 - 0.3 x age
+constexpr float nukelife = 250.0f;  // state = 250 - 0.3 x age
 constexpr float lifeperage = 0.3f;
-constexpr int32_t blastfrom = 110;       // at or below: the blast
+constexpr int32_t blastfrom = 110;          // at or below: the blast
 constexpr float detonateage = 466.666662f;  // the age at which the state falls below 111
-constexpr float blastgrowth = 1.25f;     // outer radius per state unit
-constexpr float blastdamage = 175.0f;    // minus the distance
+constexpr float blastgrowth = 1.25f;        // outer radius per state unit
+constexpr float blastdamage = 175.0f;       // minus the distance
 constexpr float contactradius = 0.5f;
 constexpr float wallradius = 1.0f;
 constexpr float launchdrop = 0.4f;

@@ -159,10 +159,6 @@ void Object::turn(TurnAxis axis, float a) {
     }
 }
 
-void Object::moveforward(float d) {
-    position = position.add(forward.scale(d));
-}
+void Object::moveforward(float d) { position = position.add(forward.scale(d)); }
 
-void Object::movedown(float d) {
-    position = position.subtract(up.scale(d));
-}
+void Object::movedown(float d) { position = position.subtract(up.scale(d)); }

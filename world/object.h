@@ -13,11 +13,11 @@
 enum TurnAxis { turnpitch = 0, turnroll = 1, turnyaw = 2 };
 
 struct Object {
-    float angle[6];       // 0 pitch, 1 roll, 2 yaw (own axes); 3, 4, 5 about fixed x, z, y
-    int mode;             // 1: turns use the own axes; anything else: fixed axes
-    Matrix orientation;   // all rotations so far, newest leftmost
-    Matrix rotmatrix;     // the rotation of the last turn step
-    Matrix workmatrix;    // free for the owner's point transforms
+    float angle[6];      // 0 pitch, 1 roll, 2 yaw (own axes); 3, 4, 5 about fixed x, z, y
+    int mode;            // 1: turns use the own axes; anything else: fixed axes
+    Matrix orientation;  // all rotations so far, newest leftmost
+    Matrix rotmatrix;    // the rotation of the last turn step
+    Matrix workmatrix;   // free for the owner's point transforms
     Vector position;
     Vector up;
     Vector forward;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double colourunit = 0.00392156862745098;  // 1/255
-constexpr int trailage = 75;                         // cs a trail sample lives
+constexpr int trailage = 75;                        // cs a trail sample lives
 constexpr float trailagescale = 0.013333333333333334f;
 
 }  // namespace
@@ -34,8 +34,8 @@ void Particle::drawstate(DrawVertex out[2]) {
     // anyway it is fully faded rather than NaN.
     fade = life > 0.0f ? float(gametime - birth) / life : 1.0f;
     float keep = 1.0f - fade;
-    out[0] = {position.x, position.y, position.z, colour[0] * keep, colour[1] * keep,
-              colour[2] * keep, keep, 0.0f, 0.0f};
+    out[0] = {position.x, position.y, position.z, colour[0] * keep, colour[1] * keep, colour[2] * keep,
+              keep,       0.0f,       0.0f};
     out[1] = {lastposition.x, lastposition.y, lastposition.z, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 }
 

@@ -173,8 +173,8 @@ namespace {
 
 // The sphere a respawning pilot goes to (respawn's sphere rule).
 void respawnsphere(Player &p) {
-    bool teamsphere = teammode == modeteamgame || teammode == modeconversion ||
-                      teammode == modeteamspawn || teammode == modeflaggame;
+    bool teamsphere =
+        teammode == modeteamgame || teammode == modeconversion || teammode == modeteamspawn || teammode == modeflaggame;
     if (teamsphere && p.respawnmode != 2) {
         for (int s = 1; s < numspheres; s++) {
             if (spheres[s] && spheres[s]->team == p.team) {
@@ -264,9 +264,7 @@ int Player::nextsecondary() {
     return 0;
 }
 
-void Player::broadcastevent(int eventtype, int target, int quantity) {
-    raiseevent(id, eventtype, target, quantity);
-}
+void Player::broadcastevent(int eventtype, int target, int quantity) { raiseevent(id, eventtype, target, quantity); }
 
 void Player::catchevent(uint8_t sender, int eventtype, int target, int quantity) {
     (void)sender;  // an entry names the pilot it watches, but any sender's event counts

@@ -7,9 +7,7 @@
 #include "world/rock.h"
 #include "world/tables.h"
 
-float absf(float v) {
-    return v < 0.0f ? -v : v;
-}
+float absf(float v) { return v < 0.0f ? -v : v; }
 
 float distancesquared(float x1, float y1, float z1, float x2, float y2, float z2) {
     float dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
@@ -83,8 +81,7 @@ Vector findfreeposition(float r, int s) {
     // would take a remainder by zero or overflow 2L.
     double tenr = 10.0 * double(spheres[s]->radius);
     if (!(tenr >= 1.0 && tenr <= 1.0e8)) {
-        worldhooks.dprint("findfreeposition: sphere %d has no room (radius %g)\n", s,
-                          double(spheres[s]->radius));
+        worldhooks.dprint("findfreeposition: sphere %d has no room (radius %g)\n", s, double(spheres[s]->radius));
         return Vector();
     }
     int range = int(tenr);
@@ -100,7 +97,7 @@ Vector findfreeposition(float r, int s) {
             havefallback = 1;
         }
     }
-    worldhooks.dprint("findfreeposition: no free place for radius %g in sphere %d after %d tries\n",
-                      double(r), s, freepositiontries);
+    worldhooks.dprint("findfreeposition: no free place for radius %g in sphere %d after %d tries\n", double(r), s,
+                      freepositiontries);
     return fallback;
 }

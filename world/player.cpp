@@ -110,8 +110,7 @@ Player::Player()
     // The 40 debris particles have drawn their life, speed and colours from
     // the game's generator as members, in order, before anything else here.
     const char *version = worldhooks.versiontext();
-    std::snprintf(status, sizeof status, "ZORNA RELEASE %s - press 'H' for help",
-                  version ? version : "");
+    std::snprintf(status, sizeof status, "ZORNA RELEASE %s - press 'H' for help", version ? version : "");
     std::snprintf(name, sizeof name, "%s", "PILOT");
     enginesound = worldhooks.newsound(enginewave, 1, 50, 5.0f, 100.0f);
     minigunsound = worldhooks.newsound(minigunwave, 0, 50, 10.0f, 150.0f);
@@ -253,8 +252,7 @@ int createplayer(int slot, int cls) {
         p->secondary = vc.defaultsecondary;
         // The class table is ours, but a kind past the inventory would
         // write outside the record.
-        if (p->secondary >= 0 && p->secondary < inventoryslots)
-            p->inventory[p->secondary] = vc.defaultcount;
+        if (p->secondary >= 0 && p->secondary < inventoryslots) p->inventory[p->secondary] = vc.defaultcount;
     }
     positions[playerentry(slot)].state = 1.0f;
     p->energy = vc.shields;

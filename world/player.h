@@ -39,23 +39,23 @@ inline int validteam(int t) { return t >= 0 && t < numteams; }
 // The computer pilot that flies a ship when no person does. It works only
 // through its player's inputs (controls, triggers, target).
 struct AiPilot {
-    float aimangle;       // nose-to-target angle, radians
+    float aimangle;                                        // nose-to-target angle, radians
     float steerroll, steerpitch, steeryaw, steerthrottle;  // last steering outputs
-    int32_t lastsecondary;  // gametime of the last secondary pull, cs
-    int32_t lastrechoice;   // gametime of a stationary pilot's last forced drop, cs
+    int32_t lastsecondary;                                 // gametime of the last secondary pull, cs
+    int32_t lastrechoice;                                  // gametime of a stationary pilot's last forced drop, cs
     Steering steering;
-    int32_t candidate;      // kept between target choices
-    int32_t powergoal;      // powerup sought in sub-state 5; nopowergoal = none yet
-    int32_t goalport;       // jump gate to fly to; 0 = none
-    int32_t goalsphere;     // sphere to reach in mode 1; nogoalsphere = its own
-    int32_t leader;         // slot followed in mode 2
-    uint8_t stationary;     // 1 for a stationary class (set by Player::init)
+    int32_t candidate;   // kept between target choices
+    int32_t powergoal;   // powerup sought in sub-state 5; nopowergoal = none yet
+    int32_t goalport;    // jump gate to fly to; 0 = none
+    int32_t goalsphere;  // sphere to reach in mode 1; nogoalsphere = its own
+    int32_t leader;      // slot followed in mode 2
+    uint8_t stationary;  // 1 for a stationary class (set by Player::init)
     int32_t substate;
-    int32_t pilotmode;      // 1..6
-    Vector goal;            // point to fly to
-    Vector goaloffset;      // work: goal - ship position
-    Vector targetdir;       // work: unit direction to the target
-    int32_t owner;          // slot of the pilot's own player
+    int32_t pilotmode;  // 1..6
+    Vector goal;        // point to fly to
+    Vector goaloffset;  // work: goal - ship position
+    Vector targetdir;   // work: unit direction to the target
+    int32_t owner;      // slot of the pilot's own player
 
     AiPilot();
     void setowner(int slot);
@@ -69,46 +69,46 @@ struct AiPilot {
 };
 
 struct Player {
-    int32_t hudframe;          // HUD frames drawn; status is cleared every 50th
-    Vector steppos;            // ship position at the start of the step
-    Vector blastcentre;        // centre of the last nuke blast that hit
-    Vector viewup;             // camera up, kept by the camera and the HUD
-    Vector contactcentre;      // step work: centre of the touched object
-    Vector contactoffset;      // step work: touched centre to new position
-    Vector contactnormal;      // step work: unit normal of the last contact
+    int32_t hudframe;           // HUD frames drawn; status is cleared every 50th
+    Vector steppos;             // ship position at the start of the step
+    Vector blastcentre;         // centre of the last nuke blast that hit
+    Vector viewup;              // camera up, kept by the camera and the HUD
+    Vector contactcentre;       // step work: centre of the touched object
+    Vector contactoffset;       // step work: touched centre to new position
+    Vector contactnormal;       // step work: unit normal of the last contact
     char status[statuslength];  // banner, "Destroyed %s"
     char energytext[energytextlength];
     char thrusttext[thrusttextlength];
-    uint32_t teamtexture;      // GL texture name of the team's texture
-    float flameflicker;        // colour value of the engine flame
-    float impactcos;           // cosine at the last impact; death light level
-    float impactratio;         // speed / maxvelocity at the last impact
+    uint32_t teamtexture;  // GL texture name of the team's texture
+    float flameflicker;    // colour value of the engine flame
+    float impactcos;       // cosine at the last impact; death light level
+    float impactratio;     // speed / maxvelocity at the last impact
     float fireballscale;
-    int32_t flameframe;        // draw counter modulo 3
-    int32_t lastcontact;       // powerup last picked up / transport of the last jump
+    int32_t flameframe;   // draw counter modulo 3
+    int32_t lastcontact;  // powerup last picked up / transport of the last jump
     float flamescale;
-    int32_t holdtime;          // gametime moved into the holding sphere 0, cs
-    int32_t lasthitby;         // slot whose projectile last hit this one
-    int8_t respawnmode;        // 0 removed after death, 1 respawn in team sphere, 2 respawn
+    int32_t holdtime;    // gametime moved into the holding sphere 0, cs
+    int32_t lasthitby;   // slot whose projectile last hit this one
+    int8_t respawnmode;  // 0 removed after death, 1 respawn in team sphere, 2 respawn
     Particle debris[debrisparticles];
     Trail trail;
     AiPilot pilot;
-    float targetdistance;      // distance to the target x 10
-    Sound *enginesound;        // null when the program has no sound
+    float targetdistance;  // distance to the target x 10
+    Sound *enginesound;    // null when the program has no sound
     Sound *minigunsound;
-    int32_t secondary;         // selected secondary weapon = equipment kind
+    int32_t secondary;  // selected secondary weapon = equipment kind
     int32_t inventory[inventoryslots];
     uint8_t switchlatch;
-    int32_t id;                // the record's slot
+    int32_t id;  // the record's slot
     int8_t spherenum;
     int8_t deathsphere;
-    float energy;              // below 0 the pilot dies
-    uint8_t team;              // 0..6
-    int32_t carriedflag;       // index into flags; 0 = none
+    float energy;         // below 0 the pilot dies
+    uint8_t team;         // 0..6
+    int32_t carriedflag;  // index into flags; 0 = none
     float flagcolour[3];
-    float hitflash;            // damage flash; contacts count only at or below 0.01
-    float deathtimer;          // 0 alive; 67 at death, down to -150
-    uint16_t lastsequence;     // last ship-state message accepted
+    float hitflash;         // damage flash; contacts count only at or below 0.01
+    float deathtimer;       // 0 alive; 67 at death, down to -150
+    uint16_t lastsequence;  // last ship-state message accepted
     int32_t primarytrigger;
     int32_t secondarytrigger;
     float controls[4];         // 0..1: roll, pitch, throttle, yaw; 0.5 centre, throttle 1 = no thrust
@@ -118,20 +118,20 @@ struct Player {
     int32_t score;
     float hudlevel;
     int32_t pingtime;
-    uint32_t flamelist;        // display list of the engine flame (5 while dead)
-    int32_t target;            // positions index of the target; 0 = none
-    int32_t shiptype;          // index into vehicleclasses
-    int32_t targetlock;        // target passed to the secondary when it fires
+    uint32_t flamelist;  // display list of the engine flame (5 while dead)
+    int32_t target;      // positions index of the target; 0 = none
+    int32_t shiptype;    // index into vehicleclasses
+    int32_t targetlock;  // target passed to the secondary when it fires
     char name[namelength];
-    Ship ship;                 // flies, fires, collides, is drawn
-    Ship ship2;                // follows ship; stepped only while its cockpit flag is set
-    Object motion;             // forward = unit direction of motion
-    float thrust;              // last thrust impulse
-    float speed;               // along the motion direction
-    int32_t lastjump;          // gametime of the last (or last refused) jump, cs
-    int32_t armtime;           // start of the nuke's arming delay, cs
-    int32_t disabledfor;       // length of the disabled period, cs; 0 = not disabled
-    int32_t disabledsince;     // start of the disabled period, cs
+    Ship ship;              // flies, fires, collides, is drawn
+    Ship ship2;             // follows ship; stepped only while its cockpit flag is set
+    Object motion;          // forward = unit direction of motion
+    float thrust;           // last thrust impulse
+    float speed;            // along the motion direction
+    int32_t lastjump;       // gametime of the last (or last refused) jump, cs
+    int32_t armtime;        // start of the nuke's arming delay, cs
+    int32_t disabledfor;    // length of the disabled period, cs; 0 = not disabled
+    int32_t disabledsince;  // start of the disabled period, cs
 
     Player();
     ~Player();

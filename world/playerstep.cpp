@@ -51,9 +51,7 @@ constexpr float wallgap = 8.5f;
 
 Player *occupant(int slot) { return validslot(slot) ? players[slot] : nullptr; }
 
-float speedfactor(int sphere) {
-    return loadedsphere(sphere) ? spheres[sphere]->speedfactor : 1.0f;
-}
+float speedfactor(int sphere) { return loadedsphere(sphere) ? spheres[sphere]->speedfactor : 1.0f; }
 
 // Anything of the body still in flight keeps a jump gate shut.
 int projectilesinflight(const Ship &s) {
@@ -76,9 +74,7 @@ int32_t bearing(const Ship &s, const Vector &normal) {
 }
 
 // Mirrors a direction on the plane of a contact normal.
-Vector mirror(const Vector &forward, const Vector &normal) {
-    return rotateaboutaxis(forward.scale(-1.0f), normal, pi);
-}
+Vector mirror(const Vector &forward, const Vector &normal) { return rotateaboutaxis(forward.scale(-1.0f), normal, pi); }
 
 // The impact sound of a collision or the wall; a pilot without energy left
 // hears its own ship go instead.
@@ -326,8 +322,8 @@ int takehits(Player &p) {
     case hitnuke:
         p.hitflash = 1.0f;
         p.blastcentre = blastfrom(p);
-        p.damage(nukereach - distance(p.steppos.x, p.steppos.y, p.steppos.z, p.blastcentre.x, p.blastcentre.y,
-                                      p.blastcentre.z));
+        p.damage(nukereach -
+                 distance(p.steppos.x, p.steppos.y, p.steppos.z, p.blastcentre.x, p.blastcentre.y, p.blastcentre.z));
         break;
     case hitmissile:
         p.damage(missiledamage);
@@ -393,8 +389,8 @@ int deathstep(Player &p) {
     int slot = p.id;
     if (p.deathtimer > 0.0f) {
         p.impactcos = p.deathtimer * 0.0166f;
-        worldhooks.addlight(p.ship.drawpos.x, p.ship.drawpos.y, p.ship.drawpos.z, p.spherenum, p.impactcos,
-                            p.impactcos, 1.0f, 1.0f);
+        worldhooks.addlight(p.ship.drawpos.x, p.ship.drawpos.y, p.ship.drawpos.z, p.spherenum, p.impactcos, p.impactcos,
+                            1.0f, 1.0f);
     }
     for (Particle &d : p.debris)
         if (d.life != 0.0f) d.update();

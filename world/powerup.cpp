@@ -30,9 +30,7 @@ Powerup::Powerup()
 
 namespace {
 
-void chooseamount(Powerup &p) {
-    p.amount = p.fixedamount != 0 ? p.fixedamount : equipmentamount(p.kind);
-}
+void chooseamount(Powerup &p) { p.amount = p.fixedamount != 0 ? p.fixedamount : equipmentamount(p.kind); }
 
 void writeentry(const Powerup &p) {
     if (!validentry(p.entry)) return;
@@ -88,8 +86,8 @@ void Powerup::update() {
         e.z = position.z;
         float level = 1.0f;
         if (connected && gametime - spawntime >= powerupthrobafter) level = pulse;
-        worldhooks.addlight(position.x, position.y, position.z, spherenum, glowcolour[0] * level,
-                            glowcolour[1] * level, glowcolour[2] * level, 1.0f);
+        worldhooks.addlight(position.x, position.y, position.z, spherenum, glowcolour[0] * level, glowcolour[1] * level,
+                            glowcolour[2] * level, 1.0f);
     }
 }
 

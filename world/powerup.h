@@ -27,15 +27,15 @@ constexpr int powerupsoundvolume = 127;
 constexpr int32_t powerupglowmodel = 91;
 
 struct Powerup : Object {
-    int32_t spin;            // degrees, 0..359
-    uint8_t randomrespawn;   // 1: back after a random delay; 0: after 1,440,000 cs
-    int32_t respawndelay;    // cs from spawntime until it comes into play
-    int32_t spawntime;       // gametime of the last placement
+    int32_t spin;           // degrees, 0..359
+    uint8_t randomrespawn;  // 1: back after a random delay; 0: after 1,440,000 cs
+    int32_t respawndelay;   // cs from spawntime until it comes into play
+    int32_t spawntime;      // gametime of the last placement
     uint8_t spherenum;
-    int32_t kind;            // equipment kind
-    int32_t amount;          // how much a pickup gives
-    int32_t entry;           // its positions entry, 63 + index
-    int32_t fixedamount;     // fixed by the map; 0 = the kind's random amount
+    int32_t kind;         // equipment kind
+    int32_t amount;       // how much a pickup gives
+    int32_t entry;        // its positions entry, 63 + index
+    int32_t fixedamount;  // fixed by the map; 0 = the kind's random amount
 
     Powerup();
 

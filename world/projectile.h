@@ -11,8 +11,8 @@
 #include "world/vector.h"
 
 // Sound table entries the projectiles play.
-constexpr int shieldeffect = 4;   // "shield.wav": missile and round hits
-constexpr int nukeeffect = 13;    // "nuke-8.wav": the nuke's contact and blast
+constexpr int shieldeffect = 4;  // "shield.wav": missile and round hits
+constexpr int nukeeffect = 13;   // "nuke-8.wav": the nuke's contact and blast
 
 // The sphere the owner flies in: its pilot's, or its entry's when the slot
 // is empty (a wreck's projectiles still fly); 0 for a slot out of range.

@@ -8,9 +8,7 @@ uint32_t randstate = 1;
 
 }  // namespace
 
-void zsrand(unsigned int seed) {
-    randstate = seed;
-}
+void zsrand(unsigned int seed) { randstate = seed; }
 
 int zrand() {
     randstate = randstate * 214013u + 2531011u;

@@ -7,8 +7,7 @@
 #include "world/random.h"
 #include "world/tables.h"
 
-Rock::Rock()
-    : entry(0), spherenum(1), radius(0.0f), spinspeed(0.0f), spinangle(0.0f), model(0), texture(0) {}
+Rock::Rock() : entry(0), spherenum(1), radius(0.0f), spinspeed(0.0f), spinangle(0.0f), model(0), texture(0) {}
 
 Vector drawspinaxis() {
     int x = zrandmod(100);

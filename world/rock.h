@@ -19,9 +19,9 @@ enum SphereShape { shapeball = 0, shapecylinder = 1, shapetorus = 2 };
 enum SphereKind {
     spheretinted = 0,  // lit in its team's colour
     spheregrey = 1,
-    sphereblue = 2,    // blue, with the sphere points drawn and no rock spinning
-    spherenolight = 3, // drawn without the main light
-    spherespinning = 4 // the shell turns while the local pilot is inside
+    sphereblue = 2,     // blue, with the sphere points drawn and no rock spinning
+    spherenolight = 3,  // drawn without the main light
+    spherespinning = 4  // the shell turns while the local pilot is inside
 };
 
 // Display lists and textures the map gives rocks and shells.
@@ -30,17 +30,17 @@ constexpr int32_t cylindermodel = 113;
 constexpr int32_t sphereskintexture = 8;
 constexpr int32_t rockmodelsmooth = 13;  // rock kind 0
 constexpr int32_t rocktexturesmooth = 7;
-constexpr int32_t rockmodelmetal = 7;    // rock kind 1
+constexpr int32_t rockmodelmetal = 7;  // rock kind 1
 constexpr int32_t rocktexturemetal = 19;
 
 struct Rock : Object {
-    int32_t entry;       // its positions entry: 83 + index, or 255 + number for a sphere
-    int8_t spherenum;    // sphere it is in
-    float radius;        // also the scale of its model
-    float spinspeed;     // degrees added to spinangle every step
-    float spinangle;     // degrees about the spin axis (forward)
-    int32_t model;       // display list
-    int32_t texture;     // index into the texture table
+    int32_t entry;     // its positions entry: 83 + index, or 255 + number for a sphere
+    int8_t spherenum;  // sphere it is in
+    float radius;      // also the scale of its model
+    float spinspeed;   // degrees added to spinangle every step
+    float spinangle;   // degrees about the spin axis (forward)
+    int32_t model;     // display list
+    int32_t texture;   // index into the texture table
 
     Rock();
 

@@ -69,8 +69,8 @@ int sphereof(float spherenum) {
 }
 
 EntrySet &bucketof(int s, int32_t cx, int32_t cy, int32_t cz) {
-    uint32_t h = uint32_t(cx) * 73856093u ^ uint32_t(cy) * 19349663u ^ uint32_t(cz) * 83492791u ^
-                 uint32_t(s) * 2654435761u;
+    uint32_t h =
+        uint32_t(cx) * 73856093u ^ uint32_t(cy) * 19349663u ^ uint32_t(cz) * 83492791u ^ uint32_t(s) * 2654435761u;
     h ^= h >> 15;
     return table[h & (buckets - 1)];
 }

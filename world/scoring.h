@@ -15,4 +15,3 @@ int killerslot(float lasthit);
 // The name of a killer slot for the HUD: the pilot's name, or
 // "Environment" for slot 0 or an emptied slot.
 const char *killername(int slot);
-

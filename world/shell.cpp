@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr int32_t shelllife = 65;        // state at launch
-constexpr float lifeperage = 0.3f;       // state lost per cs of age
-constexpr int32_t explosionsteps = 12;   // state at a hit, down by one per step
+constexpr int32_t shelllife = 65;       // state at launch
+constexpr float lifeperage = 0.3f;      // state lost per cs of age
+constexpr int32_t explosionsteps = 12;  // state at a hit, down by one per step
 constexpr float shellspeed = 4.0f;
 constexpr float shellradius = 1.0f;      // for hits and the wall
 constexpr float baseradius = 5.0f;       // a conversion base ...
 constexpr float shellbaseradius = 0.3f;  // ... and the shell against it
 constexpr float lightscale = 8.0f;
 constexpr float fadeperstate = 0.08333f;  // 1 / 12: the light fades with the explosion
-constexpr int hiteffect = 4;             // "shield.wav"
-constexpr int baseeffect = 9;            // "shield2a.wav"
+constexpr int hiteffect = 4;              // "shield.wav"
+constexpr int baseeffect = 9;             // "shield2a.wav"
 constexpr int hitvolume = 110;
 
 // The shell's ball touches the entry's: the test of ballsoverlap, written

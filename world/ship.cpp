@@ -22,8 +22,7 @@ Shell::Shell()
       frame(0),
       lightcolour{0.0f, 0.0f, 0.0f} {}
 
-AutocannonRound::AutocannonRound()
-    : speed(0.0f), firetime(0), age(0), exploded(0), owner(0), state(0), live(0) {}
+AutocannonRound::AutocannonRound() : speed(0.0f), firetime(0), age(0), exploded(0), owner(0), state(0), live(0) {}
 
 Missile::Missile()
     : trail{},
@@ -66,16 +65,7 @@ Nuke::Nuke()
       blaststarted(0) {}
 
 Msn::Msn()
-    : struck(0),
-      darts{},
-      fastest(0),
-      slowest(0),
-      moving(0),
-      reach(0.0f),
-      firetime(0),
-      age(0),
-      owner(0),
-      state(0) {}
+    : struck(0), darts{}, fastest(0), slowest(0), moving(0), reach(0.0f), firetime(0), age(0), owner(0), state(0) {}
 
 Emd::Emd() : spin(0), radius(0.0f), firetime(0), age(0), owner(0), state(0), speed(0.0f) {}
 
@@ -129,8 +119,7 @@ void Ship::update() {
             // still being stepped (a wreck's projectiles): then there is no
             // minigun to move.
             Player *p = validslot(owner) ? players[owner] : nullptr;
-            if (p && p->minigunsound)
-                worldhooks.placesound(p->minigunsound, position.x, position.y, position.z);
+            if (p && p->minigunsound) worldhooks.placesound(p->minigunsound, position.x, position.y, position.z);
             autocannon();
         } else {
             burststart = 0;

@@ -47,17 +47,17 @@ struct Dart {
 };
 
 struct Shell : Object {
-    float speed;         // distance per frame unit
-    int32_t firetime;    // gametime at launch, cs
-    int32_t age;         // gametime - firetime, refreshed every step
-    uint8_t exploded;    // 1 from the hit until the slot is free
-    int32_t owner;       // slot of the firing player
-    float spinsign;      // +1 or -1 by launch rail: the sprite's spin
-    int32_t state;       // remaining life; 0 = slot free
-    int32_t live;        // 1 until the shell hits something
-    Vector testpoint;    // position at the start of the step
+    float speed;           // distance per frame unit
+    int32_t firetime;      // gametime at launch, cs
+    int32_t age;           // gametime - firetime, refreshed every step
+    uint8_t exploded;      // 1 from the hit until the slot is free
+    int32_t owner;         // slot of the firing player
+    float spinsign;        // +1 or -1 by launch rail: the sprite's spin
+    int32_t state;         // remaining life; 0 = slot free
+    int32_t live;          // 1 until the shell hits something
+    Vector testpoint;      // position at the start of the step
     float frameu, framev;  // texture offset of the explosion frame
-    int32_t frame;       // explosion frame 1..11
+    int32_t frame;         // explosion frame 1..11
     float lightcolour[3];  // r, b, g of the owner's team colour, each x 8
 
     Shell();
@@ -75,10 +75,10 @@ struct AutocannonRound : Object {
     int32_t age;
     uint8_t exploded;
     int32_t owner;
-    int32_t state;        // remaining life; 0 = slot free
-    int32_t live;         // 1 until the round hits a player
+    int32_t state;  // remaining life; 0 = slot free
+    int32_t live;   // 1 until the round hits a player
     Vector testpoint;
-    Vector tailpoint;     // testpoint of the step before (the launch point at first): the tracer's tail
+    Vector tailpoint;  // testpoint of the step before (the launch point at first): the tracer's tail
 
     AutocannonRound();
     void fire(float x, float y, float z);
@@ -90,55 +90,54 @@ struct AutocannonRound : Object {
 
 struct Missile : Object {
     TimedPoint trail[missiletrailpoints];  // smoke samples: point and gametime
-    int32_t trailhead;     // sample written each step
-    int32_t trailstart;    // guided steps so far; the ribbon starts here
-    Matrix launchmatrix;   // the missile model is always drawn with it
-    float deflectpitch, deflectheading;  // random launch deflection, degrees
-    Vector flightpoint;    // position at the end of the last guided step
-    Vector aimpoint;       // the target's positions point
-    Vector targetpoint;    // the point steered at
+    int32_t trailhead;                     // sample written each step
+    int32_t trailstart;                    // guided steps so far; the ribbon starts here
+    Matrix launchmatrix;                   // the missile model is always drawn with it
+    float deflectpitch, deflectheading;    // random launch deflection, degrees
+    Vector flightpoint;                    // position at the end of the last guided step
+    Vector aimpoint;                       // the target's positions point
+    Vector targetpoint;                    // the point steered at
     int32_t firetime;
     int32_t age;
     uint8_t exploded;
     uint8_t ignited;       // 1 once guidance has begun
     uint8_t trailstarted;  // 1 once the samples have been reset
     int32_t owner;
-    int32_t state;         // life counter; 0 = slot free
-    int32_t target;        // positions index steered at; 0 = none
-    float speed;           // before the sphere's speed factor
+    int32_t state;   // life counter; 0 = slot free
+    int32_t target;  // positions index steered at; 0 = none
+    float speed;     // before the sphere's speed factor
     Vector testpoint;
 
     Missile();
     void launch(float speed, const Matrix &matrix, float x, float y, float z, int target);
-    void launchremote(float speed, const Vector &forward, const Vector &up,
-                      const Vector &position, int target);
+    void launchremote(float speed, const Vector &forward, const Vector &up, const Vector &position, int target);
     void update();
     void draw();       // GL half, in the client
     void drawtrail();  // GL half, in the client; while state is 1..119
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
 
-  private:
+private:
     void starttrail(const Vector &p, int head);  // every sample := (p, now)
     void burst();                                // a hit or the wall
     void hittest(int sphere);
-    void steer(float step);                      // one guided step
+    void steer(float step);  // one guided step
 };
 
 struct Hive : Object {
-    uint8_t struck;                 // 1 once it has hit something
-    TimedPoint puffs[hivepuffs];    // exhaust puffs: point and remaining life
+    uint8_t struck;               // 1 once it has hit something
+    TimedPoint puffs[hivepuffs];  // exhaust puffs: point and remaining life
     Matrix launchmatrix;
-    float nearest;                  // reach of this step's hit test, squared
+    float nearest;  // reach of this step's hit test, squared
     Vector aimdir;
     int32_t firetime;
     int32_t age;
-    int32_t lastpuff;               // gametime of the last puff
-    uint8_t stopped;                // 1 once the carrier has stopped
+    int32_t lastpuff;  // gametime of the last puff
+    uint8_t stopped;   // 1 once the carrier has stopped
     int32_t owner;
-    int32_t puffcount;              // puffs laid, puff 0 included
-    int32_t state;                  // 0 = free
-    float boost;                    // speed multiplier, doubled every 8 cs
+    int32_t puffcount;  // puffs laid, puff 0 included
+    int32_t state;      // 0 = free
+    float boost;        // speed multiplier, doubled every 8 cs
     Vector testpoint;
 
     Hive();
@@ -151,23 +150,23 @@ struct Hive : Object {
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
 
-  private:
+private:
     void strike(int sphere);
     void fadepuffs();
 };
 
 struct Nuke : Object {
-    Matrix launchmatrix;     // the flying model is drawn with it
-    float hitdistance;       // distance of the player last tested by the blast
-    int32_t firetime;        // moved back to detonate
+    Matrix launchmatrix;  // the flying model is drawn with it
+    float hitdistance;    // distance of the player last tested by the blast
+    int32_t firetime;     // moved back to detonate
     int32_t age;
     int32_t owner;
-    int32_t state;           // 0 = free; above 110 flying, 1..110 blast
-    float blastradius;       // outer radius of the blast this step
-    float lastblastradius;   // outer radius of the previous step
+    int32_t state;          // 0 = free; above 110 flying, 1..110 blast
+    float blastradius;      // outer radius of the blast this step
+    float lastblastradius;  // outer radius of the previous step
     float speed;
     Vector testpoint;
-    uint8_t blaststarted;    // 1 once the blast's sound and flash have played
+    uint8_t blaststarted;  // 1 once the blast's sound and flash have played
 
     Nuke();
     void fire(float speed, const Matrix &matrix, float x, float y, float z);
@@ -176,25 +175,25 @@ struct Nuke : Object {
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
 
-  private:
-    void detonate();          // the next step begins the blast
+private:
+    void detonate();  // the next step begins the blast
     void fly(int sphere);
     void blast(int sphere);
 };
 
 struct Msn : Object {
-    uint8_t struck;           // 1 once the spread has struck a player
+    uint8_t struck;  // 1 once the spread has struck a player
     Dart darts[msndarts];
-    Vector direction;         // launch forward: every dart flies along it
-    int32_t fastest;          // dart with the highest launch speed
-    int32_t slowest;          // dart with the lowest launch speed
-    uint8_t moving;           // scratch: a dart still moved this step
-    float reach;              // squared slowest-to-fastest distance
+    Vector direction;  // launch forward: every dart flies along it
+    int32_t fastest;   // dart with the highest launch speed
+    int32_t slowest;   // dart with the lowest launch speed
+    uint8_t moving;    // scratch: a dart still moved this step
+    float reach;       // squared slowest-to-fastest distance
     Vector aimdir;
     int32_t firetime;
     int32_t age;
     int32_t owner;
-    int32_t state;            // 120 while any dart moves, 0 = free
+    int32_t state;  // 120 while any dart moves, 0 = free
 
     Msn();
     void fire(float x, float y, float z);
@@ -203,18 +202,18 @@ struct Msn : Object {
     int isactive() const { return state; }
     void setowner(int slot) { owner = slot; }
 
-  private:
+private:
     void strike(int sphere);
 };
 
 struct Emd : Object {
-    int32_t spin;          // ring spin, degrees 0..355 in steps of 5
+    int32_t spin;  // ring spin, degrees 0..355 in steps of 5
     Matrix launchmatrix;
-    float radius;          // 0.01 at launch, then age / 15 from the first step
+    float radius;  // 0.01 at launch, then age / 15 from the first step
     int32_t firetime;
     int32_t age;
     int32_t owner;
-    int32_t state;         // strength; 0 = free
+    int32_t state;  // strength; 0 = free
     float speed;
     Vector testpoint;
 
@@ -227,27 +226,27 @@ struct Emd : Object {
 };
 
 struct Ship : Object {
-    float lookangles[3];    // radians turned while drawing with cockpit set: roll, pitch, yaw
-    float turnrate[3];      // per step: [0] pitch, [1] yaw, [2] roll
-    int32_t missilerail;    // 0 or 1, toggled per missile salvo
-    int32_t shellrail;      // 0 or 1, toggled per shell
-    int32_t owner;          // slot of the owning player
-    Vector aimpoint;        // autocannon aim point
-    Vector aimdir;          // autocannon unit aim direction
-    float aimpitch;         // autocannon corrections, radians
+    float lookangles[3];  // radians turned while drawing with cockpit set: roll, pitch, yaw
+    float turnrate[3];    // per step: [0] pitch, [1] yaw, [2] roll
+    int32_t missilerail;  // 0 or 1, toggled per missile salvo
+    int32_t shellrail;    // 0 or 1, toggled per shell
+    int32_t owner;        // slot of the owning player
+    Vector aimpoint;      // autocannon aim point
+    Vector aimdir;        // autocannon unit aim direction
+    float aimpitch;       // autocannon corrections, radians
     float aimyaw;
-    uint32_t texture;       // GL texture name of the body
-    uint8_t cockpit;        // 0 or 1
-    int32_t lastshell;      // gametime of the last shell, cs
-    int32_t lastround;      // gametime of the last autocannon round, cs
-    int32_t burststart;     // gametime the running burst began; 0 = none
-    int32_t triggerlatch;   // nonzero from a secondary pull until release
-    int32_t cannontarget;   // positions index the burst aims at; 0 = none
-    uint32_t modellist;     // display list of the model
-    int32_t shellslot;      // shell slot of the last remote shell launch
-    float speed;            // written by the player step
-    Vector drawpos;         // drawing position and launch point of secondaries
-    Matrix drawmatrix;      // orientation as of the last draw; launch matrix
+    uint32_t texture;      // GL texture name of the body
+    uint8_t cockpit;       // 0 or 1
+    int32_t lastshell;     // gametime of the last shell, cs
+    int32_t lastround;     // gametime of the last autocannon round, cs
+    int32_t burststart;    // gametime the running burst began; 0 = none
+    int32_t triggerlatch;  // nonzero from a secondary pull until release
+    int32_t cannontarget;  // positions index the burst aims at; 0 = none
+    uint32_t modellist;    // display list of the model
+    int32_t shellslot;     // shell slot of the last remote shell launch
+    float speed;           // written by the player step
+    Vector drawpos;        // drawing position and launch point of secondaries
+    Matrix drawmatrix;     // orientation as of the last draw; launch matrix
     Missile missiles[shipmissiles];
     Shell shells[shipshells];
     Hive hive;
@@ -305,8 +304,7 @@ struct Ship : Object {
     void autocannon();
     void remoteshell(int8_t slot, const Vector &forward, const Vector &position);
     // The target is an object index (0..254) read unsigned from the wire.
-    void remotemissile(int target, const Vector &forward, const Vector &up,
-                       const Vector &position, float speed);
+    void remotemissile(int target, const Vector &forward, const Vector &up, const Vector &position, float speed);
     void remotenuke(float speed, const Vector &forward, const Vector &position);
 
     // Launches of the secondary weapons, one per kind, called by

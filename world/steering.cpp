@@ -21,18 +21,11 @@ double safeacos(float cosine) {
     return std::acos(c);
 }
 
-int clampcell(int v) {
-    return v < 1 ? 1 : (v > 30 ? 30 : v);
-}
+int clampcell(int v) { return v < 1 ? 1 : (v > 30 ? 30 : v); }
 
 }  // namespace
 
-Steering::Steering()
-    : owner(0),
-      forward(0.0f, 0.0f, -1.0f),
-      up(0.0f, 1.0f, 0.0f),
-      speed(0.0f),
-      threshold(0.9f) {
+Steering::Steering() : owner(0), forward(0.0f, 0.0f, -1.0f), up(0.0f, 1.0f, 0.0f), speed(0.0f), threshold(0.9f) {
     cell[0] = cell[1] = cell[2] = 0;
     for (int dx = -1; dx <= 1; dx++) {
         for (int dy = -1; dy <= 1; dy++) {
@@ -45,9 +38,7 @@ Steering::Steering()
     }
 }
 
-void Steering::setgoal(float x, float y, float z) {
-    goal.set(x, y, z);
-}
+void Steering::setgoal(float x, float y, float z) { goal.set(x, y, z); }
 
 float Steering::steer(const NavGrid &grid, float &pitch, float &roll, float &yaw, float &throttle) {
     PilotView view;
@@ -55,8 +46,8 @@ float Steering::steer(const NavGrid &grid, float &pitch, float &roll, float &yaw
     return steerfrom(grid, view, pitch, roll, yaw, throttle);
 }
 
-float Steering::steerfrom(const NavGrid &grid, const PilotView &view, float &pitch, float &roll,
-                          float &yaw, float &throttle) {
+float Steering::steerfrom(const NavGrid &grid, const PilotView &view, float &pitch, float &roll, float &yaw,
+                          float &throttle) {
     position = view.position;
     up = view.up;
     forward = view.forward;

@@ -26,15 +26,15 @@ struct PilotView {
 int readpilotview(int slot, PilotView *view);
 
 struct Steering {
-    int32_t cell[3];       // the ship's grid cell at the last step; the walk starts here
-    int32_t owner;         // slot of the pilot's player
-    Vector position;       // the ship at the last step
+    int32_t cell[3];  // the ship's grid cell at the last step; the walk starts here
+    int32_t owner;    // slot of the pilot's player
+    Vector position;  // the ship at the last step
     Vector forward;
     Vector up;
     Vector goal;
     float speed;
-    float threshold;       // density from which a neighbour counts as solid
-    Vector directions[27]; // unit direction to neighbour (dx+1)*9 + (dy+1)*3 + (dz+1)
+    float threshold;        // density from which a neighbour counts as solid
+    Vector directions[27];  // unit direction to neighbour (dx+1)*9 + (dy+1)*3 + (dz+1)
 
     Steering();
 
@@ -46,6 +46,5 @@ struct Steering {
     float steer(const NavGrid &grid, float &pitch, float &roll, float &yaw, float &throttle);
 
     // The decision itself, from a view of the pilot.
-    float steerfrom(const NavGrid &grid, const PilotView &view, float &pitch, float &roll,
-                    float &yaw, float &throttle);
+    float steerfrom(const NavGrid &grid, const PilotView &view, float &pitch, float &roll, float &yaw, float &throttle);
 };

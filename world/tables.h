@@ -32,9 +32,9 @@ enum EntryState {
     stateabsent = 0,
     statepresent = 1,
     hitmissile = 2,
-    hitshell = 3,       // shells and autocannon rounds
+    hitshell = 3,  // shells and autocannon rounds
     statedestroyed = 5,
-    hitcollision = 7,   // a player or a rock
+    hitcollision = 7,  // a player or a rock
     hitwall = 8,
     hitnuke = 9,
     hithive = 10,
@@ -58,7 +58,7 @@ extern int numtransports;
 extern Powerup *powerups[maxpowerups];
 extern int numpowerups;
 extern NavGrid *navgrids[maxspheres];  // one per sphere, counted by numspheres
-extern Player *players[playerslots];    // by slot
+extern Player *players[playerslots];   // by slot
 
 extern Flag flags[numflags];
 extern uint8_t routes[maxspheres][maxspheres];  // transport to take from sphere a toward b

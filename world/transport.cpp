@@ -9,9 +9,7 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 
-float wholedegrees() {
-    return float(zrandmod(360)) * pi * (1.0f / 180.0f);
-}
+float wholedegrees() { return float(zrandmod(360)) * pi * (1.0f / 180.0f); }
 
 }  // namespace
 
@@ -53,8 +51,8 @@ void Transport::update() {
     if (!open) return;
     turn(turnyaw, framescale * pi * (1.0f / 170.0f));
     float level = destination != 0 ? 8.0f : 8.0f * pulse;
-    worldhooks.addlight(position.x, position.y, position.z, spherenum, colour[0] * level,
-                        colour[1] * level, colour[2] * level, 1.0f);
+    worldhooks.addlight(position.x, position.y, position.z, spherenum, colour[0] * level, colour[1] * level,
+                        colour[2] * level, 1.0f);
 }
 
 void updatetransports() {

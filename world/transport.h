@@ -19,12 +19,12 @@ constexpr int32_t transportringmodel = 96;
 constexpr int32_t transportsurfacemodel = 97;
 
 struct Transport : Object {
-    Matrix drawmatrix;    // copy of orientation made when the gate is drawn
-    int8_t spherenum;     // sphere it stands in
-    int8_t destination;   // transport a jump leads to; 0 = none
-    float colour[3];      // glow and light
-    int32_t entry;        // its positions entry, 215 + index
-    uint8_t open;         // 1: takes jumps, spins, shines and glows
+    Matrix drawmatrix;   // copy of orientation made when the gate is drawn
+    int8_t spherenum;    // sphere it stands in
+    int8_t destination;  // transport a jump leads to; 0 = none
+    float colour[3];     // glow and light
+    int32_t entry;       // its positions entry, 215 + index
+    uint8_t open;        // 1: takes jumps, spins, shines and glows
 
     Transport();
 

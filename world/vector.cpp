@@ -8,9 +8,7 @@ void Vector::set(float ax, float ay, float az) {
     z = az;
 }
 
-float Vector::length() const {
-    return std::sqrt(x * x + y * y + z * z);
-}
+float Vector::length() const { return std::sqrt(x * x + y * y + z * z); }
 
 void Vector::normalize() {
     float len = length();
@@ -20,25 +18,15 @@ void Vector::normalize() {
     z /= len;
 }
 
-Vector Vector::add(const Vector &o) const {
-    return Vector(x + o.x, y + o.y, z + o.z);
-}
+Vector Vector::add(const Vector &o) const { return Vector(x + o.x, y + o.y, z + o.z); }
 
-Vector Vector::subtract(const Vector &o) const {
-    return Vector(x - o.x, y - o.y, z - o.z);
-}
+Vector Vector::subtract(const Vector &o) const { return Vector(x - o.x, y - o.y, z - o.z); }
 
-Vector Vector::scale(float s) const {
-    return Vector(s * x, s * y, s * z);
-}
+Vector Vector::scale(float s) const { return Vector(s * x, s * y, s * z); }
 
-float Vector::dot(const Vector &o) const {
-    return x * o.x + y * o.y + z * o.z;
-}
+float Vector::dot(const Vector &o) const { return x * o.x + y * o.y + z * o.z; }
 
-Vector Vector::cross(const Vector &o) const {
-    return Vector(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
-}
+Vector Vector::cross(const Vector &o) const { return Vector(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
 
 void Quaternion::set(float aw, float ax, float ay, float az) {
     w = aw;
@@ -47,15 +35,11 @@ void Quaternion::set(float aw, float ax, float ay, float az) {
     z = az;
 }
 
-Quaternion Quaternion::conjugate() const {
-    return Quaternion(w, -x, -y, -z);
-}
+Quaternion Quaternion::conjugate() const { return Quaternion(w, -x, -y, -z); }
 
 Quaternion Quaternion::multiply(const Quaternion &o) const {
-    return Quaternion(w * o.w - (x * o.x + y * o.y + z * o.z),
-                      w * o.x + x * o.w + (y * o.z - z * o.y),
-                      w * o.y + y * o.w + (z * o.x - x * o.z),
-                      w * o.z + z * o.w + (x * o.y - y * o.x));
+    return Quaternion(w * o.w - (x * o.x + y * o.y + z * o.z), w * o.x + x * o.w + (y * o.z - z * o.y),
+                      w * o.y + y * o.w + (z * o.x - x * o.z), w * o.z + z * o.w + (x * o.y - y * o.x));
 }
 
 void Quaternion::tomatrix(Matrix &out) const {

@@ -61,13 +61,10 @@ const ClassFlight classflights[numvehicleclasses] = {
     {0.17f, -0.12f, 0.1f, 0.8f, 16.0f, 0.003f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f, 420},
 };
 
-void filltext(char *field, size_t size, const char *text) {
-    std::snprintf(field, size, "%s", text);
-}
+void filltext(char *field, size_t size, const char *text) { std::snprintf(field, size, "%s", text); }
 
-void fillequipment(int kind, const char *name, const char *shortname, int32_t respawnrange,
-                   int32_t amountbase, int32_t amountrange, int32_t model, float minrange,
-                   float maxrange, float cone) {
+void fillequipment(int kind, const char *name, const char *shortname, int32_t respawnrange, int32_t amountbase,
+                   int32_t amountrange, int32_t model, float minrange, float maxrange, float cone) {
     Equipment &e = equipment[kind];
     filltext(e.name, sizeof e.name, name);
     filltext(e.shortname, sizeof e.shortname, shortname);
@@ -85,12 +82,9 @@ void fillequipment(int kind, const char *name, const char *shortname, int32_t re
 void fillvehicletables() {
     std::memset(equipment, 0, sizeof equipment);
     const float cone = float(M_PI * 0.05);
-    fillequipment(kindmissile, "SSM-25 missile rack", "Missile Racks", 15000, 1, 8, 111, 125.0f,
-                  750.0f, cone);
-    fillequipment(kindshields, "SRP-9 shield regeneration pack", "", 70000, 10, 40, 108, 0.0f, 0.0f,
-                  0.0f);
-    fillequipment(kindpilot, "MIA Replacement Pilot", "Replacement", 22000, 1, 5, 14, 0.0f, 1200.0f,
-                  cone);
+    fillequipment(kindmissile, "SSM-25 missile rack", "Missile Racks", 15000, 1, 8, 111, 125.0f, 750.0f, cone);
+    fillequipment(kindshields, "SRP-9 shield regeneration pack", "", 70000, 10, 40, 108, 0.0f, 0.0f, 0.0f);
+    fillequipment(kindpilot, "MIA Replacement Pilot", "Replacement", 22000, 1, 5, 14, 0.0f, 1200.0f, cone);
 
     std::memset(vehicleclasses, 0, sizeof vehicleclasses);
     for (int c = 0; c < numvehicleclasses; c++) {

@@ -17,20 +17,20 @@ struct VehicleClass {
     uint8_t defaultsecondary;   // secondary weapon at creation and respawn
     int32_t defaultcount;       // its ammunition
     float rollrate;
-    float pitchrate;            // negative: pitches the same way as the stick
+    float pitchrate;  // negative: pitches the same way as the stick
     float yawrate;
-    float maxvelocity;          // never 0: the player step divides by it
+    float maxvelocity;  // never 0: the player step divides by it
     float maxthrust;
     float drag;
     float flamescale;
     float cockpitflamescale;
-    float shields;              // energy at creation and respawn
-    float maxshields;           // a shield pickup raises energy to at most this
-    float minspeed;             // speed at respawn; drag stops here
+    float shields;     // energy at creation and respawn
+    float maxshields;  // a shield pickup raises energy to at most this
+    float minspeed;    // speed at respawn; drag stops here
     int32_t scorevalue;
-    uint8_t hasgun;             // the primary trigger fires shells
-    uint8_t firessecondary;     // a computer pilot may fire the secondary
-    uint8_t stationary;         // a fixed emplacement
+    uint8_t hasgun;          // the primary trigger fires shells
+    uint8_t firessecondary;  // a computer pilot may fire the secondary
+    uint8_t stationary;      // a fixed emplacement
 };
 
 // Equipment kinds: the kind is also the secondary-weapon number, the
@@ -49,15 +49,15 @@ enum EquipmentKind {
 };
 
 struct Equipment {
-    char name[vehiclenamelength];             // "Attached %s x %d"
-    char shortname[vehicleshortnamelength];   // the front end's "Weapon:"
-    int32_t respawnrange;  // cs of random wait after 1,100 cs
+    char name[vehiclenamelength];            // "Attached %s x %d"
+    char shortname[vehicleshortnamelength];  // the front end's "Weapon:"
+    int32_t respawnrange;                    // cs of random wait after 1,100 cs
     int32_t amountbase;
     int32_t amountrange;
-    int32_t model;         // powerup display list
-    float minrange;        // a computer pilot fires only beyond this
-    float maxrange;        // ... and within this
-    float cone;            // ... and within this angle off its nose, radians
+    int32_t model;   // powerup display list
+    float minrange;  // a computer pilot fires only beyond this
+    float maxrange;  // ... and within this
+    float cone;      // ... and within this angle off its nose, radians
 };
 
 extern VehicleClass vehicleclasses[numvehicleclasses];

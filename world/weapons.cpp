@@ -21,12 +21,12 @@
 namespace {
 
 // Sound table entries and volumes of the launches.
-constexpr int cannoneffect = 5;          // "cannon2a.wav"
-constexpr int missileeffect = 8;         // "missle1a.wav"
-constexpr int hiveeffect = 16;           // "hive-8.wav"
-constexpr int msneffect = 17;            // "meson-8.wav"
-constexpr int emdeffect = 23;            // "emp-8.wav"
-constexpr int depletedeffect = 29;       // "weapondepleted.wav"
+constexpr int cannoneffect = 5;     // "cannon2a.wav"
+constexpr int missileeffect = 8;    // "missle1a.wav"
+constexpr int hiveeffect = 16;      // "hive-8.wav"
+constexpr int msneffect = 17;       // "meson-8.wav"
+constexpr int emdeffect = 23;       // "emp-8.wav"
+constexpr int depletedeffect = 29;  // "weapondepleted.wav"
 constexpr int launchvolume = 127;
 constexpr int localvolume = 100;
 
@@ -175,8 +175,7 @@ void Ship::firesecondary(int target) {
         missilerail = (missilerail + 1) % 2;
         drawpos = position;
         if (launchmissiles(target) == 0) return;  // the latch stays open
-        if (target == myid)
-            worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
+        if (target == myid) worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
         worldhooks.playeffect(missileeffect, p->spherenum, position.x, position.y, position.z, launchvolume);
         // Computer pilots never run out of missiles.
         if (owner == myid) p->inventory[kindmissile] -= 1;

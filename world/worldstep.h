@@ -18,9 +18,9 @@ constexpr int loginnamelength = 10;
 // its settings in before initgamedata and reads the name back after it
 // (the login name may have replaced it).
 struct PilotSettings {
-    int32_t vehicle;                 // vehicle class of the local pilot
-    int32_t team;                    // 0..6
-    char name[playernamelength];     // the pilot's name
+    int32_t vehicle;              // vehicle class of the local pilot
+    int32_t team;                 // 0..6
+    char name[playernamelength];  // the pilot's name
 };
 extern PilotSettings pilotsettings;
 

@@ -22,21 +22,21 @@ constexpr int keycount = 12;
 // Ranges of the fields that index tables elsewhere in the client.
 constexpr int teamcount = 7;          // teams 0..6
 constexpr int flyablevehicles = 6;    // vehicle classes 0..5
-constexpr int viewableslots = 63;       // slots 0..62
+constexpr int viewableslots = 63;     // slots 0..62
 constexpr int chatmodes = 3;          // 0 none, 1 team, 2 all
 constexpr int maxdynamiclights = 7;   // lights per object besides the sun
 constexpr int mincameradistance = 5;  // the chase history ring holds distance + 1 of 60 entries
 constexpr int maxcameradistance = 59;
 constexpr int resetcameradistance = 25;
-constexpr int mouseaxischoices = 4;   // roll, pitch, yaw, throttle
-constexpr int mousebuttonactions = 4; // primary, secondary, thrust, target in view
+constexpr int mouseaxischoices = 4;    // roll, pitch, yaw, throttle
+constexpr int mousebuttonactions = 4;  // primary, secondary, thrust, target in view
 constexpr int mousebuttoncount = 3;
-constexpr int joystickaxes = 16;      // axis slots of the joystick record
-constexpr int joystickbuttons = 16;   // button slots of the joystick record
+constexpr int joystickaxes = 16;     // axis slots of the joystick record
+constexpr int joystickbuttons = 16;  // button slots of the joystick record
 constexpr int joyaxismapsize = 6;
 constexpr int joybuttonmapsize = 12;
 constexpr int maxffgain = 100;
-constexpr int maxpilotoption = 6;    // -shipnum and -teamnum take 1..6
+constexpr int maxpilotoption = 6;  // -shipnum and -teamnum take 1..6
 
 // Float fields: the mouse sensitivities span the settings program's sliders;
 // the ambient level is added to a colour.

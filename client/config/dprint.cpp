@@ -19,32 +19,22 @@ const char debugfilename[] = "debug.out";
 
 }  // namespace
 
-void dprint(const char *format, ...)
-{
-    if (!dprinthandler)
-        return;
+void dprint(const char *format, ...) {
+    if (!dprinthandler) return;
     char line[dprintlinesize];
     va_list args;
     va_start(args, format);
     int n = vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (n < 0)
-        line[0] = '\0';
+    if (n < 0) line[0] = '\0';
     dprinthandler(line);
 }
 
-void setdprinthandler(DprintHandler handler)
-{
-    dprinthandler = handler;
-}
+void setdprinthandler(DprintHandler handler) { dprinthandler = handler; }
 
-void setdgetshandler(DgetsHandler handler)
-{
-    dgetshandler = handler;
-}
+void setdgetshandler(DgetsHandler handler) { dgetshandler = handler; }
 
-char *dgets(char *buffer, int size)
-{
+char *dgets(char *buffer, int size) {
     if (!dgetshandler) {
         printf("Error on line %d of %s : %s\n", 43, "dprint", "dgets called but no handler set up");
         fflush(stdout);
@@ -53,24 +43,18 @@ char *dgets(char *buffer, int size)
     return dgetshandler(buffer, size);
 }
 
-void appenddebugout(const char *line)
-{
+void appenddebugout(const char *line) {
     debugstream = fopen(debugfilename, "a");
-    if (!debugstream)
-        return;  // the line is lost; debug output never stops the program
+    if (!debugstream) return;  // the line is lost; debug output never stops the program
     fputs(line, debugstream);
     closedebugout();
 }
 
-void closedebugout()
-{
+void closedebugout() {
     if (debugstream) {
         fclose(debugstream);
         debugstream = nullptr;
     }
 }
 
-void statusmessage(const char *text)
-{
-    (void)text;
-}
+void statusmessage(const char *text) { (void)text; }

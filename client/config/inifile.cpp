@@ -21,41 +21,32 @@ void (*cleareyehistoryhook)() = nullptr;
 
 namespace {
 
-
 // Adds one decimal digit, saturating instead of overflowing.
-int adddigit(int value, int digit, int negative)
-{
+int adddigit(int value, int digit, int negative) {
     if (negative) {
-        if (value < (INT_MIN + digit) / 10)
-            return INT_MIN;
+        if (value < (INT_MIN + digit) / 10) return INT_MIN;
         return value * 10 - digit;
     }
-    if (value > (INT_MAX - digit) / 10)
-        return INT_MAX;
+    if (value > (INT_MAX - digit) / 10) return INT_MAX;
     return value * 10 + digit;
 }
 
 // A number given as a word: optional sign, then the leading digits; any other
 // text gives 0 (the C library's atoi, without its overflow).
-int wordnumber(const char *word)
-{
+int wordnumber(const char *word) {
     const char *p = word;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
+    while (isspace(static_cast<unsigned char>(*p))) p++;
     int negative = 0;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
     int value = 0;
-    while (*p >= '0' && *p <= '9')
-        value = adddigit(value, *p++ - '0', negative);
+    while (*p >= '0' && *p <= '9') value = adddigit(value, *p++ - '0', negative);
     return value;
 }
 
 // A number read straight from the file: blanks, optional sign, at least one
 // digit; the first character after the digits stays in the stream. 0 when
 // no number stands there (the reading then ends).
-int readnumber(FILE *f, int *out)
-{
+int readnumber(FILE *f, int *out) {
     int ch;
     do {
         ch = getc(f);
@@ -66,8 +57,7 @@ int readnumber(FILE *f, int *out)
         ch = getc(f);
     }
     if (ch == EOF || ch < '0' || ch > '9') {
-        if (ch != EOF)
-            ungetc(ch, f);
+        if (ch != EOF) ungetc(ch, f);
         return 0;
     }
     int value = 0;
@@ -75,29 +65,21 @@ int readnumber(FILE *f, int *out)
         value = adddigit(value, ch - '0', negative);
         ch = getc(f);
     }
-    if (ch != EOF)
-        ungetc(ch, f);
+    if (ch != EOF) ungetc(ch, f);
     *out = value;
     return 1;
 }
 
-int clampint(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
+int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A key's argument word. At the end of the file the buffer keeps the key
 // itself, so a trailing "username" names the pilot "username" and a trailing
 // numeric key reads as 0.
-void readargument(FILE *f, char *word)
-{
-    readword(f, word, iniwordsize);
-}
+void readargument(FILE *f, char *word) { readword(f, word, iniwordsize); }
 
 // Applies one key. The matched key's arguments are consumed here, so they are
 // never compared as keys. 0 when the file cannot be read further.
-int applykey(FILE *f, char *word)
-{
+int applykey(FILE *f, char *word) {
     if (!strcmp(word, "DirectSound_Secondary_Buffer")) {
         noprimarybuffer = 1;
         dprint("disabled DS/PSB for crappy SB Live card via config file\n");
@@ -195,11 +177,9 @@ int applykey(FILE *f, char *word)
         // A size the display cannot possibly have is brought into range
         // rather than handed to the window system.
         int w, h;
-        if (!readnumber(f, &w))
-            return 0;
+        if (!readnumber(f, &w)) return 0;
         config.windowwidth = clampint(w, minwindowwidth, maxwindowwidth);
-        if (!readnumber(f, &h))
-            return 0;
+        if (!readnumber(f, &h)) return 0;
         config.windowheight = clampint(h, minwindowheight, maxwindowheight);
         dprint("window width=%d height=%d\n", config.windowwidth, config.windowheight);
     } else if (!strcmp(word, "use_sound")) {
@@ -211,8 +191,7 @@ int applykey(FILE *f, char *word)
 
 // The switches the file can set go back to their defaults on every reading,
 // so a switch stored in "default.cfg" but absent from the file is undone.
-void resetiniswitches()
-{
+void resetiniswitches() {
     if (config.cameradistance < mincameradistance || config.cameradistance > maxcameradistance)
         config.cameradistance = resetcameradistance;
     config.interleaved = 1;
@@ -238,18 +217,15 @@ void resetiniswitches()
 
 }  // namespace
 
-void readinifile()
-{
-    if (cleareyehistoryhook)
-        cleareyehistoryhook();
+void readinifile() {
+    if (cleareyehistoryhook) cleareyehistoryhook();
     resetiniswitches();
     dprint("CONFIG START:\n");
     FILE *f = fopen(inifilename, "r");
     if (f) {
         char word[iniwordsize];
         while (readword(f, word, sizeof word)) {
-            if (!applykey(f, word))
-                break;
+            if (!applykey(f, word)) break;
         }
         fclose(f);
     }
@@ -259,22 +235,18 @@ void readinifile()
 // Reads the next whitespace-separated word into buf (size bytes, NUL
 // included). A longer word is cut; its remaining characters are consumed so
 // they never show up as a word of their own. 0 at the end of the file.
-int readword(FILE *f, char *buf, int size)
-{
+int readword(FILE *f, char *buf, int size) {
     int ch;
     do {
         ch = getc(f);
     } while (ch != EOF && isspace(ch));
-    if (ch == EOF)
-        return 0;
+    if (ch == EOF) return 0;
     int n = 0;
     while (ch != EOF && !isspace(ch)) {
-        if (n < size - 1)
-            buf[n++] = static_cast<char>(ch);
+        if (n < size - 1) buf[n++] = static_cast<char>(ch);
         ch = getc(f);
     }
     buf[n] = '\0';
-    if (ch != EOF)
-        ungetc(ch, f);
+    if (ch != EOF) ungetc(ch, f);
     return 1;
 }

@@ -9,9 +9,9 @@ extern const char inifilename[];  // "zorna.ini"
 
 // Program-wide switches the settings file sets besides the record. They live
 // for the whole run; each reading resets the first two.
-extern uint8_t noprimarybuffer;       // sound start-up: no primary buffer
-extern uint8_t distressoff;           // distress overlay without its noise pass
-extern uint8_t stupidstatemachines;   // 1 at start; computer pilots' simpler choices
+extern uint8_t noprimarybuffer;      // sound start-up: no primary buffer
+extern uint8_t distressoff;          // distress overlay without its noise pass
+extern uint8_t stupidstatemachines;  // 1 at start; computer pilots' simpler choices
 
 // Called first by every reading to clear the camera's eye history; the
 // camera installs it. Nothing is called while it is null.

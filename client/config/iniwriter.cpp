@@ -18,10 +18,8 @@ struct TextBuffer {
     int failed;
 };
 
-__attribute__((format(printf, 2, 3))) void append(TextBuffer *t, const char *format, ...)
-{
-    if (t->failed)
-        return;
+__attribute__((format(printf, 2, 3))) void append(TextBuffer *t, const char *format, ...) {
+    if (t->failed) return;
     va_list ap;
     va_start(ap, format);
     int n = vsnprintf(t->buf + t->len, static_cast<size_t>(t->size - t->len), format, ap);
@@ -39,52 +37,54 @@ const char headerline2[] = "**EDIT AT YOUR OWN RISK**";
 // The first words of the lines formatinifile writes: a line of an old file
 // that starts with one of them is the launcher's, rewritten from its switches.
 const char *const launcherkeys[] = {
-    "DirectSound_Secondary_Buffer", "OGL_disable_distress_fx", "OGL_1.2_support", "OGL_trilinear_mipmap",
-    "no_dual_pass", "no_interleaved_arrays", "dynamic_lights", "pretty_fog", "no_animate_textures",
-    "window_resolution", "cheesy_bluescreen_effect", "no_warp_pointer", "force_feedback_gain", "use_sound",
-    "no_cdrom", "no_music", "no_config_auto_save", "no_config_auto_load", "fullscreen", "set_mesa_env_vars",
+    "DirectSound_Secondary_Buffer",
+    "OGL_disable_distress_fx",
+    "OGL_1.2_support",
+    "OGL_trilinear_mipmap",
+    "no_dual_pass",
+    "no_interleaved_arrays",
+    "dynamic_lights",
+    "pretty_fog",
+    "no_animate_textures",
+    "window_resolution",
+    "cheesy_bluescreen_effect",
+    "no_warp_pointer",
+    "force_feedback_gain",
+    "use_sound",
+    "no_cdrom",
+    "no_music",
+    "no_config_auto_save",
+    "no_config_auto_load",
+    "fullscreen",
+    "set_mesa_env_vars",
 };
 
-int isspaceish(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+int isspaceish(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // One line of an old file (without its line end): 1 when the launcher does
 // not write it. Blank lines go: the launcher writes its own between entries.
-int keepline(const char *line, size_t len)
-{
+int keepline(const char *line, size_t len) {
     size_t start = 0;
-    while (start < len && isspaceish(line[start]))
-        start++;
+    while (start < len && isspaceish(line[start])) start++;
     size_t end = len;
-    while (end > start && isspaceish(line[end - 1]))
-        end--;
-    if (start == end)
-        return 0;
+    while (end > start && isspaceish(line[end - 1])) end--;
+    if (start == end) return 0;
     std::string text(line + start, end - start);
-    if (text == headerline1 || text == headerline2)
-        return 0;
+    if (text == headerline1 || text == headerline2) return 0;
     size_t wordend = 0;
-    while (wordend < text.size() && !isspaceish(text[wordend]))
-        wordend++;
+    while (wordend < text.size() && !isspaceish(text[wordend])) wordend++;
     std::string first = text.substr(0, wordend);
     for (const char *key : launcherkeys)
-        if (first == key)
-            return 0;
+        if (first == key) return 0;
     return 1;
 }
 
 // Every entry stands alone, followed by a blank line.
-void entry(TextBuffer *t, const char *text)
-{
-    append(t, "%s\n\n", text);
-}
+void entry(TextBuffer *t, const char *text) { append(t, "%s\n\n", text); }
 
 }  // namespace
 
-void launcherdefaults(IniSettings *s)
-{
+void launcherdefaults(IniSettings *s) {
     *s = IniSettings{};
     s->primarybuffer = 1;
     s->distressfx = 1;
@@ -108,76 +108,55 @@ void launcherdefaults(IniSettings *s)
     s->mesaenv = 0;
 }
 
-int formatinifile(const IniSettings *s, char *buf, int size)
-{
-    if (size <= 0)
-        return -1;
+int formatinifile(const IniSettings *s, char *buf, int size) {
+    if (size <= 0) return -1;
     TextBuffer t = {buf, size, 0, 0};
     buf[0] = '\0';
     append(&t, "%s\n%s\n\n", headerline1, headerline2);
-    if (!s->primarybuffer)
-        entry(&t, "DirectSound_Secondary_Buffer");
-    if (!s->distressfx)
-        entry(&t, "OGL_disable_distress_fx");
-    if (s->gl12lighting)
-        entry(&t, "OGL_1.2_support 1");
-    if (s->trilinear)
-        entry(&t, "OGL_trilinear_mipmap");
-    if (!s->dualpass)
-        entry(&t, "no_dual_pass");
-    if (!s->interleaved)
-        entry(&t, "no_interleaved_arrays");
+    if (!s->primarybuffer) entry(&t, "DirectSound_Secondary_Buffer");
+    if (!s->distressfx) entry(&t, "OGL_disable_distress_fx");
+    if (s->gl12lighting) entry(&t, "OGL_1.2_support 1");
+    if (s->trilinear) entry(&t, "OGL_trilinear_mipmap");
+    if (!s->dualpass) entry(&t, "no_dual_pass");
+    if (!s->interleaved) entry(&t, "no_interleaved_arrays");
     append(&t, "dynamic_lights %d\n\n", static_cast<int>(s->dynamiclights));
     const char *fog = s->fog == inifognone ? "none" : s->fog == inifogpixel ? "pretty" : "ugly";
     append(&t, "pretty_fog %s\n\n", fog);
-    if (!s->animatetextures)
-        entry(&t, "no_animate_textures");
+    if (!s->animatetextures) entry(&t, "no_animate_textures");
     append(&t, "window_resolution %d %d\n\n", static_cast<int>(s->windowwidth), static_cast<int>(s->windowheight));
     append(&t, "cheesy_bluescreen_effect %d\n\n", s->bluescreen ? 2 : 0);
-    if (!s->warppointer)
-        entry(&t, "no_warp_pointer");
+    if (!s->warppointer) entry(&t, "no_warp_pointer");
     append(&t, "force_feedback_gain %d\n\n", static_cast<int>(s->ffgain));
-    if (s->usesound)
-        entry(&t, "use_sound");
+    if (s->usesound) entry(&t, "use_sound");
     if (!s->cdmusic) {
         entry(&t, "no_cdrom");
         entry(&t, "no_music");
     }
-    if (!s->autosave)
-        entry(&t, "no_config_auto_save");
-    if (s->resetonload)
-        entry(&t, "no_config_auto_load");
-    if (s->fullscreen)
-        entry(&t, "fullscreen");
-    if (s->mesaenv)
-        entry(&t, "set_mesa_env_vars");
+    if (!s->autosave) entry(&t, "no_config_auto_save");
+    if (s->resetonload) entry(&t, "no_config_auto_load");
+    if (s->fullscreen) entry(&t, "fullscreen");
+    if (s->mesaenv) entry(&t, "set_mesa_env_vars");
     return t.failed ? -1 : t.len;
 }
 
-int writeinifile(const IniSettings *s, const char *filename)
-{
+int writeinifile(const IniSettings *s, const char *filename) {
     char text[2048];
     int len = formatinifile(s, text, sizeof text);
-    if (len < 0)
-        return 0;
+    if (len < 0) return 0;
     return writesettingsfile(filename, text, static_cast<size_t>(len));
 }
 
-int keptinilines(const char *filename, std::string *kept)
-{
+int keptinilines(const char *filename, std::string *kept) {
     kept->clear();
     FILE *f = std::fopen(filename, "rb");
-    if (!f)
-        return 1;
+    if (!f) return 1;
     std::string text;
     char chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= inikeptbytes)
-        text.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= inikeptbytes) text.append(chunk, n);
     int whole = !std::ferror(f) && text.size() <= inikeptbytes;
     std::fclose(f);
-    if (!whole)
-        return 0;
+    if (!whole) return 0;
     size_t at = 0;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
@@ -191,17 +170,14 @@ int keptinilines(const char *filename, std::string *kept)
     return 1;
 }
 
-int writeinifilekeeping(const IniSettings *s, const char *filename)
-{
+int writeinifilekeeping(const IniSettings *s, const char *filename) {
     std::string kept;
     // A file too big to be the player's settings is not read; the save is
     // refused rather than dropping what it may hold.
-    if (!keptinilines(filename, &kept))
-        return 0;
+    if (!keptinilines(filename, &kept)) return 0;
     char text[2048];
     int len = formatinifile(s, text, sizeof text);
-    if (len < 0)
-        return 0;
+    if (len < 0) return 0;
     std::string whole(text, static_cast<size_t>(len));
     whole += kept;
     return writesettingsfile(filename, whole.data(), whole.size());

@@ -11,26 +11,26 @@ enum IniFog : uint8_t { inifognone = 0, inifogpixel = 1, inifogvertex = 2 };
 // Every switch the launcher keeps in "zorna.ini". Booleans are 0 or 1; each
 // one is what its widget shows, so "on" means the feature is on.
 struct IniSettings {
-    uint8_t primarybuffer;      // use the sound primary buffer
-    uint8_t distressfx;         // movie distress effect
-    uint8_t gl12lighting;       // OpenGL 1.2 lighting
-    uint8_t trilinear;          // trilinear mipmapping
-    uint8_t dualpass;           // dual-pass blending
-    uint8_t interleaved;        // interleaved vertex arrays
-    int32_t dynamiclights;      // light sources besides the sun
-    uint8_t fog;                // IniFog
+    uint8_t primarybuffer;  // use the sound primary buffer
+    uint8_t distressfx;     // movie distress effect
+    uint8_t gl12lighting;   // OpenGL 1.2 lighting
+    uint8_t trilinear;      // trilinear mipmapping
+    uint8_t dualpass;       // dual-pass blending
+    uint8_t interleaved;    // interleaved vertex arrays
+    int32_t dynamiclights;  // light sources besides the sun
+    uint8_t fog;            // IniFog
     uint8_t animatetextures;
     int32_t windowwidth;
     int32_t windowheight;
-    uint8_t bluescreen;         // bluescreen teleport effect
-    uint8_t warppointer;        // capture the cursor
-    int32_t ffgain;             // force-feedback gain 0..100
-    uint8_t usesound;           // sound effects
-    uint8_t cdmusic;            // CD music
-    uint8_t autosave;           // save "default.cfg" at exit
-    uint8_t resetonload;        // do not load "default.cfg" at start
+    uint8_t bluescreen;   // bluescreen teleport effect
+    uint8_t warppointer;  // capture the cursor
+    int32_t ffgain;       // force-feedback gain 0..100
+    uint8_t usesound;     // sound effects
+    uint8_t cdmusic;      // CD music
+    uint8_t autosave;     // save "default.cfg" at exit
+    uint8_t resetonload;  // do not load "default.cfg" at start
     uint8_t fullscreen;
-    uint8_t mesaenv;            // set the Mesa environment variables (launcher only)
+    uint8_t mesaenv;  // set the Mesa environment variables (launcher only)
 };
 
 // The switches as the launcher shows them before any file is read (sound

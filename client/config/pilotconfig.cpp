@@ -18,16 +18,12 @@ const char configfilename[] = "default.cfg";
 
 namespace {
 
-void terminate(char *field, size_t size)
-{
-    field[size - 1] = '\0';
-}
+void terminate(char *field, size_t size) { field[size - 1] = '\0'; }
 
 // A field outside [lo, hi] takes its default; the change is logged because a
 // record from another program or a damaged file is worth knowing about.
 template <typename T>
-void checkrange(T *field, int lo, int hi, int fallback, const char *name)
-{
+void checkrange(T *field, int lo, int hi, int fallback, const char *name) {
     int v = *field;
     if (v < lo || v > hi) {
         dprint("config: %s %d out of range, using %d\n", name, v, fallback);
@@ -38,8 +34,7 @@ void checkrange(T *field, int lo, int hi, int fallback, const char *name)
 // The float fields reach the flight and the lights unguarded: a NaN or an
 // absurd value from a damaged file would spread through every frame (and be
 // saved again at exit), so anything not finite and within [lo, hi] falls back.
-void checkfloat(float *field, float lo, float hi, float fallback, const char *name)
-{
+void checkfloat(float *field, float lo, float hi, float fallback, const char *name) {
     float v = *field;
     if (!std::isfinite(v) || v < lo || v > hi) {
         dprint("config: %s %g out of range, using %g\n", name, static_cast<double>(v), static_cast<double>(fallback));
@@ -47,8 +42,7 @@ void checkfloat(float *field, float lo, float hi, float fallback, const char *na
     }
 }
 
-void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name)
-{
+void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name) {
     if (*field != a && *field != b) {
         dprint("config: %s 0x%x unknown, using 0x%x\n", name, static_cast<unsigned>(*field), static_cast<unsigned>(a));
         *field = a;
@@ -56,12 +50,10 @@ void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name)
 }
 
 // Writes all of buf to fd, resuming after short writes.
-int writeall(int fd, const unsigned char *buf, size_t size)
-{
+int writeall(int fd, const unsigned char *buf, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, buf, size);
-        if (n <= 0)
-            return 0;
+        if (n <= 0) return 0;
         buf += n;
         size -= static_cast<size_t>(n);
     }
@@ -70,17 +62,14 @@ int writeall(int fd, const unsigned char *buf, size_t size)
 
 }  // namespace
 
-void copytext(char *dst, size_t size, const char *src)
-{
-    if (size == 0)
-        return;
+void copytext(char *dst, size_t size, const char *src) {
+    if (size == 0) return;
     size_t n = strnlen(src, size - 1);
     memcpy(dst, src, n);
     dst[n] = '\0';
 }
 
-void checkconfig(PilotConfig *c)
-{
+void checkconfig(PilotConfig *c) {
     // Text fields come from a file: every one must end inside its field.
     terminate(c->pilotname, sizeof c->pilotname);
     terminate(c->savename, sizeof c->savename);
@@ -103,10 +92,8 @@ void checkconfig(PilotConfig *c)
     static const int buttondefaults[mousebuttoncount] = {0, 2, 3};
     for (int i = 0; i < mousebuttoncount; i++)
         checkrange(&c->mousebuttonmap[i], 0, mousebuttonactions - 1, buttondefaults[i], "mousebuttonmap");
-    for (int i = 0; i < joyaxismapsize; i++)
-        checkrange(&c->joyaxes[i], 0, joystickaxes - 1, i, "joyaxes");
-    for (int i = 0; i < joybuttonmapsize; i++)
-        checkrange(&c->joybuttons[i], 0, joystickbuttons - 1, i, "joybuttons");
+    for (int i = 0; i < joyaxismapsize; i++) checkrange(&c->joyaxes[i], 0, joystickaxes - 1, i, "joyaxes");
+    for (int i = 0; i < joybuttonmapsize; i++) checkrange(&c->joybuttons[i], 0, joystickbuttons - 1, i, "joybuttons");
     checkrange(&c->cameradistance, mincameradistance, maxcameradistance, resetcameradistance, "cameradistance");
     checkrange(&c->dynamiclights, 0, maxdynamiclights, 1, "dynamiclights");
     checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
@@ -119,19 +106,16 @@ void checkconfig(PilotConfig *c)
     checkchoice(&c->minfilter, gllinearmipmapnearest, gllinearmipmaplinear, "minfilter");
 }
 
-int readconfigfile(PilotConfig *c, const char *filename)
-{
+int readconfigfile(PilotConfig *c, const char *filename) {
     FILE *f = fopen(filename, "rb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     // A short file replaces only its leading bytes; the rest stays.
     unsigned char image[sizeof(PilotConfig)];
     memcpy(image, c, sizeof image);
     size_t n = fread(image, 1, sizeof image, f);
     int failed = ferror(f);
     fclose(f);
-    if (failed)
-        return 0;  // unreadable counts as missing
+    if (failed) return 0;  // unreadable counts as missing
     memcpy(c, image, n);
     checkconfig(c);
     return 1;
@@ -140,22 +124,17 @@ int readconfigfile(PilotConfig *c, const char *filename)
 // Follows a chain of symbolic links from name to the file they finally name
 // (which may not exist yet), so a save replaces the target and the link stays
 // a link. A relative link target counts from the link's own directory.
-int resolvelinks(const char *name, char *out, size_t size)
-{
-    if (snprintf(out, size, "%s", name) >= static_cast<int>(size))
-        return 0;
+int resolvelinks(const char *name, char *out, size_t size) {
+    if (snprintf(out, size, "%s", name) >= static_cast<int>(size)) return 0;
     for (int depth = 0; depth < maxconfiglinks; depth++) {
         struct stat st;
-        if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode))
-            return 1;
+        if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 1;
         char link[4096];
         ssize_t n = readlink(out, link, sizeof link - 1);
-        if (n < 0)
-            return 0;
+        if (n < 0) return 0;
         link[n] = '\0';
         if (link[0] == '/') {
-            if (snprintf(out, size, "%s", link) >= static_cast<int>(size))
-                return 0;
+            if (snprintf(out, size, "%s", link) >= static_cast<int>(size)) return 0;
             continue;
         }
         const char *slash = strrchr(out, '/');
@@ -168,8 +147,7 @@ int resolvelinks(const char *name, char *out, size_t size)
     return 0;  // a loop of links
 }
 
-int writesettingsfile(const char *filename, const void *bytes, size_t size)
-{
+int writesettingsfile(const char *filename, const void *bytes, size_t size) {
     char target[4096];
     if (!resolvelinks(filename, target, sizeof target)) {
         dprint("config: cannot follow the links of %s, not saved\n", filename);
@@ -185,33 +163,25 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size)
         return 0;
     }
     char tmpname[4096];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", target) >= static_cast<int>(sizeof tmpname))
-        return 0;
+    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", target) >= static_cast<int>(sizeof tmpname)) return 0;
     // A leftover temporary (or anything planted under its name) is removed
     // and never followed.
     unlink(tmpname);
     int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     int ok = writeall(fd, static_cast<const unsigned char *>(bytes), size);
     // The replaced file keeps its permissions.
-    if (exists)
-        ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
+    if (exists) ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tmpname, target) == 0;
-    if (!ok)
-        unlink(tmpname);
+    if (!ok) unlink(tmpname);
     return ok;
 }
 
-int writeconfigfile(const PilotConfig *c, const char *filename)
-{
-    return writesettingsfile(filename, c, sizeof *c);
-}
+int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }
 
-void setmissingfiledefaults(PilotConfig *c)
-{
+void setmissingfiledefaults(PilotConfig *c) {
     copytext(c->pilotname, sizeof c->pilotname, "PILOT");
     c->team = 0;
     c->vehicle = 0;
@@ -259,14 +229,12 @@ void setmissingfiledefaults(PilotConfig *c)
     c->animatetextures = 1;
 }
 
-void setconfigdefaults()
-{
+void setconfigdefaults() {
     setstartupdefaults();
     readinifile();
 }
 
-void setstartupdefaults()
-{
+void setstartupdefaults() {
     copytext(config.pilotname, sizeof config.pilotname, "PILOT");
     copytext(config.savename, sizeof config.savename, "save0");
     config.windowwidth = 640;
@@ -288,21 +256,15 @@ void setstartupdefaults()
     config.ffgain = 99;
 }
 
-int loadconfig(const char *filename)
-{
-    if (readconfigfile(&config, filename))
-        return 1;
+int loadconfig(const char *filename) {
+    if (readconfigfile(&config, filename)) return 1;
     setmissingfiledefaults(&config);
     return 0;
 }
 
-int saveconfig(const char *filename)
-{
-    return writeconfigfile(&config, filename);
-}
+int saveconfig(const char *filename) { return writeconfigfile(&config, filename); }
 
-void resetrunstate()
-{
+void resetrunstate() {
     config.flashtime = 0;
     config.keymenu = 0;
     config.reserved274 = 0;
@@ -344,14 +306,11 @@ void resetrunstate()
         config.joyaxes[i] = static_cast<uint8_t>(i);
         config.joyreverse[i] = 0;
     }
-    for (int i = 0; i < joybuttonmapsize; i++)
-        config.joybuttons[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < joybuttonmapsize; i++) config.joybuttons[i] = static_cast<uint8_t>(i);
 }
 
-void loadpilotsettings()
-{
-    if (config.autoload)
-        loadconfig(configfilename);
+void loadpilotsettings() {
+    if (config.autoload) loadconfig(configfilename);
     readinifile();
     for (int i = 0; i < keycount; i++)
         config.keys[i] = static_cast<char>(toupper(static_cast<unsigned char>(config.keys[i])));
@@ -359,8 +318,7 @@ void loadpilotsettings()
     config.keyboardinput = 0;
 }
 
-void resetviewstate()
-{
+void resetviewstate() {
     config.flybyview = 0;
     config.paused = 0;
     config.orbitview = 0;
@@ -370,17 +328,13 @@ void resetviewstate()
     config.padlock = 0;
 }
 
-void applypilotoptions(int shipnum, int teamnum)
-{
+void applypilotoptions(int shipnum, int teamnum) {
     // The option parser admits 1..6 only; anything else means "not given".
-    if (shipnum > 0 && shipnum <= maxpilotoption)
-        config.vehicle = static_cast<uint8_t>(shipnum - 1);
-    if (teamnum > 0 && teamnum <= maxpilotoption)
-        config.team = static_cast<uint8_t>(teamnum - 1);
+    if (shipnum > 0 && shipnum <= maxpilotoption) config.vehicle = static_cast<uint8_t>(shipnum - 1);
+    if (teamnum > 0 && teamnum <= maxpilotoption) config.team = static_cast<uint8_t>(teamnum - 1);
 }
 
-void resetafterloading()
-{
+void resetafterloading() {
     config.menuactive = 0;
     config.keyboardinput = 1;
     config.consoleactive = 0;

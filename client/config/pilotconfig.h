@@ -11,47 +11,47 @@
 // Layout is the file's: 1,696 bytes, little-endian, every padding byte
 // spelled out so the image written is exactly what is in memory.
 struct PilotConfig {
-    char pilotname[pilotnamesize];      // 8 characters go on the network
-    char savename[savenamesize];        // saved campaign position
-    char datapath[datapathsize];        // data directory
-    char serverhost[serverhostsize];    // game server for connections
-    char reserved16b[256];              // emptied by the defaults, unused
-    uint8_t team;                       // 0..6
-    uint8_t vehicle;                    // 0..5
+    char pilotname[pilotnamesize];    // 8 characters go on the network
+    char savename[savenamesize];      // saved campaign position
+    char datapath[datapathsize];      // data directory
+    char serverhost[serverhostsize];  // game server for connections
+    char reserved16b[256];            // emptied by the defaults, unused
+    uint8_t team;                     // 0..6
+    uint8_t vehicle;                  // 0..5
     uint8_t pad26d[3];
-    int32_t keymenu;                    // key help overlay shown
-    int32_t reserved274;                // cleared at start and by a key, unread
+    int32_t keymenu;      // key help overlay shown
+    int32_t reserved274;  // cleared at start and by a key, unread
     int32_t chaseview;
     uint8_t flybyview;
     uint8_t pad27d[3];
-    int32_t viewslot;                   // slot whose view is shown
-    int32_t startslot;                  // myid when the frame loop started
+    int32_t viewslot;   // slot whose view is shown
+    int32_t startslot;  // myid when the frame loop started
     int32_t orbitview;
-    int32_t spintarget;                 // slot the orbit camera circles
-    int32_t reserved290;                // cleared at start, unread
+    int32_t spintarget;   // slot the orbit camera circles
+    int32_t reserved290;  // cleared at start, unread
     int32_t paused;
     int32_t menuactive;
-    int32_t chatmode;                   // 0 none, 1 team, 2 all
+    int32_t chatmode;  // 0 none, 1 team, 2 all
     uint8_t mouselook;
     uint8_t particleexhaust;
     uint8_t pad2a2[2];
-    int32_t viewpitch;                  // degrees
-    int32_t viewheading;                // degrees
+    int32_t viewpitch;    // degrees
+    int32_t viewheading;  // degrees
     // The campaign position, saved and loaded as one 16-byte block.
     uint8_t campaigndone;
     uint8_t pad2ad[3];
     int32_t campaignword;
     int32_t totalscore;
-    uint8_t missionnumber;              // 1 = first mission
+    uint8_t missionnumber;  // 1 = first mission
     int8_t replacements;
     uint8_t pad2ba[2];
-    char hostmap[hostmapsize];          // map of a server started from the client
+    char hostmap[hostmapsize];  // map of a server started from the client
     char teamplay[teamplaysize];
-    int8_t latency;                     // centiseconds, always a signed byte
+    int8_t latency;  // centiseconds, always a signed byte
     char teamalloc[teamallocsize];
     uint8_t pad45d[3];
-    int32_t reserved460;                // set to 1 at start, unread
-    int32_t reserved464;                // set to 1 at start, unread
+    int32_t reserved460;  // set to 1 at start, unread
+    int32_t reserved464;  // set to 1 at start, unread
     int32_t consoleactive;
     int32_t scoreboardshown;
     int32_t movieplaying;
@@ -62,7 +62,7 @@ struct PilotConfig {
     float ambient;
     float xsens;
     float ysens;
-    uint8_t xaxis;                      // 0 roll, 1 pitch, 2 yaw, 3 throttle
+    uint8_t xaxis;  // 0 roll, 1 pitch, 2 yaw, 3 throttle
     uint8_t xreverse;
     uint8_t yaxis;
     uint8_t yreverse;
@@ -76,27 +76,27 @@ struct PilotConfig {
     uint8_t joyreverse[joyaxismapsize];
     uint8_t joybuttons[joybuttonmapsize];
     uint8_t reserved4b0[12];
-    char keys[keycount];                // not NUL-terminated
+    char keys[keycount];  // not NUL-terminated
     uint8_t reserved4c8[32];
-    int32_t reserved4e8[4];             // 32767 each in a fresh record
+    int32_t reserved4e8[4];  // 32767 each in a fresh record
     int32_t reserved4f8[4];
     int32_t reserved508[4];
     uint8_t reserved518[16];
     int32_t joystickmode;
     int32_t virtualcockpit;
     int32_t padlock;
-    int32_t shotnumber;                 // next screenshot file
-    int32_t cameradistance;             // 5..59
-    int32_t flashtime;                  // centiseconds, 0 none
-    int32_t ffgain;                     // 0..100
+    int32_t shotnumber;      // next screenshot file
+    int32_t cameradistance;  // 5..59
+    int32_t flashtime;       // centiseconds, 0 none
+    int32_t ffgain;          // 0..100
     uint8_t reserved544;
-    char world[worldsize];              // map of the current world
+    char world[worldsize];  // map of the current world
     uint8_t pad645[3];
-    int32_t lastheard;                  // centiseconds
+    int32_t lastheard;  // centiseconds
     int32_t lastshipsend;
     int32_t shipstatemark;
-    int32_t reserved654;                // the clock when the frame loop starts, unread
-    int32_t volumes[3];                 // kept by the launcher only
+    int32_t reserved654;  // the clock when the frame loop starts, unread
+    int32_t volumes[3];   // kept by the launcher only
     uint8_t usesound;
     uint8_t fullscreen;
     uint8_t music;
@@ -105,12 +105,12 @@ struct PilotConfig {
     uint8_t autosave;
     uint8_t warppointer;
     uint8_t pad66b;
-    int32_t dynamiclights;              // 0..7
-    int32_t textureformat;              // glrgba or glrgba4
-    int32_t minfilter;                  // gllinearmipmapnearest or gllinearmipmaplinear
+    int32_t dynamiclights;  // 0..7
+    int32_t textureformat;  // glrgba or glrgba4
+    int32_t minfilter;      // gllinearmipmapnearest or gllinearmipmaplinear
     uint8_t dualpass;
     uint8_t interleaved;
-    uint8_t fog;                        // 0 none, 1 pretty, 2 ugly
+    uint8_t fog;  // 0 none, 1 pretty, 2 ugly
     uint8_t gl12;
     uint8_t fmv;
     uint8_t animatetextures;
@@ -126,7 +126,7 @@ struct PilotConfig {
     int32_t enemykills;
     int32_t friendlyhits;
     int32_t friendlykills;
-    int32_t timeontarget;               // copy of gametime
+    int32_t timeontarget;  // copy of gametime
 };
 
 // The campaign block starts at `campaigndone` and is saved on its own.

@@ -36,16 +36,16 @@ constexpr int demonamesize = 64;
 constexpr int demopathsize = 4096;
 
 struct Demo {
-    gzFile demofile;           // the recording being written; null when none
-    ScrReader scriptin;        // the script being played
-    uint8_t recordtype;        // type of the record head read last
+    gzFile demofile;                // the recording being written; null when none
+    ScrReader scriptin;             // the script being played
+    uint8_t recordtype;             // type of the record head read last
     std::vector<uint8_t> playdata;  // the whole recording being played
     ByteReader reader{nullptr, 0};  // bounded cursor over playdata
-    uint8_t missileslot;       // firer of the salvo being assembled
-    int32_t missilecount;      // directions added to it
-    DgzBuffer recordbuffer;    // the record being assembled
-    DgzRecord record;          // the record read last
-    char word[scrwordsize];    // the script word read last
+    uint8_t missileslot;            // firer of the salvo being assembled
+    int32_t missilecount;           // directions added to it
+    DgzBuffer recordbuffer;         // the record being assembled
+    DgzRecord record;               // the record read last
+    char word[scrwordsize];         // the script word read last
     uint8_t randomchanges;
     int32_t nextscripthack;
     int32_t numplayers;
@@ -113,7 +113,7 @@ struct Demo {
     // script's PRIMARY_VIEW does.
     void setprimary(int slot);
 
-  private:
+private:
     void writerecord();
     void head(uint8_t type);
 };

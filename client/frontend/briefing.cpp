@@ -187,9 +187,9 @@ void statistics(int success) {
     std::snprintf(v[4], sizeof v[4], "%d", me ? int(me->score) : 0);
     std::snprintf(v[5], sizeof v[5], "%d", config.totalscore);
     std::snprintf(v[6], sizeof v[6], "%d", config.replacements);
-    const Row rows[7] = {{280, 100, 440, "MAIN/SECONDARY FIRED:"},  {280, 85, 440, "ENEMY HITS/DESTROYED:"},
+    const Row rows[7] = {{280, 100, 440, "MAIN/SECONDARY FIRED:"},   {280, 85, 440, "ENEMY HITS/DESTROYED:"},
                          {280, 70, 440, "FRIENDLY HITS/DESTROYED:"}, {480, 100, 580, "TIME ON TARGET:"},
-                         {480, 85, 580, "MISSION SCORE:"},          {480, 70, 580, "TOTAL SCORE:"},
+                         {480, 85, 580, "MISSION SCORE:"},           {480, 70, 580, "TOTAL SCORE:"},
                          {280, 55, 440, "SQUADRON REPLACEMENTS:"}};
     for (int i = 0; i < (success ? 7 : 6); i++) {
         glColor3f(0, 1, 1);
@@ -394,11 +394,15 @@ void FrontEnd::continuecampaign(int advance) {
 void FrontEnd::modalclick() {
     if (mousey <= 452) return;
     if (menu == menubriefing) {
-        if (mousex > 560) deploy();
-        else if (mousex < 80) abortbriefing();
+        if (mousex > 560)
+            deploy();
+        else if (mousex < 80)
+            abortbriefing();
     } else if (menu == menudebriefsuccess) {
-        if (mousex > 540) continuecampaign(1);
-        else if (mousex < 80) continuecampaign(0);
+        if (mousex > 540)
+            continuecampaign(1);
+        else if (mousex < 80)
+            continuecampaign(0);
     } else if (menu == menudebrieffailure) {
         if (mousex > 540) continuecampaign(0);
     }

@@ -114,8 +114,9 @@ void portprompt(FrontEnd &f) {
 
 void savepromptaction(FrontEnd &f, int load) {
     if (f.mission) {
-        f.setstatus(load ? "Position can only be loaded between missions" : "Position can only be saved between missions",
-                    1.0f, 0.0f, 0.0f);
+        f.setstatus(
+            load ? "Position can only be loaded between missions" : "Position can only be saved between missions", 1.0f,
+            0.0f, 0.0f);
         return;
     }
     f.openprompt(load ? "Enter game file to load (no extension):" : "Enter save game file name (no extension):", "", 3,
@@ -124,40 +125,70 @@ void savepromptaction(FrontEnd &f, int load) {
 
 void runmenu1(FrontEnd &f, int item) {
     switch (item) {
-    case 0: gotomenu(f, menunewgame); break;
-    case 1: opencampaign(f); break;
-    case 2: gotomenu(f, menunetwork); break;
-    case 3: gotomenu(f, menupilot); break;
-    case 4: f.scrollpicture("story.ttx"); break;
-    case 5: shutdown();
-    default: break;
+    case 0:
+        gotomenu(f, menunewgame);
+        break;
+    case 1:
+        opencampaign(f);
+        break;
+    case 2:
+        gotomenu(f, menunetwork);
+        break;
+    case 3:
+        gotomenu(f, menupilot);
+        break;
+    case 4:
+        f.scrollpicture("story.ttx");
+        break;
+    case 5:
+        shutdown();
+    default:
+        break;
     }
 }
 
 void runmenu2(FrontEnd &f, int item) {
     switch (item) {
-    case 0: f.openprompt("Connect to network game", "Enter network address:", 3, config.serverhost, 77); break;
+    case 0:
+        f.openprompt("Connect to network game", "Enter network address:", 3, config.serverhost, 77);
+        break;
     case 1:
         f.openprompt("Watch a network game as an observer", "Enter network address:", 3, config.serverhost, 77);
         break;
-    case 2: disconnectaction(f); break;
+    case 2:
+        disconnectaction(f);
+        break;
     case 3:
         gotomenu(f, menuserver);
         showserverline(f);
         break;
-    case 4: portprompt(f); break;
-    case 5: gotomenu(f, menumain); break;
-    default: break;
+    case 4:
+        portprompt(f);
+        break;
+    case 5:
+        gotomenu(f, menumain);
+        break;
+    default:
+        break;
     }
 }
 
 void runmenu3(FrontEnd &f, int item) {
     switch (item) {
-    case 0: f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8); break;
-    case 1: cycleteam(); break;
-    case 2: f.scrollpicture("tanks2.ttx"); break;
-    case 3: gotomenu(f, menumain); break;
-    default: break;
+    case 0:
+        f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8);
+        break;
+    case 1:
+        cycleteam();
+        break;
+    case 2:
+        f.scrollpicture("tanks2.ttx");
+        break;
+    case 3:
+        gotomenu(f, menumain);
+        break;
+    default:
+        break;
     }
 }
 
@@ -176,7 +207,9 @@ void joinlocalserver(FrontEnd &f) {
 
 void runmenu5(FrontEnd &f, int item) {
     switch (item) {
-    case 0: f.startserver(); break;
+    case 0:
+        f.startserver();
+        break;
     case 1: {
         char map[hostmapsize];
         std::snprintf(map, sizeof map, "%s", config.hostmap);
@@ -185,30 +218,50 @@ void runmenu5(FrontEnd &f, int item) {
         break;
     }
     case 2:
-        std::snprintf(config.teamplay, sizeof config.teamplay, "%s", std::strcmp(config.teamplay, "free") ? "free" : "tag");
+        std::snprintf(config.teamplay, sizeof config.teamplay, "%s",
+                      std::strcmp(config.teamplay, "free") ? "free" : "tag");
         showserverline(f);
         break;
     case 3: {
         char latency[8];
         std::snprintf(latency, sizeof latency, "%d", config.latency);
-        f.openprompt("Enter transient frequency", "(ethernet=10, local=25, fast modem=75, slow modem=125", 4, latency, 3);
+        f.openprompt("Enter transient frequency", "(ethernet=10, local=25, fast modem=75, slow modem=125", 4, latency,
+                     3);
         break;
     }
-    case 4: joinlocalserver(f); break;
-    case 5: gotomenu(f, menunetwork); break;
-    default: break;
+    case 4:
+        joinlocalserver(f);
+        break;
+    case 5:
+        gotomenu(f, menunetwork);
+        break;
+    default:
+        break;
     }
 }
 
 void runmenu6(FrontEnd &f, int item) {
     switch (item) {
-    case 0: newcampaign(f); break;
-    case 1: continuecampaignmission(f); break;
-    case 2: savepromptaction(f, 0); break;
-    case 3: savepromptaction(f, 1); break;
-    case 4: f.openprompt("Enter mission file to fly (no extension):", "", 3, missionname, missionnamemax); break;
-    case 5: gotomenu(f, menumain); break;
-    default: break;
+    case 0:
+        newcampaign(f);
+        break;
+    case 1:
+        continuecampaignmission(f);
+        break;
+    case 2:
+        savepromptaction(f, 0);
+        break;
+    case 3:
+        savepromptaction(f, 1);
+        break;
+    case 4:
+        f.openprompt("Enter mission file to fly (no extension):", "", 3, missionname, missionnamemax);
+        break;
+    case 5:
+        gotomenu(f, menumain);
+        break;
+    default:
+        break;
     }
 }
 
@@ -261,7 +314,9 @@ void flynow(FrontEnd &f) {
 // The new-game menu: fly at once in a local battle, or go where a game begins.
 void runmenu7(FrontEnd &f, int item) {
     switch (item) {
-    case 0: flynow(f); break;
+    case 0:
+        flynow(f);
+        break;
     case 1:
         stopattract();
         newcampaign(f);
@@ -275,9 +330,14 @@ void runmenu7(FrontEnd &f, int item) {
         f.menuitem = 0;
         runmenu2(f, 0);
         break;
-    case 4: gotomenu(f, menupilot); break;
-    case 5: gotomenu(f, menumain); break;
-    default: break;
+    case 4:
+        gotomenu(f, menupilot);
+        break;
+    case 5:
+        gotomenu(f, menumain);
+        break;
+    default:
+        break;
     }
 }
 
@@ -301,9 +361,23 @@ int arrowclick() {
 int serverpid = 0;
 
 FrontEnd::FrontEnd()
-    : consolecursor(0), chatcursor(0), parsepos(0), promptline(13), promptcursor(5), promptmin(3), promptmax(77),
-      statustime(0), slideshow(0), mission(nullptr), menuinput(1), promptactive(0), menuitem(0),
-      menu(1), carouselspin(0), carouselangle(0), endcombattime(0) {
+    : consolecursor(0),
+      chatcursor(0),
+      parsepos(0),
+      promptline(13),
+      promptcursor(5),
+      promptmin(3),
+      promptmax(77),
+      statustime(0),
+      slideshow(0),
+      mission(nullptr),
+      menuinput(1),
+      promptactive(0),
+      menuitem(0),
+      menu(1),
+      carouselspin(0),
+      carouselangle(0),
+      endcombattime(0) {
     std::memcpy(menuitemcount, itemcounts, sizeof menuitemcount);
     std::memset(consolelines, 0, sizeof consolelines);
     std::snprintf(consolelines[consolelinecount - 1], consolelinesize, "_");
@@ -343,19 +417,32 @@ void FrontEnd::menuaction() {
         return;
     }
     switch (menu) {
-    case menumain: runmenu1(*this, menuitem); break;
-    case menunetwork: runmenu2(*this, menuitem); break;
-    case menupilot: runmenu3(*this, menuitem); break;
-    case menuserver: runmenu5(*this, menuitem); break;
-    case menucampaign: runmenu6(*this, menuitem); break;
-    case menunewgame: runmenu7(*this, menuitem); break;
-    default: break;
+    case menumain:
+        runmenu1(*this, menuitem);
+        break;
+    case menunetwork:
+        runmenu2(*this, menuitem);
+        break;
+    case menupilot:
+        runmenu3(*this, menuitem);
+        break;
+    case menuserver:
+        runmenu5(*this, menuitem);
+        break;
+    case menucampaign:
+        runmenu6(*this, menuitem);
+        break;
+    case menunewgame:
+        runmenu7(*this, menuitem);
+        break;
+    default:
+        break;
     }
 }
 
 void FrontEnd::serverarguments(char *out, int size) {
-    std::snprintf(out, size_t(size), "-port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport, config.hostmap,
-                  config.teamalloc, config.teamplay, config.latency);
+    std::snprintf(out, size_t(size), "-port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport,
+                  config.hostmap, config.teamalloc, config.teamplay, config.latency);
 }
 
 const char *serverprogram = nullptr;
@@ -399,8 +486,8 @@ void reapchildren() {
 
 void FrontEnd::startserver() {
     char line[statustextsize];
-    std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport,
-                  config.hostmap, config.teamalloc, config.teamplay, config.latency);
+    std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d",
+                  serverport, config.hostmap, config.teamalloc, config.teamplay, config.latency);
     if (serverstarted) {
         setstatus("Error: zornad already running", 1.0f, 0.0f, 0.0f);
         return;
@@ -408,8 +495,9 @@ void FrontEnd::startserver() {
     char path[4096], port[16], latency[16];
     std::snprintf(port, sizeof port, "%d", serverport);
     std::snprintf(latency, sizeof latency, "%d", config.latency);
-    const char *argv[] = {path, "-silent", "-port", port, "-map", config.hostmap, "-teamalloc", config.teamalloc,
-                          "-teamplay", config.teamplay, "-latency", latency, nullptr};
+    const char *argv[] = {path,           "-silent",    "-port",          port,        "-map",
+                          config.hostmap, "-teamalloc", config.teamalloc, "-teamplay", config.teamplay,
+                          "-latency",     latency,      nullptr};
     if (serverpath(path, sizeof path) && startprocess(argv)) {
         char text[statustextsize + 16];
         std::snprintf(text, sizeof text, "Started %s", line);

@@ -92,9 +92,9 @@ struct FrontEnd {
 extern FrontEnd frontend;
 
 // Globals of the front end (see the record's comment for their lifetimes).
-extern uint8_t modalscreen;   // a briefing or debriefing runs its own loop
+extern uint8_t modalscreen;                // a briefing or debriefing runs its own loop
 extern char missionname[missionnamesize];  // without extension
-extern int32_t serverstarted;  // never cleared: one server per client run
+extern int32_t serverstarted;              // never cleared: one server per client run
 
 // Keys the modal screens and the menus take besides text.
 enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };

@@ -37,10 +37,14 @@ int droptext = 0;
 int editcharacter(int key) {
     switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return characterenter;
-    case SDLK_BACKSPACE: return characterbackspace;
-    case SDLK_DELETE: return characterdelete;
-    default: return 0;
+    case SDLK_KP_ENTER:
+        return characterenter;
+    case SDLK_BACKSPACE:
+        return characterbackspace;
+    case SDLK_DELETE:
+        return characterdelete;
+    default:
+        return 0;
     }
 }
 
@@ -63,12 +67,22 @@ void menuvehicle(int step) {
 
 int menukey(int key) {
     switch (key) {
-    case SDLK_UP: frontend.menumove(-1); break;
-    case SDLK_DOWN: frontend.menumove(1); break;
-    case SDLK_LEFT: menuvehicle(-1); break;
-    case SDLK_RIGHT: menuvehicle(1); break;
+    case SDLK_UP:
+        frontend.menumove(-1);
+        break;
+    case SDLK_DOWN:
+        frontend.menumove(1);
+        break;
+    case SDLK_LEFT:
+        menuvehicle(-1);
+        break;
+    case SDLK_RIGHT:
+        menuvehicle(1);
+        break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: frontend.enterkey(); break;
+    case SDLK_KP_ENTER:
+        frontend.enterkey();
+        break;
     default:
         if (int c = editcharacter(key)) frontend.typed(c);
         break;
@@ -96,11 +110,21 @@ int frontendkey(int key) {
     }
     if (modalscreen) {
         switch (key) {
-        case SDLK_LEFT: frontend.modalkey(frontkeyleft); return 1;
-        case SDLK_RIGHT: frontend.modalkey(frontkeyright); return 1;
-        case SDLK_TAB: frontend.modalkey(frontkeytab); return 1;
-        case SDLK_RETURN: case SDLK_KP_ENTER: frontend.enterkey(); return 1;
-        default: return 1;
+        case SDLK_LEFT:
+            frontend.modalkey(frontkeyleft);
+            return 1;
+        case SDLK_RIGHT:
+            frontend.modalkey(frontkeyright);
+            return 1;
+        case SDLK_TAB:
+            frontend.modalkey(frontkeytab);
+            return 1;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            frontend.enterkey();
+            return 1;
+        default:
+            return 1;
         }
     }
     if (key == SDLK_ESCAPE) {

@@ -21,7 +21,7 @@ struct Mission : MissionState {
     // The three RGBA pictures as read, rows from the bottom: kept so they
     // can be uploaded when a GL context appears and read by tests.
     uint8_t pictures[missionpictures][msn::picturesize];
-    char mapfile[missionmapfilesize];  // map name + ".map"
+    char mapfile[missionmapfilesize];    // map name + ".map"
     char briefingtext[missiontextsize];  // NUL-separated lines ended by an empty line
     char successtext[missiontextsize];
     char failuretext[missiontextsize];

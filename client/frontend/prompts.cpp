@@ -188,10 +188,10 @@ struct Completion {
 };
 
 const Completion completions[] = {
-    {menupilot, itempilotname, setname},     {menuserver, itemlatency, setlatency},
-    {menuserver, itemservermap, setmap},     {menucampaign, itemmissionname, flymission},
-    {menucampaign, itemload, loadposition},  {menucampaign, itemsave, saveposition},
-    {menunetwork, itemport, setport},        {menunetwork, itemconnect, connect},
+    {menupilot, itempilotname, setname},    {menuserver, itemlatency, setlatency},
+    {menuserver, itemservermap, setmap},    {menucampaign, itemmissionname, flymission},
+    {menucampaign, itemload, loadposition}, {menucampaign, itemsave, saveposition},
+    {menunetwork, itemport, setport},       {menunetwork, itemconnect, connect},
     {menunetwork, itemobserve, observe},
 };
 

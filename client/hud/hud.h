@@ -11,7 +11,6 @@
 
 struct Player;
 
-
 // The frame the markers are projected in: the side and up axes of the ship
 // turned by the view's look angles, and the unit view direction.
 struct HudView {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int resultrows = 25;   // the results show at most this many pilots
+constexpr int resultrows = 25;  // the results show at most this many pilots
 constexpr int32_t continuedelay = 1000;
 constexpr float keymenustep = 0.05f;
 
@@ -140,7 +140,8 @@ void drawresults() {
     glViewport(0, 0, config.windowwidth, config.windowheight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(60.0, double(config.windowwidth) / double(config.windowheight ? config.windowheight : 1), 0.01, 20.0);
+    gluPerspective(60.0, double(config.windowwidth) / double(config.windowheight ? config.windowheight : 1), 0.01,
+                   20.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);

@@ -17,8 +17,8 @@ namespace {
 
 // The slot of each effect the game plays; slot 3 is the spring whose
 // strength the player step follows with the ship's speed.
-const char *const slotnames[ffslots] = {"Damage", "Collision", "Death", "Spring", "HiVE", "Autocannon",
-                                        "Pickup", "Turbulence", nullptr, nullptr, nullptr, nullptr};
+const char *const slotnames[ffslots] = {"Damage", "Collision",  "Death", "Spring", "HiVE",  "Autocannon",
+                                        "Pickup", "Turbulence", nullptr, nullptr,  nullptr, nullptr};
 
 struct KindName {
     const char *name;

@@ -53,7 +53,7 @@ void buttonreleased(int button) {
 }
 
 // The window procedure: one reaction per kind of window event.
-void windowevent(const platform::WindowEvent& e) {
+void windowevent(const platform::WindowEvent &e) {
     switch (e.kind) {
     case platform::EventKind::close:
         // The window stays until shutdown: whatever runs now (start-up, a

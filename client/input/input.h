@@ -2,14 +2,14 @@
 // turns the platform's window events into the client's reactions.
 #pragma once
 
-extern int mousemoved;          // the pointer moved during this turn
+extern int mousemoved;              // the pointer moved during this turn
 extern float rawmousex, rawmousey;  // pointer in window pixels
-extern float mousex, mousey;    // pointer in the 640 x 480 overlay space
-extern int mousebuttons[3];     // left, right, middle held
+extern float mousex, mousey;        // pointer in the 640 x 480 overlay space
+extern int mousebuttons[3];         // left, right, middle held
 extern int lastmousebuttons[3];
-extern float clicklatch;        // 1.0 from a button press until its release
-extern int flightinput;         // flight keys are read (set when the front end opens)
-extern int windowclosed;        // the window has been destroyed
+extern float clicklatch;  // 1.0 from a button press until its release
+extern int flightinput;   // flight keys are read (set when the front end opens)
+extern int windowclosed;  // the window has been destroyed
 
 // Pumps every pending window event through the client's handlers.
 // The front end's share of the window's events. The front end sits above

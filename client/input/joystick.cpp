@@ -23,8 +23,18 @@ constexpr float throttlestep = 0.2f;
 
 // Commands by their place in the button map.
 enum JoyCommand {
-    joyprimary = 0, joysecondary, joynextweapon, joytargetinview, joydropflag, joytargetnext,
-    joytargetnearest, joynextpup, joynextport, joypadlock, joythrottledown, joythrottleup
+    joyprimary = 0,
+    joysecondary,
+    joynextweapon,
+    joytargetinview,
+    joydropflag,
+    joytargetnext,
+    joytargetnearest,
+    joynextpup,
+    joynextport,
+    joypadlock,
+    joythrottledown,
+    joythrottleup
 };
 
 uint8_t clampcount(int n, int most) { return uint8_t(n < 0 ? 0 : n > most ? most : n); }
@@ -135,8 +145,7 @@ void Joystick::poll() {
     for (int i = 0; i < joystickaxes; i++) s.axes[i] = axes[i];
     std::memcpy(s.buttons, buttons, sizeof buttons);
     if (!platform::joystickread(&s)) return;
-    if (hashat && config.usepovhat && s.hatangle != platform::hatcentred)
-        config.viewheading = 360 - s.hatangle / 100;
+    if (hashat && config.usepovhat && s.hatangle != platform::hatcentred) config.viewheading = 360 - s.hatangle / 100;
     for (int i = 0; i < joystickreadaxes; i++) axes[i] = s.axes[i];
     std::memcpy(buttons, s.buttons, sizeof buttons);
 }

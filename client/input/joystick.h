@@ -20,7 +20,7 @@ struct Joystick {
     uint8_t buttons[joystickbuttons];  // 1 = pressed
     int32_t axes[joystickaxes];        // 0..65535
     char description[256];
-    uint8_t numbuttons;                // as reported, at most 16
+    uint8_t numbuttons;  // as reported, at most 16
     uint8_t numaxes;
 
     // Reads the device: the hat turns the view, axes 0 to 3 and the buttons

@@ -93,9 +93,7 @@ const char *classname(int vehicle) {
 
 // The local sphere is of the blue kind, where the radar shows nothing
 // without the sensor.
-int blindsphere() {
-    return loadedsphere(myspherenum) && spheres[myspherenum]->kind == sphereblue;
-}
+int blindsphere() { return loadedsphere(myspherenum) && spheres[myspherenum]->kind == sphereblue; }
 
 void localmodels(int exterior) {
     Player *me = localpilot();

@@ -30,12 +30,12 @@ enum VirtualKey {
 
 // Program-wide input state. Lifetime: the whole run; keyboardmode and the
 // throttle are never reset but by the keys.
-extern float throttle;                   // 1.0 no thrust .. 0 full thrust
-extern float keyroll, keypitch, keyyaw;  // keyboard axes, -0.4..0.4
-extern int8_t rollkey, pitchkey, yawkey; // direction keys held: -1, 0, +1
-extern int32_t gunkey;                   // Shift held while the local pilot is alive
-extern int shiftdown;                    // Shift held, from the key events themselves
-extern uint32_t recentrecount;           // readinput calls counted for the re-centring
+extern float throttle;                    // 1.0 no thrust .. 0 full thrust
+extern float keyroll, keypitch, keyyaw;   // keyboard axes, -0.4..0.4
+extern int8_t rollkey, pitchkey, yawkey;  // direction keys held: -1, 0, +1
+extern int32_t gunkey;                    // Shift held while the local pilot is alive
+extern int shiftdown;                     // Shift held, from the key events themselves
+extern uint32_t recentrecount;            // readinput calls counted for the re-centring
 // The key help's fade, 0 (gone) to 1: its key starts it, the HUD's overlay
 // pass fades it in and out. Never reset: it fades by itself.
 extern float keymenulevel;
@@ -51,7 +51,7 @@ void keychar(int ch);
 
 // An SDL key code (printable keys are their lower-case ASCII code) as the
 // virtual key and the character the handlers take.
-void translatekey(int sdlkey, int* vk, int* ch);
+void translatekey(int sdlkey, int *vk, int *ch);
 
 // The once-per-call steps of readinput around the pump.
 void readgunkey();

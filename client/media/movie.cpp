@@ -26,8 +26,10 @@
 Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
 uint32_t moviebase;
 void (*moviepump)() = [] {};
-const float tubelights[4][4] = {
-    {10.0f, 3.0f, -10.0f, 0.0f}, {-10.0f, 3.0f, -10.0f, 0.0f}, {-3.0f, 10.0f, -10.0f, 0.0f}, {-3.0f, 3.0f, 10.0f, 0.0f}};
+const float tubelights[4][4] = {{10.0f, 3.0f, -10.0f, 0.0f},
+                                {-10.0f, 3.0f, -10.0f, 0.0f},
+                                {-3.0f, 10.0f, -10.0f, 0.0f},
+                                {-3.0f, 3.0f, 10.0f, 0.0f}};
 
 uint8_t portframes[effectblockbytes], splodeframes[effectblockbytes], plasmaframes[effectblockbytes],
     ringframes[effectblockbytes], nukeframes[effectblockbytes];
@@ -126,8 +128,7 @@ void Movie::upload() {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
     if (uint32_t(tw) < width || uint32_t(th) < height) return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE,
-                    frame.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RGB, GL_UNSIGNED_BYTE, frame.data());
 }
 
 void Movie::close() {

@@ -8,7 +8,7 @@
 #include "formats/mvy.h"
 
 constexpr int movietextureslot = 18;
-constexpr int movienamebytes = 256;  // longer names are cut
+constexpr int movienamebytes = 256;    // longer names are cut
 constexpr int movieintrointerval = 7;  // cs per frame of the intro
 
 // Texture coordinates of a frame's corners in the movie texture.
@@ -17,20 +17,20 @@ struct MovieExtent {
 };
 
 struct Movie {
-    int32_t orientation = 0;  // 0..3, chosen by playoriented
-    int32_t lastread = 0;     // bytes of the last read
-    int32_t open = 0;         // 1 when the stream opened with a good header
+    int32_t orientation = 0;     // 0..3, chosen by playoriented
+    int32_t lastread = 0;        // bytes of the last read
+    int32_t open = 0;            // 1 when the stream opened with a good header
     std::vector<uint8_t> frame;  // one RGB frame
     MvyStream stream;
     char path[movienamebytes + 8];
     char name[movienamebytes];
-    uint32_t now = 0;         // cs since the movie started
+    uint32_t now = 0;  // cs since the movie started
     uint32_t start = 0;
-    int32_t played = 0;       // frames read so far
+    int32_t played = 0;  // frames read so far
     uint32_t lastadvance = 0;
     uint32_t width = 0, height = 0;
-    uint32_t interval = 0;    // cs per frame; 0 = not playable
-    int32_t skipped = 0;      // frames passed over because the loop was late
+    uint32_t interval = 0;  // cs per frame; 0 = not playable
+    int32_t skipped = 0;    // frames passed over because the loop was late
     uint32_t count = 0;
     int32_t step = 0;
     uint8_t playing = 0;
@@ -66,8 +66,8 @@ extern uint32_t moviebase;  // clock (cs) when the current movie started
 extern const float tubelights[4][4];
 
 // The effect animations, 16 frames of 64 x 64 RGBA each.
-extern uint8_t portframes[effectblockbytes], splodeframes[effectblockbytes],
-    plasmaframes[effectblockbytes], ringframes[effectblockbytes], nukeframes[effectblockbytes];
+extern uint8_t portframes[effectblockbytes], splodeframes[effectblockbytes], plasmaframes[effectblockbytes],
+    ringframes[effectblockbytes], nukeframes[effectblockbytes];
 
 // Start-up: the intro (named by INTRO_MOVIE when set, only with `fmv` on)
 // and, after the settings, the tube, end and killed-in-action movies.

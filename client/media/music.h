@@ -27,7 +27,7 @@ public:
     int32_t lasttime = 0;  // gametime of the last poll step or play
     int32_t firsttrack = 0;
     int32_t lasttrack = 0;
-    uint8_t repeat = 0;    // 1: the range plays again once it has run out
+    uint8_t repeat = 0;  // 1: the range plays again once it has run out
     platform::CdAudio cd;
 
 private:

@@ -34,16 +34,13 @@ struct EffectEntry {
 };
 
 const EffectEntry effecttable[] = {
-    {0, "shell.wav", 0, 10, 150},           {1, "rocket.wav", 0, 10, 150},
-    {4, "shield.wav", 0, 10, 150},          {5, "cannon2a.wav", 0, 10, 150},
-    {6, "explode2b.wav", 0, 60, 400},       {8, "missle1a.wav", 0, 10, 200},
-    {9, "shield2a.wav", 0, 5, 100},         {10, "engine.wav", 1, 10, 150},
-    {11, "beep.wav", 0, 10, 150},           {12, "boop.wav", 0, 10, 150},
-    {13, "nuke-8.wav", 0, 300, 500},        {15, "teleport.wav", 0, 10, 250},
-    {16, "hive-8.wav", 0, 10, 250},         {17, "meson-8.wav", 0, 10, 250},
-    {19, "warnshield-8.wav", 0, 10, 150},   {21, "pickup1-11.wav", 0, 10, 100},
-    {22, "pupin-8.wav", 0, 10, 200},        {23, "emp-8.wav", 0, 10, 150},
-    {28, "targdestroy.wav", 0, 10, 150},    {29, "weapondepleted.wav", 0, 10, 150},
+    {0, "shell.wav", 0, 10, 150},        {1, "rocket.wav", 0, 10, 150},          {4, "shield.wav", 0, 10, 150},
+    {5, "cannon2a.wav", 0, 10, 150},     {6, "explode2b.wav", 0, 60, 400},       {8, "missle1a.wav", 0, 10, 200},
+    {9, "shield2a.wav", 0, 5, 100},      {10, "engine.wav", 1, 10, 150},         {11, "beep.wav", 0, 10, 150},
+    {12, "boop.wav", 0, 10, 150},        {13, "nuke-8.wav", 0, 300, 500},        {15, "teleport.wav", 0, 10, 250},
+    {16, "hive-8.wav", 0, 10, 250},      {17, "meson-8.wav", 0, 10, 250},        {19, "warnshield-8.wav", 0, 10, 150},
+    {21, "pickup1-11.wav", 0, 10, 100},  {22, "pupin-8.wav", 0, 10, 200},        {23, "emp-8.wav", 0, 10, 150},
+    {28, "targdestroy.wav", 0, 10, 150}, {29, "weapondepleted.wav", 0, 10, 150},
 };
 
 int soundon() { return config.usesound != 0; }
@@ -181,8 +178,7 @@ void initsound() {
     QMDX_OpenChannel(mixer, 0, soundopenall);
     QMDX_SetVolume(mixer, QMDX_FindChannel(mixer, soundfindlru, nullptr), soundsetall, soundfullmixer);
     distancemap = {sounddistancemapsize, sounddefaultnear, sounddefaultfar, 1.0f};
-    QMDX_SetDistanceMapping(mixer, QMDX_FindChannel(mixer, soundfindlru, nullptr), soundsetall,
-                            &distancemap);
+    QMDX_SetDistanceMapping(mixer, QMDX_FindChannel(mixer, soundfindlru, nullptr), soundsetall, &distancemap);
 }
 
 void loadsoundeffects() {
@@ -193,8 +189,7 @@ void loadsoundeffects() {
         }
         s = nullptr;
     }
-    for (const EffectEntry &e : effecttable)
-        sounds[e.slot] = new Sound(e.file, e.loop, 0, e.nearrange, e.farrange);
+    for (const EffectEntry &e : effecttable) sounds[e.slot] = new Sound(e.file, e.loop, 0, e.nearrange, e.farrange);
 }
 
 void playeffect(int effect, int sphere, float x, float y, float z, int volume) {
@@ -244,8 +239,7 @@ void stopsound(Sound *sound) { sound->stop(); }
 void runengine(Sound *sound, int local, int sphere, float x, float y, float z) {
     float dx = x - listenerpos[0], dy = y - listenerpos[1], dz = z - listenerpos[2];
     float reach = sound->farrange;
-    int heard = (!local || config.flybyview) && sphere == localsphere() &&
-                dx * dx + dy * dy + dz * dz < reach * reach;
+    int heard = (!local || config.flybyview) && sphere == localsphere() && dx * dx + dy * dy + dz * dz < reach * reach;
     if (!heard) {
         if (!sound->done()) sound->stop();
         return;

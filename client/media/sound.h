@@ -7,12 +7,12 @@
 
 #include "platform/soundmixer.h"
 
-constexpr int soundslots = 30;                 // slots of the effect table
-constexpr int soundchannels = 24;              // mixer channels opened at start
-constexpr int soundfullmixer = 32767;          // volume of the whole mixer
-constexpr float sounddefaultnear = 20.0f;      // default distance mapping
+constexpr int soundslots = 30;             // slots of the effect table
+constexpr int soundchannels = 24;          // mixer channels opened at start
+constexpr int soundfullmixer = 32767;      // volume of the whole mixer
+constexpr float sounddefaultnear = 20.0f;  // default distance mapping
 constexpr float sounddefaultfar = 200.0f;
-constexpr int soundvolumestep = 256;           // a volume of 0..127 times this
+constexpr int soundvolumestep = 256;  // a volume of 0..127 times this
 
 // Effect numbers of the table that the client itself plays.
 constexpr int effectexplosion = 6;
@@ -22,14 +22,14 @@ constexpr int effectboop = 12;
 constexpr int effectteleport = 15;
 
 struct Sound {
-    float nearrange = 0.0f;   // full volume up to here
-    float farrange = 0.0f;    // silent beyond here
-    uint8_t loop = 0;         // 1: a play repeats the wave until stopped
-    int32_t volume = 0;       // last set with setvolume (0..127)
+    float nearrange = 0.0f;  // full volume up to here
+    float farrange = 0.0f;   // silent beyond here
+    uint8_t loop = 0;        // 1: a play repeats the wave until stopped
+    int32_t volume = 0;      // last set with setvolume (0..127)
     platform::SoundWave *wave = nullptr;
     float source[3] = {0.0f, 0.0f, 0.0f};  // where the last positioned play was
     int32_t reserved[3] = {0, 0, 0};
-    int32_t channel = 0;      // mixer handle of the last play; 0 = none yet
+    int32_t channel = 0;  // mixer handle of the last play; 0 = none yet
 
     // Loads the wave (with `usesound`). The loop argument is kept: the
     // engine (loop 1) repeats without a seam while it is heard and the

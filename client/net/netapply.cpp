@@ -51,8 +51,8 @@ void setframe(Object &o, const float *f, const float *u) {
     copyvector(o.forward, f);
     copyvector(o.up, u);
     Vector r = o.forward.cross(o.up);
-    float m[16] = {r.x, r.y, r.z, 0.0f, o.up.x, o.up.y, o.up.z, 0.0f, -o.forward.x, -o.forward.y, -o.forward.z,
-                   0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    float m[16] = {r.x,          r.y,          r.z,          0.0f, o.up.x, o.up.y, o.up.z, 0.0f,
+                   -o.forward.x, -o.forward.y, -o.forward.z, 0.0f, 0.0f,   0.0f,   0.0f,   1.0f};
     std::memcpy(o.orientation.m, m, sizeof m);
 }
 
@@ -336,8 +336,8 @@ int applyflagsync(const FlagSync &s) {
     return 1;
 }
 
-int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up,
-                 const float *position, float speed) {
+int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up, const float *position,
+                 float speed) {
     // The target is the firer's lock: any object below the spheres, read
     // unsigned (a rock or a gate is as good a lock as a pilot).
     if (!occupiedpilot(sender) || localpilot(sender) || target < 0 || target >= sphereentries) return 0;

@@ -51,20 +51,19 @@ struct LooseFlag {
 };
 struct FlagSync {
     int it;
-    int8_t damage[7];     // flags 1..6
-    uint8_t carrier[7];   // flags 1..6
+    int8_t damage[7];    // flags 1..6
+    uint8_t carrier[7];  // flags 1..6
     int numloose;
     LooseFlag loose[7];
 };
 int applyflagsync(const FlagSync &s);
 
-int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up,
-                 const float *position, float speed);
+int applymissile(int sender, int target, int count, const float (*forwards)[3], const float *up, const float *position,
+                 float speed);
 int applyshellevent(int sender, int slot, const float *forward, const float *position);
 int applyhittarget(int sender, int object, int code);
 int applynukemissile(int sender, float speed, const float *forward, const float *position);
-int applyautocannonfire(int sender, int target, int kind, const float *position, const float *forward,
-                        const float *up);
+int applyautocannonfire(int sender, int target, int kind, const float *position, const float *forward, const float *up);
 
 struct RemoteShip {
     int sender;

@@ -191,9 +191,7 @@ int taketeleport(NetSession &n, const NetMessage &m) {
     return n.joined && applyteleport(m.sender(), m.arg1(), m.arg2());
 }
 
-int takeflagcapture(NetSession &n, const NetMessage &m) {
-    return n.joined && applyflagcapture(m.arg1(), m.sender());
-}
+int takeflagcapture(NetSession &n, const NetMessage &m) { return n.joined && applyflagcapture(m.arg1(), m.sender()); }
 
 int takeflagdrop(NetSession &n, NetMessage &m) {
     FlagDrop f;
@@ -395,44 +393,71 @@ void NetSession::handle(int tcp) {
 int NetSession::handletcp() {
     NetMessage &m = in;
     switch (m.type()) {
-    case msg::idpacket: return takejoin(*this, m);
-    case msg::destroyed: return takedestroyed(*this, m);
-    case msg::leftgame: return takeleftgame(*this, m);
-    case msg::namechange: return takenamechange(m);
-    case msg::teleport: return taketeleport(*this, m);
-    case msg::flagcapture: return takeflagcapture(*this, m);
-    case msg::flagdrop: return takeflagdrop(*this, m);
-    case msg::netmaster: return takenetmaster();
-    case msg::pupgrab: return takepupgrab(*this, m);
-    case msg::teamchange: return taketeamchange(*this, m);
-    case msg::basedamage: return takebasedamage(m);
-    case msg::endcombat: return takeendcombat();
-    case msg::continuecombat: return takecontinuecombat(*this);
-    case msg::pupsync: return takepupsync(*this, m);
-    case msg::flagsync: return takeflagsync(*this, m);
-    default: return 1;
+    case msg::idpacket:
+        return takejoin(*this, m);
+    case msg::destroyed:
+        return takedestroyed(*this, m);
+    case msg::leftgame:
+        return takeleftgame(*this, m);
+    case msg::namechange:
+        return takenamechange(m);
+    case msg::teleport:
+        return taketeleport(*this, m);
+    case msg::flagcapture:
+        return takeflagcapture(*this, m);
+    case msg::flagdrop:
+        return takeflagdrop(*this, m);
+    case msg::netmaster:
+        return takenetmaster();
+    case msg::pupgrab:
+        return takepupgrab(*this, m);
+    case msg::teamchange:
+        return taketeamchange(*this, m);
+    case msg::basedamage:
+        return takebasedamage(m);
+    case msg::endcombat:
+        return takeendcombat();
+    case msg::continuecombat:
+        return takecontinuecombat(*this);
+    case msg::pupsync:
+        return takepupsync(*this, m);
+    case msg::flagsync:
+        return takeflagsync(*this, m);
+    default:
+        return 1;
     }
 }
 
 int NetSession::handleudp() {
     NetMessage &m = in;
     switch (m.type()) {
-    case msg::missile: return takemissile(*this, m);
-    case msg::shellevent: return takeshellevent(*this, m);
-    case msg::hittarget: return takehittarget(*this, m);
+    case msg::missile:
+        return takemissile(*this, m);
+    case msg::shellevent:
+        return takeshellevent(*this, m);
+    case msg::hittarget:
+        return takehittarget(*this, m);
     case msg::ping:
         heard();
         answerping();
         return 1;
     case msg::alltalk:
-    case msg::teamtalk: return taketalk(*this, m);
-    case msg::nukemissile: return takenukemissile(*this, m);
-    case msg::autocannonfire: return takeautocannonfire(*this, m);
-    case msg::netmaster: return takeudpnetmaster(m);
-    case msg::shippacket: return takeshippacket(*this, m);
-    case msg::scorepacket: return takescore(*this, m);
-    case msg::portsync: return takeportsync(*this, m);
-    default: return 1;
+    case msg::teamtalk:
+        return taketalk(*this, m);
+    case msg::nukemissile:
+        return takenukemissile(*this, m);
+    case msg::autocannonfire:
+        return takeautocannonfire(*this, m);
+    case msg::netmaster:
+        return takeudpnetmaster(m);
+    case msg::shippacket:
+        return takeshippacket(*this, m);
+    case msg::scorepacket:
+        return takescore(*this, m);
+    case msg::portsync:
+        return takeportsync(*this, m);
+    default:
+        return 1;
     }
 }
 

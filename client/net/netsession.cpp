@@ -20,8 +20,9 @@
 #include "world/vehicles.h"
 
 NetSession netsession;
-NetRecorder netrecorder = {[](int) {}, [](int, const char *) {}, [](int, const char *) {}, [](int) {},
-                           [](int) {},   [](int, const float *) {}, [](int) {}};
+NetRecorder netrecorder = {
+    [](int) {}, [](int, const char *) {}, [](int, const char *) {}, [](int) {}, [](int) {}, [](int, const float *) {},
+    [](int) {}};
 int32_t serverport = 42000;
 uint8_t updaterate = netdefaultupdaterate;
 uint8_t autopositioning = 0;

@@ -142,7 +142,7 @@ struct NetSession {
     // Sets `status`, the last network line (passed to statusmessage; nothing displays it).
     void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-  private:
+private:
     void disconnectsteps();
     int waitwelcome(uint8_t *buf, int size);
     int acceptwelcome(const Welcome &w);

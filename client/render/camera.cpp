@@ -139,8 +139,7 @@ LookAt flybylook(Player &p) {
     float r = arenaradius(p.spherenum);
     if (chasecampos.subtract(ship).length() > flybyleave * r) {
         chasecampos = ship.add(p.motion.forward.scale(flybylead * r));
-        if (positionblocked(chasecampos.x, chasecampos.y, chasecampos.z, flybyball, p.spherenum))
-            chasecampos = eyepos;
+        if (positionblocked(chasecampos.x, chasecampos.y, chasecampos.z, flybyball, p.spherenum)) chasecampos = eyepos;
     }
     viewdir = unitor(ship.subtract(chasecampos), viewdir);
     eyepos = chasecampos;
@@ -157,8 +156,10 @@ LookAt chaselook(Player &p) {
     const EyeEntry &e = eyehistory[eyehistoryindex];
     Vector d = ship.subtract(e.position);
     Vector eye = e.position;
-    if (d.length() < chasenearest) eye = ship.subtract(unitor(d, chasedir).scale(chasenearest));
-    else unitor(d, chasedir);
+    if (d.length() < chasenearest)
+        eye = ship.subtract(unitor(d, chasedir).scale(chasenearest));
+    else
+        unitor(d, chasedir);
     viewpos = e.position;
     return {eye, ship, e.up};
 }
@@ -182,8 +183,10 @@ LookAt orbitlook(Player &p) {
 int placecamera(Player &p, LookAt looks[3]) {
     recordhistory(p);
     int n = 0;
-    if (config.flybyview) looks[n++] = flybylook(p);
-    else if (!config.orbitview && !config.chaseview) looks[n++] = cockpitlook(p);
+    if (config.flybyview)
+        looks[n++] = flybylook(p);
+    else if (!config.orbitview && !config.chaseview)
+        looks[n++] = cockpitlook(p);
     if (config.chaseview) looks[n++] = chaselook(p);
     if (config.orbitview) looks[n++] = orbitlook(p);
     return n;

@@ -123,8 +123,8 @@ void drawflicker() {
             f.phase = r();
         }
         if (f.remaining != 0) {
-            float a = std::sin((float(f.remaining) / f.total + f.phase) * f.frequency * 3.14f) * f.amplitude +
-                      f.basealpha;
+            float a =
+                std::sin((float(f.remaining) / f.total + f.phase) * f.frequency * 3.14f) * f.amplitude + f.basealpha;
             glColor4f(f.grey, f.grey, f.grey, a);
             glVertex2f(f.x, -1.0f);
             glVertex2f(f.x, 1.0f);

@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int noisesize = 128;        // side of the noise texture
-constexpr int noisecells = 32;        // impulse lattice side
-constexpr int noiseimpulses = 2;      // impulses per cell
-constexpr int filterentries = 401;    // kernel by squared distance, step 0.01
+constexpr int noisesize = 128;      // side of the noise texture
+constexpr int noisecells = 32;      // impulse lattice side
+constexpr int noiseimpulses = 2;    // impulses per cell
+constexpr int filterentries = 401;  // kernel by squared distance, step 0.01
 constexpr int flickerlinecount = 10;
 
 struct FlickerLine {

@@ -5,14 +5,14 @@
 
 #include "client/config/dprint.h"
 
-FTFont* hanzfont = nullptr;
-FTFont* arialfont = nullptr;
-FTFont* robotypefont = nullptr;
+FTFont *hanzfont = nullptr;
+FTFont *arialfont = nullptr;
+FTFont *robotypefont = nullptr;
 
 namespace {
 
-int faceopens(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
+int faceopens(const char *name) {
+    std::FILE *f = std::fopen(name, "rb");
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -21,12 +21,12 @@ int faceopens(const char* name) {
 // FreeType opens the face and FTGL makes the font from it in one step; a
 // face that is missing and a font that fails are told apart for the log.
 template <class Font>
-FTFont* openfont(const char* name, unsigned points) {
+FTFont *openfont(const char *name, unsigned points) {
     if (!faceopens(name)) {
         dprint("unable to open ttf file\n");
         return nullptr;
     }
-    FTFont* font = new Font(name);
+    FTFont *font = new Font(name);
     if (font->Error() || !font->FaceSize(points)) {
         dprint("unable to create bitmapped font\n");
         delete font;

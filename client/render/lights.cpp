@@ -73,8 +73,8 @@ void addlight(int sphere, float x, float y, float z, float r, float g, float b, 
     *l = {x, y, z, 1.0f, r, g, b, a, 0.0f, 0.0f, 0.0f, pointlight, sphere};
 }
 
-void addspotlight(int sphere, float x, float y, float z, float dirx, float diry, float dirz, float r,
-                  float g, float b) {
+void addspotlight(int sphere, float x, float y, float z, float dirx, float diry, float dirz, float r, float g,
+                  float b) {
     Light *l = nextlight();
     if (!l) return;
     *l = {x, y, z, 1.0f, r, g, b, 1.0f, dirx, diry, dirz, spotlight, sphere};

@@ -36,8 +36,7 @@ struct LightSlot {
 };
 
 void addlight(int sphere, float x, float y, float z, float r, float g, float b, float a);
-void addspotlight(int sphere, float x, float y, float z, float dirx, float diry, float dirz, float r,
-                  float g, float b);
+void addspotlight(int sphere, float x, float y, float z, float dirx, float diry, float dirz, float r, float g, float b);
 void clearlights();
 
 // How many GL lights the dynamic lights may use: the setting kept within

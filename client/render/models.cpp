@@ -31,8 +31,7 @@ int readmesh(const char *file, int raw, TriMesh *mesh) {
 
 int validlist(uint32_t list) { return list >= 1 && list <= uint32_t(maxmodellist); }
 
-void compilemesh(const char *file, uint32_t list, float scale, int texmode, int normalmode, int raw,
-                 int arrays) {
+void compilemesh(const char *file, uint32_t list, float scale, int texmode, int normalmode, int raw, int arrays) {
     if (!validlist(list)) return;
     TriMesh mesh;
     if (readmesh(file, raw, &mesh)) {
@@ -66,10 +65,9 @@ void compilemesh(const char *file, uint32_t list, float scale, int texmode, int 
 void buildcone() {
     static const int ringangles[13] = {210, -1, 180, 240, 270, 300, 330, 0, 30, 60, 90, 120, 150};
     static const int faces[24][3] = {
-        {2, 1, 0},   {0, 1, 3},   {3, 1, 4},   {4, 1, 5},   {5, 1, 6},   {6, 1, 7},
-        {7, 1, 8},   {8, 1, 9},   {9, 1, 10},  {10, 1, 11}, {11, 1, 12}, {12, 1, 2},
-        {13, 2, 0},  {13, 0, 3},  {13, 3, 4},  {13, 4, 5},  {13, 5, 6},  {13, 6, 7},
-        {13, 7, 8},  {13, 8, 9},  {13, 9, 10}, {13, 10, 11}, {13, 11, 12}, {13, 12, 2},
+        {2, 1, 0},  {0, 1, 3},   {3, 1, 4},   {4, 1, 5},  {5, 1, 6},   {6, 1, 7},    {7, 1, 8},    {8, 1, 9},
+        {9, 1, 10}, {10, 1, 11}, {11, 1, 12}, {12, 1, 2}, {13, 2, 0},  {13, 0, 3},   {13, 3, 4},   {13, 4, 5},
+        {13, 5, 6}, {13, 6, 7},  {13, 7, 8},  {13, 8, 9}, {13, 9, 10}, {13, 10, 11}, {13, 11, 12}, {13, 12, 2},
     };
     float pos[14][3], normal[14][3];
     for (int i = 0; i < 13; i++) {
@@ -151,8 +149,7 @@ void loadtri(const char *file, uint32_t list, float scale, int texmode, int norm
     compilemesh(file, list, scale, texmode, normalmode, raw, 0);
 }
 
-void loadtriarrays(const char *file, uint32_t list, float scale, int texmode, int normalmode,
-                   int raw) {
+void loadtriarrays(const char *file, uint32_t list, float scale, int texmode, int normalmode, int raw) {
     compilemesh(file, list, scale, texmode, normalmode, raw, 1);
 }
 
@@ -212,45 +209,65 @@ namespace {
 
 void buildbuiltin(uint32_t list, GLUquadric *quadric) {
     switch (list) {
-        case 3: buildcone(); break;
-        case 5:  // stands for no shape: only the colour
-            glNewList(5, GL_COMPILE);
-            glColor4f(1, 1, 1, 1);
-            glEndList();
-            break;
-        case 6: buildmarker(); break;
-        case 20:
-            buildstrip(20, {{0, 1, -1, 1, -2}, {1, 1, 1, 1, -2}, {0, 0, -1, -1, -2}, {1, 0, 1, -1, -2}}, 1);
-            break;
-        case 21:
-            buildstrip(21, {{0.5664f, 1, 0, 1, -1}, {0.6602f, 1, 1, 1, -1}, {0.5664f, 0.9258f, -1, -1, -1},
-                            {0.6602f, 0.9258f, 1, -1, -1}}, 1);
-            break;
-        case 22:
-            buildstrip(22, {{0.75f, 0.25f, -0.5f, 0.5f, 0}, {1, 0.25f, 0.5f, 0.5f, 0},
-                            {0.75f, 0, -0.5f, -0.5f, 0}, {0.75f, 0.25f, 0.5f, -0.5f, 0}}, 1);
-            break;
-        case 91:
-            glNewList(91, GL_COMPILE);
-            if (quadric) gluSphere(quadric, 1.0, 8, 8);
-            glEndList();
-            break;
-        case 100:
-            glNewList(100, GL_COMPILE);
-            if (quadric) gluDisk(quadric, 0.1, 1.0, 20, 1);
-            glEndList();
-            break;
-        case 106:
-            buildstrip(106, {{0, 0, -1, 1, 0}, {0, 0, 1, 1, 0}, {0, 0, -1, -1, 0}, {0, 0, 1, -1, 0}}, 0);
-            break;
-        case 114:
-            buildstrip(114, {{0.25f, 0.25f, -2.5f, 2.5f, 0}, {0.5f, 0.25f, 2.5f, 2.5f, 0},
-                             {0.25f, 0, -2.5f, -2.5f, 0}, {0.25f, 0.25f, 2.5f, -2.564f, 0}}, 1);
-            break;
-        case 115:
-            buildstrip(115, {{0, 0.25f, -0.5f, 0.5f, 0}, {0.25f, 0.25f, 0.5f, 0.5f, 0},
-                             {0, 0, -0.5f, -0.5f, 0}, {0, 0.25f, 0.5f, -0.5f, 0}}, 1);
-            break;
+    case 3:
+        buildcone();
+        break;
+    case 5:  // stands for no shape: only the colour
+        glNewList(5, GL_COMPILE);
+        glColor4f(1, 1, 1, 1);
+        glEndList();
+        break;
+    case 6:
+        buildmarker();
+        break;
+    case 20:
+        buildstrip(20, {{0, 1, -1, 1, -2}, {1, 1, 1, 1, -2}, {0, 0, -1, -1, -2}, {1, 0, 1, -1, -2}}, 1);
+        break;
+    case 21:
+        buildstrip(21,
+                   {{0.5664f, 1, 0, 1, -1},
+                    {0.6602f, 1, 1, 1, -1},
+                    {0.5664f, 0.9258f, -1, -1, -1},
+                    {0.6602f, 0.9258f, 1, -1, -1}},
+                   1);
+        break;
+    case 22:
+        buildstrip(22,
+                   {{0.75f, 0.25f, -0.5f, 0.5f, 0},
+                    {1, 0.25f, 0.5f, 0.5f, 0},
+                    {0.75f, 0, -0.5f, -0.5f, 0},
+                    {0.75f, 0.25f, 0.5f, -0.5f, 0}},
+                   1);
+        break;
+    case 91:
+        glNewList(91, GL_COMPILE);
+        if (quadric) gluSphere(quadric, 1.0, 8, 8);
+        glEndList();
+        break;
+    case 100:
+        glNewList(100, GL_COMPILE);
+        if (quadric) gluDisk(quadric, 0.1, 1.0, 20, 1);
+        glEndList();
+        break;
+    case 106:
+        buildstrip(106, {{0, 0, -1, 1, 0}, {0, 0, 1, 1, 0}, {0, 0, -1, -1, 0}, {0, 0, 1, -1, 0}}, 0);
+        break;
+    case 114:
+        buildstrip(114,
+                   {{0.25f, 0.25f, -2.5f, 2.5f, 0},
+                    {0.5f, 0.25f, 2.5f, 2.5f, 0},
+                    {0.25f, 0, -2.5f, -2.5f, 0},
+                    {0.25f, 0.25f, 2.5f, -2.564f, 0}},
+                   1);
+        break;
+    case 115:
+        buildstrip(115,
+                   {{0, 0.25f, -0.5f, 0.5f, 0},
+                    {0.25f, 0.25f, 0.5f, 0.5f, 0},
+                    {0, 0, -0.5f, -0.5f, 0},
+                    {0, 0.25f, 0.5f, -0.5f, 0}},
+                   1);
+        break;
     }
 }
 
@@ -268,14 +285,18 @@ void loadmodels() {
             }
         }
         switch (m.form) {
-            case modelbuiltin: buildbuiltin(m.list, quadric); break;
-            case modelimmediate: loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0); break;
-            case modelchoice:
-                if (m.normalmode != 0 && config.interleaved)
-                    loadtriarrays(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
-                else
-                    loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
-                break;
+        case modelbuiltin:
+            buildbuiltin(m.list, quadric);
+            break;
+        case modelimmediate:
+            loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
+            break;
+        case modelchoice:
+            if (m.normalmode != 0 && config.interleaved)
+                loadtriarrays(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
+            else
+                loadtri(m.file, m.list, m.scale, m.texmode, m.normalmode, 0);
+            break;
         }
     }
     if (quadric) gluDeleteQuadric(quadric);

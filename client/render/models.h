@@ -43,5 +43,4 @@ void loadmodels();
 // from one interleaved array. A file that does not open leaves the list as
 // it was; either way exhaustoffset[list] takes the current exhaust offset.
 void loadtri(const char *file, uint32_t list, float scale, int texmode, int normalmode, int raw);
-void loadtriarrays(const char *file, uint32_t list, float scale, int texmode, int normalmode,
-                   int raw);
+void loadtriarrays(const char *file, uint32_t list, float scale, int texmode, int normalmode, int raw);

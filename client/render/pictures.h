@@ -7,7 +7,7 @@
 
 #include "formats/sgi.h"
 
-constexpr int effectsize = 64;  // effect textures are 64 x 64 RGBA
+constexpr int effectsize = 64;        // effect textures are 64 x 64 RGBA
 constexpr int effectalphafloor = 20;  // fainter pixels are fully clear
 
 extern uint32_t plasmatexture, ringtexture, porttexture, nuketexture, nuketexture2;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int glowlist = 91;
 constexpr int ringlist = 10;
-constexpr int offradarslot = 7;    // inventory entry: the pilot is off radar
+constexpr int offradarslot = 7;     // inventory entry: the pilot is off radar
 constexpr int offradartexture = 7;  // drawn in the ground texture then
 constexpr float glowscale = 1.5f;
 constexpr float fireballstart = 61.0f;
@@ -38,8 +38,10 @@ Player *ownerof(int slot) { return validpilot(slot) ? players[slot] : nullptr; }
 
 void bindbody(const Ship &s) {
     Player *p = ownerof(s.owner);
-    if (p && p->inventory[offradarslot]) bindtexture(offradartexture);
-    else glBindTexture(GL_TEXTURE_2D, s.texture);
+    if (p && p->inventory[offradarslot])
+        bindtexture(offradartexture);
+    else
+        glBindTexture(GL_TEXTURE_2D, s.texture);
 }
 
 // The glow of the local pilot's own ship is larger, so it shows around the
@@ -61,9 +63,12 @@ void drawflame(Player &p) {
     glEnable(GL_CULL_FACE);
     glTranslatef(0.0f, 0.0f, exhaustat(p.ship.modellist));
     float z;
-    if (p.disabledfor) z = disabledflame;
-    else if (sphereofkind(p.spherenum, sphereblue)) z = blueflame;
-    else z = (1.0f - p.controls[2]) * throttleflame;
+    if (p.disabledfor)
+        z = disabledflame;
+    else if (sphereofkind(p.spherenum, sphereblue))
+        z = blueflame;
+    else
+        z = (1.0f - p.controls[2]) * throttleflame;
     glScalef(p.flamescale, p.flamescale, z);
     p.flameframe = (p.flameframe + 1) % 3;
     if (p.flameframe == 1) p.flameflicker = float(zrand() % 30) * flickerstep;
@@ -141,8 +146,10 @@ void drawalive(Player &p) {
         }
     }
     glPopMatrix();
-    if (config.particleexhaust) drawexhaust(p);
-    else drawflame(p);
+    if (config.particleexhaust)
+        drawexhaust(p);
+    else
+        drawflame(p);
 }
 
 void drawdying(Player &p) {
@@ -186,8 +193,10 @@ void drawdying(Player &p) {
 }  // namespace
 
 void Player::draw() {
-    if (deathtimer == 0.0f) drawalive(*this);
-    else drawdying(*this);
+    if (deathtimer == 0.0f)
+        drawalive(*this);
+    else
+        drawdying(*this);
 }
 
 void Ship::draw() {

@@ -35,7 +35,7 @@ void (*drawhudcrawl)() = nullptr;
 
 namespace {
 
-constexpr int rocktexture = 7;     // "ground.rgb"
+constexpr int rocktexture = 7;       // "ground.rgb"
 constexpr int powerupstexture = 15;  // "nukem.rgb"
 constexpr int nullshapelist = 5;
 constexpr int fogsquarelist = 106;
@@ -51,8 +51,10 @@ Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
 
 void normals(int on) {
     GLenum mode = config.gl12 ? GL_RESCALE_NORMAL : GL_NORMALIZE;
-    if (on) glEnable(mode);
-    else glDisable(mode);
+    if (on)
+        glEnable(mode);
+    else
+        glDisable(mode);
 }
 
 void lighting3(int on) {
@@ -78,8 +80,10 @@ void sun(const Sphere *s) {
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambientcolour);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
     glLightfv(GL_LIGHT0, GL_SPECULAR, specularcolour);
-    if (kind == spherenolight) glDisable(GL_LIGHT0);
-    else glEnable(GL_LIGHT0);
+    if (kind == spherenolight)
+        glDisable(GL_LIGHT0);
+    else
+        glEnable(GL_LIGHT0);
 }
 
 int fogged(const Sphere *s) { return s && (s->kind == spheregrey || s->kind == sphereblue); }
@@ -233,8 +237,7 @@ void cockpitpass(Player &me) {
 void uploadframe(uint32_t texture, const uint8_t *block) {
     if (!block || !texture) return;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE,
-                    block + size_t(animframe) * effectbytes);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, block + size_t(animframe) * effectbytes);
 }
 
 }  // namespace

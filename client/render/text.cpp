@@ -26,9 +26,12 @@ namespace {
 
 const GlutBitmapFont &fontof(int font) {
     switch (font) {
-    case fonthelvetica12: return fgFontHelvetica12;
-    case fonthelvetica18: return fgFontHelvetica18;
-    default: return fgFontHelvetica10;
+    case fonthelvetica12:
+        return fgFontHelvetica12;
+    case fonthelvetica18:
+        return fgFontHelvetica18;
+    default:
+        return fgFontHelvetica10;
     }
 }
 

@@ -121,7 +121,8 @@ int uploadmipmaps(int internal, int width, int height, int channels, const uint8
                 int x0 = w > 1 ? 2 * x : x, y0 = h > 1 ? 2 * y : y;
                 int x1 = w > 1 ? x0 + 1 : x0, y1 = h > 1 ? y0 + 1 : y0;
                 for (int c = 0; c < channels; c++) {
-                    int sum = level[(size_t(y0) * w + x0) * channels + c] + level[(size_t(y0) * w + x1) * channels + c] +
+                    int sum = level[(size_t(y0) * w + x0) * channels + c] +
+                              level[(size_t(y0) * w + x1) * channels + c] +
                               level[(size_t(y1) * w + x0) * channels + c] + level[(size_t(y1) * w + x1) * channels + c];
                     next[(size_t(y) * nw + x) * channels + c] = uint8_t((sum + 2) / 4);
                 }
@@ -178,8 +179,7 @@ Texture::Texture(const char *file, int mode) : name(0), red(0), green(0), blue(0
     } else {
         convertsgi(img, 3, img.width, img.height, &pixels);
         if (mode == 2) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, img.width, img.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                         pixels.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, img.width, img.height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
             setfilters(GL_CLAMP);
         } else {
             buildmipmaps(GL_RGB, img.width, img.height, 3, pixels.data(), file);
@@ -212,7 +212,7 @@ int loadttx0(const char *file) { return loadlevels(file, 1); }
 
 void loadtexturetable() {
     static const char *const teams[teamtexturecount][2] = {
-        {"gray.rgb", "neutral"}, {"red.rgb", "Romeo"},    {"blue.rgb", "Bravo"},    {"green.rgb", "Gulf"},
+        {"gray.rgb", "neutral"}, {"red.rgb", "Romeo"},     {"blue.rgb", "Bravo"},   {"green.rgb", "Gulf"},
         {"magenta.rgb", "Mike"}, {"yellow.rgb", "Yankee"}, {"cyan.rgb", "Charlie"},
     };
     for (int i = 0; i < teamtexturecount; i++) textures[i] = tabletexture(teams[i][0], teams[i][1]);

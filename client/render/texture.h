@@ -17,9 +17,9 @@ constexpr int movietexture = 18;
 constexpr int metaltexture = 19;
 
 struct Texture {
-    uint32_t name;       // the GL texture name
+    uint32_t name;           // the GL texture name
     float red, green, blue;  // the texture's colour, 0..1 (a team's colour)
-    char label[8];       // team name of slots 0..6
+    char label[8];           // team name of slots 0..6
 
     // Mode 0: mipmapped RGB, repeating. Mode 1: 256 x 256 RGBA with alpha
     // the mean of the colour, mipmapped, clamped. Mode 2: one RGB level,

@@ -105,8 +105,10 @@ void Transport::draw() {
     glBindTexture(GL_TEXTURE_2D, porttexture);
     glDisable(GL_POLYGON_SMOOTH);
     glDisable(GL_LIGHTING);
-    if (open) glColor4f(colour[0], colour[1], colour[2], destination ? 1.0f : pulse);
-    else glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+    if (open)
+        glColor4f(colour[0], colour[1], colour[2], destination ? 1.0f : pulse);
+    else
+        glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
     glCallList(transportsurfacemodel);
     glPopMatrix();
     glEnable(GL_POLYGON_SMOOTH);

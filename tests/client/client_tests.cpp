@@ -14,16 +14,16 @@ namespace {
 
 TEST(CommandLine, SplitsAtEveryBlank) {
     struct Case {
-        const char* line;
+        const char *line;
         int argc;
-        const char* words[5];
+        const char *words[5];
     } cases[] = {
         {"", 2, {"zornac.exe", ""}},
         {"-connect host", 3, {"zornac.exe", "-connect", "host"}},
         {"-shipnum  3", 4, {"zornac.exe", "-shipnum", "", "3"}},
         {"a ", 3, {"zornac.exe", "a", ""}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         splitcommandline(c.line);
         ASSERT_EQ(argc, c.argc) << '"' << c.line << '"';
         for (int i = 0; i < c.argc; i++) EXPECT_STREQ(argv[i], c.words[i]) << '"' << c.line << '"';
@@ -43,9 +43,9 @@ TEST(CommandLine, KeepsAtMost23WordsOf255Characters) {
 
 TEST(CommandLine, OptionsTakeOnlyValidValues) {
     struct Case {
-        const char* line;
+        const char *line;
         int shipnum, teamnum, port;
-        const char* host;
+        const char *host;
         int menu;  // the front end's menu: the network menu after -connect
     } cases[] = {
         {"-shipnum 3 -teamnum 6", 3, 6, 42000, "", 1},
@@ -60,7 +60,7 @@ TEST(CommandLine, OptionsTakeOnlyValidValues) {
         {"-connect game.example -port 42001", 0, 0, 42001, "game.example", 2},
         {"-Connect host -help2", 0, 0, 42000, "", 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         shipnum = teamnum = 0;
         portoption = defaultgameport;
         connecthost[0] = 0;
@@ -103,7 +103,7 @@ TEST(FrameClock, ScalesElapsedCentiseconds) {
         {134276, 1082, 1.8f, 2},  // 10 s
         {134306, 1085, 0.9f, 2},
     };
-    for (const Step& s : steps) {
+    for (const Step &s : steps) {
         clockstep(clock, s.timerms);
         EXPECT_EQ(clock.gametime, s.gametime);
         EXPECT_FLOAT_EQ(clock.framescale, s.framescale) << "at " << s.timerms;
@@ -134,7 +134,7 @@ TEST(MouseSteering, MapsThePointerToTheChosenControls) {
         // an axis choice outside the table changes nothing
         {0, 0, 1, 1, 0, 9, 0, 200, 0, {-1, -1, -1, -1}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         float controls[4] = {-1, -1, -1, -1};
         mousesteering(c.x, c.y, 640, 480, c.xsens, c.ysens, c.recentre, c.xaxis, c.xreverse, c.yaxis, c.yreverse,
                       controls);

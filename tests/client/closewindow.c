@@ -7,11 +7,11 @@
 #include <string.h>
 #include <unistd.h>
 
-static Window find(Display* d, Window w, const char* cls) {
+static Window find(Display *d, Window w, const char *cls) {
     XClassHint hint;
     if (XGetClassHint(d, w, &hint)) {
-        int match = (hint.res_class && strcmp(hint.res_class, cls) == 0) ||
-                    (hint.res_name && strcmp(hint.res_name, cls) == 0);
+        int match =
+            (hint.res_class && strcmp(hint.res_class, cls) == 0) || (hint.res_name && strcmp(hint.res_name, cls) == 0);
         XFree(hint.res_name);
         XFree(hint.res_class);
         if (match) return w;
@@ -26,9 +26,9 @@ static Window find(Display* d, Window w, const char* cls) {
     return found;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 2) return 2;
-    Display* d = XOpenDisplay(NULL);
+    Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     Window w = 0;
     for (int i = 0; i < 100 && !w; i++) {

@@ -26,52 +26,35 @@ namespace {
 
 std::vector<std::string> logged;
 
-void capture(const char *line)
-{
-    logged.push_back(line);
-}
+void capture(const char *line) { logged.push_back(line); }
 
 int eyehistoryclears = 0;
 
-void counteyehistoryclear()
-{
-    eyehistoryclears++;
-}
+void counteyehistoryclear() { eyehistoryclears++; }
 
-void writefile(const char *name, const std::string &bytes)
-{
+void writefile(const char *name, const std::string &bytes) {
     FILE *f = fopen(name, "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     fclose(f);
 }
 
-std::string readfile(const char *name)
-{
+std::string readfile(const char *name) {
     std::string out;
     FILE *f = fopen(name, "rb");
-    if (!f)
-        return out;
+    if (!f) return out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     fclose(f);
     return out;
 }
 
-bool exists(const char *name)
-{
-    return access(name, F_OK) == 0;
-}
+bool exists(const char *name) { return access(name, F_OK) == 0; }
 
-std::string recordbytes(const PilotConfig &c)
-{
-    return std::string(reinterpret_cast<const char *>(&c), sizeof c);
-}
+std::string recordbytes(const PilotConfig &c) { return std::string(reinterpret_cast<const char *>(&c), sizeof c); }
 
-int32_t i32at(const std::string &bytes, size_t offset)
-{
+int32_t i32at(const std::string &bytes, size_t offset) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes.data()) + offset;
     return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
@@ -79,8 +62,7 @@ int32_t i32at(const std::string &bytes, size_t offset)
 // A working directory of its own and a clean program state for every test.
 class ConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
         snprintf(tmpdir, sizeof tmpdir, "/tmp/configtestXXXXXX");
         ASSERT_NE(mkdtemp(tmpdir), nullptr);
@@ -94,16 +76,14 @@ protected:
         setdprinthandler(capture);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         setdprinthandler(nullptr);
         setdgetshandler(nullptr);
         cleareyehistoryhook = nullptr;
         DIR *d = opendir(".");
         if (d) {
             while (dirent *e = readdir(d)) {
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    unlink(e->d_name);
+                if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) unlink(e->d_name);
             }
             closedir(d);
         }
@@ -113,12 +93,10 @@ protected:
 
     // The lines logged between "CONFIG START:" and "CONFIG END" of the
     // last reading, checking that both markers are there.
-    std::vector<std::string> inilines()
-    {
+    std::vector<std::string> inilines() {
         std::vector<std::string> body;
         EXPECT_GE(logged.size(), 2u);
-        if (logged.size() < 2)
-            return body;
+        if (logged.size() < 2) return body;
         EXPECT_EQ(logged.front(), "CONFIG START:\n");
         EXPECT_EQ(logged.back(), "CONFIG END\n");
         body.assign(logged.begin() + 1, logged.end() - 1);
@@ -133,16 +111,14 @@ protected:
 
 using DebugOutputTest = ConfigTest;
 
-TEST_F(DebugOutputTest, WithoutHandlerNothingHappens)
-{
+TEST_F(DebugOutputTest, WithoutHandlerNothingHappens) {
     setdprinthandler(nullptr);
     dprint("lost %d\n", 1);
     EXPECT_TRUE(logged.empty());
     EXPECT_FALSE(exists("debug.out"));
 }
 
-TEST_F(DebugOutputTest, FormatsAndCutsTo999Characters)
-{
+TEST_F(DebugOutputTest, FormatsAndCutsTo999Characters) {
     dprint("argv[%d] = %s\n", 2, "-connect");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "argv[2] = -connect\n");
@@ -153,8 +129,7 @@ TEST_F(DebugOutputTest, FormatsAndCutsTo999Characters)
     EXPECT_EQ(logged[1], std::string(999, 'a'));
 }
 
-TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates)
-{
+TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates) {
     writefile("debug.out", "earlier run\n");
     appenddebugout("one\n");
     appenddebugout("two");
@@ -164,8 +139,7 @@ TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates)
     closedebugout();  // nothing is held open between lines
 }
 
-TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen)
-{
+TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen) {
     ASSERT_EQ(mkdir("debug.out", 0755), 0);  // a directory cannot be opened for appending
     appenddebugout("lost\n");
     ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
@@ -173,22 +147,19 @@ TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen)
     EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
 }
 
-char *fillline(char *buffer, int size)
-{
+char *fillline(char *buffer, int size) {
     snprintf(buffer, static_cast<size_t>(size), "typed line");
     return buffer;
 }
 
-TEST_F(DebugOutputTest, DgetsPassesToHandler)
-{
+TEST_F(DebugOutputTest, DgetsPassesToHandler) {
     setdgetshandler(fillline);
     char buf[5];
     EXPECT_EQ(dgets(buf, sizeof buf), buf);
     EXPECT_STREQ(buf, "type");
 }
 
-TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne)
-{
+TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     char buf[16];
     EXPECT_EXIT(dgets(buf, sizeof buf), ::testing::ExitedWithCode(1), "");
@@ -199,8 +170,7 @@ TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne)
 using PilotConfigTest = ConfigTest;
 
 // A record with every kind of field set to something recognisable.
-PilotConfig samplerecord()
-{
+PilotConfig samplerecord() {
     PilotConfig c{};
     snprintf(c.pilotname, sizeof c.pilotname, "Ace");
     snprintf(c.savename, sizeof c.savename, "save3");
@@ -228,10 +198,8 @@ PilotConfig samplerecord()
     c.mousebuttonmap[0] = 1;
     c.mousebuttonmap[1] = 0;
     c.mousebuttonmap[2] = 3;
-    for (int i = 0; i < joyaxismapsize; i++)
-        c.joyaxes[i] = static_cast<uint8_t>(5 - i);
-    for (int i = 0; i < joybuttonmapsize; i++)
-        c.joybuttons[i] = static_cast<uint8_t>(15 - i);
+    for (int i = 0; i < joyaxismapsize; i++) c.joyaxes[i] = static_cast<uint8_t>(5 - i);
+    for (int i = 0; i < joybuttonmapsize; i++) c.joybuttons[i] = static_cast<uint8_t>(15 - i);
     memcpy(c.keys, "abcdefghijkl", keycount);
     c.reserved4e8[2] = 32767;
     c.cameradistance = 59;
@@ -249,8 +217,7 @@ PilotConfig samplerecord()
     return c;
 }
 
-TEST_F(PilotConfigTest, SavedFileIsTheRecordAtItsOffsets)
-{
+TEST_F(PilotConfigTest, SavedFileIsTheRecordAtItsOffsets) {
     config = samplerecord();
     ASSERT_EQ(saveconfig("default.cfg"), 1);
     std::string bytes = readfile("default.cfg");
@@ -294,8 +261,7 @@ TEST_F(PilotConfigTest, SavedFileIsTheRecordAtItsOffsets)
     EXPECT_EQ(i32at(bytes, 0x69C), 0x01020304);
 }
 
-TEST_F(PilotConfigTest, SavedRecordReadsBackEqual)
-{
+TEST_F(PilotConfigTest, SavedRecordReadsBackEqual) {
     PilotConfig saved = samplerecord();
     config = saved;
     ASSERT_EQ(saveconfig("default.cfg"), 1);
@@ -306,8 +272,7 @@ TEST_F(PilotConfigTest, SavedRecordReadsBackEqual)
     EXPECT_TRUE(logged.empty()) << logged[0];
 }
 
-TEST_F(PilotConfigTest, SaveReplacesWholeFileAndFailsCleanly)
-{
+TEST_F(PilotConfigTest, SaveReplacesWholeFileAndFailsCleanly) {
     writefile("default.cfg", std::string(5000, 'x'));
     config = samplerecord();
     ASSERT_EQ(saveconfig("default.cfg"), 1);
@@ -326,8 +291,7 @@ TEST_F(PilotConfigTest, SaveReplacesWholeFileAndFailsCleanly)
 // A linked "default.cfg" is saved into the file the link names, beside it,
 // and stays a link; an existing file that cannot or should not be written is
 // refused, logged and left exactly as it was.
-TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles)
-{
+TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles) {
     ASSERT_EQ(mkdir("real", 0755), 0);
     writefile("real/settings.cfg", "old");
     ASSERT_EQ(symlink("real/settings.cfg", "default.cfg"), 0);
@@ -388,8 +352,7 @@ TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles)
     rmdir("real");
 }
 
-TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields)
-{
+TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields) {
     memset(&config, 0x55, sizeof config);
     EXPECT_EQ(loadconfig("default.cfg"), 0);
     EXPECT_STREQ(config.pilotname, "PILOT");
@@ -452,8 +415,7 @@ TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields)
     EXPECT_EQ(config.menuactive, 1);
 }
 
-TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes)
-{
+TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes) {
     setconfigdefaults();
     resetrunstate();
     PilotConfig before = config;
@@ -474,8 +436,7 @@ TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes)
     EXPECT_EQ(recordbytes(config), old);
 }
 
-TEST_F(PilotConfigTest, HostileFileLoadsSafely)
-{
+TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     writefile("default.cfg", std::string(1696, '\xFF'));
     EXPECT_EQ(loadconfig("default.cfg"), 1);
     EXPECT_EQ(strlen(config.pilotname), static_cast<size_t>(pilotnamesize - 1));
@@ -497,10 +458,8 @@ TEST_F(PilotConfigTest, HostileFileLoadsSafely)
     EXPECT_EQ(config.mousebuttonmap[0], 0);
     EXPECT_EQ(config.mousebuttonmap[1], 2);
     EXPECT_EQ(config.mousebuttonmap[2], 3);
-    for (int i = 0; i < joyaxismapsize; i++)
-        EXPECT_EQ(config.joyaxes[i], i);
-    for (int i = 0; i < joybuttonmapsize; i++)
-        EXPECT_EQ(config.joybuttons[i], i);
+    for (int i = 0; i < joyaxismapsize; i++) EXPECT_EQ(config.joyaxes[i], i);
+    for (int i = 0; i < joybuttonmapsize; i++) EXPECT_EQ(config.joybuttons[i], i);
     EXPECT_EQ(config.cameradistance, 25);
     EXPECT_EQ(config.dynamiclights, 1);
     EXPECT_EQ(config.ffgain, 99);
@@ -520,8 +479,7 @@ TEST_F(PilotConfigTest, HostileFileLoadsSafely)
 
 // One field out of range at a time: only that field falls back, and the
 // values at the edges of each range are kept.
-TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
-{
+TEST_F(PilotConfigTest, EachIndexIsRangeChecked) {
     struct Case {
         const char *name;
         std::function<void(PilotConfig &)> set;
@@ -532,39 +490,70 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked)
         {"team 6 kept", [](PilotConfig &c) { c.team = 6; }, [](const PilotConfig &c) { return c.team == 6; }, false},
         {"team 7", [](PilotConfig &c) { c.team = 7; }, [](const PilotConfig &c) { return c.team == 0; }, true},
         {"vehicle 6", [](PilotConfig &c) { c.vehicle = 6; }, [](const PilotConfig &c) { return c.vehicle == 0; }, true},
-        {"viewslot 62 kept", [](PilotConfig &c) { c.viewslot = 62; }, [](const PilotConfig &c) { return c.viewslot == 62; }, false},
-        {"viewslot 63", [](PilotConfig &c) { c.viewslot = 63; }, [](const PilotConfig &c) { return c.viewslot == 0; }, true},
-        {"viewslot -1", [](PilotConfig &c) { c.viewslot = -1; }, [](const PilotConfig &c) { return c.viewslot == 0; }, true},
-        {"spintarget 0 kept", [](PilotConfig &c) { c.spintarget = 0; }, [](const PilotConfig &c) { return c.spintarget == 0; }, false},
-        {"spintarget 99", [](PilotConfig &c) { c.spintarget = 99; }, [](const PilotConfig &c) { return c.spintarget == 1; }, true},
-        {"chatmode 3", [](PilotConfig &c) { c.chatmode = 3; }, [](const PilotConfig &c) { return c.chatmode == 0; }, true},
-        {"dynamiclights 8", [](PilotConfig &c) { c.dynamiclights = 8; }, [](const PilotConfig &c) { return c.dynamiclights == 1; }, true},
-        {"dynamiclights 0 kept", [](PilotConfig &c) { c.dynamiclights = 0; }, [](const PilotConfig &c) { return c.dynamiclights == 0; }, false},
-        {"cameradistance 5 kept", [](PilotConfig &c) { c.cameradistance = 5; }, [](const PilotConfig &c) { return c.cameradistance == 5; }, false},
-        {"cameradistance 3", [](PilotConfig &c) { c.cameradistance = 3; }, [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
-        {"cameradistance 60", [](PilotConfig &c) { c.cameradistance = 60; }, [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
+        {"viewslot 62 kept", [](PilotConfig &c) { c.viewslot = 62; },
+         [](const PilotConfig &c) { return c.viewslot == 62; }, false},
+        {"viewslot 63", [](PilotConfig &c) { c.viewslot = 63; }, [](const PilotConfig &c) { return c.viewslot == 0; },
+         true},
+        {"viewslot -1", [](PilotConfig &c) { c.viewslot = -1; }, [](const PilotConfig &c) { return c.viewslot == 0; },
+         true},
+        {"spintarget 0 kept", [](PilotConfig &c) { c.spintarget = 0; },
+         [](const PilotConfig &c) { return c.spintarget == 0; }, false},
+        {"spintarget 99", [](PilotConfig &c) { c.spintarget = 99; },
+         [](const PilotConfig &c) { return c.spintarget == 1; }, true},
+        {"chatmode 3", [](PilotConfig &c) { c.chatmode = 3; }, [](const PilotConfig &c) { return c.chatmode == 0; },
+         true},
+        {"dynamiclights 8", [](PilotConfig &c) { c.dynamiclights = 8; },
+         [](const PilotConfig &c) { return c.dynamiclights == 1; }, true},
+        {"dynamiclights 0 kept", [](PilotConfig &c) { c.dynamiclights = 0; },
+         [](const PilotConfig &c) { return c.dynamiclights == 0; }, false},
+        {"cameradistance 5 kept", [](PilotConfig &c) { c.cameradistance = 5; },
+         [](const PilotConfig &c) { return c.cameradistance == 5; }, false},
+        {"cameradistance 3", [](PilotConfig &c) { c.cameradistance = 3; },
+         [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
+        {"cameradistance 60", [](PilotConfig &c) { c.cameradistance = 60; },
+         [](const PilotConfig &c) { return c.cameradistance == 25; }, true},
         {"xaxis 4", [](PilotConfig &c) { c.xaxis = 4; }, [](const PilotConfig &c) { return c.xaxis == 0; }, true},
         {"yaxis 9", [](PilotConfig &c) { c.yaxis = 9; }, [](const PilotConfig &c) { return c.yaxis == 1; }, true},
-        {"mousebuttonmap[1] 4", [](PilotConfig &c) { c.mousebuttonmap[1] = 4; }, [](const PilotConfig &c) { return c.mousebuttonmap[1] == 2; }, true},
-        {"joyaxes[3] 16", [](PilotConfig &c) { c.joyaxes[3] = 16; }, [](const PilotConfig &c) { return c.joyaxes[3] == 3; }, true},
-        {"joybuttons[11] 16", [](PilotConfig &c) { c.joybuttons[11] = 16; }, [](const PilotConfig &c) { return c.joybuttons[11] == 11; }, true},
-        {"joybuttons[0] 15 kept", [](PilotConfig &c) { c.joybuttons[0] = 15; }, [](const PilotConfig &c) { return c.joybuttons[0] == 15; }, false},
-        {"ffgain 101", [](PilotConfig &c) { c.ffgain = 101; }, [](const PilotConfig &c) { return c.ffgain == 99; }, true},
-        {"windowwidth 0", [](PilotConfig &c) { c.windowwidth = 0; }, [](const PilotConfig &c) { return c.windowwidth == 640; }, true},
-        {"windowheight 100000", [](PilotConfig &c) { c.windowheight = 100000; }, [](const PilotConfig &c) { return c.windowheight == 480; }, true},
-        {"textureformat 0", [](PilotConfig &c) { c.textureformat = 0; }, [](const PilotConfig &c) { return c.textureformat == glrgba; }, true},
-        {"minfilter 0x2600", [](PilotConfig &c) { c.minfilter = 0x2600; }, [](const PilotConfig &c) { return c.minfilter == gllinearmipmapnearest; }, true},
-        {"xsens NaN", [](PilotConfig &c) { c.xsens = nanf(""); }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
-        {"ysens NaN", [](PilotConfig &c) { c.ysens = -nanf(""); }, [](const PilotConfig &c) { return c.ysens == 1.0f; }, true},
-        {"xsens inf", [](PilotConfig &c) { c.xsens = HUGE_VALF; }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
-        {"ysens -2", [](PilotConfig &c) { c.ysens = -2.0f; }, [](const PilotConfig &c) { return c.ysens == 1.0f; }, true},
-        {"xsens 0.25 kept", [](PilotConfig &c) { c.xsens = 0.25f; }, [](const PilotConfig &c) { return c.xsens == 0.25f; }, false},
-        {"ysens 5 kept", [](PilotConfig &c) { c.ysens = 5.0f; }, [](const PilotConfig &c) { return c.ysens == 5.0f; }, false},
-        {"xsens 5.5", [](PilotConfig &c) { c.xsens = 5.5f; }, [](const PilotConfig &c) { return c.xsens == 1.0f; }, true},
-        {"ambient NaN", [](PilotConfig &c) { c.ambient = nanf(""); }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
-        {"ambient -0.5", [](PilotConfig &c) { c.ambient = -0.5f; }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
-        {"ambient 0 kept", [](PilotConfig &c) { c.ambient = 0.0f; }, [](const PilotConfig &c) { return c.ambient == 0.0f; }, false},
-        {"ambient 1e30", [](PilotConfig &c) { c.ambient = 1e30f; }, [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        {"mousebuttonmap[1] 4", [](PilotConfig &c) { c.mousebuttonmap[1] = 4; },
+         [](const PilotConfig &c) { return c.mousebuttonmap[1] == 2; }, true},
+        {"joyaxes[3] 16", [](PilotConfig &c) { c.joyaxes[3] = 16; },
+         [](const PilotConfig &c) { return c.joyaxes[3] == 3; }, true},
+        {"joybuttons[11] 16", [](PilotConfig &c) { c.joybuttons[11] = 16; },
+         [](const PilotConfig &c) { return c.joybuttons[11] == 11; }, true},
+        {"joybuttons[0] 15 kept", [](PilotConfig &c) { c.joybuttons[0] = 15; },
+         [](const PilotConfig &c) { return c.joybuttons[0] == 15; }, false},
+        {"ffgain 101", [](PilotConfig &c) { c.ffgain = 101; }, [](const PilotConfig &c) { return c.ffgain == 99; },
+         true},
+        {"windowwidth 0", [](PilotConfig &c) { c.windowwidth = 0; },
+         [](const PilotConfig &c) { return c.windowwidth == 640; }, true},
+        {"windowheight 100000", [](PilotConfig &c) { c.windowheight = 100000; },
+         [](const PilotConfig &c) { return c.windowheight == 480; }, true},
+        {"textureformat 0", [](PilotConfig &c) { c.textureformat = 0; },
+         [](const PilotConfig &c) { return c.textureformat == glrgba; }, true},
+        {"minfilter 0x2600", [](PilotConfig &c) { c.minfilter = 0x2600; },
+         [](const PilotConfig &c) { return c.minfilter == gllinearmipmapnearest; }, true},
+        {"xsens NaN", [](PilotConfig &c) { c.xsens = nanf(""); }, [](const PilotConfig &c) { return c.xsens == 1.0f; },
+         true},
+        {"ysens NaN", [](PilotConfig &c) { c.ysens = -nanf(""); }, [](const PilotConfig &c) { return c.ysens == 1.0f; },
+         true},
+        {"xsens inf", [](PilotConfig &c) { c.xsens = HUGE_VALF; }, [](const PilotConfig &c) { return c.xsens == 1.0f; },
+         true},
+        {"ysens -2", [](PilotConfig &c) { c.ysens = -2.0f; }, [](const PilotConfig &c) { return c.ysens == 1.0f; },
+         true},
+        {"xsens 0.25 kept", [](PilotConfig &c) { c.xsens = 0.25f; },
+         [](const PilotConfig &c) { return c.xsens == 0.25f; }, false},
+        {"ysens 5 kept", [](PilotConfig &c) { c.ysens = 5.0f; }, [](const PilotConfig &c) { return c.ysens == 5.0f; },
+         false},
+        {"xsens 5.5", [](PilotConfig &c) { c.xsens = 5.5f; }, [](const PilotConfig &c) { return c.xsens == 1.0f; },
+         true},
+        {"ambient NaN", [](PilotConfig &c) { c.ambient = nanf(""); },
+         [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        {"ambient -0.5", [](PilotConfig &c) { c.ambient = -0.5f; },
+         [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        {"ambient 0 kept", [](PilotConfig &c) { c.ambient = 0.0f; },
+         [](const PilotConfig &c) { return c.ambient == 0.0f; }, false},
+        {"ambient 1e30", [](PilotConfig &c) { c.ambient = 1e30f; },
+         [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
     };
     const PilotConfig good = samplerecord();
     for (const Case &k : cases) {
@@ -608,20 +597,15 @@ struct FieldDefault {
 };
 
 template <class T>
-std::string bytesof(T value)
-{
+std::string bytesof(T value) {
     return std::string(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-std::string textof(const char *text)
-{
-    return std::string(text, strlen(text) + 1);
-}
+std::string textof(const char *text) { return std::string(text, strlen(text) + 1); }
 
 #define CONFIGFIELD(f) #f, offsetof(PilotConfig, f), sizeof(PilotConfig::f)
 
-TEST_F(PilotConfigTest, StartupDefaults)
-{
+TEST_F(PilotConfigTest, StartupDefaults) {
     const FieldDefault defaults[] = {
         {CONFIGFIELD(pilotname), textof("PILOT")},
         {CONFIGFIELD(savename), textof("save0")},
@@ -675,13 +659,11 @@ TEST_F(PilotConfigTest, StartupDefaults)
     // Nothing else of the record was touched: every other byte still holds
     // the fill.
     for (size_t i = 0; i < record.size(); i++)
-        if (!named[i])
-            EXPECT_EQ(uint8_t(record[i]), 0x55) << "byte 0x" << std::hex << i;
+        if (!named[i]) EXPECT_EQ(uint8_t(record[i]), 0x55) << "byte 0x" << std::hex << i;
     EXPECT_EQ(inilines().size(), 0u);
 }
 
-TEST_F(PilotConfigTest, RunStateResetsAndOptions)
-{
+TEST_F(PilotConfigTest, RunStateResetsAndOptions) {
     memset(&config, 0x55, sizeof config);
     resetrunstate();
     EXPECT_EQ(config.flashtime, 0);
@@ -724,8 +706,7 @@ TEST_F(PilotConfigTest, RunStateResetsAndOptions)
 
 using IniTest = ConfigTest;
 
-void setnondefaultswitches()
-{
+void setnondefaultswitches() {
     config.cameradistance = 70;
     config.interleaved = 0;
     config.shamelessplug = 1;
@@ -748,8 +729,7 @@ void setnondefaultswitches()
     distressoff = 1;
 }
 
-void expectswitchdefaults()
-{
+void expectswitchdefaults() {
     EXPECT_EQ(config.cameradistance, 25);
     EXPECT_EQ(config.interleaved, 1);
     EXPECT_EQ(config.shamelessplug, 0);
@@ -772,15 +752,14 @@ void expectswitchdefaults()
     EXPECT_EQ(distressoff, 0);
 }
 
-TEST_F(IniTest, EmptyOrMissingFileGivesSwitchDefaults)
-{
+TEST_F(IniTest, EmptyOrMissingFileGivesSwitchDefaults) {
     setnondefaultswitches();
     config.ffgain = 42;
     stupidstatemachines = 0;
     readinifile();
     expectswitchdefaults();
-    EXPECT_EQ(config.ffgain, 42);          // valued fields keep their values
-    EXPECT_EQ(stupidstatemachines, 0);     // never set back by the reader
+    EXPECT_EQ(config.ffgain, 42);       // valued fields keep their values
+    EXPECT_EQ(stupidstatemachines, 0);  // never set back by the reader
     EXPECT_EQ(inilines().size(), 0u);
 
     writefile("zorna.ini", "");
@@ -791,8 +770,7 @@ TEST_F(IniTest, EmptyOrMissingFileGivesSwitchDefaults)
     EXPECT_EQ(inilines().size(), 0u);
 }
 
-TEST_F(IniTest, EveryReadingClearsTheEyeHistoryFirst)
-{
+TEST_F(IniTest, EveryReadingClearsTheEyeHistoryFirst) {
     eyehistoryclears = 0;
     readinifile();  // no hook installed: nothing to call
     cleareyehistoryhook = counteyehistoryclear;
@@ -801,8 +779,7 @@ TEST_F(IniTest, EveryReadingClearsTheEyeHistoryFirst)
     EXPECT_EQ(eyehistoryclears, 2);
 }
 
-TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog)
-{
+TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
     struct Case {
         std::string ini;
         std::function<bool()> expect;
@@ -811,72 +788,83 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog)
     const std::string longpath(200, 'p');
     const std::string longword = std::string(255, 'x') + "use_sound";
     const Case cases[] = {
-        {"DirectSound_Secondary_Buffer", [] { return noprimarybuffer == 1; },
+        {"DirectSound_Secondary_Buffer",
+         [] { return noprimarybuffer == 1; },
          {"disabled DS/PSB for crappy SB Live card via config file\n"}},
-        {"OGL_disable_distress_fx", [] { return distressoff == 1; },
+        {"OGL_disable_distress_fx",
+         [] { return distressoff == 1; },
          {"busted distress effect, turning it off via config file\n"}},
-        {"OGL_broken_alpha", [] { return config.textureformat == 0x8056; },
+        {"OGL_broken_alpha",
+         [] { return config.textureformat == 0x8056; },
          {"busted 4-bit alpha enabled via config file\n"}},
-        {"OGL_trilinear_mipmap", [] { return config.minfilter == 0x2703; },
+        {"OGL_trilinear_mipmap",
+         [] { return config.minfilter == 0x2703; },
          {"trilinear mipmapping enabled via config file\n"}},
-        {"cheesy_bluescreen_effect 7", [] { return config.bluescreen == 7; },
+        {"cheesy_bluescreen_effect 7",
+         [] { return config.bluescreen == 7; },
          {"set cheesy bluescreen effect to 7 via config file\n"}},
-        {"cheesy_bluescreen_effect 255", [] { return config.bluescreen == -1; },
+        {"cheesy_bluescreen_effect 255",
+         [] { return config.bluescreen == -1; },
          {"set cheesy bluescreen effect to -1 via config file\n"}},
-        {"cheesy_bluescreen_effect 300", [] { return config.bluescreen == 44; },
+        {"cheesy_bluescreen_effect 300",
+         [] { return config.bluescreen == 44; },
          {"set cheesy bluescreen effect to 44 via config file\n"}},
-        {"particle_exhaust", [] { return config.particleexhaust == 1; },
-         {"switching to partile system exhaust\n"}},
-        {"shameless_plug", [] { return config.shamelessplug == 1; },
+        {"particle_exhaust", [] { return config.particleexhaust == 1; }, {"switching to partile system exhaust\n"}},
+        {"shameless_plug",
+         [] { return config.shamelessplug == 1; },
          {"turned on ZORNA shameless plug via config file\n"}},
-        {"no_interleaved_arrays", [] { return config.interleaved == 0; },
+        {"no_interleaved_arrays",
+         [] { return config.interleaved == 0; },
          {"interleaved vertex arrays turned off via config file\n"}},
-        {"force_feedback_gain 50", [] { return config.ffgain == 50; },
+        {"force_feedback_gain 50",
+         [] { return config.ffgain == 50; },
          {"Force feedback gain set to 50/100 via config file\n"}},
-        {"force_feedback_gain 100", [] { return config.ffgain == 100; },
+        {"force_feedback_gain 100",
+         [] { return config.ffgain == 100; },
          {"Force feedback gain set to 100/100 via config file\n"}},
-        {"force_feedback_gain 101", [] { return config.ffgain == 99; },
+        {"force_feedback_gain 101",
+         [] { return config.ffgain == 99; },
          {"Error: gain values must be between 0 and 100"}},
-        {"force_feedback_gain -1", [] { return config.ffgain == 99; },
+        {"force_feedback_gain -1",
+         [] { return config.ffgain == 99; },
          {"Error: gain values must be between 0 and 100"}},
-        {"force_feedback_gain loud", [] { return config.ffgain == 0; },
+        {"force_feedback_gain loud",
+         [] { return config.ffgain == 0; },
          {"Force feedback gain set to 0/100 via config file\n"}},
-        {"force_feedback_gain 12abc", [] { return config.ffgain == 12; },
+        {"force_feedback_gain 12abc",
+         [] { return config.ffgain == 12; },
          {"Force feedback gain set to 12/100 via config file\n"}},
-        {"force_feedback_gain 99999999999999", [] { return config.ffgain == 99; },
+        {"force_feedback_gain 99999999999999",
+         [] { return config.ffgain == 99; },
          {"Error: gain values must be between 0 and 100"}},
-        {"OGL_1.2_support 1", [] { return config.gl12 == 1; },
-         {"turned on OpenGL 1.2 support via config file\n"}},
+        {"OGL_1.2_support 1", [] { return config.gl12 == 1; }, {"turned on OpenGL 1.2 support via config file\n"}},
         {"no_warp_pointer", [] { return config.warppointer == 0; }, {"pointer warp disabled\n"}},
-        {"stupid_state_machines", [] { return stupidstatemachines == 0; },
-         {"enabling smarter state machines\n"}},
+        {"stupid_state_machines", [] { return stupidstatemachines == 0; }, {"enabling smarter state machines\n"}},
         {"no_dual_pass", [] { return config.dualpass == 0; }, {"dual-pass blending disabled\n"}},
-        {"dynamic_lights 3", [] { return config.dynamiclights == 3; },
-         {"dynamic lights set to 3 by config file\n"}},
-        {"dynamic_lights 12", [] { return config.dynamiclights == 7; },
-         {"dynamic lights set to 7 by config file\n"}},
-        {"dynamic_lights -2", [] { return config.dynamiclights == 0; },
-         {"dynamic lights set to 0 by config file\n"}},
+        {"dynamic_lights 3", [] { return config.dynamiclights == 3; }, {"dynamic lights set to 3 by config file\n"}},
+        {"dynamic_lights 12", [] { return config.dynamiclights == 7; }, {"dynamic lights set to 7 by config file\n"}},
+        {"dynamic_lights -2", [] { return config.dynamiclights == 0; }, {"dynamic lights set to 0 by config file\n"}},
         {"pretty_fog none", [] { return config.fog == 0; }, {"fog disabled by config file\n"}},
         {"pretty_fog ugly", [] { return config.fog == 2; }, {"fog made ugly by config file\n"}},
         {"pretty_fog pretty", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
         {"pretty_fog Pixel", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
         {"pretty_fog None", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
-        {"data_path /games/zorna/data", [] { return !strcmp(config.datapath, "/games/zorna/data"); },
+        {"data_path /games/zorna/data",
+         [] { return !strcmp(config.datapath, "/games/zorna/data"); },
          {"ini set data path to /games/zorna/data\n"}},
-        {"data_path " + longpath, [=] { return std::string(config.datapath) == std::string(79, 'p'); },
+        {"data_path " + longpath,
+         [=] { return std::string(config.datapath) == std::string(79, 'p'); },
          {"ini set data path to " + std::string(79, 'p') + "\n"}},
         {"no_config_auto_load", [] { return config.autoload == 0; }, {"config auto-load disabled\n"}},
         {"no_config_auto_save", [] { return config.autosave == 0; }, {"config auto-save disabled\n"}},
         {"no_cdrom", [] { return config.cdmusic == 0; }, {"disabling redbook audio\n"}},
         {"no_music", [] { return config.music == 0; }, {"disabling music\n"}},
         {"fullscreen", [] { return config.fullscreen == 1; }, {"using full screen mode\n"}},
-        {"no_animate_textures", [] { return config.animatetextures == 0; },
-         {"bus texture animation disabled\n"}},
+        {"no_animate_textures", [] { return config.animatetextures == 0; }, {"bus texture animation disabled\n"}},
         {"no_FMV", [] { return config.fmv == 0; }, {"Full motion video turned off via config file\n"}},
-        {"username Maverick", [] { return !strcmp(config.pilotname, "Maverick"); },
-         {"username set to Maverick\n"}},
-        {"username Abcdefghijklmnop", [] { return !strcmp(config.pilotname, "Abcdefghij"); },
+        {"username Maverick", [] { return !strcmp(config.pilotname, "Maverick"); }, {"username set to Maverick\n"}},
+        {"username Abcdefghijklmnop",
+         [] { return !strcmp(config.pilotname, "Abcdefghij"); },
          {"username set to Abcdefghij\n"}},
         {"window_resolution 800 600",
          [] { return config.windowwidth == 800 && config.windowheight == 600; },
@@ -903,11 +891,14 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog)
         {longword, [] { return config.usesound == 0; }, {}},
         // Last word of the file: numeric keys get 0, word keys their own name.
         {"dynamic_lights", [] { return config.dynamiclights == 0; }, {"dynamic lights set to 0 by config file\n"}},
-        {"force_feedback_gain", [] { return config.ffgain == 0; },
+        {"force_feedback_gain",
+         [] { return config.ffgain == 0; },
          {"Force feedback gain set to 0/100 via config file\n"}},
-        {"cheesy_bluescreen_effect", [] { return config.bluescreen == 0; },
+        {"cheesy_bluescreen_effect",
+         [] { return config.bluescreen == 0; },
          {"set cheesy bluescreen effect to 0 via config file\n"}},
-        {"use_sound username", [] { return !strcmp(config.pilotname, "username"); },
+        {"use_sound username",
+         [] { return !strcmp(config.pilotname, "username"); },
          {"using sound\n", "username set to username\n"}},
         {"pretty_fog", [] { return config.fog == 1; }, {"wooh, pretty fog\n"}},
         // A failed number ends the reading; what came before stays.
@@ -915,7 +906,8 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog)
          [] { return config.usesound == 1 && config.windowwidth == 640 && config.fullscreen == 0; },
          {"using sound\n"}},
         {"window_resolution 1024 x fullscreen",
-         [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; }, {}},
+         [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; },
+         {}},
         {"window_resolution 800", [] { return config.windowwidth == 800 && config.windowheight == 480; }, {}},
     };
     for (const Case &k : cases) {
@@ -940,21 +932,19 @@ using SettingsFlowTest = ConfigTest;
 
 // The client's start-up order: defaults and the first reading, then the
 // run-state resets, "default.cfg" and the second reading.
-void startclient()
-{
+void startclient() {
     setconfigdefaults();
     resetrunstate();
     loadpilotsettings();
 }
 
-TEST_F(SettingsFlowTest, SecondReadingWinsOverDefaultCfg)
-{
+TEST_F(SettingsFlowTest, SecondReadingWinsOverDefaultCfg) {
     PilotConfig stored = samplerecord();
-    stored.fullscreen = 1;        // a switch: back to the reader's default
+    stored.fullscreen = 1;  // a switch: back to the reader's default
     stored.fmv = 0;
-    stored.dynamiclights = 5;     // a valued key absent from zorna.ini: stays
+    stored.dynamiclights = 5;  // a valued key absent from zorna.ini: stays
     stored.windowwidth = 1024;
-    stored.cameradistance = 3;    // out of range: 25
+    stored.cameradistance = 3;  // out of range: 25
     stored.demorecording = 1;
     stored.keyboardinput = 1;
     stored.autoload = 1;
@@ -976,8 +966,7 @@ TEST_F(SettingsFlowTest, SecondReadingWinsOverDefaultCfg)
     EXPECT_EQ(config.autoload, 1);
 }
 
-TEST_F(SettingsFlowTest, NoConfigAutoLoadStopsDefaultCfg)
-{
+TEST_F(SettingsFlowTest, NoConfigAutoLoadStopsDefaultCfg) {
     PilotConfig stored = samplerecord();
     ASSERT_EQ(writeconfigfile(&stored, "default.cfg"), 1);
     writefile("zorna.ini", "no_config_auto_load\n");
@@ -988,8 +977,7 @@ TEST_F(SettingsFlowTest, NoConfigAutoLoadStopsDefaultCfg)
     EXPECT_EQ(config.team, 0);
 }
 
-TEST_F(SettingsFlowTest, MissingDefaultCfgAndCommandLine)
-{
+TEST_F(SettingsFlowTest, MissingDefaultCfgAndCommandLine) {
     writefile("zorna.ini", "window_resolution 800 600\n");
     startclient();
     EXPECT_EQ(config.menuactive, 1);  // the missing-file defaults
@@ -1005,8 +993,7 @@ TEST_F(SettingsFlowTest, MissingDefaultCfgAndCommandLine)
     EXPECT_EQ(config.team, 3);
 }
 
-TEST_F(SettingsFlowTest, SaveAtExitThenStartAgain)
-{
+TEST_F(SettingsFlowTest, SaveAtExitThenStartAgain) {
     writefile("zorna.ini", "dynamic_lights 4\n");
     startclient();
     snprintf(config.savename, sizeof config.savename, "campaign2");

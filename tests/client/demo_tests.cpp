@@ -37,15 +37,15 @@ std::vector<Snapshot> snapshot() {
     std::vector<Snapshot> out;
     for (int s = firstpilot; s <= lastpilot; s++)
         if (const Player *p = players[s])
-            out.push_back({s, p->ship.position.x, p->ship.position.y, p->ship.position.z, p->kills, p->deaths,
-                           p->score});
+            out.push_back(
+                {s, p->ship.position.x, p->ship.position.y, p->ship.position.z, p->kills, p->deaths, p->score});
     return out;
 }
 
 // Each test runs in its own directory with the generated arena beside it,
 // as the client runs in its data directory.
 class DemoTest : public ::testing::Test {
-  protected:
+protected:
     char dir[64];
     char home[4096];
     void SetUp() override {
@@ -53,8 +53,7 @@ class DemoTest : public ::testing::Test {
         std::snprintf(dir, sizeof dir, "/tmp/zornademoXXXXXX");
         ASSERT_TRUE(mkdtemp(dir));
         ASSERT_EQ(chdir(dir), 0);
-        for (const char *f : {"m2.map", "DEMO1.DGZ", "DEMO1.SCR"})
-            ASSERT_EQ(symlink(datamap(f).c_str(), f), 0);
+        for (const char *f : {"m2.map", "DEMO1.DGZ", "DEMO1.SCR"}) ASSERT_EQ(symlink(datamap(f).c_str(), f), 0);
         resethooks();
         installdemo();
         demo.demonum = 0;
@@ -380,13 +379,15 @@ TEST_F(DemoTest, ScriptsMoveTheCameraAndIgnoreBadSlots) {
         int commands;
         int chase, orbit, flyby, viewslot, spintarget, padlock;
     } cases[] = {
-        {"TIMEHACK after CHASE is its argument", "PRIMARY_VIEW 3 TIMEHACK 0 CHASE TIMEHACK 50 FLYBY", 2, 1, 0, 0, 1, 0, 0},
+        {"TIMEHACK after CHASE is its argument", "PRIMARY_VIEW 3 TIMEHACK 0 CHASE TIMEHACK 50 FLYBY", 2, 1, 0, 0, 1, 0,
+         0},
         {"COCKPIT then FLYBY", "TIMEHACK 10 COCKPIT FLYBY", 1, 0, 0, 1, 1, 0, 0},
         {"ORBIT 0 is the fly-by", "TIMEHACK 1 ORBIT 0", 1, 0, 0, 1, 1, 0, 0},
         {"ORBIT of a pilot", "TIMEHACK 1 ORBIT 2", 1, 0, 1, 0, 1, 2, 0},
         {"ORBIT outside the slots", "TIMEHACK 1 ORBIT 99 TIMEHACK 2 ORBIT -4 TIMEHACK 3 ORBIT 40", 3, 0, 0, 0, 1, 0, 0},
         {"PRIMARY_VIEW of a pilot", "TIMEHACK 1 PRIMARY_VIEW 4", 1, 0, 0, 0, 4, 0, 0},
-        {"PRIMARY_VIEW outside or empty", "TIMEHACK 1 PRIMARY_VIEW 63 TIMEHACK 2 PRIMARY_VIEW 0 TIMEHACK 3 PRIMARY_VIEW 50", 3, 0, 0, 0, 1, 0, 0},
+        {"PRIMARY_VIEW outside or empty",
+         "TIMEHACK 1 PRIMARY_VIEW 63 TIMEHACK 2 PRIMARY_VIEW 0 TIMEHACK 3 PRIMARY_VIEW 50", 3, 0, 0, 0, 1, 0, 0},
         {"padlock on a pilot", "TIMEHACK 1 CHASE PADLOCK 2", 1, 1, 0, 0, 1, 0, 1},
         {"padlock on nobody", "TIMEHACK 1 CHASE PADLOCK 77 TIMEHACK 2 COCKPIT PADLOCK -1", 2, 0, 0, 0, 1, 0, 0},
         {"unknown words", "TIMEHACK 1 WOBBLE 3 TIMEHACK 2 CHASE x", 2, 1, 0, 0, 1, 0, 0},

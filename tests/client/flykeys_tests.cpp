@@ -69,7 +69,8 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
             },
             1500);
         Player *me = players[myid];
-        s.say("flew up=%g,%g,%g sphere=%d at=%g,%g,%g roll=%g throttle=%g", double(me->ship.up.x), double(me->ship.up.y), double(me->ship.up.z), int(me->spherenum), double(me->ship.position.x),
+        s.say("flew up=%g,%g,%g sphere=%d at=%g,%g,%g roll=%g throttle=%g", double(me->ship.up.x),
+              double(me->ship.up.y), double(me->ship.up.z), int(me->spherenum), double(me->ship.position.x),
               double(me->ship.position.y), double(me->ship.position.z), double(me->controls[0]),
               double(me->controls[2]));
         s.waitcmd("leave");

@@ -62,7 +62,8 @@ TEST(ForceFeedback, TheGainScalesTheDescription) {
 }
 
 TEST(ForceFeedback, WithoutADeviceNothingPlaysAndNothingFails) {
-    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0) GTEST_SKIP() << "this machine has a haptic device";
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0)
+        GTEST_SKIP() << "this machine has a haptic device";
     resethooks();
     initforcefeedback();
     EXPECT_EQ(ffpresent, 0);

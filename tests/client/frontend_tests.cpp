@@ -121,9 +121,10 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
         bytes[at] = char(v);
         return writeraw(name, bytes);
     };
-    for (const std::string &path : {writeraw("short.SGZ", std::string(15, 'x')), writeraw("huge.SGZ", std::string(1 << 20, 'x')),
-                                    std::string(dir) + "/missing.SGZ", withbyte("done2.SGZ", 0, 2),
-                                    withbyte("mission0.SGZ", 12, 0), withbyte("negative.SGZ", 13, 0xFF)}) {
+    for (const std::string &path :
+         {writeraw("short.SGZ", std::string(15, 'x')), writeraw("huge.SGZ", std::string(1 << 20, 'x')),
+          std::string(dir) + "/missing.SGZ", withbyte("done2.SGZ", 0, 2), withbyte("mission0.SGZ", 12, 0),
+          withbyte("negative.SGZ", 13, 0xFF)}) {
         EXPECT_FALSE(readsgz(path.c_str(), keep)) << path;
         EXPECT_EQ(0x5A, keep[0]) << path << ": a refused file leaves the block alone";
     }
@@ -152,7 +153,8 @@ TEST(SavedPosition, RoundTripAndHostileFiles) {
 TEST_F(FrontEndTest, MenuItemIsClampedInEveryMenu) {
     struct Case {
         int menu, item, want;
-    } cases[] = {{1, 9, 5}, {3, 5, 3}, {2, -4, 0}, {menubriefing, 3, 0}, {menudebrieffailure, 2, 0}, {4, 1, 0}, {99, 7, 0}};
+    } cases[] = {{1, 9, 5}, {3, 5, 3}, {2, -4, 0}, {menubriefing, 3, 0}, {menudebrieffailure, 2, 0},
+                 {4, 1, 0}, {99, 7, 0}};
     for (const Case &c : cases) {
         frontend.menu = c.menu;
         frontend.menuitem = c.item;
@@ -205,7 +207,7 @@ TEST_F(FrontEndTest, PromptsTakeTheirCharacters) {
     ASSERT_TRUE(frontend.promptactive);
     for (int i = 0; i < 20; i++) frontend.promptdone(8);
     frontend.promptdone(8);  // backspace at the start does nothing
-    type("ACEPILOT9");      // the ninth character is refused
+    type("ACEPILOT9");       // the ninth character is refused
     frontend.enterkey();
     EXPECT_STREQ("acepilot", config.pilotname);
     EXPECT_STREQ("Set name to acepilot", frontend.statustext);

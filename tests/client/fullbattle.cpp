@@ -57,7 +57,8 @@ struct Phase {
     }
     void print() const {
         std::printf("%-6s pings=%3d echoes=%3zu lost=%d  echo ms: median %.1f  p90 %.1f  max %.1f\n", name, sent,
-                    echoes.size(), lost, at(0.5), at(0.9), echoes.empty() ? NAN : *std::max_element(echoes.begin(), echoes.end()));
+                    echoes.size(), lost, at(0.5), at(0.9),
+                    echoes.empty() ? NAN : *std::max_element(echoes.begin(), echoes.end()));
     }
 };
 
@@ -173,8 +174,9 @@ void printframes(const char *dir, double seconds) {
         if (std::sscanf(line, "frames run=%ld", &n) == 1) frames = n;
     }
     std::fclose(f);
-    if (frames > 0) std::printf("client: %ld frames in about %.0f s of flight, %.1f frames a second\n", frames, seconds,
-                                double(frames) / seconds);
+    if (frames > 0)
+        std::printf("client: %ld frames in about %.0f s of flight, %.1f frames a second\n", frames, seconds,
+                    double(frames) / seconds);
 }
 
 }  // namespace

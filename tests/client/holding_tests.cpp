@@ -76,7 +76,7 @@ TEST_F(Holding, ReleasedAfterMoreThan500csByRespawnMode) {
 
     gametime += 1;
     releaseheldpilots();
-    EXPECT_EQ(back.spherenum, 2);  // where it died
+    EXPECT_EQ(back.spherenum, 2);    // where it died
     EXPECT_EQ(players[5], nullptr);  // removed
     EXPECT_FLOAT_EQ(positions[5].state, 0.0f);
     EXPECT_GE(random.spherenum, 1);

@@ -169,7 +169,7 @@ TEST_F(Input, ThrottleKeysReachTheControls) {
         SDL_Keycode key;
         float before, after;
     };
-    const Case cases[] = {{SDLK_0, 1.0f, 0.0f}, {SDLK_6, 0.0f, 1.0f}, {SDLK_7, 1.0f, 0.75f},
+    const Case cases[] = {{SDLK_0, 1.0f, 0.0f}, {SDLK_6, 0.0f, 1.0f},  {SDLK_7, 1.0f, 0.75f},
                           {SDLK_8, 1.0f, 0.5f}, {SDLK_9, 1.0f, 0.25f}, {SDLK_w, 0.5f, 0.3f},
                           {SDLK_w, 0.1f, 0.0f}, {SDLK_x, 0.5f, 0.7f},  {SDLK_x, 0.9f, 1.0f}};
     // Without keyboard steering the thrust button of the default mouse map

@@ -195,9 +195,8 @@ TEST_F(VirtualStick, TheHatTurnsTheViewByItsEightDirections) {
     struct {
         uint8_t sdl;
         int heading;
-    } table[] = {{SDL_HAT_UP, 360},       {SDL_HAT_RIGHTUP, 315}, {SDL_HAT_RIGHT, 270},
-                 {SDL_HAT_RIGHTDOWN, 225}, {SDL_HAT_DOWN, 180},    {SDL_HAT_LEFTDOWN, 135},
-                 {SDL_HAT_LEFT, 90},       {SDL_HAT_LEFTUP, 45}};
+    } table[] = {{SDL_HAT_UP, 360},   {SDL_HAT_RIGHTUP, 315},  {SDL_HAT_RIGHT, 270}, {SDL_HAT_RIGHTDOWN, 225},
+                 {SDL_HAT_DOWN, 180}, {SDL_HAT_LEFTDOWN, 135}, {SDL_HAT_LEFT, 90},   {SDL_HAT_LEFTUP, 45}};
     for (auto &row : table) {
         hat(row.sdl);
         joystickframe();

@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (const MissionMessage &msg : m->messages) {
             if (!std::memchr(msg.sender, 0, sizeof msg.sender) || !std::memchr(msg.text, 0, sizeof msg.text)) abort();
         }
-        walktextlines(m->briefingtext, sizeof m->briefingtext, [](const char *, int, void *) {}, nullptr);
+        walktextlines(
+            m->briefingtext, sizeof m->briefingtext, [](const char *, int, void *) {}, nullptr);
     }
     checktables();
     return 0;

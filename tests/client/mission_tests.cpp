@@ -391,7 +391,8 @@ TEST_F(MissionTest, EveryFieldOfASmallMissionAndTheDigitsOfItsLoadout) {
     EXPECT_EQ(routes[15][0], 39);
     expectinstalled(spec.sets[0], *m);
     EXPECT_EQ(loggedwith("weapon loadout=30500000 vehiclerequest=254"), 1);
-    EXPECT_EQ(loggedwith("parsed by 30, when player 30 sends type 5 at 30,\nexec event type=40 target=1 passvalue=0"), 1);
+    EXPECT_EQ(loggedwith("parsed by 30, when player 30 sends type 5 at 30,\nexec event type=40 target=1 passvalue=0"),
+              1);
 }
 
 TEST_F(MissionTest, VehicleRequestAndLoadoutModes) {
@@ -485,23 +486,51 @@ TEST_F(MissionTest, RecordsOutOfRangeAreDroppedAndLogged) {
         const char *logline;
         int drops;
     } cases[] = {
-        {"script 16", [](ScriptSetSpec &s) { s.timed.push_back({5, 16, 1, 76, 0, 0}); }, "for script 16 dropped", 1},
-        {"script -1", [](ScriptSetSpec &s) { s.timed.push_back({5, -1, 1, 76, 0, 0}); }, "for script -1 dropped", 1},
+        {"script 16",
+         [](ScriptSetSpec &s) {
+             s.timed.push_back({5, 16, 1, 76, 0, 0});
+         },
+         "for script 16 dropped", 1},
+        {"script -1",
+         [](ScriptSetSpec &s) {
+             s.timed.push_back({5, -1, 1, 76, 0, 0});
+         },
+         "for script -1 dropped", 1},
         {"a script past 99 events",
          [](ScriptSetSpec &s) {
              for (int i = 0; i < 102; i++) s.timed.push_back({i, 4, 1, 76, 0, 0});
          },
          "for script 4 dropped", 3},
-        {"slot 63", [](ScriptSetSpec &s) { s.chains.push_back({63, 0, 5, 1, 19, 0, 0}); }, "for slot 63 dropped", 1},
-        {"slot 200", [](ScriptSetSpec &s) { s.chains.push_back({200, 0, 5, 1, 19, 0, 0}); }, "for slot 200 dropped", 1},
+        {"slot 63",
+         [](ScriptSetSpec &s) {
+             s.chains.push_back({63, 0, 5, 1, 19, 0, 0});
+         },
+         "for slot 63 dropped", 1},
+        {"slot 200",
+         [](ScriptSetSpec &s) {
+             s.chains.push_back({200, 0, 5, 1, 19, 0, 0});
+         },
+         "for slot 200 dropped", 1},
         {"a chain past 49 entries",
          [](ScriptSetSpec &s) {
              for (int i = 0; i < 52; i++) s.chains.push_back({7, 0, 5, 1, 19, 0, 0});
          },
          "for slot 7 dropped", 3},
-        {"sphere 16", [](ScriptSetSpec &s) { s.routes.push_back({16, 1, 2}); }, "route 16 to 1 by 2 dropped", 1},
-        {"to sphere 200", [](ScriptSetSpec &s) { s.routes.push_back({1, 200, 2}); }, "route 1 to 200 by 2 dropped", 1},
-        {"transport 40", [](ScriptSetSpec &s) { s.routes.push_back({1, 2, 40}); }, "route 1 to 2 by 40 dropped", 1},
+        {"sphere 16",
+         [](ScriptSetSpec &s) {
+             s.routes.push_back({16, 1, 2});
+         },
+         "route 16 to 1 by 2 dropped", 1},
+        {"to sphere 200",
+         [](ScriptSetSpec &s) {
+             s.routes.push_back({1, 200, 2});
+         },
+         "route 1 to 200 by 2 dropped", 1},
+        {"transport 40",
+         [](ScriptSetSpec &s) {
+             s.routes.push_back({1, 2, 40});
+         },
+         "route 1 to 2 by 40 dropped", 1},
         {"more than 19 messages",
          [](ScriptSetSpec &s) {
              for (int i = 0; i < 20; i++) s.messages.push_back({"Extra", "message " + std::to_string(i)});
@@ -621,8 +650,8 @@ TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
                            msn::insetpicture + 1,
                            msn::rightpicture + msn::picturesize - 1,
                            msn::loadout + 3,
-                           lists + 4,                       // inside the first timed record
-                           lists + msn::timedrecord + 2,    // inside the end record
+                           lists + 4,                               // inside the first timed record
+                           lists + msn::timedrecord + 2,            // inside the end record
                            bytes.size() - msn::messagerecord - 10,  // inside the last set's end message
                            bytes.size() - 1};
     for (size_t cut : cuts) {
@@ -735,12 +764,18 @@ TEST_F(MissionTest, ScrambledListsLoadOrAreRefused) {
 TEST_F(MissionTest, TheLineWalkNeverLeavesItsBlock) {
     char block[16];
     std::memset(block, 'a', sizeof block);  // no NUL at all
-    EXPECT_EQ(walktextlines(block, sizeof block, [](const char *, int, void *) {}, nullptr), 0);
+    EXPECT_EQ(walktextlines(
+                  block, sizeof block, [](const char *, int, void *) {}, nullptr),
+              0);
     std::memcpy(block, "ab\0cd\0\0", 7);
-    EXPECT_EQ(walktextlines(block, sizeof block, [](const char *, int, void *) {}, nullptr), 2);
+    EXPECT_EQ(walktextlines(
+                  block, sizeof block, [](const char *, int, void *) {}, nullptr),
+              2);
     std::memcpy(block + 8, "ef\0gh", 5);
     block[15] = 'i';  // a last line with no end inside the block is not walked
-    EXPECT_EQ(walktextlines(block + 8, 8, [](const char *, int, void *) {}, nullptr), 1);
+    EXPECT_EQ(walktextlines(
+                  block + 8, 8, [](const char *, int, void *) {}, nullptr),
+              1);
     char text[] = "one\ntwo\0three\nfour";
     splitlines(text, sizeof text);
     EXPECT_STREQ(text + 4, "two");
@@ -787,7 +822,10 @@ struct TimedStepTest : MissionTest {
 };
 
 TEST_F(TimedStepTest, TimedEventsFireOnceTheirTimeHasPassed) {
-    installtimed({{100, 0, 1, 76, 0, 0}, {100, 0, 2, 76, 0, 1}, {200, 0, 3, 76, 0, 2}, {300, 0, 0, 75, 0, 200},
+    installtimed({{100, 0, 1, 76, 0, 0},
+                  {100, 0, 2, 76, 0, 1},
+                  {200, 0, 3, 76, 0, 2},
+                  {300, 0, 0, 75, 0, 200},
                   {0, 1, 9, 76, 0, 9}});
     const struct {
         int32_t time;

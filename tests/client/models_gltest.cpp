@@ -26,15 +26,27 @@ protected:
     EGLSurface surface = EGL_NO_SURFACE;
 
     void SetUp() override {
-        auto getdisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        auto getdisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         ASSERT_TRUE(getdisplay);
         display = getdisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         ASSERT_NE(display, EGL_NO_DISPLAY);
         ASSERT_TRUE(eglInitialize(display, nullptr, nullptr));
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                     EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16,
-                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
+                                     EGL_DEPTH_SIZE,
+                                     16,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_NONE};
         EGLConfig config;
         EGLint count = 0;
         ASSERT_TRUE(eglChooseConfig(display, attributes, &config, 1, &count));
@@ -71,10 +83,10 @@ protected:
     // a corner given the wrong coordinate shows.
     std::vector<uint8_t> draw(GLuint list) {
         static const uint8_t texels[4 * 4 * 3] = {
-            60, 60, 60,   200, 40, 40,  200, 40, 40,  200, 40, 40,  //
-            200, 40, 40,  200, 40, 40,  200, 40, 40,  200, 40, 40,  //
+            60,  60,  60,  200, 40,  40,  200, 40,  40,  200, 40,  40,   //
+            200, 40,  40,  200, 40,  40,  200, 40,  40,  200, 40,  40,   //
             150, 150, 160, 150, 150, 160, 150, 150, 160, 150, 150, 160,  //
-            40, 120, 230, 150, 150, 160, 150, 150, 160, 255, 190, 40,
+            40,  120, 230, 150, 150, 160, 150, 150, 160, 255, 190, 40,
         };
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -146,7 +158,8 @@ TEST_F(ModelsGl, ArrayAndImmediateFormsDrawAlike) {
     for (GLuint list : {14u, 12u, 90u, 98u}) {
         std::vector<uint8_t> arrays = draw(list);
         int worst = 0;
-        for (size_t i = 0; i < arrays.size(); i++) worst = std::max(worst, std::abs(int(arrays[i]) - int(immediate[k][i])));
+        for (size_t i = 0; i < arrays.size(); i++)
+            worst = std::max(worst, std::abs(int(arrays[i]) - int(immediate[k][i])));
         EXPECT_LE(worst, 2) << list;
         EXPECT_GT(lit(arrays), 0u) << list;
         k++;

@@ -126,8 +126,7 @@ struct Shaded {
 
 // One triangle, flat depth-tested with back faces culled when asked; the
 // colour is the texture (or plain `tint`) times the interpolated light.
-void raster(Image &img, const Camera &cam, const Shaded v[3], const Texture *tex, const float tint[3],
-            int cull) {
+void raster(Image &img, const Camera &cam, const Shaded v[3], const Texture *tex, const float tint[3], int cull) {
     Screen s[3];
     for (int k = 0; k < 3; k++) {
         s[k] = project(cam, v[k].p);
@@ -220,9 +219,19 @@ int writepng(const char *path, const Image &img) {
     if (!f) return 0;
     static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     std::fwrite(sig, 1, 8, f);
-    std::vector<uint8_t> ihdr = {uint8_t(img.w >> 24), uint8_t(img.w >> 16), uint8_t(img.w >> 8), uint8_t(img.w),
-                                 uint8_t(img.h >> 24), uint8_t(img.h >> 16), uint8_t(img.h >> 8), uint8_t(img.h),
-                                 8, 2, 0, 0, 0};
+    std::vector<uint8_t> ihdr = {uint8_t(img.w >> 24),
+                                 uint8_t(img.w >> 16),
+                                 uint8_t(img.w >> 8),
+                                 uint8_t(img.w),
+                                 uint8_t(img.h >> 24),
+                                 uint8_t(img.h >> 16),
+                                 uint8_t(img.h >> 8),
+                                 uint8_t(img.h),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
+                                 0};
     chunk(f, "IHDR", ihdr);
     chunk(f, "IDAT", packed);
     chunk(f, "IEND", {});
@@ -250,7 +259,7 @@ struct Flame {
     uint32_t ship, flame;
     float scale;
 };
-const Flame flames[] = {{14, 16, 1.0f}, {17, 18, 1.0f}, {98, 99, 1.5f}, {24, 26, 1.0f}, {12, 15, 1.0f},
+const Flame flames[] = {{14, 16, 1.0f},  {17, 18, 1.0f}, {98, 99, 1.5f}, {24, 26, 1.0f}, {12, 15, 1.0f},
                         {92, 103, 1.2f}, {93, 95, 1.2f}, {1, 29, 1.0f},  {27, 28, 1.0f}, {8, 9, 1.0f}};
 
 }  // namespace

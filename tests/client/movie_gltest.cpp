@@ -135,9 +135,8 @@ TEST_F(MovieTest, TheGateMovieReturnsAtOnceWhenItCannotPlay) {
         paint();
         auto start = std::chrono::steady_clock::now();
         playjumpmovie();
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(ms, 100);
         EXPECT_EQ(config.movieplaying, 0);
         expectpainted();
@@ -204,7 +203,6 @@ TEST_F(MovieTest, AFrameOfTheIntroOnScreen) {
     intro.close();
 }
 
-
 const uint8_t green[3] = {20, 200, 40};
 
 struct Counts {
@@ -216,9 +214,12 @@ Counts countcolours(const glharness::Image &shot, int y0, int y1) {
     for (int y = y0; y < y1; y++)
         for (int x = 0; x < moview; x++) {
             const uint8_t *p = shot.pixel(x, y);
-            if (p[0] > 200 && p[1] < 60 && p[2] > 200) c.magenta++;
-            else if (std::abs(p[0] - green[0]) < 12 && std::abs(p[1] - green[1]) < 12 && std::abs(p[2] - green[2]) < 12) c.green++;
-            else c.other++;
+            if (p[0] > 200 && p[1] < 60 && p[2] > 200)
+                c.magenta++;
+            else if (std::abs(p[0] - green[0]) < 12 && std::abs(p[1] - green[1]) < 12 && std::abs(p[2] - green[2]) < 12)
+                c.green++;
+            else
+                c.other++;
         }
     return c;
 }
@@ -252,7 +253,8 @@ TEST_F(MovieTest, ThePlayersShowOnlyTheFramesPartOfTheTexture) {
         int y0 = c.tube ? 1 : movieh * 5 / 24 + 2, y1 = c.tube ? movieh - 1 : movieh * 19 / 24 - 2;
         Counts n = countcolours(shot, y0, y1);
         EXPECT_EQ(n.magenta, 0) << "the stale texture shows";
-        EXPECT_GT(n.green, (y1 - y0) * moview * 95 / 100) << "the movie does not fill its quad (other " << n.other << ")";
+        EXPECT_GT(n.green, (y1 - y0) * moview * 95 / 100)
+            << "the movie does not fill its quad (other " << n.other << ")";
     }
     config.movieplaying = 0;
 }
@@ -314,8 +316,8 @@ TEST_F(MovieTest, AFrameCountBeyondTheFileEndsAtTheFilesEnd) {
         ASSERT_EQ(m.open, 1);
         auto start = std::chrono::steady_clock::now();
         m.playfullscreen(0);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                      .count();
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(ms, 1000);
         EXPECT_EQ(config.movieplaying, 0);
         // The last whole frame stays on screen.
@@ -385,8 +387,8 @@ TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
         push(SDL_KEYUP, SDLK_ESCAPE);
         auto start = std::chrono::steady_clock::now();
         m.playfullscreen(0);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                      .count();
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         // The first pass reads the key; a busy machine may make it slow.
         EXPECT_LT(ms, 5000);
         EXPECT_LT(m.played, 50);
@@ -404,8 +406,11 @@ TEST_F(MovieEventsTest, AQuitRequestEndsTheProgramFromEveryModalLoop) {
     const struct {
         Uint32 event;
         const char *loop;
-    } cases[] = {{SDL_QUIT, "movie"}, {SDL_QUIT, "tube"}, {SDL_QUIT, "loading"},
-                 {SDL_WINDOWEVENT, "movie"}, {SDL_WINDOWEVENT, "loading"}};
+    } cases[] = {{SDL_QUIT, "movie"},
+                 {SDL_QUIT, "tube"},
+                 {SDL_QUIT, "loading"},
+                 {SDL_WINDOWEVENT, "movie"},
+                 {SDL_WINDOWEVENT, "loading"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.loop) + (c.event == SDL_QUIT ? " quit" : " close"));
         auto run = [&c] {

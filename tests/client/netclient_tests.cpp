@@ -125,8 +125,8 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
             s.until([] { return players[1] && players[2] && players[3]; });
             if (me == 2) players[2]->ship.position.set(5.0f, 6.0f, 7.0f);
             s.until([] { return players[1]->ship.position.x == 11.0f; });
-            s.say("moved alpha=%g,%g,%g", double(players[1]->ship.position.x),
-                  double(players[1]->ship.position.y), double(players[1]->ship.position.z));
+            s.say("moved alpha=%g,%g,%g", double(players[1]->ship.position.x), double(players[1]->ship.position.y),
+                  double(players[1]->ship.position.z));
             s.until([] { return positions[playerentry(2)].state == float(hitshell); });
             int shells = 0;
             for (const Shell &sh : players[1]->ship.shells) shells += sh.state != 0;
@@ -152,8 +152,7 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
             s.until([] { return powerups[0]->amount == 42; });
             s.until([] { return transports[1]->forward.z == 1.0f; }, 3000);
             s.say("pup x=%g amount=%d delay=%d age=%d gate=%g", double(powerups[0]->position.x), powerups[0]->amount,
-                  powerups[0]->respawndelay, gametime - powerups[0]->spawntime,
-                  double(transports[1]->forward.z));
+                  powerups[0]->respawndelay, gametime - powerups[0]->spawntime, double(transports[1]->forward.z));
             s.until([] { return players[1] == nullptr; });
             s.until([me] { return netmaster == 3 || me == 2; }, 3000);
             s.say("gone netmaster=%d hud=%d", netmaster, sawhud("Left game with 1 kills"));
@@ -299,8 +298,8 @@ TEST_F(Battle, SecondaryLaunchesCrossTheServer) {
         s.pump(100);
         const Ship &ship = players[1]->ship;
         s.say("salvo n=%d f0=%.4f,%.4f f1=%.4f,%.4f target=%d warned=%d", flying(), double(ship.missiles[0].forward.x),
-              double(ship.missiles[0].forward.y), double(ship.missiles[1].forward.x), double(ship.missiles[1].forward.y),
-              ship.missiles[0].target, sawhud("MISSILES LOCKED AND FIRED"));
+              double(ship.missiles[0].forward.y), double(ship.missiles[1].forward.x),
+              double(ship.missiles[1].forward.y), ship.missiles[0].target, sawhud("MISSILES LOCKED AND FIRED"));
         s.until([] { return players[1]->ship.nuke.state != 0 && players[1]->ship.emd.state != 0; });
         s.say("launched nuke=%d emd=%d", players[1]->ship.nuke.state, players[1]->ship.emd.state);
         s.waitcmd("leave");

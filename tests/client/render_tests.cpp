@@ -78,14 +78,24 @@ void makeheader() {
     }
 }
 
-const char *const testlines[loadinglinecount] = {
-    "OpenGL Renderer: test",  "OpenGL Vendor: test",       "OpenGL Version: 1.1",
-    "Initializing movie engine", "Initializing texture memory", "Initializing animation memory",
-    "Loading FE menus",       "Reinitializing system configuration", "Initializing itimers",
-    "Initializing OpenGL subsystem", "Initializing control/force feedback subsystems:",
-    "    ( -- 0 axis, 0 buttons)", "Initializing vehicle models", "Initializing vehicle physics parameters",
-    "Initializing default world environment", "Initializing player ship and subsystems",
-    "Initializing sound engine", "Initialization complete."};
+const char *const testlines[loadinglinecount] = {"OpenGL Renderer: test",
+                                                 "OpenGL Vendor: test",
+                                                 "OpenGL Version: 1.1",
+                                                 "Initializing movie engine",
+                                                 "Initializing texture memory",
+                                                 "Initializing animation memory",
+                                                 "Loading FE menus",
+                                                 "Reinitializing system configuration",
+                                                 "Initializing itimers",
+                                                 "Initializing OpenGL subsystem",
+                                                 "Initializing control/force feedback subsystems:",
+                                                 "    ( -- 0 axis, 0 buttons)",
+                                                 "Initializing vehicle models",
+                                                 "Initializing vehicle physics parameters",
+                                                 "Initializing default world environment",
+                                                 "Initializing player ship and subsystems",
+                                                 "Initializing sound engine",
+                                                 "Initialization complete."};
 
 class Render : public ::testing::Test {
 protected:
@@ -290,11 +300,14 @@ TEST(Text, WidthsSkipCodesOutsideTheFont) {
     EXPECT_LT(textwidth(fonthelvetica10, "ZORNA"), textwidth(fonthelvetica12, "ZORNA"));
     EXPECT_LT(textwidth(fonthelvetica12, "ZORNA"), textwidth(fonthelvetica18, "ZORNA"));
     const WidthCase cases[] = {
-        {fonthelvetica10, "A\xC8" "B", "AB"},   // a Latin-1 letter: above 127
-        {fonthelvetica12, "\xFF\x80", ""},     // nothing but high codes
-        {fonthelvetica18, "a\tb\n", "ab"},     // control codes have no glyph
-        {fonthelvetica12, "x\x7F", "x"},       // nor DEL
-        {9, "Pilot", "Pilot"},                 // any other id is the 10-point font
+        {fonthelvetica10,
+         "A\xC8"
+         "B",
+         "AB"},                             // a Latin-1 letter: above 127
+        {fonthelvetica12, "\xFF\x80", ""},  // nothing but high codes
+        {fonthelvetica18, "a\tb\n", "ab"},  // control codes have no glyph
+        {fonthelvetica12, "x\x7F", "x"},    // nor DEL
+        {9, "Pilot", "Pilot"},              // any other id is the 10-point font
     };
     for (const WidthCase &c : cases) {
         int font = c.font == 9 ? fonthelvetica10 : c.font;

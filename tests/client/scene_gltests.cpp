@@ -47,7 +47,9 @@ TEST_F(Scene, EachViewMatchesItsGolden) {
     const struct {
         SceneView view;
         const char *name;
-    } views[] = {{viewcockpit, "scene_cockpit"}, {viewchase, "scene_chase"}, {viewflyby, "scene_flyby"},
+    } views[] = {{viewcockpit, "scene_cockpit"},
+                 {viewchase, "scene_chase"},
+                 {viewflyby, "scene_flyby"},
                  {vieworbit, "scene_orbit"}};
     for (const auto &v : views) {
         setsceneview(v.view);

@@ -18,11 +18,11 @@ namespace {
 
 TEST(Lights, NearestLightsInListOrderWithinReach) {
     clearlights();
-    addlight(1, 10, 0, 0, 1, 0, 0, 1);        // squared distance 100
+    addlight(1, 10, 0, 0, 1, 0, 0, 1);                // squared distance 100
     addlight(1, 0, std::sqrt(50.0f), 0, 0, 1, 0, 1);  // squared distance 50
-    addlight(2, 1, 0, 0, 0, 0, 1, 1);         // another sphere
-    addlight(1, 0, 0, 10, 1, 1, 1, 1);        // squared distance 100, later in the list
-    addlight(1, 200, 0, 0, 1, 1, 1, 1);       // exactly 200 units: out of reach
+    addlight(2, 1, 0, 0, 0, 0, 1, 1);                 // another sphere
+    addlight(1, 0, 0, 10, 1, 1, 1, 1);                // squared distance 100, later in the list
+    addlight(1, 200, 0, 0, 1, 1, 1, 1);               // exactly 200 units: out of reach
     LightSlot slots[3];
     nearestlights(1, 0, 0, 0, 2, slots);
     EXPECT_EQ(slots[0].light, 1);

@@ -109,7 +109,8 @@ std::map<std::string, Seam> clientseams() {
 // The names of the function pointers declared in the headers under a
 // folder: "extern R (*name)(...)" and struct members "R (*name)(...)".
 void declaredseams(const std::string &dir, std::set<std::string> *names) {
-    static const std::regex declaration(R"(^\s*(extern\s+)?[A-Za-z_][A-Za-z0-9_:]*(\s*\*)*\s*\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
+    static const std::regex declaration(
+        R"(^\s*(extern\s+)?[A-Za-z_][A-Za-z0-9_:]*(\s*\*)*\s*\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
     DIR *d = opendir(dir.c_str());
     if (!d) return;
     while (dirent *e = readdir(d)) {
@@ -187,7 +188,8 @@ TEST(Seams, EverySeamOfTheWorldAndTheClientIsFilledAfterStartUp) {
     ASSERT_EQ(order.size(), slots) << "every slot of the table is a hook declared on its own line";
     for (size_t i = 0; i < slots; i++) {
         size_t at = i * sizeof(void (*)());
-        EXPECT_NE(std::memcmp(now + at, was + at, sizeof(void (*)())), 0) << "world hook " << order[i] << " is never filled";
+        EXPECT_NE(std::memcmp(now + at, was + at, sizeof(void (*)())), 0)
+            << "world hook " << order[i] << " is never filled";
     }
 }
 

@@ -9,11 +9,11 @@
 #include <string.h>
 #include <unistd.h>
 
-static Window find(Display* d, Window w, const char* cls) {
+static Window find(Display *d, Window w, const char *cls) {
     XClassHint hint;
     if (XGetClassHint(d, w, &hint)) {
-        int match = (hint.res_class && strcmp(hint.res_class, cls) == 0) ||
-                    (hint.res_name && strcmp(hint.res_name, cls) == 0);
+        int match =
+            (hint.res_class && strcmp(hint.res_class, cls) == 0) || (hint.res_name && strcmp(hint.res_name, cls) == 0);
         XFree(hint.res_name);
         XFree(hint.res_class);
         if (match) return w;
@@ -28,7 +28,7 @@ static Window find(Display* d, Window w, const char* cls) {
     return found;
 }
 
-static void key(Display* d, Window w, int type, unsigned keycode) {
+static void key(Display *d, Window w, int type, unsigned keycode) {
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xkey.type = type;
@@ -42,9 +42,9 @@ static void key(Display* d, Window w, int type, unsigned keycode) {
     XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 3) return 2;
-    Display* d = XOpenDisplay(NULL);
+    Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     KeySym sym = XStringToKeysym(argv[2]);
     unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);

@@ -39,7 +39,7 @@ public:
         ASSERT_NE(tempdir, "");
         outputwave = tempdir + "/out.wav";
         std::string conf = tempdir + "/alsoft.conf";
-        FILE* f = fopen(conf.c_str(), "w");
+        FILE *f = fopen(conf.c_str(), "w");
         ASSERT_NE(f, nullptr);
         fprintf(f,
                 "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
@@ -56,8 +56,7 @@ public:
     }
 };
 
-const ::testing::Environment* const waveenvironment =
-    ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
+const ::testing::Environment *const waveenvironment = ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
 
 void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -100,7 +99,7 @@ protected:
 
 TEST_F(SoundEffectsTest, EveryEffectOfTheTableIsLoaded) {
     int loaded = 0;
-    for (Sound* s : sounds)
+    for (Sound *s : sounds)
         if (s) {
             EXPECT_NE(s->wave, nullptr);
             loaded++;
@@ -148,7 +147,7 @@ TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
     // so a busy machine that oversleeps cannot stretch the pass past the
     // windows measured below.
     config.flybyview = 0;
-    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    Sound *engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     ASSERT_NE(engine, nullptr);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -178,8 +177,7 @@ TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
 
 TEST_F(SoundEffectsTest, NumbersOutsideTheTableEmptySlotsAndOtherSpheresPlayNothing) {
     // Effect numbers can come from demos and the network.
-    for (int effect : {-1, 30, 255, 2, 3, 7})
-        worldhooks.playeffect(effect, 0, 0.0f, 0.0f, -5.0f, 127);
+    for (int effect : {-1, 30, 255, 2, 3, 7}) worldhooks.playeffect(effect, 0, 0.0f, 0.0f, -5.0f, 127);
     worldhooks.playlocal(-5, 127);
     worldhooks.playlocal(1000, 127);
     worldhooks.stopeffect(-1);
@@ -194,10 +192,10 @@ TEST_F(SoundEffectsTest, NumbersOutsideTheTableEmptySlotsAndOtherSpheresPlayNoth
 TEST_F(SoundEffectsTest, AStaleChannelStopsNothingElse) {
     // The beep's channel goes to the engine once every other channel is
     // busy; stopping the beep afterwards must leave the engine playing.
-    Sound* beep = sounds[11];
+    Sound *beep = sounds[11];
     beep->playlocal(100);
     int stale = beep->channel;
-    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    Sound *engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     for (int k = 0; k < soundchannels; k++) sounds[6]->playat(0, 0.0f, 0.0f, -10.0f, 127);
     engine->playat(0, 0.0f, 0.0f, -10.0f, 127);
     EXPECT_NE(engine->channel, stale);
@@ -213,7 +211,7 @@ TEST_F(SoundEffectsTest, AStaleChannelStopsNothingElse) {
 // places the listener.
 class PilotEarTest : public SoundEffectsTest {
 protected:
-    Player* me = nullptr;
+    Player *me = nullptr;
     void SetUp() override {
         SoundEffectsTest::SetUp();
         resetworld();
@@ -239,7 +237,7 @@ protected:
 };
 
 TEST_F(PilotEarTest, ThePilotHearsFromHisOwnSeat) {
-    const Vector& at = me->ship.position;
+    const Vector &at = me->ship.position;
     EXPECT_EQ(listenerpos[0], at.x);
     EXPECT_EQ(listenerpos[2], at.z);
     // His own shell, then a shell 40 units to his right.
@@ -265,7 +263,7 @@ TEST_F(PilotEarTest, TheListenerTurnsWithThePilot) {
     // Turned about: +x is now on his left.
     me->ship.forward = Vector(0.0f, 0.0f, 1.0f);
     hudview(*me);
-    const Vector& at = me->ship.position;
+    const Vector &at = me->ship.position;
     worldhooks.playeffect(5, 0, at.x + 40.0f, at.y, at.z, 127);
     sleepms(450);
     Capture cap = finish();
@@ -297,7 +295,7 @@ TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     int clipped = 0;
-    for (const auto& ch : cap.channels)
+    for (const auto &ch : cap.channels)
         for (float v : ch) clipped += std::fabs(v) >= 32767.0f / 32768.0f;
     EXPECT_EQ(clipped, 0);
     EXPECT_GT(peak(mixdown(cap)), 0.2f) << "nothing was heard";
@@ -306,7 +304,7 @@ TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
 TEST_F(SoundEffectsTest, TheEngineRunsOnWithoutGapsOrClicks) {
     // A pilot's engine held at one place for three of its waves' lengths,
     // the player step calling the hook every frame.
-    Sound* engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
+    Sound *engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     ASSERT_NE(engine, nullptr);
     for (int step = 0; step < 300; step++) {
         worldhooks.runengine(engine, 0, 0, 0.0f, 0.0f, -3.0f);
@@ -339,8 +337,8 @@ TEST_F(SoundEffectsTest, TheEngineRunsOnWithoutGapsOrClicks) {
 TEST_F(SoundEffectsTest, TheMixersLinesReachTheDebugOutput) {
     static std::string lines;
     lines.clear();
-    setdprinthandler([](const char* text) { lines += text; });
-    Sound* missing = worldhooks.newsound("nosuch.wav", 0, 50, 5.0f, 100.0f);
+    setdprinthandler([](const char *text) { lines += text; });
+    Sound *missing = worldhooks.newsound("nosuch.wav", 0, 50, 5.0f, 100.0f);
     setdprinthandler(nullptr);
     EXPECT_EQ(missing->wave, nullptr);
     worldhooks.deletesound(missing);
@@ -514,7 +512,7 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
     ASSERT_TRUE(span.found);
     double level = rms(mono, span.first + outrate, span.first + outrate * 3 / 2);
     EXPECT_GT(level, 0.05);
-    for (const std::vector<float>& side : cap.channels) EXPECT_LT(peak(side), 0.99f);
+    for (const std::vector<float> &side : cap.channels) EXPECT_LT(peak(side), 0.99f);
 }
 
 }  // namespace

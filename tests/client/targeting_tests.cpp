@@ -130,7 +130,7 @@ TEST_F(Targeting, NextPowerupAndNextGateWrapWithinTheirKind) {
     present(65);
     present(70);
     present(75);
-    present(66, 2);      // another sphere
+    present(66, 2);         // another sphere
     present(rockentry(5));  // a rock is never a powerup
     present(220);
     present(230);
@@ -138,7 +138,7 @@ TEST_F(Targeting, NextPowerupAndNextGateWrapWithinTheirKind) {
         int from, want;
         void (*command)();
     };
-    const Case cases[] = {{65, 70, nextpup},  {70, 75, nextpup},  {75, 65, nextpup},   {4, 65, nextpup},
+    const Case cases[] = {{65, 70, nextpup},  {70, 75, nextpup},    {75, 65, nextpup},    {4, 65, nextpup},
                           {230, 65, nextpup}, {220, 230, nextport}, {230, 220, nextport}, {70, 220, nextport}};
     for (const Case &c : cases) {
         me().target = c.from;

@@ -9,7 +9,9 @@
 
 namespace {
 
-SgiImage flat(int w, int h, int ch, uint8_t v) { return SgiImage{w, h, ch, std::vector<uint8_t>(size_t(w) * h * ch, v)}; }
+SgiImage flat(int w, int h, int ch, uint8_t v) {
+    return SgiImage{w, h, ch, std::vector<uint8_t>(size_t(w) * h * ch, v)};
+}
 
 TEST(TextureColour, ComesFromRow254Column2ThroughTheRealStride) {
     SgiImage img = flat(64, 256, 3, 0);  // narrower than 256: the fixed offset would overrun
@@ -74,10 +76,10 @@ TEST(GeneratedPictures, TeamTexturesCarryTheirColourAndMean) {
 }
 
 TEST(GeneratedPictures, EveryStartUpPictureReads) {
-    const char *files[] = {"plasma0000.rgb", "ring0000.rgb",  "port0000.rgb", "nuke0000.rgb", "HUD.rgb",
-                           "hive.rgb",       "hivew.rgb",     "EMP.rgb",      "keymenu1.rgb", "keymenu2.rgb",
-                           "demologo.rgb",   "loading.rgb",   "buttons.rgb",  "nova2.rgb",    "ground.rgb",
-                           "nukem.rgb",      "zorna2000a.rgb", "metal.rgb",   "intro.rgb",    "header.rgb"};
+    const char *files[] = {"plasma0000.rgb", "ring0000.rgb",   "port0000.rgb", "nuke0000.rgb", "HUD.rgb",
+                           "hive.rgb",       "hivew.rgb",      "EMP.rgb",      "keymenu1.rgb", "keymenu2.rgb",
+                           "demologo.rgb",   "loading.rgb",    "buttons.rgb",  "nova2.rgb",    "ground.rgb",
+                           "nukem.rgb",      "zorna2000a.rgb", "metal.rgb",    "intro.rgb",    "header.rgb"};
     for (const char *f : files) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0, ch = 0;

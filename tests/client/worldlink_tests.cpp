@@ -87,8 +87,7 @@ TEST(WorldLink, DebriefStatisticsCountEveryHitByTheDamagedPilotsTeam) {
         float amount;
         int enemyhits, friendlyhits, enemykills, friendlykills;  // the totals after it
     } blows[] = {
-        {3, 45, 1, 0, 0, 0},  {2, 45, 1, 1, 0, 0},  {1, 45, 1, 2, 0, 0},
-        {3, 100, 2, 2, 1, 0},  // destroyed
+        {3, 45, 1, 0, 0, 0},  {2, 45, 1, 1, 0, 0}, {1, 45, 1, 2, 0, 0}, {3, 100, 2, 2, 1, 0},  // destroyed
         {3, 45, 3, 2, 1, 0},   // the wreck's next hit is no second kill
         {1, 100, 3, 3, 1, 1},  // the local pilot's own death is a friendly loss
     };

@@ -163,8 +163,8 @@ TEST(DemoFormat, HostileRecordingsRefused) {
     EXPECT_EQ(std::strlen(block.header.worldname), size_t(dgzworldnamesize - 1));
 
     // Short payloads of each type, power-up counts outside the table.
-    const uint8_t types[] = {dgzjoin, dgzmissile, dgzshell, dgzdestroyed, dgztalk, dgzname,
-                             dgznuke, dgzspecial, dgzflagdrop, dgzpowerups, dgzflagstates};
+    const uint8_t types[] = {dgzjoin, dgzmissile, dgzshell,    dgzdestroyed, dgztalk,      dgzname,
+                             dgznuke, dgzspecial, dgzflagdrop, dgzpowerups,  dgzflagstates};
     std::vector<uint8_t> one(1, 200);
     for (uint8_t t : types) {
         ByteReader r(one);
@@ -207,8 +207,15 @@ TEST(DemoScript, WordsAndNumbers) {
     struct {
         const char *word;
         int value;
-    } numbers[] = {{"3", 3}, {"-12", -12}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-                   {"x12", 0}, {"+7", 7},  {"12abc", 12},         {"", 0}, {"-", 0}};
+    } numbers[] = {{"3", 3},
+                   {"-12", -12},
+                   {"99999999999", INT_MAX},
+                   {"-99999999999", INT_MIN},
+                   {"x12", 0},
+                   {"+7", 7},
+                   {"12abc", 12},
+                   {"", 0},
+                   {"-", 0}};
     for (auto n : numbers) EXPECT_EQ(scrnumber(n.word), n.value) << n.word;
     // A closed reader yields nothing.
     r.close();

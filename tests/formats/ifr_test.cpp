@@ -80,8 +80,8 @@ TEST(IfrFormat, HostileFilesStayWithinTheirFields) {
     for (int i = 0; i < 150; i++) hundredfifty += record("E" + std::to_string(i), "sine");
     const Case cases[] = {
         {"header only", header, 0, nullptr, nullptr},
-        {"a name longer than its field is cut", header + record(longname, "sine") + record("Next", "ramp"), 2,
-         nullptr, "ramp"},
+        {"a name longer than its field is cut", header + record(longname, "sine") + record("Next", "ramp"), 2, nullptr,
+         "ramp"},
         {"a kind longer than its field is cut", header + record("A", std::string(100, 'k')), 1, "A", nullptr},
         {"cut in the parameters", header + record("A", "sine") + "B" + '\0' + "ramp" + '\0' + "\x05\x05", 2, "A",
          "ramp"},

@@ -13,10 +13,9 @@ TEST(BareFileName, TakesOnlyANameOfTheDataDirectory) {
         const char *name;
         int bare;
     } cases[] = {
-        {"m2", 1},         {"m2.map", 1},       {"A-b_c.9", 1}, {"...", 1},
-        {nullptr, 0},      {"", 0},             {".", 0},       {"..", 0},
-        {"../m2", 0},      {"/etc/passwd", 0},  {"a/b", 0},     {"a\\b", 0},
-        {"m 2", 0},        {"m2\n", 0},         {"~m2", 0},     {"m\xc3\xa9", 0},
+        {"m2", 1},  {"m2.map", 1}, {"A-b_c.9", 1}, {"...", 1},         {nullptr, 0}, {"", 0},
+        {".", 0},   {"..", 0},     {"../m2", 0},   {"/etc/passwd", 0}, {"a/b", 0},   {"a\\b", 0},
+        {"m 2", 0}, {"m2\n", 0},   {"~m2", 0},     {"m\xc3\xa9", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(barefilename(c.name), c.bare) << (c.name ? c.name : "(null)");
 }

@@ -131,8 +131,7 @@ TEST(Sgi, HostileRunLengthRowsStayInsideTheirBounds) {
         ASSERT_EQ(readsgibytes(b.data(), b.size(), &img), 1) << c.what;
         ASSERT_EQ(img.pixels.size(), 8u) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.begin() + 4), c.row0) << c.what;
-        EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin() + 4, img.pixels.end()), std::vector<uint8_t>(4, 0))
-            << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin() + 4, img.pixels.end()), std::vector<uint8_t>(4, 0)) << c.what;
     }
 }
 

@@ -83,13 +83,13 @@ TEST(TriFiles, EveryGeneratedModelReadsBackExactly) {
 // must look outward (back faces are culled); the arena shells are seen from
 // inside. Every ship carries an exhaust marker behind its middle.
 TEST(TriFiles, ModelsFaceTheWayTheyAreSeen) {
-    const std::set<std::string> outward = {"flydrone.tri", "emdturret.tri", "junk.tri", "NMYmsl2.tri",
-                                           "falc1.tri", "ast2.tri", "falc2.tri", "cannon.tri", "falc3.tri",
-                                           "NMYmsl.tri", "autoturret.tri", "fourth.tri", "keshship1.tri",
-                                           "nova.tri", "rackpup.tri", "hive.tri"};
+    const std::set<std::string> outward = {"flydrone.tri",  "emdturret.tri", "junk.tri",       "NMYmsl2.tri",
+                                           "falc1.tri",     "ast2.tri",      "falc2.tri",      "cannon.tri",
+                                           "falc3.tri",     "NMYmsl.tri",    "autoturret.tri", "fourth.tri",
+                                           "keshship1.tri", "nova.tri",      "rackpup.tri",    "hive.tri"};
     const std::set<std::string> inward = {"sphere.tri", "cylinder2.tri"};
-    const std::set<std::string> ships = {"flydrone.tri", "NMYmsl2.tri", "falc1.tri", "falc2.tri", "falc2c.tri",
-                                         "falc3.tri", "NMYmsl.tri", "fourth.tri", "keshship1.tri", "nova.tri"};
+    const std::set<std::string> ships = {"flydrone.tri", "NMYmsl2.tri", "falc1.tri",  "falc2.tri",     "falc2c.tri",
+                                         "falc3.tri",    "NMYmsl.tri",  "fourth.tri", "keshship1.tri", "nova.tri"};
     for (const NamedModel &m : buildmodels()) {
         SCOPED_TRACE(m.file);
         ModelBuilder b;
@@ -126,16 +126,16 @@ TEST(TriFiles, HostileAndDamagedTexts) {
         {"", 0, 0},
         {"   \n\t ", 0, 0},
         {one, 1, 0},
-        {one + "1 2 3 4 5", 1, 0},                           // an incomplete record is not counted
-        {one + "1 2 3 4 5 6 7 8 9", 1, 0},                   // a record without its colour word
-        {"0 0 0 1 0 0 x 1 0 0xFF\n" + one, 0, 0},           // a word where a number belongs ends it
-        {"nan 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},               // not finite: no number
+        {one + "1 2 3 4 5", 1, 0},                 // an incomplete record is not counted
+        {one + "1 2 3 4 5 6 7 8 9", 1, 0},         // a record without its colour word
+        {"0 0 0 1 0 0 x 1 0 0xFF\n" + one, 0, 0},  // a word where a number belongs ends it
+        {"nan 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},      // not finite: no number
         {"inf 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},
-        {"1e39 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},              // beyond a float
-        {"0 3e38 0 1 0 0 0 1 0 0xFF\n", 0, 0},              // beyond the coordinate limit
+        {"1e39 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},  // beyond a float
+        {"0 3e38 0 1 0 0 0 1 0 0xFF\n", 0, 0},  // beyond the coordinate limit
         {"1.5abc 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},
-        {longword + " 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},      // a number too long to keep
-        {"0 0 0 1 0 0 0 1 0 " + longword + "\n", 1, 0},    // a long colour word is any other word
+        {longword + " 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},             // a number too long to keep
+        {"0 0 0 1 0 0 0 1 0 " + longword + "\n", 1, 0},           // a long colour word is any other word
         {std::string("0 0 0 1 0 0 0 1 0 0xFF\0 1 2", 27), 1, 0},  // a NUL inside a word
         {many, size_t(maxtritriangles), 5},
     };
@@ -156,9 +156,9 @@ TEST(TriFiles, HostileAndDamagedTexts) {
 
 TEST(TriFiles, ColourWordsAreComparedExactly) {
     const std::pair<const char *, int> words[] = {
-        {"0x0", trihidden},  {"0xFF0000", triside},   {"0xFF", triblue},       {"0xFF00", trigreen},
+        {"0x0", trihidden},      {"0xFF0000", triside},    {"0xFF", triblue},    {"0xFF00", trigreen},
         {"0xFFFF00", triyellow}, {"0xEE80EE", triexhaust}, {"0xFFFFFF", tritop}, {"0xff", tritop},
-        {"0x00", tritop},    {"0xFF00000", tritop},   {"red", tritop},
+        {"0x00", tritop},        {"0xFF00000", tritop},    {"red", tritop},
     };
     for (const auto &w : words) {
         TriMesh m = parse(std::string("0 0 0 1 0 0 0 1 0 ") + w.first);
@@ -250,8 +250,9 @@ TEST(TriCompile, HiddenTrianglesAndTheAlternatingFlag) {
     TriCompileState state;
     // Mode 5 alternates its corner coordinates triangle by triangle, the
     // hidden one included, and carries on into the next model.
-    TriCompiled c = compile("0 0 0 1 0 0 0 1 0 0x0\n0 0 0 1 0 0 0 1 0 0xFFFFFF\n0 0 0 1 0 0 0 1 0 0xFFFFFF", 2.0f, 5, 0, &state);
-    ASSERT_EQ(c.vertices.size(), 6u);  // the hidden one is left out
+    TriCompiled c =
+        compile("0 0 0 1 0 0 0 1 0 0x0\n0 0 0 1 0 0 0 1 0 0xFFFFFF\n0 0 0 1 0 0 0 1 0 0xFFFFFF", 2.0f, 5, 0, &state);
+    ASSERT_EQ(c.vertices.size(), 6u);        // the hidden one is left out
     EXPECT_FLOAT_EQ(c.vertices[0].s, 0.0f);  // flag 1: (0, 0), (0, S), (S, S)
     EXPECT_FLOAT_EQ(c.vertices[1].t, 2.0f);
     EXPECT_FLOAT_EQ(c.vertices[3].t, 2.0f);  // flag 0: (0, S), (S, S), (0, 0)
@@ -279,9 +280,9 @@ TEST(TriCompile, NormalsByMode) {
 
 TEST(TriCompile, DegenerateMeshesGiveNoNaN) {
     const char *texts[] = {
-        "0 0 0 0 0 0 0 0 0 0xFFFFFF",                          // all at the origin
-        "1 1 1 1 1 1 1 1 1 0xFF0000",                          // a point
-        "0 0 0 1 0 0 2 0 0 0xFFFFFF",                          // a line, zero z range
+        "0 0 0 0 0 0 0 0 0 0xFFFFFF",                               // all at the origin
+        "1 1 1 1 1 1 1 1 1 0xFF0000",                               // a point
+        "0 0 0 1 0 0 2 0 0 0xFFFFFF",                               // a line, zero z range
         "0 1 0 0 1 0 0 -1 0 0xFFFFFF\n0 1 0 0 1 0 0 1 0 0xFF0000",  // xmax and z range 0
         // The largest coordinates a file may hold, both signs on every axis:
         // raw models keep them unscaled and texture coordinates multiply them.

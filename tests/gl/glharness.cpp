@@ -43,9 +43,23 @@ int attribute(EGLConfig config, EGLint name) {
 // The first configuration with exactly 8 bits of red, green, blue and alpha
 // and a depth buffer of at least 24 bits: eglChooseConfig gives "at least".
 int exactconfig(EGLConfig *out) {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                             EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,
+                             EGL_COLOR_BUFFER_TYPE,
+                             EGL_RGB_BUFFER,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_ALPHA_SIZE,
+                             8,
+                             EGL_DEPTH_SIZE,
+                             24,
+                             EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
     if (!eglChooseConfig(egl.display, wanted, configs, 64, &count)) return 0;
@@ -119,12 +133,22 @@ int unfilter(std::vector<uint8_t> *raw, int width, int height, Image *image) {
             int a = i >= 4 ? row[i - 4] : 0, b = up ? up[i] : 0, c = (up && i >= 4) ? up[i - 4] : 0;
             int x = in[1 + i];
             switch (in[0]) {
-            case 0: break;
-            case 1: x += a; break;
-            case 2: x += b; break;
-            case 3: x += (a + b) / 2; break;
-            case 4: x += paeth(a, b, c); break;
-            default: return 0;
+            case 0:
+                break;
+            case 1:
+                x += a;
+                break;
+            case 2:
+                x += b;
+                break;
+            case 3:
+                x += (a + b) / 2;
+                break;
+            case 4:
+                x += paeth(a, b, c);
+                break;
+            default:
+                return 0;
             }
             row[i] = uint8_t(x);
         }
@@ -304,7 +328,8 @@ int matchesgolden(const Image &image, const char *name, int tolerance, std::stri
     if (compareimages(image, want, tolerance, &d)) return 1;
     char text[512];
     if (d.pixels < 0) {
-        std::snprintf(text, sizeof text, "size %dx%d, golden %dx%d", image.width, image.height, want.width, want.height);
+        std::snprintf(text, sizeof text, "size %dx%d, golden %dx%d", image.width, image.height, want.width,
+                      want.height);
     } else {
         std::snprintf(text, sizeof text, "%d pixels off by more than %d (largest %d)", d.pixels, tolerance, d.largest);
     }

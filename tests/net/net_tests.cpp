@@ -29,30 +29,20 @@ struct CodecCase {
 };
 
 const CodecCase codeccases[] = {
-    {msg::idpacket, 2, 3, 0, "Pilot", 13},           // join: n = 5 / 4 + 2 = 3
-    {msg::missile, 4, 0, 7 + 6, nullptr, 57},        // a salvo of two missiles
-    {msg::shellevent, 2, 0, 6, nullptr, 29},
-    {msg::destroyed, 0, 0, 0, nullptr, 5},
-    {msg::hittarget, 200, 12, 0, nullptr, 5},
-    {msg::ping, 0, 0, 0, nullptr, 5},                // the client's echo
-    {msg::alltalk, 0, 0, 0, "hi there", 17},
-    {msg::nukemissile, 0, 0, 7, nullptr, 33},
-    {msg::hitnuke, 90, 0, 1, nullptr, 9},
-    {msg::autocannonfire, 3, 5, 9, nullptr, 41},
-    {msg::teleport, 4, 2, 0, nullptr, 5},
-    {msg::teamtalk, 0, 0, 0, "go", 9},
-    {msg::flagcapture, 3, 0, 0, nullptr, 5},
-    {msg::flagdrop, 2, 1, 7, nullptr, 33},
-    {msg::pupgrab, 19, 0, 0, nullptr, 5},
-    {msg::teamchange, 6, 0, 0, nullptr, 5},
-    {msg::basedamage, 2, 0xfb, 0, nullptr, 5},       // damage -5
-    {msg::endcombat, 0, 0, 0, nullptr, 5},
-    {msg::continuecombat, 0, 0, 0, nullptr, 5},
-    {msg::shippacket, 0x34, 0x12, 18, nullptr, 77},
-    {msg::pupsync, 2, 0, 1 + 2 * 6, nullptr, 57},    // two power-ups
-    {msg::flagsync, 0, 3, 3, nullptr, 17},           // no loose flag
-    {msg::scorepacket, 4, 2, 1, nullptr, 9},
-    {msg::portsync, 1, 0, 6, nullptr, 29},           // one jump gate
+    {msg::idpacket, 2, 3, 0, "Pilot", 13},     // join: n = 5 / 4 + 2 = 3
+    {msg::missile, 4, 0, 7 + 6, nullptr, 57},  // a salvo of two missiles
+    {msg::shellevent, 2, 0, 6, nullptr, 29},        {msg::destroyed, 0, 0, 0, nullptr, 5},
+    {msg::hittarget, 200, 12, 0, nullptr, 5},       {msg::ping, 0, 0, 0, nullptr, 5},  // the client's echo
+    {msg::alltalk, 0, 0, 0, "hi there", 17},        {msg::nukemissile, 0, 0, 7, nullptr, 33},
+    {msg::hitnuke, 90, 0, 1, nullptr, 9},           {msg::autocannonfire, 3, 5, 9, nullptr, 41},
+    {msg::teleport, 4, 2, 0, nullptr, 5},           {msg::teamtalk, 0, 0, 0, "go", 9},
+    {msg::flagcapture, 3, 0, 0, nullptr, 5},        {msg::flagdrop, 2, 1, 7, nullptr, 33},
+    {msg::pupgrab, 19, 0, 0, nullptr, 5},           {msg::teamchange, 6, 0, 0, nullptr, 5},
+    {msg::basedamage, 2, 0xfb, 0, nullptr, 5},  // damage -5
+    {msg::endcombat, 0, 0, 0, nullptr, 5},          {msg::continuecombat, 0, 0, 0, nullptr, 5},
+    {msg::shippacket, 0x34, 0x12, 18, nullptr, 77}, {msg::pupsync, 2, 0, 1 + 2 * 6, nullptr, 57},  // two power-ups
+    {msg::flagsync, 0, 3, 3, nullptr, 17},                                                         // no loose flag
+    {msg::scorepacket, 4, 2, 1, nullptr, 9},        {msg::portsync, 1, 0, 6, nullptr, 29},         // one jump gate
 };
 
 TEST(Codec, EveryClientMessageEncodesAndDecodes) {
@@ -111,7 +101,7 @@ TEST(Codec, ServerMadeShortForms) {
         int len;
         int fromclient;
     } cases[] = {
-        {{msg::ping, 0}, 2, 0},          {{msg::leftgame, 5}, 4, 0}, {{msg::netmaster, 5}, 4, 0},
+        {{msg::ping, 0}, 2, 0},           {{msg::leftgame, 5}, 4, 0},      {{msg::netmaster, 5}, 4, 0},
         {{msg::flagcapture, 5, 5}, 4, 0}, {{msg::teamchange, 5, 2}, 3, 0}, {{msg::endcombat, 0}, 2, 0},
     };
     for (const auto &c : cases) {
@@ -138,31 +128,17 @@ TEST(Codec, LongestFormsAndNoLonger) {
         uint8_t count;  // arg1: the records a counted message announces
         int length;
     } cases[] = {
-        {msg::idpacket, 1, 513},      // a join whose name fills 127 words
-        {msg::missile, 0, 93},        // words 1-7 and a salvo of five
-        {msg::shellevent, 0, 29},
-        {msg::destroyed, 0, 5},
-        {msg::hittarget, 0, 5},
-        {msg::ping, 0, 5},
-        {msg::alltalk, 0, 513},
-        {msg::namechange, 0, 513},
-        {msg::nukemissile, 0, 33},
-        {msg::hitnuke, 0, 9},
-        {msg::autocannonfire, 0, 41},
-        {msg::teleport, 0, 5},
-        {msg::teamtalk, 0, 513},
-        {msg::flagcapture, 0, 5},
-        {msg::flagdrop, 0, 33},
-        {msg::pupgrab, 0, 5},
-        {msg::teamchange, 0, 5},
-        {msg::basedamage, 0, 5},
-        {msg::endcombat, 0, 5},
-        {msg::continuecombat, 0, 5},
-        {msg::shippacket, 0, 77},
-        {msg::pupsync, 20, 489},      // twenty power-ups
-        {msg::flagsync, 6, 209},      // six loose flags in motion
-        {msg::scorepacket, 0, 9},
-        {msg::portsync, 21, 509},     // the 21 gates that 127 words hold
+        {msg::idpacket, 1, 513},  // a join whose name fills 127 words
+        {msg::missile, 0, 93},    // words 1-7 and a salvo of five
+        {msg::shellevent, 0, 29},  {msg::destroyed, 0, 5},   {msg::hittarget, 0, 5},
+        {msg::ping, 0, 5},         {msg::alltalk, 0, 513},   {msg::namechange, 0, 513},
+        {msg::nukemissile, 0, 33}, {msg::hitnuke, 0, 9},     {msg::autocannonfire, 0, 41},
+        {msg::teleport, 0, 5},     {msg::teamtalk, 0, 513},  {msg::flagcapture, 0, 5},
+        {msg::flagdrop, 0, 33},    {msg::pupgrab, 0, 5},     {msg::teamchange, 0, 5},
+        {msg::basedamage, 0, 5},   {msg::endcombat, 0, 5},   {msg::continuecombat, 0, 5},
+        {msg::shippacket, 0, 77},  {msg::pupsync, 20, 489},   // twenty power-ups
+        {msg::flagsync, 6, 209},                              // six loose flags in motion
+        {msg::scorepacket, 0, 9},  {msg::portsync, 21, 509},  // the 21 gates that 127 words hold
     };
     static uint8_t buf[netmaxmessage];
     for (const auto &c : cases) {
@@ -535,7 +511,7 @@ TEST(Sockets, ServerWithoutUdpAndOddHello) {
     std::thread t([&] {
         s.conn = accept(s.listener, nullptr, nullptr);
         uint8_t g[8] = {7, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};  // hello 7, no UDP port
-        send(s.conn, g, 3, 0);  // and split across two segments
+        send(s.conn, g, 3, 0);                                // and split across two segments
         usleep(20000);
         send(s.conn, g + 3, 5, 0);
     });

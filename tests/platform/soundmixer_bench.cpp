@@ -12,12 +12,12 @@ using namespace platform;
 
 namespace {
 
-SoundMixer* startmixer() {
+SoundMixer *startmixer() {
     SoundMixerConfig c = {};
     c.size = soundconfigsize;
     c.flags = soundprimarybuffer;
     c.channels = soundmaxchannels;
-    SoundMixer* mixer = QMDX_InitEx(&c);
+    SoundMixer *mixer = QMDX_InitEx(&c);
     QMDX_Activate(mixer, 1);
     QMDX_OpenChannel(mixer, 0, soundopenall);
     return mixer;
@@ -26,10 +26,10 @@ SoundMixer* startmixer() {
 // A 1-second 16-bit mono effect, the common size of the game's waves.
 std::vector<uint8_t> effectbytes() { return soundtest::tonewave({1, 16, 22050, 441.0, 1.0, 0.5}); }
 
-void BM_WaveFromMemory(benchmark::State& state) {
+void BM_WaveFromMemory(benchmark::State &state) {
     std::vector<uint8_t> bytes = effectbytes();
     for (auto _ : state) {
-        SoundWave* w = soundwavefrommemory(bytes.data(), bytes.size(), "bench.wav");
+        SoundWave *w = soundwavefrommemory(bytes.data(), bytes.size(), "bench.wav");
         benchmark::DoNotOptimize(w);
         QMDX_FreeWave(nullptr, w);
     }
@@ -40,14 +40,14 @@ BENCHMARK(BM_WaveFromMemory);
 // What the player step does each frame for 62 pilots' engine sounds: ask
 // whether the channel still plays and, if so, move its source. 24 of the
 // handles play; the rest are stale.
-void BM_EngineSoundsPerFrame(benchmark::State& state) {
-    SoundMixer* mixer = startmixer();
+void BM_EngineSoundsPerFrame(benchmark::State &state) {
+    SoundMixer *mixer = startmixer();
     if (!mixer) {
         state.SkipWithError("no device");
         return;
     }
     std::vector<uint8_t> bytes = effectbytes();
-    SoundWave* w = soundwavefrommemory(bytes.data(), bytes.size(), "engine.wav");
+    SoundWave *w = soundwavefrommemory(bytes.data(), bytes.size(), "engine.wav");
     std::vector<int> handles;
     for (int i = 0; i < 62; i++) {
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
@@ -68,14 +68,14 @@ BENCHMARK(BM_EngineSoundsPerFrame);
 
 // One positioned effect, as the sound effects play it: listener, channel,
 // mapping, position, play.
-void BM_PositionedPlay(benchmark::State& state) {
-    SoundMixer* mixer = startmixer();
+void BM_PositionedPlay(benchmark::State &state) {
+    SoundMixer *mixer = startmixer();
     if (!mixer) {
         state.SkipWithError("no device");
         return;
     }
     std::vector<uint8_t> bytes = effectbytes();
-    SoundWave* w = soundwavefrommemory(bytes.data(), bytes.size(), "shell.wav");
+    SoundWave *w = soundwavefrommemory(bytes.data(), bytes.size(), "shell.wav");
     const SoundDistanceMap map = {sounddistancemapsize, 10.0f, 150.0f, 1.0f};
     const float origin[3] = {0, 0, 0}, fwd[3] = {0, 0, -1}, up[3] = {0, 1, 0}, at[3] = {5, 0, 0};
     for (auto _ : state) {
@@ -94,7 +94,7 @@ BENCHMARK(BM_PositionedPlay);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -17,7 +17,7 @@ using namespace soundtest;
 namespace {
 
 std::vector<std::string> lines;
-void collect(const char* line) { lines.push_back(line); }
+void collect(const char *line) { lines.push_back(line); }
 
 SoundMixerConfig startconfig() {
     SoundMixerConfig c = {};
@@ -31,7 +31,7 @@ TEST(SoundMixerNoDevice, LogsOnceAndRunsSilent) {
     lines.clear();
     soundmixersetlog(collect);
     SoundMixerConfig c = startconfig();
-    SoundMixer* mixer = QMDX_InitEx(&c);
+    SoundMixer *mixer = QMDX_InitEx(&c);
     EXPECT_EQ(mixer, nullptr);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no audio device"), std::string::npos) << lines[0];
@@ -54,7 +54,7 @@ TEST(SoundMixerNoDevice, LogsOnceAndRunsSilent) {
 
     // Waves still load (they need no device) and are released.
     std::vector<uint8_t> bytes = tonewave({1, 16, 22050, 441.0, 0.05, 0.5});
-    SoundWave* w = soundwavefrommemory(bytes.data(), bytes.size(), "tone.wav");
+    SoundWave *w = soundwavefrommemory(bytes.data(), bytes.size(), "tone.wav");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplaypositioned, w, 0, nullptr), 0);
     EXPECT_EQ(QMDX_PlayEx(mixer, 1 << 5 | 1, soundplayatlistener, w, -1, nullptr), 0);
@@ -71,7 +71,7 @@ TEST(SoundMixerNoDevice, TheDefaultLogPrintsNothing) {
     SoundMixerConfig c = startconfig();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    SoundMixer* mixer = QMDX_InitEx(&c);
+    SoundMixer *mixer = QMDX_InitEx(&c);
     EXPECT_EQ(soundwavefrommemory("RIFF", 4, "bad.wav"), nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
@@ -84,7 +84,7 @@ TEST(SoundMixerNoDevice, TheDefaultLogPrintsNothing) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     // No driver by that name exists, so no device opens, whatever the
     // machine has; set before the first OpenAL call of the process.
     setenv("ALSOFT_DRIVERS", "zorna-no-such-driver", 1);

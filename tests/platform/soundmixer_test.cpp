@@ -20,7 +20,7 @@ std::string tempdir;
 std::string outputwave;
 std::vector<std::string> loglines;
 
-void collectlog(const char* line) { loglines.push_back(line); }
+void collectlog(const char *line) { loglines.push_back(line); }
 
 // OpenAL Soft reads its configuration once, at the first call of the
 // process, so the writer is chosen before any test runs: every process (ctest
@@ -32,7 +32,7 @@ public:
         ASSERT_NE(tempdir, "");
         outputwave = tempdir + "/out.wav";
         std::string conf = tempdir + "/alsoft.conf";
-        FILE* f = fopen(conf.c_str(), "w");
+        FILE *f = fopen(conf.c_str(), "w");
         ASSERT_NE(f, nullptr);
         fprintf(f,
                 "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
@@ -45,15 +45,13 @@ public:
     }
     void TearDown() override {
         if (!tempdir.empty()) {
-            for (const char* f : {"/out.wav", "/alsoft.conf", "/tone.wav", "/other.wav"})
-                unlink((tempdir + f).c_str());
+            for (const char *f : {"/out.wav", "/alsoft.conf", "/tone.wav", "/other.wav"}) unlink((tempdir + f).c_str());
             rmdir(tempdir.c_str());
         }
     }
 };
 
-const ::testing::Environment* const waveenvironment =
-    ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
+const ::testing::Environment *const waveenvironment = ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
 
 void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -67,15 +65,15 @@ SoundMixerConfig config(uint32_t channels) {
 
 class SoundMixerTest : public ::testing::Test {
 protected:
-    SoundMixer* mixer = nullptr;
-    std::vector<SoundWave*> waves;
+    SoundMixer *mixer = nullptr;
+    std::vector<SoundWave *> waves;
 
     void SetUp() override {
         loglines.clear();
         soundmixersetlog(collectlog);
     }
     void TearDown() override {
-        for (SoundWave* w : waves) QMDX_FreeWave(mixer, w);
+        for (SoundWave *w : waves) QMDX_FreeWave(mixer, w);
         soundmixerclose(mixer);
         soundmixersetlog(nullptr);
     }
@@ -89,10 +87,10 @@ protected:
         EXPECT_EQ(QMDX_OpenChannel(mixer, 0, soundopenall), 1);
     }
 
-    SoundWave* wave(const ToneShape& t, const char* file = "tone.wav") {
+    SoundWave *wave(const ToneShape &t, const char *file = "tone.wav") {
         std::string path = tempdir + "/" + file;
         EXPECT_TRUE(writefile(path, tonewave(t)));
-        SoundWave* w = QMDX_OpenWave(nullptr, path.c_str(), nullptr, soundwavefromfile);
+        SoundWave *w = QMDX_OpenWave(nullptr, path.c_str(), nullptr, soundwavefromfile);
         EXPECT_NE(w, nullptr);
         if (w) waves.push_back(w);
         return w;
@@ -119,8 +117,8 @@ protected:
         return cap;
     }
 
-    Capture playonce(const ToneShape& t, int flags, int frequency = 0) {
-        SoundWave* w = wave(t);
+    Capture playonce(const ToneShape &t, int flags, int frequency = 0) {
+        SoundWave *w = wave(t);
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
         EXPECT_NE(h, 0);
         if (frequency) {
@@ -142,9 +140,9 @@ TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
         {{1, 8, 11025, 300.0, 0.3, 0.5}},
         {{2, 8, 8000, 700.0, 0.3, 0.5}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tone.channels << " channels, " << c.tone.bits
-                                        << " bits, " << c.tone.rate << " Hz");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tone.channels << " channels, " << c.tone.bits << " bits, " << c.tone.rate
+                                        << " Hz");
         open();
         Capture cap = playonce(c.tone, soundplayatlistener);
         std::vector<float> mix = mixdown(cap);
@@ -154,7 +152,7 @@ TEST_F(SoundMixerTest, EveryWaveFormatComesOutAtItsPitch) {
         EXPECT_GT(peak(mix), 0.4f * soundmixgain);
         EXPECT_NEAR(double(s.last - s.first) / cap.rate, c.tone.seconds, 0.03);
         EXPECT_NEAR(pitch(mix, cap.rate, s.first, s.last), c.tone.hertz, c.tone.hertz * 0.02);
-        for (SoundWave* w : waves) QMDX_FreeWave(nullptr, w);
+        for (SoundWave *w : waves) QMDX_FreeWave(nullptr, w);
         waves.clear();
     }
 }
@@ -175,7 +173,7 @@ TEST_F(SoundMixerTest, SetFrequencyChangesThePitch) {
     {
         SCOPED_TRACE("now, on a playing sound: half the rate");
         open();
-        SoundWave* w = wave(tone);
+        SoundWave *w = wave(tone);
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
         ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
         sleepms(250);
@@ -204,13 +202,12 @@ struct Heard {
 
 class SoundPositionTest : public SoundMixerTest {
 protected:
-    Heard hear(const float offset[3], const float forward[3], int flags,
-               const SoundDistanceMap& map) {
+    Heard hear(const float offset[3], const float forward[3], int flags, const SoundDistanceMap &map) {
         const float listener[3] = {100.0f, -20.0f, 7.0f};
         const float up[3] = {0.0f, 1.0f, 0.0f};
         const float still[3] = {0.0f, 0.0f, 0.0f};
         open();
-        SoundWave* w = wave({1, 16, 22050, 441.0, 0.2, 0.5});
+        SoundWave *w = wave({1, 16, 22050, 441.0, 0.2, 0.5});
         EXPECT_EQ(QMDX_SetListenerPosition(mixer, listener, 0), 1);
         EXPECT_EQ(QMDX_SetListenerOrientation(mixer, forward, up, 0), 1);
         EXPECT_EQ(QMDX_SetListenerVelocity(mixer, still, 0), 1);
@@ -257,8 +254,7 @@ TEST_F(SoundPositionTest, DistanceMappingAndListenerOrientation) {
     const float front05[3] = {0.0f, 0.0f, -0.5f};
     Heard front = hear(front05, ahead, soundplaypositioned, map);
     Heard atlistener = hear(right20, ahead, soundplayatlistener, map);
-    EXPECT_NEAR(atlistener.level() / front.level(), 1.0, 0.1)
-        << "a play at the listener ignores the source position";
+    EXPECT_NEAR(atlistener.level() / front.level(), 1.0, 0.1) << "a play at the listener ignores the source position";
     EXPECT_NEAR(atlistener.left / atlistener.right, 1.0, 0.05) << "and is centred";
 }
 
@@ -268,7 +264,7 @@ TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
     const int volumes[2] = {127 * 256, 32 * 256};
     for (int i = 0; i < 2; i++) {
         open();
-        SoundWave* w = wave(tone);
+        SoundWave *w = wave(tone);
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
         EXPECT_EQ(QMDX_SetVolume(mixer, h, soundsetnow | soundsetnext, volumes[i]), 1);
         EXPECT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, 0, nullptr), 1);
@@ -277,7 +273,7 @@ TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
         std::vector<float> mix = mixdown(cap);
         Span s = sounding(mix);
         level[i] = s.found ? rms(mix, s.first, s.last + 1) : 0.0;
-        for (SoundWave* x : waves) QMDX_FreeWave(nullptr, x);
+        for (SoundWave *x : waves) QMDX_FreeWave(nullptr, x);
         waves.clear();
     }
     EXPECT_GT(level[1], 0.0);
@@ -286,7 +282,7 @@ TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
 
 TEST_F(SoundMixerTest, LoopCountsRepeatTheWave) {
     open();
-    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    SoundWave *w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
     int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
     ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, 2, nullptr), 1);
     EXPECT_TRUE(waitdone(h));
@@ -304,7 +300,7 @@ TEST_F(SoundMixerTest, LoopCountsRepeatTheWave) {
 
 TEST_F(SoundMixerTest, TwentyFourChannelsAndStaleHandles) {
     open();
-    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    SoundWave *w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
     std::vector<int> handles;
     for (int i = 0; i < soundmaxchannels; i++) {
         int h = QMDX_FindChannel(mixer, soundfindfree, nullptr);
@@ -357,7 +353,7 @@ TEST_F(SoundMixerTest, ChannelsAreHandedOutOnlyOnceOpened) {
     EXPECT_EQ(QMDX_OpenChannel(mixer, 2, soundopenone), 1);
     int h = QMDX_FindChannel(mixer, soundfindfree, nullptr);
     EXPECT_NE(h, 0);
-    SoundWave* w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    SoundWave *w = wave({1, 16, 22050, 441.0, 0.1, 0.5});
     ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
     EXPECT_EQ(QMDX_FindChannel(mixer, soundfindfree, nullptr), 0) << "one open channel, busy";
     EXPECT_EQ(QMDX_OpenChannel(mixer, 0, soundopenall), 1);
@@ -372,8 +368,8 @@ TEST_F(SoundMixerTest, ChannelsAreHandedOutOnlyOnceOpened) {
 
 TEST_F(SoundMixerTest, FreeingAPlayingWaveStopsItsChannels) {
     open();
-    SoundWave* doomed = wave({1, 16, 22050, 441.0, 0.1, 0.5});
-    SoundWave* other = wave({1, 8, 11025, 300.0, 0.2, 0.5}, "other.wav");
+    SoundWave *doomed = wave({1, 16, 22050, 441.0, 0.1, 0.5});
+    SoundWave *other = wave({1, 8, 11025, 300.0, 0.2, 0.5}, "other.wav");
     int a = QMDX_FindChannel(mixer, soundfindfree, nullptr);
     ASSERT_EQ(QMDX_PlayEx(mixer, a, soundplayatlistener, doomed, -1, nullptr), 1);
     int b = QMDX_FindChannel(mixer, soundfindfree, nullptr);
@@ -401,7 +397,7 @@ TEST_F(SoundMixerTest, FreeingAPlayingWaveStopsItsChannels) {
 TEST_F(SoundMixerTest, RefusedConfigurationsAndSettings) {
     SoundMixerConfig bad[] = {config(0), config(soundmaxchannels + 1), config(24)};
     bad[2].size = 16;
-    for (const SoundMixerConfig& c : bad) {
+    for (const SoundMixerConfig &c : bad) {
         loglines.clear();
         EXPECT_EQ(QMDX_InitEx(&c), nullptr);
         EXPECT_EQ(loglines.size(), 1u);
@@ -430,14 +426,12 @@ TEST_F(SoundMixerTest, RefusedConfigurationsAndSettings) {
     EXPECT_EQ(QMDX_SetListenerOrientation(mixer, along3, ok3, 0), 0);
     EXPECT_EQ(QMDX_SetListenerVelocity(mixer, nullptr, 0), 0);
     SoundDistanceMap maps[] = {
-        {sounddistancemapsize, 10.0f, 5.0f, 1.0f},   // far before near
-        {sounddistancemapsize, 5.0f, 5.0f, 1.0f},    // no room to fall
-        {sounddistancemapsize, -1.0f, 5.0f, 1.0f},
-        {sounddistancemapsize, 1.0f, INFINITY, 1.0f},
-        {sounddistancemapsize, 1.0f, 5.0f, -1.0f},
-        {12, 1.0f, 5.0f, 1.0f},
+        {sounddistancemapsize, 10.0f, 5.0f, 1.0f},  // far before near
+        {sounddistancemapsize, 5.0f, 5.0f, 1.0f},   // no room to fall
+        {sounddistancemapsize, -1.0f, 5.0f, 1.0f}, {sounddistancemapsize, 1.0f, INFINITY, 1.0f},
+        {sounddistancemapsize, 1.0f, 5.0f, -1.0f}, {12, 1.0f, 5.0f, 1.0f},
     };
-    for (const SoundDistanceMap& m : maps) {
+    for (const SoundDistanceMap &m : maps) {
         EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetnow, &m), 0) << m.near << " " << m.far;
         EXPECT_EQ(QMDX_SetDistanceMapping(mixer, 0, soundsetall, &m), 0);
     }
@@ -458,7 +452,7 @@ protected:
         ASSERT_NE(discdir, "");
     }
     void TearDown() override {
-        for (const std::string& f : files) unlink(f.c_str());
+        for (const std::string &f : files) unlink(f.c_str());
         rmdir(discdir.c_str());
         SoundMixerTest::TearDown();
     }
@@ -569,7 +563,7 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     // A half-scale tone at the listener (0.35 RMS) comes out of both sides
     // alike, each a little quieter than the whole, under the mix's headroom
     // and lifted by the music's own gain.
-    for (const std::vector<float>& side : cap.channels) {
+    for (const std::vector<float> &side : cap.channels) {
         double level = rms(side, span.first + tenth, span.last - tenth);
         EXPECT_GT(level, 0.15 * soundmixgain * soundmusicgain);
         EXPECT_LT(level, 0.4 * soundmixgain * soundmusicgain);

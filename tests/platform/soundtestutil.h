@@ -13,15 +13,15 @@
 
 namespace soundtest {
 
-inline void put16(std::vector<uint8_t>& out, uint32_t v) {
+inline void put16(std::vector<uint8_t> &out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
-inline void put32(std::vector<uint8_t>& out, uint32_t v) {
+inline void put32(std::vector<uint8_t> &out, uint32_t v) {
     put16(out, v & 0xffffu);
     put16(out, v >> 16);
 }
-inline void puttag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void puttag(std::vector<uint8_t> &out, const char *tag) { out.insert(out.end(), tag, tag + 4); }
 
 struct ToneShape {
     int channels;
@@ -33,7 +33,7 @@ struct ToneShape {
 };
 
 // The sample bytes of a sine tone, the same on every channel.
-inline std::vector<uint8_t> tonesamples(const ToneShape& t) {
+inline std::vector<uint8_t> tonesamples(const ToneShape &t) {
     std::vector<uint8_t> data;
     int frames = int(t.rate * t.seconds);
     for (int i = 0; i < frames; i++) {
@@ -50,9 +50,8 @@ inline std::vector<uint8_t> tonesamples(const ToneShape& t) {
 
 // A RIFF wave around sample bytes; `extra` chunks (already laid out) go
 // before the format chunk.
-inline std::vector<uint8_t> wavebytes(int channels, int bits, int rate,
-                                      const std::vector<uint8_t>& data,
-                                      const std::vector<uint8_t>& extra = {}) {
+inline std::vector<uint8_t> wavebytes(int channels, int bits, int rate, const std::vector<uint8_t> &data,
+                                      const std::vector<uint8_t> &extra = {}) {
     std::vector<uint8_t> out;
     puttag(out, "RIFF");
     put32(out, 0);  // patched below
@@ -75,29 +74,29 @@ inline std::vector<uint8_t> wavebytes(int channels, int bits, int rate,
     return out;
 }
 
-inline std::vector<uint8_t> tonewave(const ToneShape& t) {
+inline std::vector<uint8_t> tonewave(const ToneShape &t) {
     return wavebytes(t.channels, t.bits, t.rate, tonesamples(t));
 }
 
 // A fresh directory under $TMPDIR (or /tmp); "" when none can be made.
-inline std::string maketempdir(const char* prefix) {
-    const char* base = getenv("TMPDIR");
+inline std::string maketempdir(const char *prefix) {
+    const char *base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
 }
 
-inline bool writefile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
+inline bool writefile(const std::string &path, const std::vector<uint8_t> &bytes) {
+    FILE *f = fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }
 
-inline std::vector<uint8_t> readfile(const std::string& path) {
+inline std::vector<uint8_t> readfile(const std::string &path) {
     std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE *f = fopen(path.c_str(), "rb");
     if (!f) return bytes;
     uint8_t block[65536];
     size_t n;
@@ -113,15 +112,13 @@ struct Capture {
     std::string fault;
 };
 
-inline uint32_t get16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-inline uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
-    return get16(b, at) | get16(b, at + 2) << 16;
-}
+inline uint32_t get16(const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; }
+inline uint32_t get32(const std::vector<uint8_t> &b, size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }
 
 // Reads the writer's output independently of the mixer's own wave parser.
 // The writer may use the extensible format tag; 16-bit integer and 32-bit
 // float samples are understood.
-inline Capture readcapture(const std::string& path) {
+inline Capture readcapture(const std::string &path) {
     Capture cap;
     std::vector<uint8_t> b = readfile(path);
     if (b.size() < 12 || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(b.data() + 8, "WAVE", 4) != 0) {
@@ -173,22 +170,22 @@ inline Capture readcapture(const std::string& path) {
 }
 
 // The sum of the output channels (the mono mix of what was heard).
-inline std::vector<float> mixdown(const Capture& cap) {
+inline std::vector<float> mixdown(const Capture &cap) {
     std::vector<float> sum;
     if (cap.channels.empty()) return sum;
     sum.assign(cap.channels[0].size(), 0.0f);
-    for (const auto& ch : cap.channels)
+    for (const auto &ch : cap.channels)
         for (size_t i = 0; i < ch.size() && i < sum.size(); i++) sum[i] += ch[i];
     return sum;
 }
 
-inline float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {
+inline float peak(const std::vector<float> &x, size_t from = 0, size_t to = SIZE_MAX) {
     float p = 0.0f;
     for (size_t i = from; i < to && i < x.size(); i++) p = std::fmax(p, std::fabs(x[i]));
     return p;
 }
 
-inline double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX) {
+inline double rms(const std::vector<float> &x, size_t from = 0, size_t to = SIZE_MAX) {
     double sum = 0.0;
     size_t n = 0;
     for (size_t i = from; i < to && i < x.size(); i++, n++) sum += double(x[i]) * x[i];
@@ -200,7 +197,7 @@ struct Span {
     size_t first = 0, last = 0;
     bool found = false;
 };
-inline Span sounding(const std::vector<float>& x, float fraction = 0.2f) {
+inline Span sounding(const std::vector<float> &x, float fraction = 0.2f) {
     Span s;
     float level = peak(x) * fraction;
     if (level <= 0.0f) return s;
@@ -217,7 +214,7 @@ inline Span sounding(const std::vector<float>& x, float fraction = 0.2f) {
 // The tone's frequency in [from, to) from its zero crossings, with a
 // hysteresis of a third of the window's peak so that noise near zero does
 // not count; 0 when fewer than two crossings are seen.
-inline double pitch(const std::vector<float>& x, int rate, size_t from, size_t to) {
+inline double pitch(const std::vector<float> &x, int rate, size_t from, size_t to) {
     if (to > x.size()) to = x.size();
     float h = peak(x, from, to) / 3.0f;
     if (h <= 0.0f) return 0.0;

@@ -5,8 +5,8 @@
 
 #include "platform/soundmixer.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::SoundWave* wave = platform::soundwavefrommemory(data, size, "fuzz.wav");
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    platform::SoundWave *wave = platform::soundwavefrommemory(data, size, "fuzz.wav");
     if (wave) {
         platform::SoundWaveInfo info;
         platform::soundwaveinfo(wave, &info);

@@ -17,26 +17,26 @@ using namespace soundtest;
 namespace {
 
 std::vector<std::string> waveloglines;
-void wavelog(const char* line) { waveloglines.push_back(line); }
+void wavelog(const char *line) { waveloglines.push_back(line); }
 
 // Loads from a heap copy of exactly the given bytes, so that AddressSanitizer
 // builds catch any read past them.
-SoundWave* load(const std::vector<uint8_t>& bytes) {
+SoundWave *load(const std::vector<uint8_t> &bytes) {
     std::vector<uint8_t> copy(bytes);
     return soundwavefrommemory(copy.data(), copy.size(), "case.wav");
 }
 
-void set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+void set32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
 }
-void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+void set16(std::vector<uint8_t> &b, size_t at, uint32_t v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
 }
 
 // Offsets in a file made by wavebytes() with no extra chunks.
-constexpr size_t riffsize = 4, fmtid = 12, fmtsize = 16, fmttag = 20, fmtchannels = 22,
-                 fmtrate = 24, fmtalign = 32, fmtbits = 34, dataid = 36, datasize = 40;
+constexpr size_t riffsize = 4, fmtid = 12, fmtsize = 16, fmttag = 20, fmtchannels = 22, fmtrate = 24, fmtalign = 32,
+                 fmtbits = 34, dataid = 36, datasize = 40;
 
 class SoundWaveTest : public ::testing::Test {
 protected:
@@ -50,12 +50,16 @@ protected:
 TEST_F(SoundWaveTest, PcmLayoutsLoad) {
     struct Case {
         int channels, bits, rate, frames;
-    } cases[] = {{1, 8, 11025, 101}, {2, 8, 8000, 50}, {1, 16, 22050, 300}, {2, 16, 44100, 7},
-                 {1, 16, int(soundminrate), 1}, {2, 16, int(soundmaxrate), 3}};
-    for (const Case& c : cases) {
+    } cases[] = {{1, 8, 11025, 101},
+                 {2, 8, 8000, 50},
+                 {1, 16, 22050, 300},
+                 {2, 16, 44100, 7},
+                 {1, 16, int(soundminrate), 1},
+                 {2, 16, int(soundmaxrate), 3}};
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << "x" << c.bits << " @" << c.rate);
         std::vector<uint8_t> data(size_t(c.frames * c.channels * c.bits / 8), 0x40);
-        SoundWave* w = load(wavebytes(c.channels, c.bits, c.rate, data));
+        SoundWave *w = load(wavebytes(c.channels, c.bits, c.rate, data));
         ASSERT_NE(w, nullptr) << (waveloglines.empty() ? "" : waveloglines.back());
         SoundWaveInfo info;
         ASSERT_EQ(soundwaveinfo(w, &info), 1);
@@ -77,7 +81,7 @@ TEST_F(SoundWaveTest, OtherChunksAndTrailingBytesAreSkipped) {
     std::vector<uint8_t> data(9, 0x80);  // 9 mono 8-bit frames: odd, padded
     std::vector<uint8_t> b = wavebytes(1, 8, 8000, data, extra);
     b.insert(b.end(), {'j', 'u', 'n', 'k', 0xff, 0xff, 0xff, 0xff});
-    SoundWave* w = load(b);
+    SoundWave *w = load(b);
     ASSERT_NE(w, nullptr) << (waveloglines.empty() ? "" : waveloglines.back());
     SoundWaveInfo info;
     soundwaveinfo(w, &info);
@@ -87,11 +91,11 @@ TEST_F(SoundWaveTest, OtherChunksAndTrailingBytesAreSkipped) {
 
 TEST_F(SoundWaveTest, MalformedWavesAreRefused) {
     const std::vector<uint8_t> good = wavebytes(2, 16, 22050, std::vector<uint8_t>(400, 1));
-    SoundWave* base = load(good);  // the base every case spoils
+    SoundWave *base = load(good);  // the base every case spoils
     ASSERT_NE(base, nullptr);
     QMDX_FreeWave(nullptr, base);
     struct Case {
-        const char* what;
+        const char *what;
         size_t at;
         uint32_t value;
         int width;  // 2 or 4
@@ -122,7 +126,7 @@ TEST_F(SoundWaveTest, MalformedWavesAreRefused) {
         {"no format chunk", fmtid, 0x20207878u, 4},
         {"no data chunk", dataid, 0x61746164u + 1, 4},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::vector<uint8_t> b = good;
         if (c.width == 4)
             set32(b, c.at, c.value);
@@ -164,21 +168,21 @@ TEST_F(SoundWaveTest, EveryTruncationIsRefused) {
 TEST_F(SoundWaveTest, FilesThatCannotBeWavesAreRefused) {
     std::string dir = maketempdir("zorna-wave");
     ASSERT_NE(dir, "");
-    std::string good = dir + "/good.wav", empty = dir + "/empty.wav", cut = dir + "/cut.wav",
-                fifo = dir + "/fifo.wav", missing = dir + "/missing.wav";
+    std::string good = dir + "/good.wav", empty = dir + "/empty.wav", cut = dir + "/cut.wav", fifo = dir + "/fifo.wav",
+                missing = dir + "/missing.wav";
     std::vector<uint8_t> bytes = tonewave({1, 16, 8000, 400.0, 0.05, 0.5});
     ASSERT_TRUE(writefile(good, bytes));
     ASSERT_TRUE(writefile(empty, {}));
     ASSERT_TRUE(writefile(cut, std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    SoundWave* w = QMDX_OpenWave(nullptr, good.c_str(), nullptr, soundwavefromfile);
+    SoundWave *w = QMDX_OpenWave(nullptr, good.c_str(), nullptr, soundwavefromfile);
     EXPECT_NE(w, nullptr);
     QMDX_FreeWave(nullptr, w);
     EXPECT_EQ(QMDX_OpenWave(nullptr, good.c_str(), nullptr, 0), nullptr) << "only files are read";
 
     // A FIFO would block a plain open until a writer came: it must not hang.
-    for (const std::string& path : {empty, cut, fifo, missing, dir}) {
+    for (const std::string &path : {empty, cut, fifo, missing, dir}) {
         waveloglines.clear();
         EXPECT_EQ(QMDX_OpenWave(nullptr, path.c_str(), nullptr, soundwavefromfile), nullptr) << path;
         ASSERT_EQ(waveloglines.size(), 1u) << path;
@@ -187,7 +191,7 @@ TEST_F(SoundWaveTest, FilesThatCannotBeWavesAreRefused) {
     EXPECT_EQ(QMDX_OpenWave(nullptr, nullptr, nullptr, soundwavefromfile), nullptr);
     EXPECT_EQ(QMDX_FreeWave(nullptr, nullptr), 0);
 
-    for (const std::string& path : {good, empty, cut, fifo}) unlink(path.c_str());
+    for (const std::string &path : {good, empty, cut, fifo}) unlink(path.c_str());
     rmdir(dir.c_str());
 }
 

@@ -27,8 +27,8 @@
 namespace {
 
 const int numclients = 62;
-const int periodus = 100000;       // 10 cs between ship states
-const int tcpeveryus = 2000000;    // one TCP event per client every 2 s
+const int periodus = 100000;     // 10 cs between ship states
+const int tcpeveryus = 2000000;  // one TCP event per client every 2 s
 
 uint64_t nowus() {
     timespec ts;
@@ -137,8 +137,7 @@ void drive(std::vector<Pilot> &pilots, pid_t relay, double seconds, Result &r) {
                 if (got <= 0) break;
                 if (got == 2 && buf[0] == msg::ping) {
                     const uint8_t echo[5] = {msg::ping, pilots[k].slot, 0, 0, 0};
-                    sendto(pilots[k].udp, echo, 5, 0, reinterpret_cast<sockaddr *>(&pilots[k].to),
-                           sizeof pilots[k].to);
+                    sendto(pilots[k].udp, echo, 5, 0, reinterpret_cast<sockaddr *>(&pilots[k].to), sizeof pilots[k].to);
                     continue;
                 }
                 ShipState s{};
@@ -197,8 +196,8 @@ void report(Result &r) {
             if (!(fds[size_t(i)].revents & POLLIN)) continue;
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            ssize_t got = recvfrom(socks[size_t(i)], buf, sizeof buf, MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr *>(&from), &len);
+            ssize_t got =
+                recvfrom(socks[size_t(i)], buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &len);
             if (got <= 0) continue;
             peers[size_t(i)] = from;
             known[size_t(i)] = 1;
@@ -302,8 +301,8 @@ int main(int argc, char **argv) {
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 
-    printf("%d clients, ship state every %d ms, one TCP event per client every %d s, %.0f s per relay\n",
-           numclients, periodus / 1000, tcpeveryus / 1000000, seconds);
+    printf("%d clients, ship state every %d ms, one TCP event per client every %d s, %.0f s per relay\n", numclients,
+           periodus / 1000, tcpeveryus / 1000000, seconds);
     printf("zornad idle with %d clients connected: CPU %.2f%% of one core\n", numclients, idlepercent);
     report(zr);
     report(mr);

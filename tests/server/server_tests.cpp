@@ -46,18 +46,18 @@ TEST_F(ServerState, OptionsTable) {
         int loglevel;
     } cases[] = {
         {{"zornad", "-port", "42001", "-silent"}, 42001, 75, 0, 1, 1},
-        {{"zornad", "-latency", "300"}, 42000, 75, 0, 1, 0},     // refused, not wrapped
+        {{"zornad", "-latency", "300"}, 42000, 75, 0, 1, 0},  // refused, not wrapped
         {{"zornad", "-latency", "255"}, 42000, 255, 0, 1, 0},
         {{"zornad", "-latency", "0"}, 42000, 75, 0, 1, 0},
-        {{"zornad", "-port", "72000"}, 42000, 75, 0, 1, 0},      // refused, not wrapped
+        {{"zornad", "-port", "72000"}, 42000, 75, 0, 1, 0},  // refused, not wrapped
         {{"zornad", "-port", "abc"}, 42000, 75, 0, 1, 0},
-        {{"zornad", "-port"}, 42000, 75, 0, 1, 0},               // last word: ignored
+        {{"zornad", "-port"}, 42000, 75, 0, 1, 0},  // last word: ignored
         {{"zornad", "-teamplay", "ctf"}, 42000, 75, 0, 1, 0},
         {{"zornad", "-teamplay", "tag"}, 42000, 75, 4, 1, 0},
         {{"zornad", "-nomegaserver"}, 42000, 75, 0, 0, 0},
         {{"zornad", "-nometa", "-map", "x.map", "-maxplayers", "8"}, 42000, 75, 0, 0, 0},
         {{"zornad", "-meta"}, 42000, 75, 0, 1, 0},
-        {{"zornad", "-port", "-silent"}, 42000, 75, 0, 1, 1},   // a value is also a word
+        {{"zornad", "-port", "-silent"}, 42000, 75, 0, 1, 1},  // a value is also a word
     };
     for (Case &c : cases) {
         resetserver();
@@ -113,11 +113,11 @@ TEST_F(MapDir, MapReaderEdges) {
 
     // As in the client's loader, one bad record or count refuses every sphere.
     const char *refused[] = {
-        "ROCKS 2 1 2 3 4 0 0",                                 // no SPHERES: ends at the end of the file
-        "SPHERES 2 s 1 0 1 100 0 s -1 0 1 100 0",              // a negative team
-        "SPHERES 2 s 1 0 1 100 0 s x 0 1 100 0",               // a team that is not a number
-        "SPHERES 99999999 s 1 0 1 100 0",                      // count beyond the table
-        "SPHERES 2 s 1 0 1 100 0 s 2",                         // the file ends inside a record
+        "ROCKS 2 1 2 3 4 0 0",                     // no SPHERES: ends at the end of the file
+        "SPHERES 2 s 1 0 1 100 0 s -1 0 1 100 0",  // a negative team
+        "SPHERES 2 s 1 0 1 100 0 s x 0 1 100 0",   // a team that is not a number
+        "SPHERES 99999999 s 1 0 1 100 0",          // count beyond the table
+        "SPHERES 2 s 1 0 1 100 0 s 2",             // the file ends inside a record
     };
     for (const char *text : refused) {
         files.writefile("b.map", text);

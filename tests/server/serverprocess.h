@@ -40,8 +40,9 @@ struct ServerProcess {
     ~ServerProcess() {
         stop(SIGKILL);
         if (dir.rfind("/tmp/zornad-test-", 0) == 0)
-            nftw(dir.c_str(), [](const char *path, const struct stat *, int, FTW *) { return remove(path); }, 8,
-                 FTW_DEPTH | FTW_PHYS);
+            nftw(
+                dir.c_str(), [](const char *path, const struct stat *, int, FTW *) { return remove(path); }, 8,
+                FTW_DEPTH | FTW_PHYS);
     }
 
     void writefile(const char *name, const char *text) {

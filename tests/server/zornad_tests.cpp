@@ -299,11 +299,14 @@ TEST_F(Zornad, HostileClientsDisturbNobody) {
     const uint8_t shortship[20] = {msg::shippacket, uint8_t(hs)};
     ASSERT_TRUE(h->sendudp(shortship, sizeof shortship));
     ASSERT_TRUE(h->sendudp(spoofed, 5));
-    ASSERT_EQ(sendto(h->conn->udp, "", 0, 0, reinterpret_cast<sockaddr *>(&h->conn->peerudp), sizeof h->conn->peerudp), 0);
+    ASSERT_EQ(sendto(h->conn->udp, "", 0, 0, reinterpret_cast<sockaddr *>(&h->conn->peerudp), sizeof h->conn->peerudp),
+              0);
     int foreign = socket(AF_INET, SOCK_DGRAM, 0);
     static NetMessage m;
     int len = shipstate(*h, 1, m);
-    ASSERT_EQ(sendto(foreign, m.data, size_t(len), 0, reinterpret_cast<sockaddr *>(&h->conn->peerudp), sizeof h->conn->peerudp), len);
+    ASSERT_EQ(sendto(foreign, m.data, size_t(len), 0, reinterpret_cast<sockaddr *>(&h->conn->peerudp),
+                     sizeof h->conn->peerudp),
+              len);
     close(foreign);
 
     // None of it reaches the honest clients, who still get what honest clients send.

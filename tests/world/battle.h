@@ -8,10 +8,10 @@
 #include <string>
 
 struct BattleOptions {
-    std::string mappath;       // a map file, read whole
-    unsigned seed = 1;         // the game's generator starts here
-    int pilots = 62;           // occupied pilot slots wanted (turrets count)
-    int mode = 0;              // GameMode
+    std::string mappath;  // a map file, read whole
+    unsigned seed = 1;    // the game's generator starts here
+    int pilots = 62;      // occupied pilot slots wanted (turrets count)
+    int mode = 0;         // GameMode
 };
 
 // Empties the world and builds the battle; 0 when the map cannot be read.

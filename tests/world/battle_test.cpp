@@ -43,12 +43,12 @@ int insidesphere(const Vector &p, int s) {
 
 struct Tally {
     int kills = 0, deaths = 0;
-    int basekills[3] = {0, 0, 0};  // kills by moving pilots of teams 1 and 2
+    int basekills[3] = {0, 0, 0};    // kills by moving pilots of teams 1 and 2
     int convertedto[3] = {0, 0, 0};  // pilots that ended on team 1 or 2 after starting on another
-    int dyingnow = 0;          // pilots whose death timer runs at the end
-    int unreturned = 0;        // deaths long before the end still not respawned
+    int dyingnow = 0;                // pilots whose death timer runs at the end
+    int unreturned = 0;              // deaths long before the end still not respawned
     int respawns = 0;
-    int badvalues = 0;         // NaN or out of the sphere
+    int badvalues = 0;  // NaN or out of the sphere
     std::string firstbad;
     std::string scores;
 };
@@ -81,8 +81,7 @@ Tally fight(unsigned seed, int mode, int frames) {
             }
             bool ok = finite(p->ship.position) && std::isfinite(p->speed) && finite(p->motion.forward) &&
                       insidesphere(p->ship.position, p->spherenum);
-            if (!ok && t.badvalues++ == 0)
-                t.firstbad = "slot " + std::to_string(slot) + " frame " + std::to_string(f);
+            if (!ok && t.badvalues++ == 0) t.firstbad = "slot " + std::to_string(slot) + " frame " + std::to_string(f);
         }
     }
     for (int slot = firstpilot; slot <= lastpilot; slot++) {
@@ -210,7 +209,8 @@ SecondaryTally secondarybattle(unsigned seed, int frames) {
     }
     auto bad = [&](const Vector &v, int slot, const char *what, int f) {
         if (finite(v)) return;
-        if (t.badvalues++ == 0) t.firstbad = std::string(what) + " of slot " + std::to_string(slot) + " frame " + std::to_string(f);
+        if (t.badvalues++ == 0)
+            t.firstbad = std::string(what) + " of slot " + std::to_string(slot) + " frame " + std::to_string(f);
     };
     for (int f = 0; f < frames; f++) {
         for (int slot = firstpilot; slot <= lastpilot; slot++) {

@@ -337,15 +337,15 @@ TEST_F(CombatTest, AShellHitTurnsIntoDamageInTheVictimsStep) {
 struct ScoreCase {
     const char *name;
     int mode;
-    int killer;          // slot 1 (killer), 0 (environment), 9 (a pilot who left)
-    int sameteam;        // victim on the killer's team
-    int victimit;        // victim carries the mode's flag
-    int killerit;        // killer carries the mode's flag
-    int killerkills;     // killer's kills afterwards
-    int killerscore;     // in units of the victim's class value
-    int mykills;         // local pilot (slot 3) afterwards
-    int myscore;         // in units of the victim's class value
-    int lasthitby;       // the victim's lasthitby afterwards
+    int killer;       // slot 1 (killer), 0 (environment), 9 (a pilot who left)
+    int sameteam;     // victim on the killer's team
+    int victimit;     // victim carries the mode's flag
+    int killerit;     // killer carries the mode's flag
+    int killerkills;  // killer's kills afterwards
+    int killerscore;  // in units of the victim's class value
+    int mykills;      // local pilot (slot 3) afterwards
+    int myscore;      // in units of the victim's class value
+    int lasthitby;    // the victim's lasthitby afterwards
 };
 
 TEST_F(CombatTest, KillScoringByMode) {
@@ -532,27 +532,27 @@ TEST_F(CombatTest, EventsWithValuesOutsideTheirTablesDoNothing) {
         int id, type;
         int32_t target, quantity;
     } cases[] = {
-        {99, eventsetenergy, 0, 5},          // no such slot
+        {99, eventsetenergy, 0, 5},  // no such slot
         {-3, eventsetenergy, 0, 5},
-        {1, eventchangesecondary, 50, 3},    // no such inventory kind
+        {1, eventchangesecondary, 50, 3},  // no such inventory kind
         {1, eventchangesecondary, -1, 3},
-        {1, eventmovetostart, 0, 25},        // no such start point
+        {1, eventmovetostart, 0, 25},  // no such start point
         {1, eventmovetostart, 0, -1},
-        {1, eventgoalsphere, 0, 99},         // no such sphere
-        {1, eventpilotmode, 0, 9},           // no such mode
-        {1, eventleader, 0, 70},             // no such slot
-        {1, eventrespawnmode, 1, 7},         // no such respawn mode
-        {1, eventsetteam, 2, 7},             // no such team
-        {1, eventsetteam, 5, 3},             // no such way of choosing
-        {1, eventfiresecondary, 0, 40},      // no such weapon
-        {9, eventflagmodel, 0, 3},           // no such flag
-        {1, eventlook, 0, 40},               // no such class
-        {1, eventaddship, 0, 0},             // an occupied slot
-        {70, eventaddship, 3, 0},            // no such slot
-        {5, eventaddship, 99, 0},            // no such class
-        {5, eventaddship, 3, 50},            // no such sphere
-        {0, eventremoveship, 0, 0},          // the environment is no pilot
-        {1, eventrunscript, 0, 16},          // no such script
+        {1, eventgoalsphere, 0, 99},     // no such sphere
+        {1, eventpilotmode, 0, 9},       // no such mode
+        {1, eventleader, 0, 70},         // no such slot
+        {1, eventrespawnmode, 1, 7},     // no such respawn mode
+        {1, eventsetteam, 2, 7},         // no such team
+        {1, eventsetteam, 5, 3},         // no such way of choosing
+        {1, eventfiresecondary, 0, 40},  // no such weapon
+        {9, eventflagmodel, 0, 3},       // no such flag
+        {1, eventlook, 0, 40},           // no such class
+        {1, eventaddship, 0, 0},         // an occupied slot
+        {70, eventaddship, 3, 0},        // no such slot
+        {5, eventaddship, 99, 0},        // no such class
+        {5, eventaddship, 3, 50},        // no such sphere
+        {0, eventremoveship, 0, 0},      // the environment is no pilot
+        {1, eventrunscript, 0, 16},      // no such script
         {1, eventrunscript, 0, -2},
     };
     for (const auto &c : cases) {
@@ -725,10 +725,10 @@ TEST_F(CombatTest, ChainsOfRaisedEventsStopAtTheDepthLimit) {
     raiseevent(1, 50, 0, 0);
     EXPECT_GE(logged("event chain deeper than 64: event 50 dropped\n"), 1);
     EXPECT_EQ(eventdepth(), 0);
-    EXPECT_EQ(logged("GCB: id=1 eventtype=50 target=0 quantity=0\n") +
-                  logged("GCB: id=2 eventtype=50 target=0 quantity=0\n"),
-              int(std::count_if(loggedlines.begin(), loggedlines.end(),
-                                [](const std::string &l) { return l.rfind("GCB: id=", 0) == 0; })));
+    EXPECT_EQ(
+        logged("GCB: id=1 eventtype=50 target=0 quantity=0\n") + logged("GCB: id=2 eventtype=50 target=0 quantity=0\n"),
+        int(std::count_if(loggedlines.begin(), loggedlines.end(),
+                          [](const std::string &l) { return l.rfind("GCB: id=", 0) == 0; })));
 
     // A chain entry never catches the event it raises itself.
     clearmissionevents();
@@ -812,10 +812,10 @@ TEST_F(CombatTest, TargetChoiceFollowsTheDrawAndTheTests) {
     struct Case {
         const char *name;
         int mode;
-        int nextteam;   // team of slot 3, the pilot after the current target
-        int offradar;   // slot 3 is off radar
-        int dying;      // slot 3 is dying
-        int expect1;    // result with rand() mod 3 = 1
+        int nextteam;  // team of slot 3, the pilot after the current target
+        int offradar;  // slot 3 is off radar
+        int dying;     // slot 3 is dying
+        int expect1;   // result with rand() mod 3 = 1
     } cases[] = {
         {"an enemy", modefree, 2, 0, 0, 3},
         {"a team-mate in teamgame", modeteamgame, 1, 0, 0, 0},
@@ -880,21 +880,19 @@ TEST_F(CombatTest, NextInSphereWrapsAndSkipsItsOwner) {
 
 TEST_F(CombatTest, GunsAndMissilesFireOnlyInTheirEnvelopes) {
     const struct {
-        float dz;       // target straight ahead at this distance
-        float dx;       // and this far to the side
+        float dz;  // target straight ahead at this distance
+        float dx;  // and this far to the side
         int dying;
         int secondary;
         int32_t since;  // cs since the last secondary
         int primary, missile;
     } cases[] = {
-        {-200.0f, 0.0f, 0, 0, 1000, 1, 0},
-        {-215.0f, 0.0f, 0, 0, 1000, 0, 0},  // beyond 210 units
-        {-100.0f, 10.0f, 0, 0, 1000, 0, 0},  // outside pi/40
-        {-100.0f, 0.0f, 1, 0, 1000, 0, 0},  // dying target
-        {-50.0f, 0.0f, 0, kindmissile, 1000, 1, 1},
-        {-50.0f, 0.0f, 0, kindmissile, 500, 1, 0},   // within 501 cs
-        {-80.0f, 0.0f, 0, kindmissile, 1000, 1, 0},  // beyond 75 units
-        {-10.0f, 0.0f, 0, kindmissile, 1000, 1, 0},  // within 12.5 units
+        {-200.0f, 0.0f, 0, 0, 1000, 1, 0},          {-215.0f, 0.0f, 0, 0, 1000, 0, 0},          // beyond 210 units
+        {-100.0f, 10.0f, 0, 0, 1000, 0, 0},                                                     // outside pi/40
+        {-100.0f, 0.0f, 1, 0, 1000, 0, 0},                                                      // dying target
+        {-50.0f, 0.0f, 0, kindmissile, 1000, 1, 1}, {-50.0f, 0.0f, 0, kindmissile, 500, 1, 0},  // within 501 cs
+        {-80.0f, 0.0f, 0, kindmissile, 1000, 1, 0},                                             // beyond 75 units
+        {-10.0f, 0.0f, 0, kindmissile, 1000, 1, 0},                                             // within 12.5 units
     };
     for (const auto &c : cases) {
         SetUp();

@@ -171,9 +171,9 @@ TEST_F(Flight, ThrottleGivesThrustAlongTheNose) {
 
 TEST_F(Flight, ADisabledPilotTurnsWithItsLastInputsWithoutThrustUntilTheTimeRunsOut) {
     Player &p = pilot(me, 3, true);
-    p.appliedcontrols[1] = 0.9f;   // last taken over: full pitch, full throttle
+    p.appliedcontrols[1] = 0.9f;  // last taken over: full pitch, full throttle
     p.appliedcontrols[2] = 0.0f;
-    p.controls[1] = 0.5f;          // what the pilot holds now
+    p.controls[1] = 0.5f;  // what the pilot holds now
     p.controls[2] = 0.0f;
     p.disabledfor = 100;
     p.disabledsince = gametime;
@@ -259,11 +259,11 @@ TEST_F(Flight, TheWallSendsTheShipBackInsideByShape) {
         Vector at, forward;
         Vector place, after;
     } cases[] = {
-        {1, {0, 0, -195}, {0, 0, -1}, {0, 0, -191.5f}, {0, 0, 1}},            // ball: straight back
-        {2, {95, 0, 10}, {1, 0, 0}, {91.5f, 0, 10}, {-1, 0, 0}},               // cylinder side
-        {2, {0, 0, -149.5f}, {0, 0, -1}, {0, 0, -148}, {0, 0, 1}},             // cylinder end cap
+        {1, {0, 0, -195}, {0, 0, -1}, {0, 0, -191.5f}, {0, 0, 1}},  // ball: straight back
+        {2, {95, 0, 10}, {1, 0, 0}, {91.5f, 0, 10}, {-1, 0, 0}},    // cylinder side
+        {2, {0, 0, -149.5f}, {0, 0, -1}, {0, 0, -148}, {0, 0, 1}},  // cylinder end cap
         {2, {0, 3, 149.5f}, {0, 0, 1}, {0, 3, 148}, {0, 0, -1}},
-        {3, {60, 0, 25}, {0, 0, 1}, {60, 0, 21.5f}, {0, 0, -1}},               // torus tube
+        {3, {60, 0, 25}, {0, 0, 1}, {60, 0, 21.5f}, {0, 0, -1}},  // torus tube
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sphere);
@@ -318,12 +318,9 @@ TEST_F(Flight, PickupsByKind) {
         float energyafter;
         int slot, countafter;
     } cases[] = {
-        {kindshields, 30, 50.0f, 0, 60.0f, kindshields, 0},
-        {kindshields, 5, 20.0f, 0, 25.0f, kindshields, 0},
-        {kindmissile, 8, 50.0f, 2, 50.0f, kindmissile, 4},
-        {kindmissile, 1, 50.0f, 2, 50.0f, kindmissile, 3},
-        {kindautocannon, 3, 55.0f, 0, 60.0f, kindautocannon, 3},
-        {kindnuke, 3, 50.0f, 0, 50.0f, kindnuke, 1},
+        {kindshields, 30, 50.0f, 0, 60.0f, kindshields, 0},      {kindshields, 5, 20.0f, 0, 25.0f, kindshields, 0},
+        {kindmissile, 8, 50.0f, 2, 50.0f, kindmissile, 4},       {kindmissile, 1, 50.0f, 2, 50.0f, kindmissile, 3},
+        {kindautocannon, 3, 55.0f, 0, 60.0f, kindautocannon, 3}, {kindnuke, 3, 50.0f, 0, 50.0f, kindnuke, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind * 100 + c.amount);
@@ -364,9 +361,9 @@ protected:
     void SetUp() override {
         Flight::SetUp();
         addsphere(2, 150.0f, shapeball)->speedfactor = 1.0f;
-        gate(0, 1, 0, Vector(100.0f, 0.0f, 0.0f));   // the level's exit, closed
-        gate(1, 1, 2, Vector(0.0f, 0.0f, -40.0f));   // to sphere 2
-        gate(2, 2, 1, Vector(0.0f, 30.0f, 0.0f));    // back
+        gate(0, 1, 0, Vector(100.0f, 0.0f, 0.0f));  // the level's exit, closed
+        gate(1, 1, 2, Vector(0.0f, 0.0f, -40.0f));  // to sphere 2
+        gate(2, 2, 1, Vector(0.0f, 30.0f, 0.0f));   // back
     }
     Player &atgate(int slot, bool local) {
         Player &p = pilot(slot, 3, local);
@@ -463,7 +460,7 @@ TEST_F(Flight, HitCodesBecomeDamageOnePerStep) {
     struct Case {
         int code;
         float damage;
-    } cases[] = {{hitmissile, 10}, {hitmsn, 50}, {hitshell, 45}, {hithive, 100}, {hitcollision, 2.5f},
+    } cases[] = {{hitmissile, 10}, {hitmsn, 50},  {hitshell, 45}, {hithive, 100}, {hitcollision, 2.5f},
                  {hitwall, 1.5f},  {hitnuke, 75}, {hitnuke, -25}, {hitemd, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code * 1000 + int(c.damage));
@@ -682,8 +679,11 @@ TEST_F(Flight, TheTimedItScore) {
         bool second;
         int32_t elapsed;
         int32_t change;
-    } cases[] = {{modetag, false, 600, 0},      {modetag, true, 600, -500},      {modetag, true, 500, 0},
-                 {moderuvozav, true, 1100, 1000}, {modefree, true, 1100, 0}};
+    } cases[] = {{modetag, false, 600, 0},
+                 {modetag, true, 600, -500},
+                 {modetag, true, 500, 0},
+                 {moderuvozav, true, 1100, 1000},
+                 {modefree, true, 1100, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode * 10000 + c.elapsed);
         teammode = uint8_t(c.mode);

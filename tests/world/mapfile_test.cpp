@@ -106,8 +106,8 @@ std::string snapshot() {
     }
     for (int i = 0; i < numpowerups; i++) {
         const Powerup *p = powerups[i];
-        add("u%d %d %d %d %d %d %d %d\n", i, p->kind, p->amount, p->fixedamount, p->randomrespawn,
-            p->respawndelay, p->spawntime, p->spherenum);
+        add("u%d %d %d %d %d %d %d %d\n", i, p->kind, p->amount, p->fixedamount, p->randomrespawn, p->respawndelay,
+            p->spawntime, p->spherenum);
     }
     for (int a = 0; a < maxspheres; a++)
         for (int c = 0; c < maxspheres; c++)
@@ -209,18 +209,9 @@ TEST_F(MapFile, FileNameTakesMapSuffixOnceAndOnlyBareNames) {
         const char *file;  // what is opened; null = refused
     };
     const Case cases[] = {
-        {"m2", "m2.map"},
-        {"m2.map", "m2.map"},
-        {"M2.MAP", "M2.MAP.map"},
-        {"ab", "ab.map"},
-        {".map", ".map"},
-        {"x.Map", "x.Map.map"},
-        {"../m2", nullptr},
-        {"/etc/passwd", nullptr},
-        {"a/b.map", nullptr},
-        {"..", nullptr},
-        {"", nullptr},
-        {"m 2", nullptr},
+        {"m2", "m2.map"},       {"m2.map", "m2.map"}, {"M2.MAP", "M2.MAP.map"}, {"ab", "ab.map"},     {".map", ".map"},
+        {"x.Map", "x.Map.map"}, {"../m2", nullptr},   {"/etc/passwd", nullptr}, {"a/b.map", nullptr}, {"..", nullptr},
+        {"", nullptr},          {"m 2", nullptr},
     };
     for (const Case &c : cases) {
         char out[mapnamelength];
@@ -342,13 +333,12 @@ TEST_F(MapFile, SphereShapesKindsAndStillRocks) {
 // spheres: the whole map loads round them, and a pilot put in the smallest
 // one stays finite.
 TEST_F(MapFile, UnusualKindsAndTinyRadiiKeepTheWholeMap) {
-    write("odd.map",
-          join({"SPHERES 4\n"
-                "hold.ttx 0 3 1.0 60 0\n"
-                "odd.ttx 2 5 1.0 0.001 0\n"
-                "far.ttx 0 -7 1.0 19.5 1\n"
-                "big.ttx 1 200 1.0 300 0\n",
-                rocksection, transportsection, startupsection, turretsection}));
+    write("odd.map", join({"SPHERES 4\n"
+                           "hold.ttx 0 3 1.0 60 0\n"
+                           "odd.ttx 2 5 1.0 0.001 0\n"
+                           "far.ttx 0 -7 1.0 19.5 1\n"
+                           "big.ttx 1 200 1.0 300 0\n",
+                           rocksection, transportsection, startupsection, turretsection}));
     teammode = modeconversion;
     ASSERT_EQ(loadmap("odd"), 1);
     EXPECT_FALSE(logged("refused"));
@@ -485,8 +475,8 @@ TEST_F(MapFile, HostileMapsLoadSafely) {
     };
     for (const Case &c : cases) {
         fresh();
-        write("good.map", join({spheresection, rocksection, transportsection, powerupsection, startupsection,
-                                turretsection}));
+        write("good.map",
+              join({spheresection, rocksection, transportsection, powerupsection, startupsection, turretsection}));
         ASSERT_EQ(loadmap("good"), 1);
         PositionEntry sphereentries[maxspheres];
         std::memcpy(sphereentries, positions + 255, sizeof sphereentries);
@@ -532,8 +522,8 @@ TEST_F(MapFile, MoreStartPointsThanPlacesKeepTheFirstTwenty) {
 }
 
 TEST_F(MapFile, MissingFileIsLoggedAndChangesNothing) {
-    write("good.map", join({spheresection, rocksection, transportsection, powerupsection, startupsection,
-                            turretsection}));
+    write("good.map",
+          join({spheresection, rocksection, transportsection, powerupsection, startupsection, turretsection}));
     ASSERT_EQ(loadmap("good"), 1);
     myid = 1;
     std::string before = snapshot();

@@ -10,8 +10,6 @@
 
 namespace {
 
-
-
 TEST(Random, SeedOneGivesTheKnownSequence) {
     zsrand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};

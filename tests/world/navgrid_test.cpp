@@ -16,9 +16,7 @@ int countsolid(const NavGrid &g) {
     return n;
 }
 
-int onface(int i, int j, int k) {
-    return i == 0 || i == 31 || j == 0 || j == 31 || k == 0 || k == 31;
-}
+int onface(int i, int j, int k) { return i == 0 || i == 31 || j == 0 || j == 31 || k == 0 || k == 31; }
 
 class Grid : public ::testing::Test {
 protected:
@@ -109,8 +107,7 @@ TEST_F(Grid, SmoothSpreadsOverTheBlockAndZeroesTheFaces) {
     grid->smooth();
     for (int di = -1; di <= 1; di++)
         for (int dj = -1; dj <= 1; dj++)
-            for (int dk = -1; dk <= 1; dk++)
-                EXPECT_EQ(grid->cell(10 + di, 10 + dj, 10 + dk).density, 1.0f);
+            for (int dk = -1; dk <= 1; dk++) EXPECT_EQ(grid->cell(10 + di, 10 + dj, 10 + dk).density, 1.0f);
     EXPECT_EQ(grid->cell(12, 10, 10).density, 0.0f);
     EXPECT_EQ(grid->cell(1, 3, 3).density, 1.0f);
     EXPECT_EQ(grid->cell(0, 3, 3).density, 0.0f);  // faces are never summed
@@ -136,8 +133,7 @@ TEST_F(Grid, BorderMakesEveryFaceSolid) {
     grid->border();
     for (int i = 0; i < gridsize; i++)
         for (int j = 0; j < gridsize; j++)
-            for (int k = 0; k < gridsize; k++)
-                ASSERT_EQ(grid->cell(i, j, k).density, onface(i, j, k) ? 1.0f : 0.0f);
+            for (int k = 0; k < gridsize; k++) ASSERT_EQ(grid->cell(i, j, k).density, onface(i, j, k) ? 1.0f : 0.0f);
 }
 
 TEST_F(Grid, FindCellWalks) {

@@ -12,8 +12,6 @@ namespace {
 
 const float pi = float(M_PI);
 
-
-
 void expectsameframe(const Object &a, const Object &b) {
     expectvector(a.forward, b.forward.x, b.forward.y, b.forward.z);
     expectvector(a.up, b.up.x, b.up.y, b.up.z);

@@ -59,7 +59,7 @@ TEST_F(Placement, BlockedByShellWithFourUnitsMore) {
     addsphere(0, 100.0f, shapeball);
     EXPECT_EQ(positionblocked(0, 0, 84, 5, 0), 0);  // 84 = 100 - (5 + 4 + 7)
     EXPECT_EQ(positionblocked(0, 0, 85, 5, 0), 1);
-    EXPECT_EQ(outsideshell(0, 0, 0, 85, 5), 0);     // the plain test would let it fit
+    EXPECT_EQ(outsideshell(0, 0, 0, 85, 5), 0);  // the plain test would let it fit
 }
 
 TEST_F(Placement, ObjectScanRules) {
@@ -218,7 +218,7 @@ TEST_F(Placement, FreePositionRefusesWhatCannotHoldAPoint) {
     zsrand(3);
     Vector p = findfreeposition(1.0f, 0);
     EXPECT_EQ(p.length(), 0.0f);
-    EXPECT_EQ(zrand(), first);  // nothing drawn
+    EXPECT_EQ(zrand(), first);             // nothing drawn
     Vector q = findfreeposition(1.0f, 9);  // no such sphere
     EXPECT_EQ(q.length(), 0.0f);
     Vector r = findfreeposition(1.0f, 40);

@@ -32,12 +32,8 @@ std::vector<std::pair<int, int>> droprecords;
 void keeplight(float x, float y, float z, int s, float r, float g, float b, float a) {
     lights.push_back({x, y, z, s, r, g, b, a});
 }
-void keephud(const char *sender, const char *text) {
-    huds.push_back(std::string(sender) + " / " + text);
-}
-void keepeffect(int effect, int, float, float, float, int volume) {
-    effects.push_back(effect * 1000 + volume);
-}
+void keephud(const char *sender, const char *text) { huds.push_back(std::string(sender) + " / " + text); }
+void keepeffect(int effect, int, float, float, float, int volume) { effects.push_back(effect * 1000 + volume); }
 void keepdrop(int n) { drops.push_back(n); }
 void keepcapture(int n) { captures.push_back(n); }
 void keepdroprecord(int carrier, int n) { droprecords.push_back({carrier, n}); }
@@ -86,10 +82,9 @@ TEST_F(Places, RockSpinWrapsOnceUpwardAndNeverDownward) {
         float angle, spin, after;
     };
     const Case cases[] = {
-        {359.5f, 1.9f, 1.4f},    // past 360: wrapped once
-        {358.1f, 1.9f, 0.0f},    // exactly 360 wraps too
-        {10.0f, -2.0f, 8.0f},
-        {-5.0f, -1.0f, -6.0f},   // a negative spin keeps going down
+        {359.5f, 1.9f, 1.4f},                         // past 360: wrapped once
+        {358.1f, 1.9f, 0.0f},                         // exactly 360 wraps too
+        {10.0f, -2.0f, 8.0f}, {-5.0f, -1.0f, -6.0f},  // a negative spin keeps going down
         {0.0f, 0.0f, 0.0f},
     };
     for (const Case &c : cases) {
@@ -240,7 +235,7 @@ TEST_F(Places, OpenGatesSpinAndShineClosedAndAbsentOnesDoNot) {
     }
     transports[2]->colour[0] = 0.5f;
     positions[transportentry(1)].state = float(stateabsent);  // gate 1 absent
-    transports[0]->open = 1;  // opened by an event with no destination
+    transports[0]->open = 1;                                  // opened by an event with no destination
     framescale = 1.0f;
     pulse = 0.25f;
     Vector before0 = transports[0]->forward, before1 = transports[1]->forward;
@@ -478,7 +473,7 @@ TEST_F(Flags, TagMarkPassesToTheLowestPilotWhenTheItPlayerLeaves) {
     EXPECT_EQ(flags[tagflag].carrier, 5);  // a free placed mark goes to it
     removeplayer(5);
     EXPECT_EQ(itguy, 3);  // removeplayer passes it on
-    itguy = 5;             // a slot that is empty now
+    itguy = 5;            // a slot that is empty now
     flags[tagflag].carrier = 5;
     flags[tagflag].update();
     EXPECT_EQ(itguy, 3);

@@ -32,9 +32,8 @@ Calls calls;
 uintptr_t nextsound = 0x100;
 
 Sound *makesound(const char *file, int loop, int size, float nearrange, float farrange) {
-    calls.soundsmade.push_back(std::string(file) + " " + std::to_string(loop) + " " +
-                               std::to_string(size) + " " + std::to_string(int(nearrange)) + " " +
-                               std::to_string(int(farrange)));
+    calls.soundsmade.push_back(std::string(file) + " " + std::to_string(loop) + " " + std::to_string(size) + " " +
+                               std::to_string(int(nearrange)) + " " + std::to_string(int(farrange)));
     return reinterpret_cast<Sound *>(nextsound++);
 }
 void dropsound(Sound *s) { calls.soundsdeleted.push_back(reinterpret_cast<uintptr_t>(s)); }

@@ -76,17 +76,19 @@ protected:
             dir.normalize();
             float reach = std::fabs(e.radius) + r;
             // On the rim, a hair inside or outside, or anywhere near.
-            float along = k % 4 == 0 ? reach : k % 4 == 1 ? reach * 0.99999f : k % 4 == 2 ? reach * 1.00001f
-                                                                                       : d.uniform(0, 2) * reach;
+            float along = k % 4 == 0   ? reach
+                          : k % 4 == 1 ? reach * 0.99999f
+                          : k % 4 == 2 ? reach * 1.00001f
+                                       : d.uniform(0, 2) * reach;
             if (!std::isfinite(along)) along = 1.0f;
             Vector p(e.x + dir.x * along, e.y + dir.y * along, e.z + dir.z * along);
             for (int s = 0; s < 4; s++) {
                 EntrySet near = nearentries(s, p, r);
                 for (int i : passing(s, p, r)) {
-                    EXPECT_TRUE(near.has(i)) << when << ": entry " << i << " at (" << positions[i].x << ", "
-                                             << positions[i].y << ", " << positions[i].z << ") radius "
-                                             << positions[i].radius << ", probe " << r << " at (" << p.x << ", "
-                                             << p.y << ", " << p.z << ") sphere " << s;
+                    EXPECT_TRUE(near.has(i))
+                        << when << ": entry " << i << " at (" << positions[i].x << ", " << positions[i].y << ", "
+                        << positions[i].z << ") radius " << positions[i].radius << ", probe " << r << " at (" << p.x
+                        << ", " << p.y << ", " << p.z << ") sphere " << s;
                     if (HasFailure()) return tried;
                 }
                 // Nothing of another sphere comes along.
@@ -145,8 +147,14 @@ TEST_F(ScanGrid, EveryEntryTheBallTestPassesIsACandidate) {
 // them wherever the rim falls against the cells' edges.
 TEST_F(ScanGrid, AnEntrySweptAcrossTheCellsIsFoundFromEverySide) {
     buildscangrid();
-    const Vector ways[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1},
-                           {0.57735f, 0.57735f, 0.57735f}, {-0.57735f, -0.57735f, 0.57735f}};
+    const Vector ways[] = {{1, 0, 0},
+                           {-1, 0, 0},
+                           {0, 1, 0},
+                           {0, -1, 0},
+                           {0, 0, 1},
+                           {0, 0, -1},
+                           {0.57735f, 0.57735f, 0.57735f},
+                           {-0.57735f, -0.57735f, 0.57735f}};
     const struct {
         int entry;
         float radius;
@@ -207,11 +215,20 @@ TEST_F(ScanGrid, NarrowsTheScanAndFallsBackToTheSphere) {
 
 TEST(ScanCone, TheCosineLimitAnswersAsTheArcCosine) {
     const float pi = float(M_PI);
-    const float angles[] = {pi * 0.05f,         pi * 0.008333334f, pi * 0.016666668f,  // the cones of the game
-                            2.0f * pi * 0.016666668f, 10.0f * pi * 0.016666668f, 21.0f * pi * 0.016666668f,
-                            pi * 0.5f,          1e-7f,             0.0f,
-                            -1.0f,              pi,                std::acos(-1.0f),
-                            3.5f,               nan};
+    const float angles[] = {pi * 0.05f,
+                            pi * 0.008333334f,
+                            pi * 0.016666668f,  // the cones of the game
+                            2.0f * pi * 0.016666668f,
+                            10.0f * pi * 0.016666668f,
+                            21.0f * pi * 0.016666668f,
+                            pi * 0.5f,
+                            1e-7f,
+                            0.0f,
+                            -1.0f,
+                            pi,
+                            std::acos(-1.0f),
+                            3.5f,
+                            nan};
     Draws d(7);
     for (float angle : angles) {
         float limit = conecosine(angle);
@@ -300,7 +317,7 @@ TEST(ScanBattle, TheGridDecidesWhatTheWholeSphereDecides) {
         int mode;
         bool secondaries;
         unsigned seed;
-    } cases[] = {{modefree, true, 5}, {modefree, false, 9}, {modeteamgame, false, 3}, {modetag, true, 4},
+    } cases[] = {{modefree, true, 5},        {modefree, false, 9},    {modeteamgame, false, 3}, {modetag, true, 4},
                  {modeconversion, false, 5}, {moderuvozav, false, 6}, {modeflaggame, true, 8}};
     for (const Case &c : cases) {
         std::vector<uint64_t> digests[2];
@@ -320,8 +337,8 @@ TEST(ScanBattle, TheGridDecidesWhatTheWholeSphereDecides) {
         scangridcells = 1;
         ASSERT_EQ(digests[0].size(), digests[1].size());
         for (size_t k = 0; k < digests[0].size(); k++)
-            ASSERT_EQ(digests[0][k], digests[1][k]) << "mode " << c.mode << " seed " << c.seed << ", frame "
-                                                    << (k + 1) * 200;
+            ASSERT_EQ(digests[0][k], digests[1][k])
+                << "mode " << c.mode << " seed " << c.seed << ", frame " << (k + 1) * 200;
     }
 }
 

@@ -20,9 +20,9 @@
 namespace {
 
 struct Calls {
-    std::vector<std::pair<int, int>> hits;    // sendhittarget
+    std::vector<std::pair<int, int>> hits;        // sendhittarget
     std::vector<std::pair<int, float>> nukehits;  // sendhitnuke
-    std::vector<int> salvo;                   // slots added to a salvo
+    std::vector<int> salvo;                       // slots added to a salvo
     int begun = 0, ended = 0, nukesends = 0, flashes = 0, nukesounds = 0, fired = 0;
     std::vector<std::pair<int, int>> cannonfire;  // sendautocannonfire (target, kind)
 };

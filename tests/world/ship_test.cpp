@@ -173,8 +173,7 @@ TEST_F(ShipTest, BurstEndsAfterThreeHundredCentiseconds) {
         int started, now;
         bool running;
     };
-    const Case cases[] = {{1000, 1000, true}, {1000, 1299, true}, {1000, 1300, false},
-                          {1000, 5000, false}};
+    const Case cases[] = {{1000, 1000, true}, {1000, 1299, true}, {1000, 1300, false}, {1000, 5000, false}};
     worldhooks.placesound = recordplace;
     Sound *minigun = reinterpret_cast<Sound *>(0x1000);
     for (const Case &c : cases) {

@@ -48,7 +48,7 @@ TEST(Steering, NeighbourDirections) {
     EXPECT_EQ(s.threshold, 0.9f);
     EXPECT_EQ(s.directions[13].length(), 0.0f);
     EXPECT_NEAR(s.directions[0].x, -1 / std::sqrt(3.0f), 1e-6f);
-    EXPECT_EQ(s.directions[14].z, 1.0f);                // (0, 0, +1)
+    EXPECT_EQ(s.directions[14].z, 1.0f);                                         // (0, 0, +1)
     EXPECT_NEAR(s.directions[1 * 9 + 2 * 3 + 2].y, 1 / std::sqrt(2.0f), 1e-6f);  // (0, 1, 1)
     for (int n = 0; n < 27; n++) {
         if (n != 13) {

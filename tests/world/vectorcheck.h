@@ -14,7 +14,6 @@ inline void expectvector(const Vector &v, float x, float y, float z, float toler
 
 // A column-major matrix applied to a vector, the way OpenGL reads it.
 inline Vector applycolumns(const Matrix &m, const Vector &v) {
-    return Vector(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z,
-                  m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z,
+    return Vector(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z, m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z,
                   m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z);
 }

@@ -123,11 +123,13 @@ int main(int argc, char **argv) {
         pilots++;
         kills += players[slot]->kills;
     }
-    std::printf("world step, %d pilots on %s, %ld steps after %d warm-up frames%s\n", pilots,
-                options.mappath.c_str(), steps, warmupframes, guns ? ", every gun held" : secondaries ? ", every secondary pulled" : "");
+    std::printf("world step, %d pilots on %s, %ld steps after %d warm-up frames%s\n", pilots, options.mappath.c_str(),
+                steps, warmupframes,
+                guns          ? ", every gun held"
+                : secondaries ? ", every secondary pulled"
+                              : "");
     std::printf("median %.1f us  p10 %.1f  p90 %.1f  p99 %.1f  min %.1f  max %.1f  mean %.1f\n", at(sorted, 0.5),
-                at(sorted, 0.1), at(sorted, 0.9), at(sorted, 0.99), sorted.front(), sorted.back(),
-                sum / double(steps));
+                at(sorted, 0.1), at(sorted, 0.9), at(sorted, 0.99), sorted.front(), sorted.back(), sum / double(steps));
     std::printf("per step: %.1f shells and %.1f secondary projectiles in flight, %.1f pilots alive; kills so far %d\n",
                 double(shells) / double(steps), double(weapons) / double(steps), double(alive) / double(steps), kills);
     std::printf("digest %016llx\n", (unsigned long long)battledigest());
