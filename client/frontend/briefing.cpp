@@ -32,8 +32,15 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-// A modal screen's frame for the tests: drawn once, not shown, not pumped.
-void (*modalframehook)() = nullptr;
+// How a modal screen's frame ends: on the player's screen the window is
+// pumped, a closed window ends the program and the picture is shown. Tests
+// put their own here, which looks at the frame drawn once, not shown.
+void presentmodalframe() {
+    readinput();
+    if (windowclosed) shutdown();
+    flipscreen();
+}
+void (*modalframehook)() = presentmodalframe;
 
 namespace {
 
@@ -208,13 +215,7 @@ void finishframe(FrontEnd &f) {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     if (config.fog) glEnable(GL_FOG);
-    if (modalframehook) {
-        modalframehook();
-    } else {
-        readinput();
-        if (windowclosed) shutdown();
-        flipscreen();
-    }
+    modalframehook();
     wrapvehicle(f);
 }
 
@@ -452,10 +453,9 @@ void FrontEnd::debrief(int success) {
         // Three blank frames, then the crawl runs in its letterbox.
         for (int i = 0; i < 3; i++) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (!modalframehook) {
-                readinput();
-                flipscreen();
-            }
+            // Blank frames are for the player's eyes only: a test's frame
+            // hook looks at pictures with something in them.
+            if (modalframehook == presentmodalframe) presentmodalframe();
         }
         scissorletterbox();
         config.consoleactive = 0;

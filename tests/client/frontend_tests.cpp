@@ -42,6 +42,7 @@
 
 // A modal screen's frame in the tests: drawn once, then handed to the test.
 extern void (*modalframehook)();
+extern void presentmodalframe();
 
 namespace {
 
@@ -77,7 +78,7 @@ struct FrontEndTest : ::testing::Test {
         config.menuactive = 1;
     }
     void TearDown() override {
-        modalframehook = nullptr;
+        modalframehook = presentmodalframe;
         onmodalframe = nullptr;
         if (chdir(home.c_str()) != 0) return;
     }
