@@ -3,30 +3,9 @@
  * gets the key's press and release. Waits up to 10 s for the window.
  * Usage: sendkey CLASS KEYSYM (an X keysym name, e.g. Escape); exit 0 when
  * the key went out. */
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
-static Window find(Display *d, Window w, const char *cls) {
-    XClassHint hint;
-    if (XGetClassHint(d, w, &hint)) {
-        int match =
-            (hint.res_class && strcmp(hint.res_class, cls) == 0) || (hint.res_name && strcmp(hint.res_name, cls) == 0);
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        if (match) return w;
-    }
-    Window root, parent, *children = NULL;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; i++) found = find(d, children[i], cls);
-        if (children) XFree(children);
-    }
-    return found;
-}
+#include "xwindow.h"
 
 static void key(Display *d, Window w, int type, unsigned keycode) {
     XEvent e;
@@ -52,15 +31,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "sendkey: no key %s\n", argv[2]);
         return 2;
     }
-    Window w = 0;
-    for (int i = 0; i < 100 && !w; i++) {
-        w = find(d, DefaultRootWindow(d), argv[1]);
-        if (!w) usleep(100000);
-    }
-    if (!w) {
-        fprintf(stderr, "sendkey: no window of class %s\n", argv[1]);
-        return 1;
-    }
+    Window w = waitforwindow(d, argv[1], "sendkey");
+    if (!w) return 1;
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
     key(d, w, KeyPress, keycode);

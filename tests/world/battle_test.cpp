@@ -213,17 +213,7 @@ SecondaryTally secondarybattle(unsigned seed, int frames) {
             t.firstbad = std::string(what) + " of slot " + std::to_string(slot) + " frame " + std::to_string(f);
     };
     for (int f = 0; f < frames; f++) {
-        for (int slot = firstpilot; slot <= lastpilot; slot++) {
-            Player *p = players[slot];
-            if (!p || f % 150 != slot % 150) continue;
-            int kind = 1 + slot % 6;
-            p->secondary = kind;
-            p->inventory[kind] = 9;
-            p->energy = 100.0f;
-            p->armtime = -5000;
-            p->ship.releasesecondary();
-            p->ship.firesecondary(p->targetlock);
-        }
+        pullsecondaries(f);
         stepbattle();
         for (int slot = firstpilot; slot <= lastpilot; slot++) {
             const Player *p = players[slot];
