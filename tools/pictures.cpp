@@ -453,6 +453,17 @@ Canvas demologo() {
 // The HUD picture, white on clear (the HUD tints it): the sight, marker,
 // lock and speed strip windows, each painted at the size it is drawn on the
 // 640 x 480 HUD, and the front end's bar cell.
+// Four corner brackets of the box (x0, y0)-(x1, y1), their arms armx
+// across and army down, pointing inwards.
+void brackets(Canvas *c, float x0, float y0, float x1, float y1, float armx, float army, float width, Colour colour) {
+    for (int corner = 0; corner < 4; corner++) {
+        float x = corner % 2 ? x1 : x0, y = corner / 2 ? y1 : y0;
+        float sx = corner % 2 ? -1 : 1, sy = corner / 2 ? -1 : 1;
+        c->line(x, y, x + sx * armx, y, width, colour);
+        c->line(x, y, x, y + sy * army, width, colour);
+    }
+}
+
 Canvas hud() {
     const float k = oversample;
     Colour w = rgba(1, 1, 1);
@@ -476,22 +487,12 @@ Canvas hud() {
             sight.line(cx + side * 13 * k, y, cx + side * 30 * k, y, 2.2f * k, rgba(1, 1, 1, 0.8f));
             sight.line(cx + side * 30 * k, y, cx + side * 30 * k, y - updown * 4 * k, 1.6f * k, rgba(1, 1, 1, 0.8f));
         }
-    for (int corner = 0; corner < 4; corner++) {
-        float x = corner % 2 ? 155 * k : 5 * k, y = corner / 2 ? 155 * k : 5 * k;
-        float sx = corner % 2 ? -1 : 1, sy = corner / 2 ? -1 : 1;
-        sight.line(x, y, x + sx * 18 * k, y, 2 * k, w);
-        sight.line(x, y, x, y + sy * 18 * k, 2 * k, w);
-    }
+    brackets(&sight, 5 * k, 5 * k, 155 * k, 155 * k, 18 * k, 18 * k, 2 * k, w);
     placewindow(&c, 0, 0.67f, 0.002f, 0.66f, sight);
 
     // The target marker: corner brackets, 20 x 24 around the pilot.
     Canvas marker = screenpaint(20, 24, rgba(1, 1, 1, 0));
-    for (int corner = 0; corner < 4; corner++) {
-        float x = corner % 2 ? 18.5f * k : 1.5f * k, y = corner / 2 ? 22.5f * k : 1.5f * k;
-        float sx = corner % 2 ? -1 : 1, sy = corner / 2 ? -1 : 1;
-        marker.line(x, y, x + sx * 6 * k, y, 2 * k, w);
-        marker.line(x, y, x, y + sy * 7 * k, 2 * k, w);
-    }
+    brackets(&marker, 1.5f * k, 1.5f * k, 18.5f * k, 22.5f * k, 6 * k, 7 * k, 2 * k, w);
     placewindow(&c, 0, 0.168f, 0.6708f, 0.8398f, marker);
 
     // The lock: a diamond with four points aimed at the target, drawn over

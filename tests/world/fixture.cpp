@@ -4,9 +4,27 @@
 #include <cstdio>
 
 #include "world/hooks.h"
+#include "world/player.h"
 #include "world/tables.h"
 
 std::vector<std::string> loggedlines;
+
+Player &restingpilot(int slot, int cls, Vector p) {
+    createplayer(slot, cls);
+    Player &pl = *players[slot];
+    pl.setsphere(1);
+    pl.placebodies(p);
+    pl.ship.drawstate();
+    positions[slot].x = p.x;
+    positions[slot].y = p.y;
+    positions[slot].z = p.z;
+    pl.hitflash = 0.0f;
+    pl.speed = 0.0f;
+    pl.pilot.pilotmode = 3;
+    for (int k = 0; k < 4; k++) pl.controls[k] = pl.appliedcontrols[k] = 0.5f;
+    pl.controls[2] = pl.appliedcontrols[2] = 1.0f;
+    return pl;
+}
 
 namespace {
 

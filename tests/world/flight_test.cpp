@@ -73,20 +73,7 @@ protected:
     // by a computer pilot; any other is told to keep its inputs (mode 3).
     Player &pilot(int slot, int cls, bool local, Vector at = Vector()) {
         if (local) myid = int8_t(slot);
-        createplayer(slot, cls);
-        Player &p = *players[slot];
-        p.setsphere(1);
-        p.placebodies(at);
-        p.ship.drawstate();
-        positions[slot].x = at.x;
-        positions[slot].y = at.y;
-        positions[slot].z = at.z;
-        p.hitflash = 0.0f;
-        p.speed = 0.0f;
-        p.pilot.pilotmode = 3;
-        for (int k = 0; k < 4; k++) p.controls[k] = p.appliedcontrols[k] = 0.5f;
-        p.controls[2] = p.appliedcontrols[2] = 1.0f;
-        return p;
+        return restingpilot(slot, cls, at);
     }
 };
 

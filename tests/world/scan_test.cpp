@@ -272,22 +272,7 @@ protected:
     }
     // A pilot at rest at p in sphere 1, its inputs kept (computer pilot
     // idle), its entry where it was drawn.
-    Player &pilot(int slot, Vector p) {
-        createplayer(slot, 3);
-        Player &pl = *players[slot];
-        pl.setsphere(1);
-        pl.placebodies(p);
-        pl.ship.drawstate();
-        positions[slot].x = p.x;
-        positions[slot].y = p.y;
-        positions[slot].z = p.z;
-        pl.hitflash = 0.0f;
-        pl.speed = 0.0f;
-        pl.pilot.pilotmode = 3;
-        for (int k = 0; k < 4; k++) pl.controls[k] = pl.appliedcontrols[k] = 0.5f;
-        pl.controls[2] = pl.appliedcontrols[2] = 1.0f;
-        return pl;
-    }
+    Player &pilot(int slot, Vector p) { return restingpilot(slot, 3, p); }
 };
 
 // A pilot's entry moves to where it was drawn at the end of its own step;
