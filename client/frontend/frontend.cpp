@@ -123,7 +123,7 @@ void savepromptaction(FrontEnd &f, int load) {
                  config.savename, 8);
 }
 
-void runmenu1(FrontEnd &f, int item) {
+void runmainmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         gotomenu(f, menunewgame);
@@ -147,7 +147,7 @@ void runmenu1(FrontEnd &f, int item) {
     }
 }
 
-void runmenu2(FrontEnd &f, int item) {
+void runnetworkmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.openprompt("Connect to network game", "Enter network address:", 3, config.serverhost, 77);
@@ -173,7 +173,7 @@ void runmenu2(FrontEnd &f, int item) {
     }
 }
 
-void runmenu3(FrontEnd &f, int item) {
+void runpilotmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8);
@@ -205,7 +205,7 @@ void joinlocalserver(FrontEnd &f) {
     f.promptdone(13);
 }
 
-void runmenu5(FrontEnd &f, int item) {
+void runservermenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.startserver();
@@ -240,7 +240,7 @@ void runmenu5(FrontEnd &f, int item) {
     }
 }
 
-void runmenu6(FrontEnd &f, int item) {
+void runcampaignmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         newcampaign(f);
@@ -312,7 +312,7 @@ void flynow(FrontEnd &f) {
 }
 
 // The new-game menu: fly at once in a local battle, or go where a game begins.
-void runmenu7(FrontEnd &f, int item) {
+void runnewgamemenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         flynow(f);
@@ -328,7 +328,7 @@ void runmenu7(FrontEnd &f, int item) {
     case 3:
         f.menu = menunetwork;
         f.menuitem = 0;
-        runmenu2(f, 0);
+        runnetworkmenu(f, 0);
         break;
     case 4:
         gotomenu(f, menupilot);
@@ -418,22 +418,22 @@ void FrontEnd::menuaction() {
     }
     switch (menu) {
     case menumain:
-        runmenu1(*this, menuitem);
+        runmainmenu(*this, menuitem);
         break;
     case menunetwork:
-        runmenu2(*this, menuitem);
+        runnetworkmenu(*this, menuitem);
         break;
     case menupilot:
-        runmenu3(*this, menuitem);
+        runpilotmenu(*this, menuitem);
         break;
     case menuserver:
-        runmenu5(*this, menuitem);
+        runservermenu(*this, menuitem);
         break;
     case menucampaign:
-        runmenu6(*this, menuitem);
+        runcampaignmenu(*this, menuitem);
         break;
     case menunewgame:
-        runmenu7(*this, menuitem);
+        runnewgamemenu(*this, menuitem);
         break;
     default:
         break;

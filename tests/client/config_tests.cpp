@@ -388,7 +388,7 @@ TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields) {
     EXPECT_EQ(config.lastheard, 0);
     EXPECT_EQ(config.lastshipsend, 0);
     EXPECT_EQ(config.shipstatemark, 0);
-    EXPECT_EQ(config.reserved654, 0);
+    EXPECT_EQ(config.loopstarttime, 0);
     EXPECT_EQ(config.nosend, 0);
     EXPECT_EQ(config.demorecording, 0);
     EXPECT_EQ(config.demoplaying, 0);
