@@ -95,7 +95,7 @@ void disconnectaction(FrontEnd &f) {
 }
 
 void showserverline(FrontEnd &f) {
-    char line[statustextsize];
+    char line[serverlinesize];
     f.serverarguments(line, sizeof line);
     f.setstatus(line, 0.3f, 0.3f, 1.0f);
 }
@@ -391,7 +391,8 @@ FrontEnd::FrontEnd()
 }
 
 void FrontEnd::setstatus(const char *text, float red, float green, float blue) {
-    std::snprintf(statustext, sizeof statustext, "%s", text);
+    // A longer text (a server line with a long map name) is cut to the line.
+    copytext(statustext, sizeof statustext, text);
     statuscolour[0] = red, statuscolour[1] = green, statuscolour[2] = blue;
     statustime = gametime;
     boop(100);
@@ -446,7 +447,6 @@ void FrontEnd::serverarguments(char *out, int size) {
 }
 
 const char *serverprogram = nullptr;
-pid_t startedserver() { return serverpid; }
 
 int serverpath(char *out, int size) {
     if (serverprogram) return std::snprintf(out, size_t(size), "%s", serverprogram) < size;
@@ -479,13 +479,32 @@ int startprocess(const char *const *argv) {
     return 1;
 }
 
+namespace {
+
+// The server this client started has ended (on a busy port it ends at once):
+// the player is told how, and START SERVER may start another.
+void serverended(int status) {
+    char text[statustextsize];
+    if (WIFSIGNALED(status))
+        std::snprintf(text, sizeof text, "zornad ended by signal %d", WTERMSIG(status));
+    else
+        std::snprintf(text, sizeof text, "zornad ended with exit status %d", WEXITSTATUS(status));
+    serverpid = 0;
+    serverstarted = 0;
+    frontend.setstatus(text, 1.0f, 0.0f, 0.0f);
+}
+
+}  // namespace
+
 void reapchildren() {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
+        if (pid == serverpid) serverended(status);
 }
 
 void FrontEnd::startserver() {
-    char line[statustextsize];
+    char line[serverlinesize];
     std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d",
                   serverport, config.hostmap, config.teamalloc, config.teamplay, config.latency);
     if (serverstarted) {
@@ -499,7 +518,7 @@ void FrontEnd::startserver() {
                           config.hostmap, "-teamalloc", config.teamalloc, "-teamplay", config.teamplay,
                           "-latency",     latency,      nullptr};
     if (serverpath(path, sizeof path) && startprocess(argv)) {
-        char text[statustextsize + 16];
+        char text[serverlinesize + 16];
         std::snprintf(text, sizeof text, "Started %s", line);
         setstatus(text, 0.0f, 1.0f, 0.0f);
         serverstarted = 1;
