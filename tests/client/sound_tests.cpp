@@ -21,6 +21,7 @@
 #include "client/render/camera.h"
 #include "client/worldlink.h"
 #include "soundtestutil.h"
+#include "tests/polluntil.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/tables.h"
@@ -525,10 +526,12 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
     // the machine.
     int t = 0;
     uint32_t ms = 0;
-    for (int waited = 0; waited < 30000 && ms <= 1600; waited += 20) {
-        sleepms(20);
-        musicplayer.cd.position(&t, &ms);
-    }
+    EXPECT_TRUE(polluntil(
+        [&] {
+            musicplayer.cd.position(&t, &ms);
+            return ms > 1600;
+        },
+        30000, 20000));
     EXPECT_EQ(t, 2);
     EXPECT_GT(ms, 1600u);
     Capture cap = finish();

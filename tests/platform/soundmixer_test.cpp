@@ -10,6 +10,7 @@
 #include "platform/cdaudio.h"
 #include "platform/soundmixer.h"
 #include "soundtestutil.h"
+#include "tests/polluntil.h"
 
 using namespace platform;
 using namespace soundtest;
@@ -533,7 +534,7 @@ TEST_F(VirtualDiscTest, ADamagedTrackCostsOnlyItself) {
         open();
         ASSERT_EQ(cd.play(mixer, 2, 4), 1);
         EXPECT_EQ(cd.currenttrack(), 3);
-        for (int waited = 0; cd.playing() && waited < 10000; waited += 20) sleepms(20);
+        EXPECT_TRUE(polluntil([&] { return !cd.playing(); }, 10000, 20000));
         EXPECT_EQ(cd.currenttrack(), 5);
         Capture cap = finish();
         std::vector<float> mono = mixdown(cap);
@@ -586,24 +587,23 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     // The music takes no effect channel.
     int handle = QMDX_FindChannel(mixer, soundfindfree, nullptr);
     EXPECT_NE(handle, 0);
-    // The position follows the stream: it moves into track 2 and on to 3,
-    // never back, however late the mixer runs on a busy machine.
+    // The position follows the stream: it moves into track 2 and on, never
+    // back, however late the mixer runs on a busy machine.
     int t = 0, lasttrack = 2;
     uint32_t ms = 0, lastms = 0;
-    bool into2 = false;
-    for (int waited = 0; waited < 10000 && !into2 && lasttrack == 2; waited += 5) {
-        sleepms(5);
-        cd.position(&t, &ms);
-        ASSERT_TRUE(t == 2 || t == 3 || t == 4) << t;
-        if (t == lasttrack) {
-            EXPECT_GE(ms, lastms);
-        }
-        lasttrack = t;
-        lastms = ms;
-        into2 = t == 2 && ms > 50;
-    }
-    EXPECT_TRUE(into2 || lasttrack > 2) << "the position stands at track " << t << ", " << ms << " ms";
-    for (int waited = 0; cd.playing() && waited < 10000; waited += 20) sleepms(20);
+    bool backwards = false;
+    EXPECT_TRUE(polluntil(
+        [&] {
+            cd.position(&t, &ms);
+            backwards = backwards || t < lasttrack || (t == lasttrack && ms < lastms);
+            lasttrack = t;
+            lastms = ms;
+            return (t == 2 && ms > 50) || t > 2;
+        },
+        10000, 5000));
+    EXPECT_TRUE((t == 2 && ms > 50) || t == 3) << "track " << t << ", " << ms << " ms";
+    EXPECT_FALSE(backwards);
+    EXPECT_TRUE(polluntil([&] { return !cd.playing(); }, 10000, 20000));
     EXPECT_EQ(cd.playing(), 0);
     EXPECT_EQ(cd.currenttrack(), 4);
     Capture cap = finish();
