@@ -466,7 +466,9 @@ Canvas hud() {
     Colour w = rgba(1, 1, 1);
     const float edgeradius = 1.25f * k;
     const Colour edge = rgba(0, 0, 0, 0.85f);
-    Canvas c(256, 256, rgba(0, 0, 0, 0));
+    // Clear texels are white: the front end's bars read the bar cell through
+    // mipmaps, which average it with its clear neighbours.
+    Canvas c(256, 256, rgba(1, 1, 1, 0));
 
     // The sight: 160 x 160 on the screen centre from u 0..0.67, v
     // 0.002..0.66. The row at v 0.5 (41 pixels above the centre) is also
