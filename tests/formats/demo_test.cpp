@@ -125,7 +125,7 @@ TEST(DemoFormat, ShipEntryAtFixedOffsetsAndReadBack) {
     struct {
         int offset;
         float value;
-    } fields[] = {{0, 1},  {12, 4},  {16, 10}, {24, 12}, {28, 20}, {36, 22},
+    } fields[] = {{0, 1},   {12, 4},  {16, 10}, {24, 12}, {28, 20}, {36, 22},
                   {40, 30}, {48, 32}, {52, 40}, {60, 42}, {64, 50}, {68, 3}};
     for (auto f : fields) EXPECT_EQ(at(f.offset), f.value) << f.offset;
 
