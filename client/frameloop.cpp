@@ -94,7 +94,7 @@ void startloop() {
     int32_t t0 = frameclock.gametime;
     config.lastheard = t0;
     config.shipstatemark = t0;
-    config.reserved654 = t0;
+    config.loopstarttime = t0;
     config.viewslot = myid;
     config.startslot = myid;
     installloophooks();

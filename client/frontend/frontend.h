@@ -94,7 +94,7 @@ extern FrontEnd frontend;
 // Globals of the front end (see the record's comment for their lifetimes).
 extern uint8_t modalscreen;                // a briefing or debriefing runs its own loop
 extern char missionname[missionnamesize];  // without extension
-extern int32_t serverstarted;              // never cleared: one server per client run
+extern int32_t serverstarted;              // the server started from the menus still runs
 
 // Keys the modal screens and the menus take besides text.
 enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };
@@ -108,13 +108,15 @@ void enterflight();
 // client's input; returns 1 when it was created. The child is reaped by
 // reapchildren().
 int startprocess(const char *const *argv);
-// Collects every child that ended, so none stays a zombie.
+// Collects every child that ended, so none stays a zombie; when it is the
+// server started from the menus, the status line says so in red and START
+// SERVER can start one again. The frame loop calls it every frame.
 void reapchildren();
 // The path of the server program: `serverprogram` when set, else "zornad"
 // beside the running client.
 int serverpath(char *out, int size);
 extern const char *serverprogram;
-// The process id of the server this client started (0 before).
+// The process id of the server this client started (0 when none runs).
 extern int serverpid;
 // Fills the seams the front end serves below it: the HUD's chat line and
 // console, and the window's keys, text and clicks (no GL needed).

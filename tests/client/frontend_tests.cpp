@@ -51,6 +51,24 @@ void modalframe() {
     if (onmodalframe) onmodalframe();
 }
 
+// Whether a server answers on the port: connects until it does, for at most
+// 30 s (a started server may take a while on a busy machine).
+int listening(int port) {
+    uint32_t deadline = platform::millis() + 30000;
+    while (int32_t(deadline - platform::millis()) > 0) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        int up = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        close(s);
+        if (up) return 1;
+        usleep(20000);
+    }
+    return 0;
+}
+
 // A fresh front end in the generated data directory with a GL context.
 struct FrontEndTest : ::testing::Test {
     std::string home;
@@ -409,9 +427,13 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     loadmodels();
     openfonts();  // the status line's 14-point face, as the start-up opens it
-    serverprogram = "/bin/true";
+    ServerProcess place;  // a directory with the arena
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
     serverstarted = 0;
-    serverport = 42000;
+    serverport = freeport();
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
     config.latency = 75;
     std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
     std::snprintf(config.teamplay, sizeof config.teamplay, "free");
@@ -420,11 +442,19 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     frontend.menuitem = 0;
     frontend.loadmenu();
     frontend.enterkey();
-    EXPECT_STREQ("Started zornad -silent -port 42000 -map m2.map -teamalloc free -teamplay free -latency 75",
-                 frontend.statustext);
+    std::string started = "Started zornad -silent -port " + std::to_string(serverport) +
+                          " -map m2.map -teamalloc free -teamplay free -latency 75";
+    EXPECT_EQ(started, frontend.statustext);
+    // The server is up (it listens), so the line stays as it was written.
+    EXPECT_TRUE(listening(serverport)) << "the started server keeps running";
+    reapchildren();
+    EXPECT_EQ(started, frontend.statustext);
+    kill(serverpid, SIGTERM);
     waitpid(serverpid, nullptr, 0);
+    serverpid = 0;
     serverstarted = 0;
     serverprogram = nullptr;
+    unsetenv("ZORNA_STATUSPORT");
 
     // The same frame with and without the line: it shows at both ends of
     // its row (y 375 from the bottom).
@@ -446,6 +476,62 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     EXPECT_GT(right, 20) << "and runs to the right edge";
     std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", kept);
     closefonts();
+}
+
+// A server started on a port another program holds ends at once: the
+// status line says so in red with its exit status, and START SERVER then
+// starts one that stays up; when that one ends too, the line says how.
+TEST_F(FrontEndTest, AServerThatEndsIsReportedInRedAndCanBeStartedAgain) {
+    ServerProcess place;
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
+    serverstarted = 0;
+    serverport = freeport();
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
+    int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(serverport));
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr *>(&a), sizeof a));
+    ASSERT_EQ(0, listen(holder, 1));
+
+    // The frame loop reaps every frame; here the turns are these calls.
+    auto reapuntilended = [] {
+        uint32_t deadline = platform::millis() + 30000;
+        while (serverstarted && int32_t(deadline - platform::millis()) > 0) {
+            reapchildren();
+            usleep(5000);
+        }
+    };
+    frontend.menu = menuserver;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    frontend.enterkey();
+    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad", 14)) << frontend.statustext;
+    reapuntilended();
+    EXPECT_STREQ("zornad ended with exit status 255", frontend.statustext);
+    EXPECT_EQ(1.0f, frontend.statuscolour[0]);
+    EXPECT_EQ(0.0f, frontend.statuscolour[1]);
+    EXPECT_EQ(0.0f, frontend.statuscolour[2]);
+    EXPECT_EQ(0, serverpid);
+    close(holder);
+
+    frontend.enterkey();
+    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad", 14)) << frontend.statustext;
+    ASSERT_GT(serverpid, 0);
+    EXPECT_TRUE(listening(serverport)) << "the second server is up";
+    reapchildren();
+    EXPECT_EQ(1, serverstarted);
+    frontend.enterkey();
+    EXPECT_STREQ("Error: zornad already running", frontend.statustext);
+    kill(serverpid, SIGKILL);
+    reapuntilended();
+    EXPECT_STREQ("zornad ended by signal 9", frontend.statustext);
+    EXPECT_EQ(1.0f, frontend.statuscolour[0]);
+    serverprogram = nullptr;
+    unsetenv("ZORNA_STATUSPORT");
 }
 
 // Watching as an observer: the observer class has no class-table entry, so
