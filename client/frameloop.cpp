@@ -77,16 +77,6 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
-}  // namespace
-
-void installloophooks() {
-    installnethooks();
-    installdemo();
-    netsession.pump = readinput;
-}
-
-namespace {
-
 void startloop() {
     clockstart(frameclock, platform::millis());
     gametime = frameclock.gametime;
@@ -97,7 +87,6 @@ void startloop() {
     config.loopstarttime = t0;
     config.viewslot = myid;
     config.startslot = myid;
-    installloophooks();
     // Without a host from -connect the attract demo plays, and loops.
     if (connecthost[0])
         connectatstart();

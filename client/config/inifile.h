@@ -15,8 +15,9 @@ extern uint8_t noprimarybuffer;      // sound start-up: no primary buffer
 extern uint8_t distressoff;          // distress overlay without its noise pass
 extern uint8_t stupidstatemachines;  // 1 at start; computer pilots' simpler choices
 
-// Called first by every reading to clear the camera's eye history; the
-// camera installs it. Nothing is called while it is null.
+// Called first by every reading to clear the camera's eye history (the
+// camera's, filled with the client's seams). Nothing is called while it is
+// null.
 extern void (*cleareyehistoryhook)();
 
 // The keys of "zorna.ini", in the order the client compares them: the one

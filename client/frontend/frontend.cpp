@@ -615,10 +615,10 @@ void enterflight() {
     config.flashtime = gametime;
 }
 
-namespace {
-
-void statusseam(const char *text, float red, float green, float blue) { frontend.setstatus(text, red, green, blue); }
-void menuinputseam() { frontend.menuinput = 1; }
+void showfrontendstatus(const char *text, float red, float green, float blue) {
+    frontend.setstatus(text, red, green, blue);
+}
+void setmenuinput() { frontend.menuinput = 1; }
 void rundebrief(int success) {
     // A mission that ends while the menu is open closes it first.
     config.menuactive = 0;
@@ -631,27 +631,14 @@ void lostreplacement() {
     config.replacements = int8_t(config.replacements - 1);
     if (config.replacements < 0 && currentmission && !connected) frontend.kiadebrief();
 }
-
-}  // namespace
-
-void linkfrontend() {
-    hudchatline = [] { frontend.drawchatline(); };
-    hudconsole = [] { frontend.drawconsole(); };
-    frontendinput.key = frontendkey;
-    frontendinput.text = frontendtext;
-    // A click on an open menu (or a briefing's button) runs once per press.
-    frontendinput.click = [] {
-        if (config.menuactive || modalscreen) frontend.menuaction();
-    };
+void frontendchatline() { frontend.drawchatline(); }
+void frontendconsole() { frontend.drawconsole(); }
+// A click on an open menu (or a briefing's button) runs once per press.
+void frontendclick() {
+    if (config.menuactive || modalscreen) frontend.menuaction();
 }
 
-void installfrontend() {
-    linkfrontend();
-    frontendstatus = statusseam;
-    frontendmenuinput = menuinputseam;
-    netsession.enterflight = enterflight;
-    worldhooks.rundebrief = rundebrief;
-    worldhooks.lostreplacement = lostreplacement;
+void loadfrontend() {
     frontend.loadmenu();
     loadplatform();
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
@@ -40,11 +41,9 @@
 #include "tests/server/testclient.h"
 #include "world/vehicles.h"
 
-// A modal screen's frame in the tests: drawn once, then handed to the test.
-extern void (*modalframehook)();
-extern void presentmodalframe();
-
 namespace {
+
+// A modal screen's frame in the tests: drawn once, then handed to the test.
 
 std::function<void()> onmodalframe;
 void modalframe() {
@@ -628,7 +627,8 @@ struct CampaignTest : FrontEndTest {
     void SetUp() override {
         FrontEndTest::SetUp();
         loadmodels();
-        installfrontend();
+        fillfrontendseams();
+        loadfrontend();
         modalframehook = modalframe;
         std::snprintf(config.pilotname, sizeof config.pilotname, "ace");
         config.team = 1;
@@ -786,7 +786,7 @@ int spacefires() {
 // The attract demo plays until a game starts; the player opens the menu.
 void fromtheattractdemo() {
     resetrunstate();  // the key bindings as the start-up sets them
-    installdemo();
+    filldemoseams();
     demo.playdemo();
     ASSERT_EQ(1, config.demoplaying) << "the attract demo plays";
     ASSERT_NE(0, demo.demonum);
@@ -880,8 +880,9 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
 // The campaign's missions end on timed events: one that ends while the
 // player has the menu open still debriefs.
 TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
-    linkworld();  // the start-up's order: the world's hooks, then the front end's
-    installfrontend();
+    fillseams();  // the program's own seams, then the fixture's modal frame
+    loadfrontend();
+    modalframehook = modalframe;
     onmodalframe = [&] {
         mousex = 600, mousey = 470;
         press(SDLK_RETURN);
@@ -909,7 +910,14 @@ TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
 // The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
 // to (640, 380) of a 480-line window; the menu screen is whole.
 TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
+    int blank = 0;
     onmodalframe = [&] {
+        // The crawl's blank frames pass through the modal frame too, with
+        // no screen up to click.
+        if (!modalscreen) {
+            blank++;
+            return;
+        }
         mousex = 600, mousey = 470;
         press(SDLK_RETURN);
     };
@@ -921,6 +929,7 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     GCB(myid, eventexitlevel, 0, 0);
     EXPECT_EQ(1, endcrawl);
     EXPECT_EQ(1, config.campaigndone);
+    EXPECT_EQ(3, blank) << "three blank frames before the crawl";
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     GLint box[4];
     glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -989,7 +998,7 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         // Typed as a player types it: the keys, Shift among them, through
         // the window's own key handling, linked to the front end as start-up
         // links it.
-        linkfrontend();
+        fillfrontendseams();
         flightinput = 1;
         config.keyboardinput = 1;
         pushtyped("[Hello there! Who?");

@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "client/seams.h"
 #include "client/frameloop.h"
 #include "client/net/netapply.h"
 #include "client/options.h"
@@ -549,7 +550,7 @@ struct Hostile : ::testing::Test {
         ASSERT_EQ(chdir(dir), 0);
         resetworld();
         resethooks();
-        installnethooks();
+        fillnetseams();
         setconfigdefaults();
         std::snprintf(config.pilotname, sizeof config.pilotname, "%s", "Local");
         config.nosend = 0;
