@@ -141,7 +141,7 @@ TEST_F(DemoTest, ShipStateRecordCarriesEachPilotsFlight) {
     o.mappath = "m2.map";
     o.pilots = 3;
     ASSERT_TRUE(buildbattle(o));
-    installdemo();
+    filldemoseams();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
     int slot = firstpilot;
     while (slot <= lastpilot && !players[slot]) slot++;
