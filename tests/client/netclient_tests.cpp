@@ -633,8 +633,9 @@ struct Hostile : ::testing::Test {
             sendframe(peer, bytes.data(), int(bytes.size()));
             ASSERT_TRUE(polluntil([&] {
                 netsession.receive();
-                return !connected || (peer->outlen == 0 && unacknowledged(peer->tcp) == 0 &&
-                                      unread(netsession.connection->tcp) == 0 && !netsession.connection->frames.ready());
+                return !connected ||
+                       (peer->outlen == 0 && unacknowledged(peer->tcp) == 0 &&
+                        unread(netsession.connection->tcp) == 0 && !netsession.connection->frames.ready());
             }));
             return;
         }
