@@ -178,7 +178,10 @@ void stepturn() {
     respawnwaitingpilots();
     if (currentmission) {
         releaseheldpilots();
-        runtimedevents();  // the mission's timed events
+        // The mission's timed events, on a clock that stands still while
+        // the game is paused: sitting in the menu wins no mission.
+        followmissionclock(config.paused);
+        runtimedevents();
     }
 }
 

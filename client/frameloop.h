@@ -25,7 +25,8 @@ void refreshdrawstate();
 // results screen is up.
 void drawturn();
 // The rest of a turn after the input: what arrived, the world step unless
-// paused, what leaves, the held pilots and the mission's timed events.
+// paused, what leaves, the held pilots and the mission's timed events (whose
+// clock stands still while the game is paused).
 void stepturn();
 
 // Mouse steering: the pointer's place in the window turned into control

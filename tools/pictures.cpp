@@ -10,7 +10,10 @@
 #include <sstream>
 #include <utility>
 
+#include "client/config/pilotconfig.h"
+#include "client/input/keyhelp.h"
 #include "formats/ttx.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "tools/paint.h"
 
@@ -309,45 +312,38 @@ void panel(Canvas *c, float x0, float y0, float x1, float y1, const std::string 
 }
 
 // The key help, two halves drawn side by side at 280 x 280 screen pixels
-// each: the keys as a new pilot's defaults bind them (the configurable keys
-// at their defaults: space, '/', E, T, R, Y, U, F, '`', P, W, X).
-Canvas keymenu(int page) {
+// each, their rows from the key help's own text for the bindings a pilot
+// starts with: headings in the accent colour, then a key in its box and
+// what it does. A text too wide for its place is set smaller.
+Canvas keymenu(const PilotConfig &bindings, int page) {
     Canvas c(256, 256, rgba(0, 0, 0, 0));
-    constexpr int rows = 12;
-    static const char *const keys[2][rows][2] = {
-        {{"Arrows", "Pitch and roll"},
-         {"A / D", "Yaw left / right"},
-         {"W / X", "More / less thrust"},
-         {"0", "Full thrust"},
-         {"6 7 8 9", "Thrust off .. 3/4"},
-         {"Shift", "Fire guns"},
-         {"Space", "Fire weapon"},
-         {"/", "Next weapon"},
-         {"T", "Next target"},
-         {"R", "Nearest target"},
-         {"E", "Target in view"},
-         {"P", "Padlock target"}},
-        {{"1 - 5", "Look ahead/back/L/R/up"},
-         {"C", "Chase view"},
-         {"B", "Fly-by view"},
-         {"- / =", "Camera near / far"},
-         {"F", "Drop the flag"},
-         {"Y / U", "Powerup / gate (sensor)"},
-         {"[ / ]", "Talk to all / team"},
-         {"Tab", "Scoreboard"},
-         {"V", "Screenshot"},
-         {"`", "Console"},
-         {"H", "Close this help"},
-         {"Esc", "Menu"}},
+    const Colour accent = rgba(0.3f, 0.7f, 1);
+    panel(&c, 2, 2, 254, 254, keyhelptitle(page), accent);
+    KeyHelpRow rows[keyhelpmaxrows];
+    int n = keyhelppage(bindings, page, rows);
+    const float top = 26, pitch = (250 - top) / keyhelpmaxrows;
+    auto fitted = [&c](float size, int face, const char *text, float room) {
+        float w = c.textwidth(size, face, text);
+        return w > room ? size * room / w : size;
     };
-    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2  -  VIEWS AND MORE" : "KEYS  1 / 2  -  FLYING", rgba(0.3f, 0.7f, 1));
-    for (int i = 0; i < rows; i++) {
-        float y = 40 + i * 18.0f;
-        c.rect(8, y - 12, 70, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
-        c.centredtext(39, y, 11, 2, keys[page][i][0], rgba(1, 1, 0.6f));
-        c.text(77, y, 11.5f, 1, keys[page][i][1], rgba(0.9f, 0.95f, 1));
+    for (int i = 0; i < n; i++) {
+        float y = top + (i + 1) * pitch - 3;
+        if (!rows[i].key[0]) {
+            c.text(9, y, fitted(10.5f, 0, rows[i].action, 240), 0, rows[i].action, rgba(0.55f, 0.85f, 1));
+            c.rect(9, y + 2, 247, y + 2.8f, rgba(accent.r, accent.g, accent.b, 0.6f));
+            continue;
+        }
+        c.rect(10, y - 10.5f, 88, y + 3, rgba(0.2f, 0.35f, 0.55f, 0.9f));
+        c.centredtext(49, y, fitted(10.5f, 0, rows[i].key, 72), 0, rows[i].key, rgba(1, 1, 0.6f));
+        c.text(94, y, fitted(11, 1, rows[i].action, 156), 1, rows[i].action, rgba(0.9f, 0.95f, 1));
     }
     return c;
+}
+
+// The bindings of a pilot's first start: the client's own start-up defaults.
+PilotConfig startbindings() {
+    resetrunstate();
+    return config;
 }
 
 // The front end's buttons: the two vehicle arrows, unlit in the top band
@@ -450,9 +446,6 @@ Canvas demologo() {
     return c;
 }
 
-// The HUD picture, white on clear (the HUD tints it): the sight, marker,
-// lock and speed strip windows, each painted at the size it is drawn on the
-// 640 x 480 HUD, and the front end's bar cell.
 // Four corner brackets of the box (x0, y0)-(x1, y1), their arms armx
 // across and army down, pointing inwards.
 void brackets(Canvas *c, float x0, float y0, float x1, float y1, float armx, float army, float width, Colour colour) {
@@ -464,9 +457,18 @@ void brackets(Canvas *c, float x0, float y0, float x1, float y1, float armx, flo
     }
 }
 
+// The HUD picture, white on clear (the HUD tints it): the sight, marker,
+// lock and speed strip windows, each painted at the size it is drawn on the
+// 640 x 480 HUD, and the front end's bar cell. Every stroke has a dark
+// edge, which the tint leaves dark: the strokes read over the brightest
+// arena wall as well as over black space.
 Canvas hud() {
     const float k = oversample;
     Colour w = rgba(1, 1, 1);
+    const float edgeradius = 1.25f * k;
+    const Colour edge = rgba(0, 0, 0, 0.85f);
+    // Clear texels are white: the front end's bars read the bar cell through
+    // mipmaps, which average it with its clear neighbours.
     Canvas c(256, 256, rgba(1, 1, 1, 0));
 
     // The sight: 160 x 160 on the screen centre from u 0..0.67, v
@@ -488,11 +490,13 @@ Canvas hud() {
             sight.line(cx + side * 30 * k, y, cx + side * 30 * k, y - updown * 4 * k, 1.6f * k, rgba(1, 1, 1, 0.8f));
         }
     brackets(&sight, 5 * k, 5 * k, 155 * k, 155 * k, 18 * k, 18 * k, 2 * k, w);
+    sight.outline(edgeradius, edge);
     placewindow(&c, 0, 0.67f, 0.002f, 0.66f, sight);
 
     // The target marker: corner brackets, 20 x 24 around the pilot.
     Canvas marker = screenpaint(20, 24, rgba(1, 1, 1, 0));
     brackets(&marker, 1.5f * k, 1.5f * k, 18.5f * k, 22.5f * k, 6 * k, 7 * k, 2 * k, w);
+    marker.outline(edgeradius, edge);
     placewindow(&c, 0, 0.168f, 0.6708f, 0.8398f, marker);
 
     // The lock: a diamond with four points aimed at the target, drawn over
@@ -504,6 +508,7 @@ Canvas hud() {
     for (int i = 0; i < 4; i++)
         lock.line(px[i], py[i], lx + (px[i] - lx) * 0.45f, ly + (py[i] - ly) * 0.45f, 2.2f * k, w);
     lock.circle(lx, ly, 1.5f * k, 0, w);
+    lock.outline(edgeradius, edge);
     placewindow(&c, 0.5078f, 0.705f, 0.6641f, 0.914f, lock);
 
     // The front end's bar cell: the column at u 0.77, read from the top
@@ -521,7 +526,6 @@ Canvas hud() {
     // up to where the picture repeats; below 0 (reversing) only ticks.
     const int tape = 304;  // screen pixels of the whole height
     Canvas strip = screenpaint(40, tape, rgba(1, 1, 1, 0));
-    strip.rect(0, 0, 40 * k, tape * k, rgba(1, 1, 1, 0.12f));
     strip.rect(0, 0, 1.5f * k, tape * k, w);
     for (int tick = 0; tick < 50; tick++) {
         float v = std::fmod(0.25f + tick * 0.02f, 1.0f);
@@ -535,7 +539,12 @@ Canvas hud() {
             strip.text(38 * k - width, y + 3.5f * k, 9 * k, 1, label, w);
         }
     }
-    placewindow(&c, 0.8f, 1, 0, 1, strip);
+    strip.outline(edgeradius, edge);
+    // Under the ticks a faint dark band shows the tape's extent.
+    Canvas band = screenpaint(40, tape, rgba(0, 0, 0, 0));
+    band.rect(0, 0, 40 * k, tape * k, rgba(0, 0, 0, 0.2f));
+    band.over(strip);
+    placewindow(&c, 0.8f, 1, 0, 1, band);
     return c;
 }
 
@@ -671,9 +680,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     Canvas c = sphereskin(a, b, seed % 100000);
     std::vector<uint8_t> rgb = c.bytes(3);
     std::string path = dir + "/" + label;
-    if (writettx(path.c_str(), rgb.data())) return 1;
-    fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-    return 0;
+    return wrote(path, writettx(path.c_str(), rgb.data()));
 }
 
 }  // namespace
@@ -698,8 +705,9 @@ int writepictures(const std::string &dir) {
     pictures.push_back({"hivew.rgb", hive(1), 4});
     pictures.push_back({"EMP.rgb", burst(128, rgba(0.4f, 0.7f, 1), 0.8f, 51), 4});
     pictures.push_back({"nova2.rgb", novasheet(), 4});
-    pictures.push_back({"keymenu1.rgb", keymenu(0), 4});
-    pictures.push_back({"keymenu2.rgb", keymenu(1), 4});
+    const PilotConfig bindings = startbindings();
+    pictures.push_back({"keymenu1.rgb", keymenu(bindings, 0), 4});
+    pictures.push_back({"keymenu2.rgb", keymenu(bindings, 1), 4});
     pictures.push_back({"demologo.rgb", demologo(), 4});
     pictures.push_back({"loading.rgb", loadingpicture(), 4});
     pictures.push_back({"buttons.rgb", buttons(), 4});

@@ -609,7 +609,10 @@ void enterflight() {
     betweenlevels = 0;
     endcrawl = 0;
     scissoroff();
-    frontend.statustime = 0;
+    // No status line from before is shown again. Stamping it 0 would not
+    // do: a mission's deployment has just restarted the clock at 0, and an
+    // old line would come back for the first seconds of the flight.
+    frontend.statustime = gametime - statusshowtime;
     enterflightstate();
     if (Player *me = localpilot()) me->selectmodels(0);
     config.flashtime = gametime;

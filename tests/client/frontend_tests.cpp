@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -27,9 +28,12 @@
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
+#include "client/frameloop.h"
+#include "client/hud/messages.h"
 #include "world/events.h"
 #include "world/missionevents.h"
 #include "world/player.h"
+#include "world/random.h"
 #include <SDL2/SDL_keycode.h>
 #include <functional>
 #include "formats/sgz.h"
@@ -37,6 +41,7 @@
 #include "platform/window.h"
 #include "typekeys.h"
 #include "tests/gl/glharness.h"
+#include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
 #include "world/vehicles.h"
@@ -425,7 +430,7 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
 // screen and is cut at its right edge, instead of vanishing whole.
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     loadmodels();
-    openfonts();  // the status line's 14-point face, as the start-up opens it
+    openfonts();          // the status line's 14-point face, as the start-up opens it
     ServerProcess place;  // a directory with the arena
     place.writefile("m2.map", fixturemap());
     ASSERT_EQ(chdir(place.dir.c_str()), 0);
@@ -635,7 +640,49 @@ struct CampaignTest : FrontEndTest {
         config.vehicle = 0;
         myid = int8_t(addplayer(0, 1));
     }
+
+    // A generated mission deployed by its briefing's DEPLOY, with the
+    // program's own seams (then the fixture's modal frame) and the keys read
+    // from SDL's queue, as the window passes them.
+    void deploymission(const char *name, unsigned seed) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        fillseams();
+        loadfrontend();
+        modalframehook = modalframe;
+        clearhudmessages();
+        zsrand(seed);
+        onmodalframe = [&] {
+            mousex = 600, mousey = 470;
+            press(SDLK_RETURN);  // DEPLOY
+        };
+        std::snprintf(missionname, missionnamesize, "%s", name);
+        frontend.briefing();
+        onmodalframe = nullptr;
+        ASSERT_TRUE(frontend.mission);
+        ASSERT_EQ(0, config.menuactive);
+        ASSERT_EQ(0, gametime) << "deployment starts the clock at 0";
+    }
+
+    // One turn of the frame loop, cs after the last: the key the player
+    // pressed meanwhile, read by the window's key handling, then the state
+    // half of drawing and the steps after the input.
+    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN) {
+        gametime += cs;
+        framescale = cs > 40 ? 1.8f : 0.3f * float(cs);
+        if (key != SDLK_UNKNOWN) {
+            pushkey(SDL_KEYDOWN, key);
+            pushkey(SDL_KEYUP, key);
+        }
+        readinput();
+        refreshdrawstate();
+        stepturn();
+    }
 };
+
+// Whether a HUD line shows the text.
+int hudshows(const char *text) { return std::strstr(hudline, text) || std::strstr(hudline2, text); }
 
 // From the main menu through a new campaign: the briefing, DEPLOY by Tab
 // and Enter, a scripted success, its debriefing, CONTINUE, and the
@@ -877,34 +924,138 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
     EXPECT_EQ(spheresbefore, numspheres);
 }
 
-// The campaign's missions end on timed events: one that ends while the
-// player has the menu open still debriefs.
-TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
-    fillseams();  // the program's own seams, then the fixture's modal frame
-    loadfrontend();
-    modalframehook = modalframe;
+// Mission 4 is won by its timed relief (success at 360 s, the exit at
+// 362 s); its first message is due at 20 cs and its station at 30 cs. While
+// the game is paused, by the menu (Esc) or by the Pause key, none of them
+// comes however long the pause: each comes the remaining time after the
+// game resumes.
+TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
+    deploymission("m4", 4);
+    int debriefs = 0;
     onmodalframe = [&] {
-        mousex = 600, mousey = 470;
+        debriefs++;
+        press(SDLK_TAB);
         press(SDLK_RETURN);
     };
-    std::snprintf(missionname, missionnamesize, "m1");
-    frontend.briefing();
-    ASSERT_TRUE(frontend.mission);
-    press(SDLK_ESCAPE);
+    const char *hold = "Tannhauser to all fighters: hold the middle sphere.";
+    while (gametime < 10) flyturn(1);
+    EXPECT_EQ(2, frontend.mission->missiontype) << "the event due at 5 cs has come";
+    flyturn(1, SDLK_ESCAPE);  // 11 cs flown
     ASSERT_EQ(1, config.menuactive);
+    ASSERT_EQ(1, config.paused);
+    int32_t opened = gametime;
+    while (gametime < opened + 40000) {
+        flyturn(25);
+        ASSERT_FALSE(hudshows(hold)) << "in the menu at " << gametime;
+        ASSERT_EQ(nullptr, players[30]) << "in the menu at " << gametime;
+    }
+    EXPECT_EQ(0, debriefs) << "400 s in the menu win nothing";
+    EXPECT_EQ(1, missionsuccess);  // as deployed: no success event has come
+    EXPECT_EQ(0, missiondone);
+    flyturn(25, SDLK_ESCAPE);
+    ASSERT_EQ(0, config.paused);
+    int32_t resumed = gametime;
+    while (!hudshows(hold) && gametime < resumed + 100) flyturn(1);
+    EXPECT_EQ(resumed + 21 - opened, gametime) << "the message comes 10 cs after the menu closes";
+
+    // 26 cs flown; the Pause key in flight.
+    for (int i = 0; i < 5; i++) flyturn(1);
+    flyturn(1, SDLK_PAUSE);  // 27 cs flown
+    ASSERT_EQ(1, config.paused);
+    ASSERT_EQ(0, config.menuactive);
+    int32_t pressed = gametime;
+    while (gametime < pressed + 5000) {
+        flyturn(25);
+        ASSERT_EQ(nullptr, players[30]) << "paused at " << gametime;
+    }
+    flyturn(25, SDLK_PAUSE);
+    ASSERT_EQ(0, config.paused);
+    resumed = gametime;
+    while (!players[30] && gametime < resumed + 100) flyturn(1);
+    EXPECT_EQ(resumed + 31 - 27, gametime) << "the station comes 4 cs after Pause again";
+    EXPECT_EQ(0, debriefs);
+}
+
+// A mission whose timed exit falls due as the player opens the menu ends
+// there and then: the debriefing, not a respawn into a mission that has no
+// end left. Mission 4 as the generator writes it, its relief called at 3 s
+// instead of 360 s (flown, the waves take the station long before), flown
+// through the frame loop; Esc in the turn that passes the exit.
+TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
+    MissionSpec early = campaignmissions()[3];
+    const int32_t relief = 36000, calledat = 300, exittime = calledat + 200;
+    for (ScriptSetSpec &set : early.sets) {
+        for (TimedEventSpec &e : set.timed)
+            if (e.script == 0 && e.time >= relief) e.time -= relief - calledat;
+        // A script runs its events in order: the relief goes before the waves.
+        std::stable_sort(set.timed.begin(), set.timed.end(),
+                         [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
+    }
+    early.name = "m4relief" + std::to_string(getpid());
+    ASSERT_EQ(1, writegzipfile(early.name + ".msn", buildmission(early)));
+    struct Remove {
+        std::string file;
+        ~Remove() { std::remove(file.c_str()); }
+    } remove{early.name + ".msn"};
+
+    config.missionnumber = 4;
+    deploymission(early.name.c_str(), 4);
     int frames = 0;
     onmodalframe = [&] {
         if (frames++ == 0) {
             EXPECT_EQ(menudebriefsuccess, frontend.menu);
             press(SDLK_TAB);
-            press(SDLK_RETURN);
+            press(SDLK_RETURN);  // CONTINUE
         }
     };
-    missionsuccess = 1;
-    GCB(myid, eventexitlevel, 0, 0);
+    while (gametime < exittime) flyturn(1);
+    ASSERT_TRUE(hudshows("Relief has arrived. Tannhauser holds.")) << "the relief's success, flown";
+    ASSERT_EQ(1, missionsuccess);
+    ASSERT_EQ(0, frames) << "the exit is due after " << exittime << " cs";
+    ASSERT_TRUE(currentmission);
+    flyturn(1, SDLK_ESCAPE);
     EXPECT_EQ(1, frames) << "debriefed, not respawned";
     EXPECT_EQ(nullptr, currentmission);
-    EXPECT_EQ(2, config.missionnumber);
+    EXPECT_EQ(5, config.missionnumber);
+    EXPECT_EQ(6, frontend.menu);
+    EXPECT_EQ(1, config.menuactive) << "the campaign menu after the debriefing";
+}
+
+// A status line from before the mission ("Mission load failed" of an
+// earlier attempt) is not shown when the pilot opens the menu in the
+// mission's first seconds: deployment restarts the clock at 0.
+TEST_F(CampaignTest, EnteringFlightLeavesNoEarlierStatusLine) {
+    std::snprintf(missionname, missionnamesize, "nosuch");
+    frontend.briefing();
+    ASSERT_STREQ("Mission load failed", frontend.statustext);
+    deploymission("m1", 1);
+    while (gametime < 100) flyturn(1);
+    flyturn(1, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    // The menu screen as the pilot sees it, and the same screen with no
+    // status line at all: they differ nowhere in the status line's row
+    // (y 368 to 395 from the bottom).
+    auto draw = [] {
+        float angle = frontend.carouselangle;
+        frontend.drawframe();
+        frontend.carouselangle = angle;
+        return glharness::readpixels();
+    };
+    auto rowdiffers = [](const glharness::Image &a, const glharness::Image &b) {
+        int n = 0;
+        for (int y = 480 - 395; y < 480 - 368; y++)
+            for (int x = 0; x < 640; x++) n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0;
+        return n;
+    };
+    glharness::Image seen = draw();
+    char kept[statustextsize];
+    std::snprintf(kept, sizeof kept, "%s", frontend.statustext);
+    frontend.statustext[0] = 0;
+    glharness::Image none = draw();
+    EXPECT_EQ(0, rowdiffers(seen, none)) << "\"" << kept << "\" is shown over the new mission";
+    // The row does show a line set now.
+    frontend.setstatus(kept, 1.0f, 0.0f, 0.0f);
+    EXPECT_GT(rowdiffers(draw(), none), 100);
 }
 
 // The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
