@@ -276,12 +276,14 @@ flight() {
   [ "$n" = 0 ] || fail "flight: $n clipped samples"
 }
 
-intro > "$work/intro.log" 2>&1 &
-demo > "$work/demo.log" 2>&1 &
-closing > "$work/closing.log" 2>&1 &
-flight > "$work/flight.log" 2>&1 &
+# ZORNA_SCENARIOS names the scenarios to run (all of them when unset).
+scenarios=(${ZORNA_SCENARIOS:-intro demo closing flight})
+for s in "${scenarios[@]}"; do
+  case $s in intro | demo | closing | flight) ;; *) echo "unknown scenario $s"; exit 2 ;; esac
+  "$s" > "$work/$s.log" 2>&1 &
+done
 wait
-cat "$work/intro.log" "$work/demo.log" "$work/closing.log" "$work/flight.log"
+for s in "${scenarios[@]}"; do cat "$work/$s.log"; done
 failures=$(cat "$work"/*.log | grep -c '^FAIL')
 [ "$failures" = 0 ] && echo "zornac media: all passed"
 exit $((failures > 0))
