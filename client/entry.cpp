@@ -5,14 +5,14 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/options.h"
+#include "client/seams.h"
 #include "platform/window.h"
-#include "world/hooks.h"
 
 int main(int count, char **words) {
     // A peer that closes its socket must not kill the client.
     signal(SIGPIPE, SIG_IGN);
     setdprinthandler(appenddebugout);
-    worldhooks.dprint = dprint;
+    fillseams();
     // The options are read before any display is touched: -help prints its
     // usage and ends even where no display can be opened.
     char line[maxarguments * argumentsize];

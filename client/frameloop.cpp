@@ -77,16 +77,6 @@ void steerlocalpilot() {
                   config.recentre, config.xaxis, config.xreverse, config.yaxis, config.yreverse, controls);
 }
 
-}  // namespace
-
-void installloophooks() {
-    installnethooks();
-    installdemo();
-    netsession.pump = readinput;
-}
-
-namespace {
-
 void startloop() {
     clockstart(frameclock, platform::millis());
     gametime = frameclock.gametime;
@@ -94,10 +84,9 @@ void startloop() {
     int32_t t0 = frameclock.gametime;
     config.lastheard = t0;
     config.shipstatemark = t0;
-    config.reserved654 = t0;
+    config.loopstarttime = t0;
     config.viewslot = myid;
     config.startslot = myid;
-    installloophooks();
     // Without a host from -connect the attract demo plays, and loops.
     if (connecthost[0])
         connectatstart();
@@ -189,7 +178,10 @@ void stepturn() {
     respawnwaitingpilots();
     if (currentmission) {
         releaseheldpilots();
-        runtimedevents();  // the mission's timed events
+        // The mission's timed events, on a clock that stands still while
+        // the game is paused: sitting in the menu wins no mission.
+        followmissionclock(config.paused);
+        runtimedevents();
     }
 }
 

@@ -6,16 +6,14 @@ extern FrameClock frameclock;
 extern long framecount;  // turns run since the loop started
 
 [[noreturn]] void mainloop();
-// The seams the loop's first turn fills: the network senders, the demo
-// recorder and player, and the connection wait's message pump.
-void installloophooks();
 
 // Before the first turn, when -connect named a host: connect to it, show
 // that it worked, and put the local pilot in its configured team (unless the
 // server assigns teams), respawned where that team starts in the team modes.
 void connectatstart();
-// Seams of the front end, which installs them: its status line (text and
-// colour) and its switch to menu input. Until then nothing is shown.
+// Seams of the front end, filled with the client's seams: its status line
+// (text and colour) and its switch to menu input. Until then nothing is
+// shown.
 extern void (*frontendstatus)(const char *text, float red, float green, float blue);
 extern void (*frontendmenuinput)();
 
@@ -27,7 +25,8 @@ void refreshdrawstate();
 // results screen is up.
 void drawturn();
 // The rest of a turn after the input: what arrived, the world step unless
-// paused, what leaves, the held pilots and the mission's timed events.
+// paused, what leaves, the held pilots and the mission's timed events (whose
+// clock stands still while the game is paused).
 void stepturn();
 
 // Mouse steering: the pointer's place in the window turned into control

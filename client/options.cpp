@@ -5,6 +5,7 @@
 
 #include "client/config/dprint.h"
 #include "client/frontend/frontend.h"
+#include "formats/numberwords.h"
 
 int argc = 0;
 char argv[maxarguments][argumentsize];
@@ -33,13 +34,9 @@ void splitcommandline(const char *line) {
 
 namespace {
 
-// Decimal digits at the start of a word; 0 when it does not begin with one.
-long leadingnumber(const char *word) {
-    long n = 0;
-    // Bounded so that a long run of digits cannot overflow.
-    for (const char *p = word; *p >= '0' && *p <= '9' && n < 100000000; p++) n = n * 10 + (*p - '0');
-    return n;
-}
+// Decimal digits at the start of a word; 0 when it does not begin with one
+// (a sign included: the options take no negative numbers).
+long leadingnumber(const char *word) { return *word >= '0' && *word <= '9' ? wordnumber(word) : 0; }
 
 void printusage() {
     std::fputs("ZORNAC -option argument -option argument ...\n\n", stdout);

@@ -140,7 +140,6 @@ void programmain() {
     config.recentre = 0;
     lastmousebuttons[0] = lastmousebuttons[1] = lastmousebuttons[2] = 0;
     resetworld();
-    linkworld();
     joystick = new Joystick;
     joyinit(joystick);
     config.team = 2;
@@ -160,6 +159,6 @@ void programmain() {
     flightinput = 1;
     if (config.fmv && intromovie && intromovie->open) intromovie->playfullscreen(0);
     resetafterloading();
-    installfrontend();
+    loadfrontend();
     mainloop();
 }

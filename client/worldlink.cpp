@@ -8,29 +8,14 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
-#include "client/render/glsetup.h"
-#include "client/render/lights.h"
-#include "client/config/inifile.h"
-#include "client/demo/demo.h"
 #include "client/frameloop.h"
 #include "client/frontend/frontend.h"
-#include "client/hud/targeting.h"
-#include "client/media/music.h"
-#include "client/media/movie.h"
-#include "client/media/screenshot.h"
-#include "client/media/sound.h"
-#include "client/hud/hud.h"
-#include "client/hud/messages.h"
-#include "client/input/input.h"
 #include "client/net/netsession.h"
-#include "client/render/texture.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
 #include "world/tables.h"
 #include "world/missionevents.h"
 #include "world/worldstep.h"
-
-namespace {
 
 void startmapchosen(const char *name) { std::snprintf(config.world, sizeof config.world, "%s", name); }
 
@@ -53,12 +38,6 @@ void localrespawn(int demoplaying) {
 
 void setflashtime(int32_t t) { config.flashtime = t; }
 
-void lostreplacement() {
-    config.replacements = int8_t(config.replacements - 1);
-    // With none left the mission's debriefing runs; the debriefing screens
-    // arrive with the front end.
-}
-
 int32_t readclock() { return clocknow(frameclock, platform::millis()); }
 
 void afterjump() {
@@ -78,9 +57,6 @@ int viewangles(float *pitch, float *heading) {
     *heading = float(config.viewheading);
     return 1;
 }
-
-int demoplaying() { return config.demoplaying; }
-int demorecording() { return config.demorecording; }
 
 void countstat(int stat) {
     switch (stat) {
@@ -133,47 +109,6 @@ void screenshotline(const char *text) { frontend.consoleprint(text); }
 // A map's team-7 spheres become the team after this one (the map loader
 // resolves it): the pilot's own choice, whatever the world's pilot holds now.
 int configuredteam() { return config.team; }
-
-}  // namespace
-
-void linkworld() {
-    linktexturehooks();
-    // The demo director's "next target" is the pilot's own targeting key.
-    demotargetnext = targetnext;
-    linksound();
-    linkmusic();
-    // The front end's keys, text and clicks, from the first movie on.
-    linkfrontend();
-    worldhooks.jumpmovie = playjumpmovie;
-    // A movie keeps the window answering while it plays (a key, a close)
-    // through the client's modal pump.
-    moviepump = modalpump;
-    worldhooks.loadingline = drawloadingscreen;
-    worldhooks.drawloadingbanner = drawloadingbanner;
-    worldhooks.startmapchosen = startmapchosen;
-    worldhooks.localdeath = localdeath;
-    worldhooks.localrespawn = localrespawn;
-    worldhooks.setflashtime = setflashtime;
-    worldhooks.lostreplacement = lostreplacement;
-    worldhooks.clocknow = readclock;
-    worldhooks.afterjump = afterjump;
-    worldhooks.viewangles = viewangles;
-    worldhooks.demoplaying = demoplaying;
-    worldhooks.demorecording = demorecording;
-    worldhooks.countstat = countstat;
-    worldhooks.countfired = countfired;
-    worldhooks.menuactive = menuactive;
-    worldhooks.configuredteam = configuredteam;
-    worldhooks.clearviewangles = clearviewangles;
-    worldhooks.setchaseview = setchaseview;
-    worldhooks.versiontext = versiontext;
-    screenshotconsoleline = screenshotline;
-    linklighthooks();
-    cleareyehistoryhook = cleareyehistory;
-    worldhooks.hudmessage = hudmessage;
-    worldhooks.clearhudmessages = clearhudmessages;
-    installhud();
-}
 
 void buildstartworld() {
     pilotsettings.vehicle = config.vehicle;

@@ -1,9 +1,10 @@
 #include "formats/mapwords.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "formats/numberwords.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ int MapWords::find(const char *keyword) {
 }
 
 int mapwholenumber(const MapWord &w, int32_t &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    errno = 0;
-    char *end = nullptr;
-    long v = std::strtol(w.text, &end, 10);
-    if (errno != 0 || end == w.text || *end != '\0') return 0;
-    if (v < INT32_MIN || v > INT32_MAX) return 0;
+    long v = 0;
+    if (w.unusable || !wholenumber(w.text, INT32_MIN, INT32_MAX, &v)) return 0;
     out = int32_t(v);
     return 1;
 }

@@ -1,7 +1,6 @@
 // The ".SCR" demo script's word reader and writer.
 #include "formats/scr.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -47,21 +46,6 @@ int ScrReader::word(char *out, size_t size) {
     }
     out[n] = '\0';
     return 1;
-}
-
-int scrnumber(const char *word) {
-    const char *p = word;
-    int negative = 0;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        v = v * 10 + (*p - '0');
-        if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    return int(v);
 }
 
 void ScrWriter::primaryview(int slot) { text += "PRIMARY_VIEW " + std::to_string(slot) + "\n"; }

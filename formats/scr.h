@@ -25,11 +25,6 @@ struct ScrReader {
     int word(char *out, size_t size);
 };
 
-// A word read as a number: an optional sign and the decimal digits at its
-// start; 0 when it does not begin with a number. Values beyond the range of
-// an int are held at its ends.
-int scrnumber(const char *word);
-
 struct ScrWriter {
     std::string text;
 

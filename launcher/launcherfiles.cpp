@@ -12,8 +12,6 @@
 #include <FL/filename.H>
 #include <FL/Fl_File_Chooser.H>
 
-#include <cctype>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,27 +43,6 @@ uint8_t on(const Fl_Button *b) { return b->value() ? 1 : 0; }
 
 int whole(double v) { return static_cast<int>(v); }
 
-// Leading decimal digits with an optional sign; any other text gives 0.
-// Saturates instead of overflowing.
-int wordnumber(const char *word) {
-    const char *p = word;
-    int negative = 0;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long value = 0;
-    while (*p >= '0' && *p <= '9' && value <= INT_MAX) value = value * 10 + (*p++ - '0');
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int>(negative ? -value : value);
-}
-
-// A number that must be one: 0 when the word is not.
-int wordinteger(const char *word, int *out) {
-    const char *p = word;
-    if (*p == '+' || *p == '-') p++;
-    if (*p < '0' || *p > '9') return 0;
-    *out = wordnumber(word);
-    return 1;
-}
-
 int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void setresolution(int w, int h) {
@@ -83,81 +60,96 @@ void setresolution(int w, int h) {
     ui.otherheight->value(ui.otherheight->clamp(h));
 }
 
-// Applies one key of "zorna.ini"; a key's values are read here so they are
-// never taken for keys. 0 when the file cannot be read further.
-int applylauncherkey(FILE *f, const char *key) {
-    char value[iniwordsize];
-    if (!strcmp(key, "DirectSound_Secondary_Buffer")) {
+// Applies one key of "zorna.ini" (the keys only the client reads change
+// nothing here). 0 when the file ends before a key's values: the reading
+// stops there.
+int applylauncherkey(const IniEntry &e) {
+    if (!e.complete) return 0;
+    switch (e.key) {
+    case inisecondarybuffer:
         ui.primarybuffer->value(0);
-    } else if (!strcmp(key, "OGL_disable_distress_fx")) {
+        break;
+    case ininodistress:
         ui.distressfx->value(0);
-    } else if (!strcmp(key, "set_mesa_env_vars")) {
+        break;
+    case inimesaenv:
         ui.mesaenv->value(1);
-    } else if (!strcmp(key, "OGL_trilinear_mipmap")) {
+        break;
+    case initrilinear:
         ui.trilinear->value(1);
         config.minfilter = gllinearmipmaplinear;
-    } else if (!strcmp(key, "cheesy_bluescreen_effect")) {
-        if (!readword(f, value, sizeof value)) return 0;
-        int n = wordnumber(value);
-        config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(n & 0xFF));
-        ui.bluescreen->value(n != 0);
-    } else if (!strcmp(key, "no_interleaved_arrays")) {
+        break;
+    case inibluescreen:
+        config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(e.number & 0xFF));
+        ui.bluescreen->value(e.number != 0);
+        break;
+    case ininointerleaved:
         ui.interleaved->value(0);
         config.interleaved = 0;
-    } else if (!strcmp(key, "force_feedback_gain")) {
-        if (!readword(f, value, sizeof value)) return 0;
-        int n = wordnumber(value);
-        if (n >= 0 && n <= maxffgain) {
-            config.ffgain = n;
-            ui.forcefeedback->value(n);
+        break;
+    case iniffgain:
+        if (e.number >= 0 && e.number <= maxffgain) {
+            config.ffgain = e.number;
+            ui.forcefeedback->value(e.number);
         } else {
             printf("Error: gain values must be between 0 and 100\n");
             fflush(stdout);
         }
-    } else if (!strcmp(key, "OGL_1.2_support")) {
+        break;
+    case inigl12:
         ui.gl12lighting->value(1);
         config.gl12 = 1;
-    } else if (!strcmp(key, "no_warp_pointer")) {
+        break;
+    case ininowarppointer:
         ui.capturecursor->value(0);
         config.warppointer = 0;
-    } else if (!strcmp(key, "no_dual_pass")) {
+        break;
+    case ininodualpass:
         ui.dualpass->value(0);
         config.dualpass = 0;
-    } else if (!strcmp(key, "dynamic_lights")) {
-        if (!readword(f, value, sizeof value)) return 0;
+        break;
+    case inidynamiclights: {
         // The renderer has seven lights besides the sun; the client holds
         // the value to that range too.
-        int n = clampint(wordnumber(value), 0, maxdynamiclights);
+        int n = clampint(e.number, 0, maxdynamiclights);
         config.dynamiclights = n;
         ui.lightsources->value(ui.lightsources->clamp(n));
-    } else if (!strcmp(key, "pretty_fog")) {
-        if (!readword(f, value, sizeof value)) return 0;
-        if (!strcmp(value, "pretty"))
+        break;
+    }
+    case iniprettyfog:
+        if (!strcmp(e.word, "pretty"))
             ui.fogpixel->setonly();
-        else if (!strcmp(value, "ugly"))
+        else if (!strcmp(e.word, "ugly"))
             ui.fogvertex->setonly();
-        else if (!strcmp(value, "none"))
+        else if (!strcmp(e.word, "none"))
             ui.fognone->setonly();
-    } else if (!strcmp(key, "no_config_auto_load")) {
+        break;
+    case ininoautoload:
         ui.resetonload->value(1);
         config.autoload = 0;
-    } else if (!strcmp(key, "no_config_auto_save")) {
+        break;
+    case ininoautosave:
         ui.autosave->value(0);
         config.autosave = 0;
-    } else if (!strcmp(key, "fullscreen")) {
+        break;
+    case inifullscreen:
         ui.fullscreen->value(1);
         config.fullscreen = 1;
-    } else if (!strcmp(key, "no_animate_textures")) {
+        break;
+    case ininoanimate:
         ui.animatetextures->value(0);
         config.animatetextures = 0;
-    } else if (!strcmp(key, "window_resolution")) {
-        int w, h;
-        if (!readword(f, value, sizeof value) || !wordinteger(value, &w)) return 0;
-        if (!readword(f, value, sizeof value) || !wordinteger(value, &h)) return 0;
+        break;
+    case iniresolution:
         // The same limits as the client's window.
-        config.windowwidth = clampint(w, minwindowwidth, maxwindowwidth);
-        config.windowheight = clampint(h, minwindowheight, maxwindowheight);
+        config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
+        config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
         setresolution(config.windowwidth, config.windowheight);
+        break;
+    default:
+        // The audio switches come from "default.cfg" alone; the other keys
+        // are the client's.
+        break;
     }
     return 1;
 }
@@ -240,9 +232,9 @@ void readlauncherini(const char *filename) {
     // the switch must say so or the next save would turn full screen back on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    char word[iniwordsize];
-    while (readword(f, word, sizeof word))
-        if (!applylauncherkey(f, word)) break;
+    IniEntry e;
+    while (readinientry(f, &e))
+        if (!applylauncherkey(e)) break;
     fclose(f);
 }
 
@@ -324,8 +316,10 @@ void saveandexit() {
     config.volumes[2] = 100 * on(ui.cdmusic);
     savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
-    // The player's own lines ("username", "data_path", ...) stay in the file.
-    if (!writeinifilekeeping(&s, inifilename)) launcheralert("Error: zorna.ini could not be written");
+    // The player's own lines ("username", "data_path", ...) stay in the file;
+    // a file that cannot be read is not replaced.
+    std::string why;
+    if (!writeinifilekeeping(&s, inifilename, &why)) launcheralert(("Error: " + why).c_str());
     movewindow(ui.configwindow, ui.mainwindow);
 }
 

@@ -26,6 +26,16 @@ void markfailed(int slot) {
     clients[slot]->failed = 1;
 }
 
+// Connections from this address that hold a slot and have not joined yet.
+int waitingfrom(const char *address) {
+    int n = 0;
+    for (int s = 1; s <= maxslots; s++) {
+        const ClientRecord *c = clients[s];
+        if (c && !c->joined && c->connection && !strcmp(c->connection->address, address)) n++;
+    }
+    return n;
+}
+
 }  // namespace
 
 int occupied(int slot) { return slot >= 1 && slot <= maxslots && clients[slot] != nullptr; }
@@ -221,6 +231,14 @@ void admitclient() {
         verboselog("%s", socketerror);
         return;
     }
+    // Slots are for clients that speak: connections that never join must not
+    // lock the players out, so one address holds only a few that wait.
+    if (waitingfrom(p->address) >= maxwaitingperaddress) {
+        serverlog(1, "SV: Refusing client from %s: %d of its connections have not joined\n", p->address,
+                  maxwaitingperaddress);
+        lingerclose(p);
+        return;
+    }
     if (netmaster == 0) {
         netmaster = int8_t(slot);
         levelstart = serverclock;
@@ -229,6 +247,7 @@ void admitclient() {
     ClientRecord *c = new ClientRecord{};
     c->connection = p;
     c->lastheard = serverclock;
+    c->welcometime = serverclock;
     c->spherenum = 1;
     clients[slot] = c;
     if (itmode()) {

@@ -12,6 +12,7 @@ uint8_t udpbuf[netmaxmessage];
 
 void handlejoin(int slot, uint8_t *buf, int len) {
     ClientRecord *c = clients[slot];
+    c->joined = 1;
     c->shiptype = int8_t(buf[2]);
     if (autoposition)
         buf[3] = c->team;
@@ -201,6 +202,13 @@ void timeoutpass() {
     for (int s = 1; s <= maxslots; s++) {
         ClientRecord *c = clients[s];
         if (!c) continue;
+        int32_t waited = serverclock - c->welcometime;
+        if (!c->joined && waited > joinlimit) {
+            serverlog(0, "server timeout: dropped client %d, no join %d seconds after its welcome\n", s, waited / 100);
+            removeclient(s);
+            reapclients();
+            continue;
+        }
         int32_t silence = serverclock - c->lastheard;
         if (silence > silencelimit) {
             serverlog(0, "server timeout: dropped client %d after %d seconds\n", s, silence / 100);

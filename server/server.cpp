@@ -2,12 +2,12 @@
 
 #include <time.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/numberwords.h"
 #include "platform/clock.h"
 
 int gameport;
@@ -114,28 +114,13 @@ void resetserver() {
 
 // --- Settings ---
 
-namespace {
-
-// A whole decimal number within [lo, hi]; 0 when the word is anything else.
-int parsenumber(const char *word, long lo, long hi, long *out) {
-    if (!word || !*word) return 0;
-    char *end = nullptr;
-    errno = 0;
-    long v = strtol(word, &end, 10);
-    if (errno != 0 || *end != 0 || v < lo || v > hi) return 0;
-    *out = v;
-    return 1;
-}
-
-}  // namespace
-
 void readenvironment() {
     const char *host = getenv("ZORNA_MEGASERVER");
     if (host) snprintf(megaserverhost, sizeof megaserverhost, "%s", host);
     long v = 0;
     const char *port = getenv("ZORNA_MEGASERVER_PORT");
     if (port) {
-        if (parsenumber(port, 1, 65535, &v))
+        if (wholenumber(port, 1, 65535, &v))
             megaserverport = int(v);
         else
             fprintf(stderr, "Error: ZORNA_MEGASERVER_PORT %s is not a port (1-65535), keeping %d\n", port,
@@ -143,7 +128,7 @@ void readenvironment() {
     }
     port = getenv("ZORNA_STATUSPORT");
     if (port) {
-        if (parsenumber(port, 1, 65535, &v))
+        if (wholenumber(port, 1, 65535, &v))
             statusport = int(v);
         else
             fprintf(stderr, "Error: ZORNA_STATUSPORT %s is not a port (1-65535), keeping %d\n", port, statusport);
@@ -171,7 +156,7 @@ void parseoptions(int argc, char **argv) {
         }
         long v = 0;
         if (!strcmp(word, "-latency") && value) {
-            if (parsenumber(value, 1, 255, &v)) {
+            if (wholenumber(value, 1, 255, &v)) {
                 latency = uint8_t(v);
                 serverlog(0, "Latency timer = %d\n", latency);
             } else {
@@ -179,7 +164,7 @@ void parseoptions(int argc, char **argv) {
             }
         }
         if (!strcmp(word, "-port") && value) {
-            if (parsenumber(value, 1, 65535, &v)) {
+            if (wholenumber(value, 1, 65535, &v)) {
                 gameport = int(v);
                 serverlog(0, "Port = %d\n", gameport);
             } else {

@@ -22,6 +22,8 @@ struct ClientRecord {
     int32_t lastheard;  // clock of the last message read from it
     uint8_t spherenum;
     uint8_t itflag;
+    int32_t welcometime;  // clock when its welcome went out
+    uint8_t joined;       // its join has arrived (observers included)
     uint8_t failed;  // a send failed: removed at the end of the current step
 };
 

@@ -27,6 +27,14 @@ const int defaultstatusport = 44001;
 const int passms = 30;  // one pass of the main loop, then this sleep
 const int pingperiod = 1000;
 const int silencelimit = 6000;         // a client silent longer is dropped
+// A client sends its join as soon as it has loaded the welcome's map: a
+// connection that has not joined this long after its welcome holds a slot
+// for nobody and is removed.
+const int joinlimit = 1500;
+// Connections from one address that may wait for their join at once (a few
+// players behind one router connecting together); a joined pilot does not
+// count. A newer one beyond this is closed unanswered.
+const int maxwaitingperaddress = 4;
 const int idlerestart = 35000;         // an empty server restarts its clock after this
 const int megaservertimeoutms = 3000;  // bound on the notice's connect and greeting
 const int megaservernoticems = 300;

@@ -99,12 +99,30 @@ void stagesecondaries() {
     }
 }
 
-// Deaths are noted for the script as the recorder writes them.
+// A death, a chain: noted for the script, then recorded.
 void notedestroyed(int slot) {
     float hit = positions[playerentry(slot)].lasthit;
     int killer = hit >= 1.0f && hit <= float(lastpilot) ? int(hit) : 0;
     if (killer != 0 && killer != slot) kills.push_back({gametime, killer, slot});
-    if (config.demorecording) demo.recorddestroyed(slot);
+    demodestroyed(slot);
+}
+
+// The world's hooks this program answers: the client's demo recorder, each
+// written once (the generator has no screen, sound or network).
+void fillrecorderhooks() {
+    worldhooks.beginmissile = demobeginmissile;
+    worldhooks.addmissile = demoaddmissile;
+    worldhooks.endmissile = demoendmissile;
+    worldhooks.recordnukemissile = demonukemissile;
+    worldhooks.recordleftgame = demoleftgame;
+    worldhooks.recordflagdrop = demoflagdrop;
+    worldhooks.recordpowerupreturn = demopowerupreturn;
+    worldhooks.recordshellevent = demoshellevent;
+    worldhooks.recorddestroyed = notedestroyed;
+    worldhooks.recordautocannonfire = demoautocannonfire;
+    worldhooks.demorecording = demorecording;
+    worldhooks.demoplaying = demoplaying;
+    worldhooks.demostep = demostep;
 }
 
 int readfile(const std::string &path, std::string &text) {
@@ -210,8 +228,7 @@ int writedemos(const std::string &dir) {
         return 0;
     }
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
-    installdemorecorder();
-    worldhooks.recorddestroyed = notedestroyed;
+    fillrecorderhooks();
     for (int32_t t = 0; t < warmup; t += framecs) step();
     std::string name = dir + "/DEMO1";
     if (!demo.openrecording(name.c_str())) {

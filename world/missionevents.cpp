@@ -17,6 +17,18 @@ ScriptEvent *playerevents[missionslots][chainentries];
 uint8_t eventcursor[missionslots];
 MissionState *currentmission;
 
+namespace {
+
+// The mission's clock. Lifetime: from one mission load to the next.
+struct MissionClock {
+    int32_t pausedtime = 0;  // cs the game stood paused since the mission started
+    int32_t lastturn = 0;    // `gametime` at the previous turn
+    uint8_t paused = 0;      // whether the game has stood paused since that turn
+};
+MissionClock missionclock;
+
+}  // namespace
+
 ScriptEvent::ScriptEvent()
     : id(0), eventtype(0), target(0), quantity(0), sendevent(0), sendtarget(0), sendvalue(0), time(0) {}
 
@@ -60,6 +72,7 @@ void clearmissionevents() {
     }
     std::memset(scriptcursors, 0, sizeof scriptcursors);
     std::memset(eventcursor, 0, sizeof eventcursor);
+    missionclock = MissionClock{};
 }
 
 void installscriptset(const ScriptSet &set, MissionState *mission, uint8_t gamemode) {
@@ -84,6 +97,15 @@ void installscriptset(const ScriptSet &set, MissionState *mission, uint8_t gamem
     teammode = gamemode;
 }
 
+void followmissionclock(int paused) {
+    int32_t elapsed = gametime - missionclock.lastturn;
+    if (elapsed > 0 && missionclock.paused) missionclock.pausedtime += elapsed;
+    missionclock.lastturn = gametime;
+    missionclock.paused = paused ? 1 : 0;
+}
+
+int32_t missiontime() { return gametime - missionclock.pausedtime; }
+
 void runtimedevents() {
     // The cursor moves past an event before the event is raised, so an
     // event that runs script 0 itself (event 81) runs the rest of it once
@@ -98,7 +120,7 @@ void runtimedevents() {
             scriptcursors[0] = 0;
             return;
         }
-        if (!(gametime > e->time)) return;
+        if (!(missiontime() > e->time)) return;
         uint8_t next = uint8_t(cursor + 1);
         scriptcursors[0] = (next < scriptslots && scriptevents[0][next]) ? next : 0;
         GCB(e->id, e->eventtype, e->target, e->quantity);

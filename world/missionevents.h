@@ -89,7 +89,8 @@ struct ScriptSet {
     int addmessage(const MissionMessage &message);
 };
 
-// Deletes every event of every script and chain and sets every cursor to 0.
+// Deletes every event of every script and chain, sets every cursor to 0 and
+// starts the mission's clock again (below).
 void clearmissionevents();
 
 // Puts a staged set into the world: clears every slot of the tables, fills
@@ -98,7 +99,22 @@ void clearmissionevents();
 // into `mission` (when given) and `teammode` := gamemode.
 void installscriptset(const ScriptSet &set, MissionState *mission, uint8_t gamemode);
 
-// The frame loop's timed step: while script 0 has a cursor and `gametime` is
-// past the time of the event at it, raise that event through `GCB` and move
-// on. An event whose time equals `gametime` waits for the next turn.
+// The mission's clock, which the timed events follow: `gametime` less the
+// time the game stood paused since the mission started, so a mission waits
+// while its pilot sits in the menu or has pressed Pause (`gametime` itself
+// runs on for everything else). It starts at 0 with the deployment, which
+// restarts `gametime` at 0.
+//
+// Once per turn of the frame loop, before the timed step: the time since the
+// previous turn counts as paused when the game stood paused since then;
+// `paused` is the game's state from this turn on. A clock that went back
+// counts as no time.
+void followmissionclock(int paused);
+// The mission's time: `gametime` less the pauses.
+int32_t missiontime();
+
+// The frame loop's timed step: while script 0 has a cursor and the mission's
+// time is past the time of the event at it, raise that event through `GCB`
+// and move on. An event whose time equals the mission's time waits for the
+// next turn.
 void runtimedevents();

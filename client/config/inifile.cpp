@@ -1,12 +1,12 @@
 #include "client/config/inifile.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "formats/numberwords.h"
 
 const char inifilename[] = "zorna.ini";
 
@@ -19,172 +19,175 @@ __attribute__((weak)) uint8_t stupidstatemachines = 1;
 
 void (*cleareyehistoryhook)() = nullptr;
 
+const IniKeyInfo inikeys[inikeycount] = {
+    {"DirectSound_Secondary_Buffer", iniargnone, 1},
+    {"OGL_disable_distress_fx", iniargnone, 1},
+    {"OGL_broken_alpha", iniargnone, 0},
+    {"OGL_trilinear_mipmap", iniargnone, 1},
+    {"cheesy_bluescreen_effect", iniargnumber, 1},
+    {"particle_exhaust", iniargnone, 0},
+    {"shameless_plug", iniargnone, 0},
+    {"no_interleaved_arrays", iniargnone, 1},
+    {"force_feedback_gain", iniargnumber, 1},
+    {"OGL_1.2_support", iniargnone, 1},
+    {"no_warp_pointer", iniargnone, 1},
+    {"stupid_state_machines", iniargnone, 0},
+    {"no_dual_pass", iniargnone, 1},
+    {"dynamic_lights", iniargnumber, 1},
+    {"pretty_fog", iniargword, 1},
+    {"data_path", iniargword, 0},
+    {"no_config_auto_load", iniargnone, 1},
+    {"no_config_auto_save", iniargnone, 1},
+    {"no_cdrom", iniargnone, 1},
+    {"no_music", iniargnone, 1},
+    {"fullscreen", iniargnone, 1},
+    {"no_animate_textures", iniargnone, 1},
+    {"no_FMV", iniargnone, 0},
+    {"username", iniargword, 0},
+    {"window_resolution", iniargsize, 1},
+    {"use_sound", iniargnone, 1},
+    {"set_mesa_env_vars", iniargnone, 1},
+};
+
+int findinikey(const char *word) {
+    for (int k = 0; k < inikeycount; k++)
+        if (!strcmp(word, inikeys[k].word)) return k;
+    return -1;
+}
+
 namespace {
-
-// Adds one decimal digit, saturating instead of overflowing.
-int adddigit(int value, int digit, int negative) {
-    if (negative) {
-        if (value < (INT_MIN + digit) / 10) return INT_MIN;
-        return value * 10 - digit;
-    }
-    if (value > (INT_MAX - digit) / 10) return INT_MAX;
-    return value * 10 + digit;
-}
-
-// A number given as a word: optional sign, then the leading digits; any other
-// text gives 0 (the C library's atoi, without its overflow).
-int wordnumber(const char *word) {
-    const char *p = word;
-    while (isspace(static_cast<unsigned char>(*p))) p++;
-    int negative = 0;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int value = 0;
-    while (*p >= '0' && *p <= '9') value = adddigit(value, *p++ - '0', negative);
-    return value;
-}
-
-// A number read straight from the file: blanks, optional sign, at least one
-// digit; the first character after the digits stays in the stream. 0 when
-// no number stands there (the reading then ends).
-int readnumber(FILE *f, int *out) {
-    int ch;
-    do {
-        ch = getc(f);
-    } while (ch != EOF && isspace(ch));
-    int negative = 0;
-    if (ch == '+' || ch == '-') {
-        negative = ch == '-';
-        ch = getc(f);
-    }
-    if (ch == EOF || ch < '0' || ch > '9') {
-        if (ch != EOF) ungetc(ch, f);
-        return 0;
-    }
-    int value = 0;
-    while (ch >= '0' && ch <= '9') {
-        value = adddigit(value, ch - '0', negative);
-        ch = getc(f);
-    }
-    if (ch != EOF) ungetc(ch, f);
-    *out = value;
-    return 1;
-}
 
 int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// A key's argument word. At the end of the file the buffer keeps the key
-// itself, so a trailing "username" names the pilot "username" and a trailing
-// numeric key reads as 0.
-void readargument(FILE *f, char *word) { readword(f, word, iniwordsize); }
-
-// Applies one key. The matched key's arguments are consumed here, so they are
-// never compared as keys. 0 when the file cannot be read further.
-int applykey(FILE *f, char *word) {
-    if (!strcmp(word, "DirectSound_Secondary_Buffer")) {
+// Applies one key of the file. 0 when the reading ends here (a window size
+// without its two numbers; what came before it stays).
+int applykey(const IniEntry &e) {
+    switch (e.key) {
+    case inisecondarybuffer:
         noprimarybuffer = 1;
         dprint("disabled DS/PSB for crappy SB Live card via config file\n");
-    } else if (!strcmp(word, "OGL_disable_distress_fx")) {
+        break;
+    case ininodistress:
         distressoff = 1;
         dprint("busted distress effect, turning it off via config file\n");
-    } else if (!strcmp(word, "OGL_broken_alpha")) {
+        break;
+    case inibrokenalpha:
         config.textureformat = glrgba4;
         dprint("busted 4-bit alpha enabled via config file\n");
-    } else if (!strcmp(word, "OGL_trilinear_mipmap")) {
+        break;
+    case initrilinear:
         config.minfilter = gllinearmipmaplinear;
         dprint("trilinear mipmapping enabled via config file\n");
-    } else if (!strcmp(word, "cheesy_bluescreen_effect")) {
-        readargument(f, word);
+        break;
+    case inibluescreen:
         // Only the low byte is kept.
-        config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(wordnumber(word) & 0xFF));
+        config.bluescreen = static_cast<int8_t>(static_cast<uint8_t>(e.number & 0xFF));
         dprint("set cheesy bluescreen effect to %d via config file\n", config.bluescreen);
-    } else if (!strcmp(word, "particle_exhaust")) {
+        break;
+    case iniparticleexhaust:
         config.particleexhaust = 1;
         dprint("switching to partile system exhaust\n");
-    } else if (!strcmp(word, "shameless_plug")) {
+        break;
+    case inishamelessplug:
         config.shamelessplug = 1;
         dprint("turned on ZORNA shameless plug via config file\n");
-    } else if (!strcmp(word, "no_interleaved_arrays")) {
+        break;
+    case ininointerleaved:
         config.interleaved = 0;
         dprint("interleaved vertex arrays turned off via config file\n");
-    } else if (!strcmp(word, "force_feedback_gain")) {
-        readargument(f, word);
-        int gain = wordnumber(word);
-        if (gain >= 0 && gain <= maxffgain) {
-            config.ffgain = gain;
-            dprint("Force feedback gain set to %d/100 via config file\n", gain);
+        break;
+    case iniffgain:
+        if (e.number >= 0 && e.number <= maxffgain) {
+            config.ffgain = e.number;
+            dprint("Force feedback gain set to %d/100 via config file\n", e.number);
         } else {
             dprint("Error: gain values must be between 0 and 100");
         }
-    } else if (!strcmp(word, "OGL_1.2_support")) {
+        break;
+    case inigl12:
         config.gl12 = 1;
         dprint("turned on OpenGL 1.2 support via config file\n");
-    } else if (!strcmp(word, "no_warp_pointer")) {
+        break;
+    case ininowarppointer:
         config.warppointer = 0;
         dprint("pointer warp disabled\n");
-    } else if (!strcmp(word, "stupid_state_machines")) {
+        break;
+    case inismarterpilots:
         stupidstatemachines = 0;
         dprint("enabling smarter state machines\n");
-    } else if (!strcmp(word, "no_dual_pass")) {
+        break;
+    case ininodualpass:
         config.dualpass = 0;
         dprint("dual-pass blending disabled\n");
-    } else if (!strcmp(word, "dynamic_lights")) {
-        readargument(f, word);
+        break;
+    case inidynamiclights:
         // The renderer has seven lights besides the sun.
-        config.dynamiclights = clampint(wordnumber(word), 0, maxdynamiclights);
+        config.dynamiclights = clampint(e.number, 0, maxdynamiclights);
         dprint("dynamic lights set to %d by config file\n", config.dynamiclights);
-    } else if (!strcmp(word, "pretty_fog")) {
-        readargument(f, word);
-        if (!strcmp(word, "none")) {
+        break;
+    case iniprettyfog:
+        if (!strcmp(e.word, "none")) {
             config.fog = 0;
             dprint("fog disabled by config file\n");
-        } else if (!strcmp(word, "ugly")) {
+        } else if (!strcmp(e.word, "ugly")) {
             config.fog = 2;
             dprint("fog made ugly by config file\n");
         } else {
             config.fog = 1;
             dprint("wooh, pretty fog\n");
         }
-    } else if (!strcmp(word, "data_path")) {
-        readargument(f, word);
-        copytext(config.datapath, sizeof config.datapath, word);
+        break;
+    case inidatapath:
+        copytext(config.datapath, sizeof config.datapath, e.word);
         dprint("ini set data path to %s\n", config.datapath);
-    } else if (!strcmp(word, "no_config_auto_load")) {
+        break;
+    case ininoautoload:
         config.autoload = 0;
         dprint("config auto-load disabled\n");
-    } else if (!strcmp(word, "no_config_auto_save")) {
+        break;
+    case ininoautosave:
         config.autosave = 0;
         dprint("config auto-save disabled\n");
-    } else if (!strcmp(word, "no_cdrom")) {
+        break;
+    case ininocdrom:
         config.cdmusic = 0;
         dprint("disabling redbook audio\n");
-    } else if (!strcmp(word, "no_music")) {
+        break;
+    case ininomusic:
         config.music = 0;
         dprint("disabling music\n");
-    } else if (!strcmp(word, "fullscreen")) {
+        break;
+    case inifullscreen:
         config.fullscreen = 1;
         dprint("using full screen mode\n");
-    } else if (!strcmp(word, "no_animate_textures")) {
+        break;
+    case ininoanimate:
         config.animatetextures = 0;
         dprint("bus texture animation disabled\n");
-    } else if (!strcmp(word, "no_FMV")) {
+        break;
+    case ininofmv:
         config.fmv = 0;
         dprint("Full motion video turned off via config file\n");
-    } else if (!strcmp(word, "username")) {
-        readargument(f, word);
-        copytext(config.pilotname, sizeof config.pilotname, word);
+        break;
+    case iniusername:
+        copytext(config.pilotname, sizeof config.pilotname, e.word);
         dprint("username set to %s\n", config.pilotname);
-    } else if (!strcmp(word, "window_resolution")) {
+        break;
+    case iniresolution:
         // A size the display cannot possibly have is brought into range
         // rather than handed to the window system.
-        int w, h;
-        if (!readnumber(f, &w)) return 0;
-        config.windowwidth = clampint(w, minwindowwidth, maxwindowwidth);
-        if (!readnumber(f, &h)) return 0;
-        config.windowheight = clampint(h, minwindowheight, maxwindowheight);
+        if (e.numbers > 0) config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
+        if (e.numbers < 2) return 0;
+        config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
         dprint("window width=%d height=%d\n", config.windowwidth, config.windowheight);
-    } else if (!strcmp(word, "use_sound")) {
+        break;
+    case iniusesound:
         config.usesound = 1;
         dprint("using sound\n");
+        break;
+    case inimesaenv:
+    case inikeycount:
+        break;
     }
     return 1;
 }
@@ -223,10 +226,9 @@ void readinifile() {
     dprint("CONFIG START:\n");
     FILE *f = fopen(inifilename, "r");
     if (f) {
-        char word[iniwordsize];
-        while (readword(f, word, sizeof word)) {
-            if (!applykey(f, word)) break;
-        }
+        IniEntry e;
+        while (readinientry(f, &e))
+            if (!applykey(e)) break;
         fclose(f);
     }
     dprint("CONFIG END\n");
@@ -248,5 +250,40 @@ int readword(FILE *f, char *buf, int size) {
     }
     buf[n] = '\0';
     if (ch != EOF) ungetc(ch, f);
+    return 1;
+}
+
+int readinientry(FILE *f, IniEntry *e) {
+    int key;
+    do {
+        if (!readword(f, e->word, sizeof e->word)) return 0;
+        key = findinikey(e->word);
+    } while (key < 0);
+    e->key = static_cast<IniKey>(key);
+    e->number = 0;
+    e->numbers = 0;
+    e->complete = 1;
+    switch (inikeys[key].arguments) {
+    case iniargnone:
+        break;
+    case iniargnumber:
+    case iniargword:
+        // At the end of the file the word keeps the key itself.
+        e->complete = readword(f, e->word, sizeof e->word);
+        e->number = wordnumber(e->word);
+        break;
+    case iniargsize:
+        // Each number must stand at the start of its word; the first word
+        // that holds none ends the key (and the reading).
+        for (int i = 0; i < 2; i++) {
+            int found = 0;
+            if (!readword(f, e->word, sizeof e->word)) break;
+            e->size[i] = wordnumber(e->word, &found);
+            if (!found) break;
+            e->numbers = i + 1;
+        }
+        e->complete = e->numbers == 2;
+        break;
+    }
     return 1;
 }

@@ -47,17 +47,20 @@ int formatinifile(const IniSettings *s, char *buf, int size);
 // crash never leaves half a file. 1 on success.
 int writeinifile(const IniSettings *s, const char *filename);
 
-// An old settings file larger than this is not the player's: a save that
-// would have to keep its lines is refused.
+// An old settings file larger than this is not the player's settings: a
+// save that would have to keep its lines is refused.
 constexpr size_t inikeptbytes = 256 * 1024;
 
 // The lines of an existing settings file that formatinifile does not write
 // (the player's own keys such as "username" or "data_path", comments), each
 // as it stands with its line end; the header, blank lines and every line
-// whose first word is one of the launcher's keys are left out. A missing
-// file keeps nothing. 0 when the file cannot be read whole.
-int keptinilines(const char *filename, std::string *kept);
+// whose first word is one of the launcher's keys are left out. A file that
+// does not exist keeps nothing. 0 when the file is there but cannot be read
+// whole (unreadable, a directory, too big): `why` then says so, for the player.
+int keptinilines(const char *filename, std::string *kept, std::string *why);
 
 // Writes the launcher's entries, then the kept lines of the file it
-// replaces, so a save drops nothing the launcher does not own. 1 on success.
-int writeinifilekeeping(const IniSettings *s, const char *filename);
+// replaces, so a save drops nothing the launcher does not own. 1 on success;
+// 0 with the reason in `why` when the old file is kept as it is (it cannot
+// be read, or is too big to be settings) or the new one could not be written.
+int writeinifilekeeping(const IniSettings *s, const char *filename, std::string *why);

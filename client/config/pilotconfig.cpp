@@ -215,7 +215,7 @@ void setmissingfiledefaults(PilotConfig *c) {
     c->lastheard = 0;
     c->lastshipsend = 0;
     c->shipstatemark = 0;
-    c->reserved654 = 0;
+    c->loopstarttime = 0;
     c->nosend = 0;
     c->demorecording = 0;
     c->demoplaying = 0;

@@ -95,8 +95,8 @@ struct PilotConfig {
     int32_t lastheard;  // centiseconds
     int32_t lastshipsend;
     int32_t shipstatemark;
-    int32_t reserved654;  // the clock when the frame loop starts, unread
-    int32_t volumes[3];   // kept by the launcher only
+    int32_t loopstarttime;  // centiseconds: the clock when the frame loop started
+    int32_t volumes[3];     // kept by the launcher only
     uint8_t usesound;
     uint8_t fullscreen;
     uint8_t music;
@@ -188,7 +188,7 @@ static_assert(offsetof(PilotConfig, ffgain) == 0x540);
 static_assert(offsetof(PilotConfig, reserved544) == 0x544);
 static_assert(offsetof(PilotConfig, world) == 0x545);
 static_assert(offsetof(PilotConfig, lastheard) == 0x648);
-static_assert(offsetof(PilotConfig, reserved654) == 0x654);
+static_assert(offsetof(PilotConfig, loopstarttime) == 0x654);
 static_assert(offsetof(PilotConfig, volumes) == 0x658);
 static_assert(offsetof(PilotConfig, usesound) == 0x664);
 static_assert(offsetof(PilotConfig, warppointer) == 0x66A);

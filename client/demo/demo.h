@@ -120,15 +120,38 @@ private:
 
 extern Demo demo;
 
-// Fills the world's recording hooks (and the world step's demo turn with
-// the recording turn); the client adds playback on top.
-void installdemorecorder();
-// The client's whole demo: the recorder, the playback turn, the victory
-// recording and the network receiver's recorder seams.
-void installdemo();
+// The world's demo hooks. The recording hooks are called whether or not a
+// recording runs and record only while one does; every body's missile
+// salvo is recorded, the computer pilots' too.
+void demoleftgame(int slot);
+void demoflagdrop(int carrier, int flag);
+void demopowerupreturn(int index);
+void demoshellevent(int owner, int slot, const Vector &forward, const Vector &position);
+void demodestroyed(int slot);
+void demoautocannonfire(int slot, int target, int kind);
+void demobeginmissile(int owner);
+void demoaddmissile(int owner, int slot);
+void demoendmissile(int owner);
+void demonukemissile(int owner, float speed, const Vector &forward, const Vector &position);
+int demorecording();
+int demoplaying();
+// The world step's demo turn: the recording's step, then the playback's.
+void demostep();
+// Opens the demo recording "VICTORY" and starts recording.
+void startvictoryrecording();
+// The network receiver's recorder seams (netrecorder): received events that
+// a recording keeps.
+void recordnetjoin(int slot);
+void recordnetnamechange(int slot, const char *name);
+void recordnettalk(int slot, const char *text);
+void recordnetnuke(int slot);
+void recordnetbeginmissile(int slot);
+void recordnetaddmissile(int slot, const float *direction);
+void recordnetendmissile(int slot);
 
-// Seams of the camera direction that later parts fill; they do nothing
-// until then. targetnext advances the primary pilot's target to the next
+// Seams of the camera direction, filled with the client's seams (the
+// generator, which records without a screen, leaves them doing nothing).
+// targetnext advances the primary pilot's target to the next
 // eligible pilot; playmusic starts a CD track. The camera needs no call:
 // the scene places it each frame from myid and the view settings that the
 // script and the director write.

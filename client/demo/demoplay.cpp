@@ -348,40 +348,25 @@ void Demo::endattract() {
     stop();
 }
 
-namespace {
-
-void hookdemostep() {
+// The world step's demo turn: the recording's step, then the playback's.
+void demostep() {
     if (config.demorecording && demo.demofile) demo.recordstep();
     if (config.demoplaying) demo.playstep();
 }
 
-void startvictory() {
+void startvictoryrecording() {
     if (demo.openrecording("VICTORY")) demo.startrecording();
 }
 
-void netjoin(int slot) { demo.recordjoin(slot); }
-void netnamechange(int slot, const char *) { demo.recordnamechange(slot); }
-void nettalk(int slot, const char *text) { demo.recordtalk(slot, text); }
-void netnuke(int slot) {
+// The network receiver's events, kept by a recording.
+void recordnetjoin(int slot) { demo.recordjoin(slot); }
+void recordnetnamechange(int slot, const char *) { demo.recordnamechange(slot); }
+void recordnettalk(int slot, const char *text) { demo.recordtalk(slot, text); }
+void recordnetnuke(int slot) {
     if (!occupiedpilot(slot)) return;
     const Ship &s = players[slot]->ship;
     demo.recordnukemissile(slot, s.nuke.speed, s.forward, s.position);
 }
-void netbeginmissile(int slot) { demo.beginmissile(slot); }
-void netaddmissile(int, const float *d) { demo.addmissile(Vector(d[0], d[1], d[2])); }
-void netendmissile(int) { demo.endmissile(); }
-
-}  // namespace
-
-void installdemo() {
-    installdemorecorder();
-    worldhooks.demostep = hookdemostep;
-    worldhooks.startvictoryrecording = startvictory;
-    netrecorder.recordjoin = netjoin;
-    netrecorder.recordnamechange = netnamechange;
-    netrecorder.recordtalk = nettalk;
-    netrecorder.recordnukemissile = netnuke;
-    netrecorder.beginmissile = netbeginmissile;
-    netrecorder.addmissile = netaddmissile;
-    netrecorder.endmissile = netendmissile;
-}
+void recordnetbeginmissile(int slot) { demo.beginmissile(slot); }
+void recordnetaddmissile(int, const float *d) { demo.addmissile(Vector(d[0], d[1], d[2])); }
+void recordnetendmissile(int) { demo.endmissile(); }

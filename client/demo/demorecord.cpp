@@ -35,55 +35,43 @@ void copyvector(float *to, const Vector &v) {
 
 int recording() { return config.demorecording && demo.demofile; }
 
-// The world's hooks: they are called whether or not a recording runs.
-void hookleftgame(int slot) {
+}  // namespace
+
+// The world's recording hooks: they are called whether or not a recording runs.
+void demoleftgame(int slot) {
     if (recording()) demo.recordleftgame(slot);
 }
-void hookflagdrop(int carrier, int flag) {
+void demoflagdrop(int carrier, int flag) {
     if (recording()) demo.recordflagdrop(carrier, flag);
 }
-void hookpowerupreturn(int index) {
+void demopowerupreturn(int index) {
     if (recording()) demo.recordpuprespawn(index);
 }
-void hookshellevent(int owner, int slot, const Vector &forward, const Vector &position) {
+void demoshellevent(int owner, int slot, const Vector &forward, const Vector &position) {
     if (recording()) demo.recordshellevent(owner, slot, forward, position);
 }
-void hookdestroyed(int slot) {
+void demodestroyed(int slot) {
     if (recording()) demo.recorddestroyed(slot);
 }
-void hookautocannonfire(int slot, int target, int kind) {
+void demoautocannonfire(int slot, int target, int kind) {
     if (recording()) demo.recordautocannonfire(slot, target, kind);
 }
-void hookrecordstep() {
-    if (recording()) demo.recordstep();
-}
-// A salvo passes through hooks that the network sender fills too: the
-// recorder keeps the hooks it found and calls them first.
-void (*chainedbegin)(int) = nullptr;
-void (*chainedadd)(int, int) = nullptr;
-void (*chainedend)(int) = nullptr;
-
 // Every body's salvo is recorded, the computer pilots' too.
-void hookbeginmissile(int owner) {
-    if (chainedbegin) chainedbegin(owner);
+void demobeginmissile(int owner) {
     if (recording()) demo.beginmissile(owner);
 }
-void hookaddmissile(int owner, int slot) {
-    if (chainedadd) chainedadd(owner, slot);
+void demoaddmissile(int owner, int slot) {
     if (!recording() || !pilotat(owner) || slot < 0 || slot >= shipmissiles) return;
     demo.addmissile(players[owner]->ship.missiles[slot].forward);
 }
-void hookendmissile(int owner) {
-    if (chainedend) chainedend(owner);
+void demoendmissile(int) {
     if (recording()) demo.endmissile();
 }
-void hooknukemissile(int owner, float speed, const Vector &forward, const Vector &position) {
+void demonukemissile(int owner, float speed, const Vector &forward, const Vector &position) {
     if (recording()) demo.recordnukemissile(owner, speed, forward, position);
 }
-int hookrecording() { return config.demorecording; }
-int hookplaying() { return config.demoplaying; }
-
-}  // namespace
+int demorecording() { return config.demorecording; }
+int demoplaying() { return config.demoplaying; }
 
 Demo::Demo()
     : demofile(nullptr),
@@ -395,25 +383,4 @@ void Demo::recordpuprespawn(int index) {
     recordbuffer.u8(uint8_t(index));
     recordbuffer.u8(0);
     writerecord();
-}
-
-void installdemorecorder() {
-    if (worldhooks.beginmissile != hookbeginmissile) {
-        chainedbegin = worldhooks.beginmissile;
-        chainedadd = worldhooks.addmissile;
-        chainedend = worldhooks.endmissile;
-    }
-    worldhooks.beginmissile = hookbeginmissile;
-    worldhooks.addmissile = hookaddmissile;
-    worldhooks.endmissile = hookendmissile;
-    worldhooks.recordnukemissile = hooknukemissile;
-    worldhooks.recordleftgame = hookleftgame;
-    worldhooks.recordflagdrop = hookflagdrop;
-    worldhooks.recordpowerupreturn = hookpowerupreturn;
-    worldhooks.recordshellevent = hookshellevent;
-    worldhooks.recorddestroyed = hookdestroyed;
-    worldhooks.recordautocannonfire = hookautocannonfire;
-    worldhooks.demorecording = hookrecording;
-    worldhooks.demoplaying = hookplaying;
-    worldhooks.demostep = hookrecordstep;
 }

@@ -10,6 +10,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
+#include "formats/numberwords.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/random.h"
@@ -71,14 +72,14 @@ int readpadlock(Demo &d, int *slot) {
         return 0;
     }
     nextword(d);
-    *slot = scrnumber(d.word);
+    *slot = wordnumber(d.word);
     padlockon(*slot);
     return 1;
 }
 
 void randomchangescommand(Demo &d) {
     nextword(d);
-    d.randomchanges = scrnumber(d.word) != 0;
+    d.randomchanges = wordnumber(d.word) != 0;
     dprint("script turned off random changes\n");
 }
 
@@ -86,7 +87,7 @@ void randomchangescommand(Demo &d) {
 // pilot circles that pilot; any other slot changes nothing.
 void orbitcommand(Demo &d) {
     nextword(d);
-    int slot = scrnumber(d.word);
+    int slot = wordnumber(d.word);
     if (slot != 0 && !occupiedpilot(slot)) return;
     hold();
     config.padlock = 0;
@@ -151,7 +152,7 @@ int Demo::readprimaryview() {
     while (std::strcmp(word, "PRIMARY_VIEW") != 0)
         if (!scriptin.word(word, sizeof word)) return 0;
     if (!scriptin.word(word, sizeof word)) return 0;
-    int slot = scrnumber(word);
+    int slot = wordnumber(word);
     return occupiedpilot(slot) ? slot : 0;
 }
 
@@ -168,7 +169,7 @@ void Demo::readtimehack() {
         scriptin.close();
         return;
     }
-    nextscripthack = scrnumber(word);
+    nextscripthack = wordnumber(word);
 }
 
 void Demo::setprimary(int slot) {
@@ -193,7 +194,7 @@ void Demo::scriptcommand() {
     if (wordis(*this, "PRIMARY_VIEW")) {
         dprint("got change primary\n");
         nextword(*this);
-        setprimary(scrnumber(word));
+        setprimary(wordnumber(word));
     }
     if (wordis(*this, "ORBIT")) orbitcommand(*this);
     if (wordis(*this, "COCKPIT")) cockpitcommand(*this);

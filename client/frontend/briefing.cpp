@@ -32,15 +32,12 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-// How a modal screen's frame ends: on the player's screen the window is
-// pumped, a closed window ends the program and the picture is shown. Tests
-// put their own here, which looks at the frame drawn once, not shown.
 void presentmodalframe() {
     readinput();
     if (windowclosed) shutdown();
     flipscreen();
 }
-void (*modalframehook)() = presentmodalframe;
+void (*modalframehook)() = nullptr;
 
 namespace {
 
@@ -453,9 +450,7 @@ void FrontEnd::debrief(int success) {
         // Three blank frames, then the crawl runs in its letterbox.
         for (int i = 0; i < 3; i++) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            // Blank frames are for the player's eyes only: a test's frame
-            // hook looks at pictures with something in them.
-            if (modalframehook == presentmodalframe) presentmodalframe();
+            modalframehook();
         }
         scissorletterbox();
         config.consoleactive = 0;

@@ -13,6 +13,7 @@
 #include "client/input/forcefeedback.h"
 #include "client/net/netsession.h"
 #include "client/render/text.h"
+#include "formats/numberwords.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/tables.h"
@@ -35,9 +36,8 @@ void putcursor(char *line, int at, int size) {
 void ffgain(FrontEnd &f) {
     const char *w = f.nextword();
     // A typed word: only a whole number in range sets the gain.
-    char *end = nullptr;
-    long n = *w ? std::strtol(w, &end, 10) : -1;
-    if (end && *end == 0 && n >= 0 && n <= 100) {
+    long n = 0;
+    if (wholenumber(w, 0, maxffgain, &n)) {
         config.ffgain = int(n);
         std::snprintf(f.consolemessage, sizeof f.consolemessage, "Force feedback gain set to %ld/100", n);
         f.consoleprint(f.consolemessage);

@@ -95,7 +95,7 @@ void disconnectaction(FrontEnd &f) {
 }
 
 void showserverline(FrontEnd &f) {
-    char line[statustextsize];
+    char line[serverlinesize];
     f.serverarguments(line, sizeof line);
     f.setstatus(line, 0.3f, 0.3f, 1.0f);
 }
@@ -123,7 +123,7 @@ void savepromptaction(FrontEnd &f, int load) {
                  config.savename, 8);
 }
 
-void runmenu1(FrontEnd &f, int item) {
+void runmainmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         gotomenu(f, menunewgame);
@@ -147,7 +147,7 @@ void runmenu1(FrontEnd &f, int item) {
     }
 }
 
-void runmenu2(FrontEnd &f, int item) {
+void runnetworkmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.openprompt("Connect to network game", "Enter network address:", 3, config.serverhost, 77);
@@ -173,7 +173,7 @@ void runmenu2(FrontEnd &f, int item) {
     }
 }
 
-void runmenu3(FrontEnd &f, int item) {
+void runpilotmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.openprompt("Enter pilot name:", "", 3, config.pilotname, 8);
@@ -205,7 +205,7 @@ void joinlocalserver(FrontEnd &f) {
     f.promptdone(13);
 }
 
-void runmenu5(FrontEnd &f, int item) {
+void runservermenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         f.startserver();
@@ -240,7 +240,7 @@ void runmenu5(FrontEnd &f, int item) {
     }
 }
 
-void runmenu6(FrontEnd &f, int item) {
+void runcampaignmenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         newcampaign(f);
@@ -312,7 +312,7 @@ void flynow(FrontEnd &f) {
 }
 
 // The new-game menu: fly at once in a local battle, or go where a game begins.
-void runmenu7(FrontEnd &f, int item) {
+void runnewgamemenu(FrontEnd &f, int item) {
     switch (item) {
     case 0:
         flynow(f);
@@ -328,7 +328,7 @@ void runmenu7(FrontEnd &f, int item) {
     case 3:
         f.menu = menunetwork;
         f.menuitem = 0;
-        runmenu2(f, 0);
+        runnetworkmenu(f, 0);
         break;
     case 4:
         gotomenu(f, menupilot);
@@ -391,7 +391,8 @@ FrontEnd::FrontEnd()
 }
 
 void FrontEnd::setstatus(const char *text, float red, float green, float blue) {
-    std::snprintf(statustext, sizeof statustext, "%s", text);
+    // A longer text (a server line with a long map name) is cut to the line.
+    copytext(statustext, sizeof statustext, text);
     statuscolour[0] = red, statuscolour[1] = green, statuscolour[2] = blue;
     statustime = gametime;
     boop(100);
@@ -418,22 +419,22 @@ void FrontEnd::menuaction() {
     }
     switch (menu) {
     case menumain:
-        runmenu1(*this, menuitem);
+        runmainmenu(*this, menuitem);
         break;
     case menunetwork:
-        runmenu2(*this, menuitem);
+        runnetworkmenu(*this, menuitem);
         break;
     case menupilot:
-        runmenu3(*this, menuitem);
+        runpilotmenu(*this, menuitem);
         break;
     case menuserver:
-        runmenu5(*this, menuitem);
+        runservermenu(*this, menuitem);
         break;
     case menucampaign:
-        runmenu6(*this, menuitem);
+        runcampaignmenu(*this, menuitem);
         break;
     case menunewgame:
-        runmenu7(*this, menuitem);
+        runnewgamemenu(*this, menuitem);
         break;
     default:
         break;
@@ -446,7 +447,6 @@ void FrontEnd::serverarguments(char *out, int size) {
 }
 
 const char *serverprogram = nullptr;
-pid_t startedserver() { return serverpid; }
 
 int serverpath(char *out, int size) {
     if (serverprogram) return std::snprintf(out, size_t(size), "%s", serverprogram) < size;
@@ -479,13 +479,32 @@ int startprocess(const char *const *argv) {
     return 1;
 }
 
+namespace {
+
+// The server this client started has ended (on a busy port it ends at once):
+// the player is told how, and START SERVER may start another.
+void serverended(int status) {
+    char text[statustextsize];
+    if (WIFSIGNALED(status))
+        std::snprintf(text, sizeof text, "zornad ended by signal %d", WTERMSIG(status));
+    else
+        std::snprintf(text, sizeof text, "zornad ended with exit status %d", WEXITSTATUS(status));
+    serverpid = 0;
+    serverstarted = 0;
+    frontend.setstatus(text, 1.0f, 0.0f, 0.0f);
+}
+
+}  // namespace
+
 void reapchildren() {
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
+        if (pid == serverpid) serverended(status);
 }
 
 void FrontEnd::startserver() {
-    char line[statustextsize];
+    char line[serverlinesize];
     std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d",
                   serverport, config.hostmap, config.teamalloc, config.teamplay, config.latency);
     if (serverstarted) {
@@ -499,7 +518,7 @@ void FrontEnd::startserver() {
                           config.hostmap, "-teamalloc", config.teamalloc, "-teamplay", config.teamplay,
                           "-latency",     latency,      nullptr};
     if (serverpath(path, sizeof path) && startprocess(argv)) {
-        char text[statustextsize + 16];
+        char text[serverlinesize + 16];
         std::snprintf(text, sizeof text, "Started %s", line);
         setstatus(text, 0.0f, 1.0f, 0.0f);
         serverstarted = 1;
@@ -590,16 +609,19 @@ void enterflight() {
     betweenlevels = 0;
     endcrawl = 0;
     scissoroff();
-    frontend.statustime = 0;
+    // No status line from before is shown again. Stamping it 0 would not
+    // do: a mission's deployment has just restarted the clock at 0, and an
+    // old line would come back for the first seconds of the flight.
+    frontend.statustime = gametime - statusshowtime;
     enterflightstate();
     if (Player *me = localpilot()) me->selectmodels(0);
     config.flashtime = gametime;
 }
 
-namespace {
-
-void statusseam(const char *text, float red, float green, float blue) { frontend.setstatus(text, red, green, blue); }
-void menuinputseam() { frontend.menuinput = 1; }
+void showfrontendstatus(const char *text, float red, float green, float blue) {
+    frontend.setstatus(text, red, green, blue);
+}
+void setmenuinput() { frontend.menuinput = 1; }
 void rundebrief(int success) {
     // A mission that ends while the menu is open closes it first.
     config.menuactive = 0;
@@ -612,27 +634,14 @@ void lostreplacement() {
     config.replacements = int8_t(config.replacements - 1);
     if (config.replacements < 0 && currentmission && !connected) frontend.kiadebrief();
 }
-
-}  // namespace
-
-void linkfrontend() {
-    hudchatline = [] { frontend.drawchatline(); };
-    hudconsole = [] { frontend.drawconsole(); };
-    frontendinput.key = frontendkey;
-    frontendinput.text = frontendtext;
-    // A click on an open menu (or a briefing's button) runs once per press.
-    frontendinput.click = [] {
-        if (config.menuactive || modalscreen) frontend.menuaction();
-    };
+void frontendchatline() { frontend.drawchatline(); }
+void frontendconsole() { frontend.drawconsole(); }
+// A click on an open menu (or a briefing's button) runs once per press.
+void frontendclick() {
+    if (config.menuactive || modalscreen) frontend.menuaction();
 }
 
-void installfrontend() {
-    linkfrontend();
-    frontendstatus = statusseam;
-    frontendmenuinput = menuinputseam;
-    netsession.enterflight = enterflight;
-    worldhooks.rundebrief = rundebrief;
-    worldhooks.lostreplacement = lostreplacement;
+void loadfrontend() {
     frontend.loadmenu();
     loadplatform();
 }

@@ -94,7 +94,7 @@ extern FrontEnd frontend;
 // Globals of the front end (see the record's comment for their lifetimes).
 extern uint8_t modalscreen;                // a briefing or debriefing runs its own loop
 extern char missionname[missionnamesize];  // without extension
-extern int32_t serverstarted;              // never cleared: one server per client run
+extern int32_t serverstarted;              // the server started from the menus still runs
 
 // Keys the modal screens and the menus take besides text.
 enum FrontEndKey { frontkeyleft = 1, frontkeyright, frontkeytab, frontkeyup, frontkeydown };
@@ -108,21 +108,40 @@ void enterflight();
 // client's input; returns 1 when it was created. The child is reaped by
 // reapchildren().
 int startprocess(const char *const *argv);
-// Collects every child that ended, so none stays a zombie.
+// Collects every child that ended, so none stays a zombie; when it is the
+// server started from the menus, the status line says so in red and START
+// SERVER can start one again. The frame loop calls it every frame.
 void reapchildren();
 // The path of the server program: `serverprogram` when set, else "zornad"
 // beside the running client.
 int serverpath(char *out, int size);
 extern const char *serverprogram;
-// The process id of the server this client started (0 before).
+// The process id of the server this client started (0 when none runs).
 extern int serverpid;
-// Fills the seams the front end serves below it: the HUD's chat line and
-// console, and the window's keys, text and clicks (no GL needed).
-void linkfrontend();
-// Fills the client's seams and hooks that the front end serves (linkfrontend
-// among them), and loads the first menu picture and platform (needs the GL
-// context).
-void installfrontend();
+// Loads the first menu picture and platform (needs the GL context).
+void loadfrontend();
+
+// What the front end serves below it through seams (client/seams.cpp fills
+// them): its status line and its switch to menu input (the frame loop's),
+// the mission's debriefing and a lost replacement (the world's), the chat
+// line and the console inside the HUD, and a click of the window.
+void showfrontendstatus(const char *text, float red, float green, float blue);
+void setmenuinput();
+// Leaves the game for the mission debriefing (menu input 1), with the
+// mission's success; a mission that ends while the menu is open closes it.
+void rundebrief(int success);
+// The local pilot of a mission used up one replacement; an offline mission
+// with none left runs the lost squadron's debriefing.
+void lostreplacement();
+void frontendchatline();
+void frontendconsole();
+void frontendclick();
+// How a modal screen's frame ends (the briefing's, the debriefings', the
+// closing crawl's blank frames). The program's own is presentmodalframe:
+// the window is pumped, a closed window ends the program, and the picture
+// is shown. Tests put theirs in its place to look at each frame drawn.
+extern void (*modalframehook)();
+void presentmodalframe();
 // The console opened or closed by its key; the chat entry opened for the
 // team (1) or everyone (2).
 void openconsole();

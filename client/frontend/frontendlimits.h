@@ -1,6 +1,8 @@
 // Limits and fixed places of the front end's screens and texts.
 #pragma once
 
+#include "client/config/configlimits.h"
+
 constexpr int menucount = 8;  // menus 0..7 have item tables
 constexpr int menuitemsmax = 6;
 // The menus by number, and the items whose prompts complete in a table.
@@ -27,6 +29,9 @@ constexpr int consoleinputmax = 65;  // characters of the console input
 constexpr int chatlinesize = 256;
 constexpr int chatinputmax = 80;
 constexpr int statustextsize = 256;
+// The server's argument line whole, with the longest map, team-allocation and
+// team-play texts the record holds; the status line shows what fits of it.
+constexpr int serverlinesize = hostmapsize + teamallocsize + teamplaysize + 96;
 constexpr int promptlinecount = 13;
 constexpr int promptlinesshown = 12;
 constexpr int promptlinesize = 81;

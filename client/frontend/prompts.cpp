@@ -1,6 +1,5 @@
 // The front end's one-line text prompts, their completions, and the saved
 // campaign positions (".SGZ").
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/net/netsession.h"
+#include "formats/numberwords.h"
 #include "formats/sgz.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
@@ -42,7 +42,7 @@ void setname(FrontEnd &f, const char *input) {
 }
 
 void serverlinestatus(FrontEnd &f) {
-    char line[statustextsize];
+    char line[serverlinesize];
     f.serverarguments(line, sizeof line);
     f.setstatus(line, 0.3f, 0.3f, 1.0f);
 }
@@ -142,20 +142,9 @@ void connectto(FrontEnd &f, const char *input, int observe) {
         me->respawn();
 }
 
-// A typed decimal number, whole and within [lo, hi]; anything else is refused.
-int readnumber(const char *text, long lo, long hi, long *out) {
-    if (!text || !*text) return 0;
-    char *end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != 0 || v < lo || v > hi) return 0;
-    *out = v;
-    return 1;
-}
-
 void setlatency(FrontEnd &f, const char *input) {
     long v = 0;
-    if (!readnumber(input, latencymin, latencymax, &v)) {
+    if (!wholenumber(input, latencymin, latencymax, &v)) {
         char text[statustextsize];
         std::snprintf(text, sizeof text, "Error: the frequency is a number from %ld to %ld", latencymin, latencymax);
         f.setstatus(text, 1.0f, 0.0f, 0.0f);
@@ -168,7 +157,7 @@ void setlatency(FrontEnd &f, const char *input) {
 void setport(FrontEnd &f, const char *input) {
     long v = 0;
     char text[statustextsize];
-    if (!readnumber(input, portmin, portmax, &v)) {
+    if (!wholenumber(input, portmin, portmax, &v)) {
         std::snprintf(text, sizeof text, "Error: the port is a number from %ld to %ld", portmin, portmax);
         f.setstatus(text, 1.0f, 0.0f, 0.0f);
         return;

@@ -15,7 +15,6 @@
 #include "client/input/keyboard.h"
 #include "client/net/netsession.h"
 #include "client/render/camera.h"
-#include "client/render/distress.h"
 #include "client/render/pictures.h"
 #include "client/render/scene.h"
 #include "client/render/text.h"
@@ -25,7 +24,7 @@
 #include "world/tables.h"
 #include "world/vehicles.h"
 
-void (*drawdistress)() = distressoverlay;
+void (*drawdistress)() = nullptr;
 uint8_t endcrawl = 0;
 int32_t striptime = 0;
 void (*hudchatline)() = [] {};
@@ -115,11 +114,6 @@ HudView currentview() {
     view.side = viewdir.cross(view.up);
     view.side.normalize();
     return view;
-}
-
-int viewdirection(Vector *v) {
-    *v = viewdir;
-    return 1;
 }
 
 float pulsealpha() { return (std::sin(float(gametime % 252) * 0.025f) + 1.0f) * 0.5f; }
@@ -541,19 +535,12 @@ void drawcockpithud(Player &me) {
 
 void drawclosingcrawl() { crawl(); }
 
-void installhud() {
-    drawhudpictures = drawcockpithud;
-    drawhudcrawl = drawclosingcrawl;
-    cameraviewdir = viewdirection;
-    // The joystick's buttons and the keys reach the same commands.
-    joycommands.nextweapon = nextweapon;
-    joycommands.targetinview = [] {
-        Vector view;
-        if (cameraviewdir && cameraviewdir(&view)) targetinview(view);
-    };
-    joycommands.targetnext = targetnext;
-    joycommands.targetnearest = targetnearest;
-    joycommands.nextpup = nextpup;
-    joycommands.nextport = nextport;
-    joycommands.throttle = &throttle;
+int viewdirection(Vector *v) {
+    *v = viewdir;
+    return 1;
+}
+
+void targetalongview() {
+    Vector view;
+    if (cameraviewdir && cameraviewdir(&view)) targetinview(view);
 }

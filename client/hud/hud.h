@@ -17,7 +17,7 @@ struct HudView {
     Vector side, up, viewdir;
 };
 // The distress overlay drawn after the crawl and over a movie that asks
-// for it: the overlay of client/render/distress.h.
+// for it: the overlay of client/render/distress.h (null draws none).
 extern void (*drawdistress)();
 
 // The closing crawl is running: set by the front end's last debriefing and
@@ -29,8 +29,8 @@ extern int32_t striptime;
 constexpr int32_t stripinterval = 6;
 
 // The front end's chat line and console, drawn inside the HUD at their place
-// in its order. The front end sits above the HUD: installfrontend fills
-// these at start-up; until then the HUD draws neither.
+// in its order. The front end sits above the HUD: the client's seams are
+// filled with its own at start-up; until then the HUD draws neither.
 extern void (*hudchatline)();
 extern void (*hudconsole)();
 
@@ -53,9 +53,12 @@ void circleindicator(int x, int y, int *cx, int *cy);
 void drawcockpithud(Player &me);
 // The closing crawl, in the next frame's projection, while endcrawl is set.
 void drawclosingcrawl();
-// Puts the HUD, the crawl and the view direction into the scene's and the
-// targeting's seams, and the targeting commands into the joystick's.
-void installhud();
+// The view direction the HUD's bookkeeping left (the targeting's
+// cameraviewdir); always 1.
+int viewdirection(Vector *viewdir);
+// The in-view targeting of the keys, the mouse and the joystick: the
+// candidate nearest the camera's view direction, none without a view.
+void targetalongview();
 
 // The overlays of the message lines' part.
 void drawscores();

@@ -39,7 +39,7 @@ void nextport();
 // The next secondary weapon with ammunition, else none.
 void nextweapon();
 
-// The camera's view direction (unit), which the scene installs. Until it
-// does there is no view to look along, and the in-view targeting of the keys,
-// the mouse and the joystick does nothing rather than guess one.
+// The camera's view direction (unit), the HUD's viewdirection once the
+// client's seams are filled (client/seams.cpp). Until then there is no view to look along, and the in-view targeting of
+// the keys, the mouse and the joystick does nothing rather than guess one.
 extern int (*cameraviewdir)(Vector *viewdir);

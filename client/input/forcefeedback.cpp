@@ -7,7 +7,6 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/input/joystick.h"
-#include "world/hooks.h"
 
 FFDevice *ffdevice = nullptr;
 ForceProject *forceproject = nullptr;
@@ -36,7 +35,7 @@ int16_t scaled(uint16_t level, int gain) {
     return int16_t(v > 32767 ? 32767 : v);
 }
 
-// The hooks: an effect by name, created in its slot on first use.
+// The hooks' effect by name, created in its slot on first use.
 int readyslot(const char *effectname) {
     int k = ffslotfor(effectname);
     if (k < 0 || !forceproject || !ffpresent) return -1;
@@ -44,24 +43,26 @@ int readyslot(const char *effectname) {
     return forceproject->createeffect(k, effectname, 1) ? k : -1;
 }
 
-void hookplay(const char *effectname, int times) {
+}  // namespace
+
+void ffplay(const char *effectname, int times) {
     int k = readyslot(effectname);
     if (k >= 0) forceproject->start(k, times);
 }
 
-void hookstop(const char *effectname) {
+void ffstop(const char *effectname) {
     int k = ffslotfor(effectname);
     if (k >= 0 && forceproject) forceproject->stop(k);
 }
 
-void hookplaygain(const char *effectname, int times, int gain) {
+void ffplaygain(const char *effectname, int times, int gain) {
     int k = readyslot(effectname);
     if (k < 0) return;
     forceproject->setgain(k, gain < 0 ? 0 : gain > 100 ? 100 : gain);
     forceproject->start(k, times);
 }
 
-void hookplaydir(const char *effectname, int times, int gain, int bearing) {
+void ffplaydir(const char *effectname, int times, int gain, int bearing) {
     int k = readyslot(effectname);
     if (k < 0) return;
     forceproject->setgain(k, gain < 0 ? 0 : gain > 100 ? 100 : gain);
@@ -69,11 +70,9 @@ void hookplaydir(const char *effectname, int times, int gain, int bearing) {
     forceproject->start(k, times);
 }
 
-void hooksetgain(int k, int gain) {
+void ffsetgain(int k, int gain) {
     if (forceproject) forceproject->setgain(k, gain);
 }
-
-}  // namespace
 
 int ffslotfor(const char *effectname) {
     if (!effectname) return -1;
@@ -209,13 +208,6 @@ void initforcefeedback() {
     ffdevice = new FFDevice;
     ffpresent = ffdevice->init() ? 1 : 0;
     dprint("FF init %d\n", ffpresent);
-    // The hooks are the program's with or without a device: without one
-    // (or before an effect is built) they play nothing.
-    worldhooks.ffplay = hookplay;
-    worldhooks.ffstop = hookstop;
-    worldhooks.ffplaygain = hookplaygain;
-    worldhooks.ffplaydir = hookplaydir;
-    worldhooks.ffsetgain = hooksetgain;
     if (!ffpresent) return;
     if (joystick) {
         std::snprintf(joystick->description, sizeof joystick->description, "%s - Gain %%%d", ffdevice->productname(),

@@ -72,9 +72,17 @@ extern int ffpresent;  // a device was found at start-up
 // when the description names no kind the device knows.
 int buildeffect(const IfrEffect &description, int gain, platform::HapticEffect *out);
 
-// Opens the device, sets its gain, loads "ZORNA.IFR" and installs the
-// world's effect hooks; logs each step through dprint.
+// Opens the device, sets its gain and loads "ZORNA.IFR"; logs each step
+// through dprint.
 void initforcefeedback();
+// The world's effect hooks, by effect name. They are the program's with or
+// without a device: without one (or before an effect is built) they play
+// nothing.
+void ffplay(const char *effectname, int times);
+void ffstop(const char *effectname);
+void ffplaygain(const char *effectname, int times, int gain);
+void ffplaydir(const char *effectname, int times, int gain, int bearing);
+void ffsetgain(int effect, int gain);
 // The console's gain command: the device's gain.
 bool setforcegain(int gain);
 // Deletes the project and the device (the shutdown path).

@@ -13,7 +13,8 @@ extern int windowclosed;  // the window has been destroyed
 
 // Pumps every pending window event through the client's handlers.
 // The front end's share of the window's events. The front end sits above
-// the input layer: linkfrontend fills these at start-up; until then every
+// the input layer: the client's seams are filled with its own at start-up;
+// until then every
 // key goes to flight, typed text to nobody, and a click opens nothing.
 struct FrontEndInput {
     int (*key)(int key);             // 1 when the front end took the key

@@ -49,10 +49,10 @@ int joystickrollpitch();
 // The loading screen's line for the joystick.
 void joystickloadingline(char *out, int size);
 
-// The commands the joystick's buttons and the keys reach, installed by the
+// The commands the joystick's buttons and the keys reach, served by the
 // code that owns them (the HUD's targeting and weapons, the keyboard's
-// throttle) when the client links at start-up. Each does nothing until
-// installed.
+// throttle) once the client's seams are filled. Each does nothing until
+// then.
 struct JoystickCommands {
     void (*nextweapon)();
     void (*targetinview)();

@@ -76,8 +76,8 @@ Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }
 int hassensor(const Player *p) { return p->inventory[kindseeoffradar] != 0; }
 
 // The targeting and weapon commands belong to the HUD, above the input
-// layer: the keys reach them through the commands the HUD installs for the
-// joystick's buttons, and do nothing until it has.
+// layer: the keys reach them through the joystick's command seams, and do
+// nothing until those are filled.
 void run(void (*command)()) {
     if (command) command();
 }

@@ -59,8 +59,8 @@ struct Movie {
 
 extern Movie *intromovie, *tubemovie, *endmovie, *kiamovie;
 // Reads the window's input once per frame of a modal movie, so a key or a
-// closed window can end it. Input sits above the media: start-up fills this
-// with the frame loop's reading; until then a movie reads nothing.
+// closed window can end it. Input sits above the media: the client's seams
+// fill this with the modal pump; until then a movie reads nothing.
 extern void (*moviepump)();
 extern uint32_t moviebase;  // clock (cs) when the current movie started
 extern const float tubelights[4][4];

@@ -2,7 +2,6 @@
 #include "client/media/music.h"
 
 #include "client/config/pilotconfig.h"
-#include "client/demo/demo.h"
 #include "client/media/sound.h"
 #include "client/net/netsession.h"
 #include "world/random.h"
@@ -67,14 +66,5 @@ MusicPlayer::~MusicPlayer() {
 
 void (*playmusic)(int track, int repeat) = nullptr;
 
-namespace {
-
 void playtrack(int track, int again) { musicplayer.play(track, track, again); }
 void playdemotrack(int track) { musicplayer.play(track, track, 1); }
-
-}  // namespace
-
-void linkmusic() {
-    playmusic = playtrack;
-    demoplaymusic = playdemotrack;
-}

@@ -38,8 +38,10 @@ private:
 extern MusicPlayer musicplayer;
 
 // Starts a range of tracks for the front end (the menus, the briefings,
-// flight). Null until linkmusic fills it: the front end then plays nothing.
+// flight). Null until the client's seams are filled: the front end then
+// plays nothing.
 extern void (*playmusic)(int track, int repeat);
 
-// Fills playmusic and the demo player's music seam.
-void linkmusic();
+// One track through the player: playmusic's and the demo player's.
+void playtrack(int track, int again);
+void playdemotrack(int track);

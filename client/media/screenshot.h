@@ -23,6 +23,6 @@ int writescreenshot(const char *filename, const char *description, int x, int y,
 // writescreenshot's result (1 also when no free name was found).
 int takescreenshot(int width, int height);
 
-// The console's line (installed by the console); until then the outcome
-// goes to the debug output only.
+// The console's line (filled with the client's seams); until then the
+// outcome goes to the debug output only.
 extern void (*screenshotconsoleline)(const char *text);

@@ -8,7 +8,6 @@
 #include "client/config/inifile.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
-#include "world/hooks.h"
 #include "world/player.h"
 #include "world/tables.h"
 
@@ -216,8 +215,7 @@ void closesound() {
     mixer = nullptr;
 }
 
-namespace {
-
+// The world's sound hooks.
 Sound *newsound(const char *file, int loop, int size, float nearrange, float farrange) {
     return new Sound(file, loop, size, nearrange, farrange);
 }
@@ -266,19 +264,4 @@ void takelistener(const ListenerView &l) {
         to[i][2] = from[i]->z;
     }
     if (soundon() && mixer) Sound::updatelistener();
-}
-
-}  // namespace
-
-void linksound() {
-    worldhooks.newsound = newsound;
-    worldhooks.deletesound = deletesound;
-    worldhooks.placesound = placesound;
-    worldhooks.stopsound = stopsound;
-    worldhooks.playeffect = playeffect;
-    worldhooks.playlocal = playlocaleffect;
-    worldhooks.stopeffect = stopeffect;
-    worldhooks.runengine = runengine;
-    worldhooks.playsound = playsound;
-    listenermoved = takelistener;
 }

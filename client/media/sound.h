@@ -75,7 +75,19 @@ void loadsoundeffects();
 void playeffect(int effect, int sphere, float x, float y, float z, int volume);
 void playlocaleffect(int effect, int volume);
 void stopeffect(int effect);
-// Points the world's sound hooks at this table and the pilots' own sounds.
-void linksound();
+// The world's sound hooks (client/seams.cpp fills them): a pilot's own
+// sounds, made, placed, played and stopped through the mixer.
+Sound *newsound(const char *file, int loop, int size, float nearrange, float farrange);
+void deletesound(Sound *sound);
+void placesound(Sound *sound, float x, float y, float z);
+void stopsound(Sound *sound);
+// The engine of a pilot loops while it is heard, its channel following the
+// ship, and stops once it is not.
+void runengine(Sound *sound, int local, int sphere, float x, float y, float z);
+void playsound(Sound *sound, int sphere, float x, float y, float z, int volume);
+// The camera's listener of this frame becomes the mixer's (the camera's
+// listenermoved seam).
+struct ListenerView;
+void takelistener(const ListenerView &listener);
 // Closes the mixer and frees the table (tests, between cases).
 void closesound();

@@ -369,35 +369,34 @@ void NetSession::sendflagsync() {
     sendtcp();
 }
 
-void installnethooks() {
-    worldhooks.sendflagdrop = [](int flag) { netsession.sendflagdrop(flag); };
-    worldhooks.sendflagcapture = [](int flag) { netsession.sendflagcapture(flag); };
-    worldhooks.sendshellevent = [](int slot, const Vector &forward, const Vector &position) {
-        float values[6] = {forward.x, forward.y, forward.z, position.x, position.y, position.z};
-        netsession.sendshellevent(slot, values);
-    };
-    worldhooks.sendhittarget = [](int entry, int code) { netsession.sendhittarget(entry, code); };
-    worldhooks.sendbasedamage = [](int flag, int32_t damage) { netsession.sendbasedamage(flag, damage); };
-    worldhooks.sendteamchange = [](int) { netsession.sendteamchange(); };
-    worldhooks.senddestroyed = []() { netsession.senddestroyed(); };
-    worldhooks.sendpupgrab = [](int index) { netsession.sendpupgrab(index); };
-    worldhooks.sendteleport = [](int gate, int sphere) { netsession.sendteleport(gate, sphere); };
-    worldhooks.sendautocannonfire = [](int target, int kind) { netsession.sendautocannonfire(target, kind); };
-    worldhooks.sendhitnuke = [](int entry, float damage) { netsession.sendhitnuke(entry, damage); };
-    worldhooks.sendnukemissile = [](float speed, const Vector &forward, const Vector &position) {
-        float values[7] = {speed, forward.x, forward.y, forward.z, position.x, position.y, position.z};
-        netsession.sendnukemissile(values);
-    };
-    // Every body's salvo passes through these; only the local pilot's own
-    // goes on the wire (the sender reads the local body's missiles). The
-    // demo recorder chains onto these and records every salvo.
-    worldhooks.beginmissile = [](int owner) {
-        if (connected && owner == myid) netsession.beginmissile();
-    };
-    worldhooks.addmissile = [](int owner, int slot) {
-        if (connected && owner == myid) netsession.addmissile(slot);
-    };
-    worldhooks.endmissile = [](int owner) {
-        if (connected && owner == myid) netsession.sendmissile();
-    };
+// The world's network hooks: each sends for the local pilot through the session.
+void netflagdrop(int flag) { netsession.sendflagdrop(flag); }
+void netflagcapture(int flag) { netsession.sendflagcapture(flag); }
+void netshellevent(int slot, const Vector &forward, const Vector &position) {
+    float values[6] = {forward.x, forward.y, forward.z, position.x, position.y, position.z};
+    netsession.sendshellevent(slot, values);
+}
+void nethittarget(int entry, int code) { netsession.sendhittarget(entry, code); }
+void netbasedamage(int flag, int32_t damage) { netsession.sendbasedamage(flag, damage); }
+void netteamchange(int) { netsession.sendteamchange(); }
+void netdestroyed() { netsession.senddestroyed(); }
+void netpupgrab(int index) { netsession.sendpupgrab(index); }
+void netteleport(int gate, int sphere) { netsession.sendteleport(gate, sphere); }
+void netautocannonfire(int target, int kind) { netsession.sendautocannonfire(target, kind); }
+void nethitnuke(int entry, float damage) { netsession.sendhitnuke(entry, damage); }
+void netnukemissile(float speed, const Vector &forward, const Vector &position) {
+    float values[7] = {speed, forward.x, forward.y, forward.z, position.x, position.y, position.z};
+    netsession.sendnukemissile(values);
+}
+
+// Every body's salvo passes through these; only the local pilot's own goes
+// on the wire (the sender reads the local body's missiles).
+void netbeginmissile(int owner) {
+    if (connected && owner == myid) netsession.beginmissile();
+}
+void netaddmissile(int owner, int slot) {
+    if (connected && owner == myid) netsession.addmissile(slot);
+}
+void netendmissile(int owner) {
+    if (connected && owner == myid) netsession.sendmissile();
 }

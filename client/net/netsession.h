@@ -12,6 +12,7 @@
 
 #include "net/message.h"
 #include "net/socket.h"
+#include "world/vector.h"
 
 // Limits and times of the client's network session (centiseconds of gametime
 // unless named ms).
@@ -74,8 +75,8 @@ struct NetSession {
     // Called while the welcome is awaited so the window keeps answering;
     // null when there is no window (tests, headless runs).
     void (*pump)();
-    // Leaves the menus for flight at a new level; the front end installs
-    // its own. The default does the part that is pilot state (no pause, no
+    // Leaves the menus for flight at a new level; the client's seams put
+    // the front end's own here. The default does the part that is pilot state (no pause, no
     // menu, the plain cockpit view) so a level never stays paused.
     void (*enterflight)();
     // Messages refused by the receiver's checks since the start.
@@ -166,9 +167,8 @@ extern int32_t lastpupsync, lastportsync, lastflagsync;
 // When the last endcombat arrived; the front end allows continuecombat 1,000 cs later.
 extern int32_t endcombattime;
 
-// Received events that a demo being recorded keeps. The demo recorder
-// fills these when it is built; until then they do nothing. Called only
-// while config.demorecording is set.
+// Received events that a demo being recorded keeps. Null until the client's
+// seams are filled; called only while config.demorecording is set.
 struct NetRecorder {
     void (*recordjoin)(int slot);
     void (*recordnamechange)(int slot, const char *name);
@@ -183,5 +183,21 @@ extern NetRecorder netrecorder;
 // The pilot-state half of entering flight (the default of enterflight).
 void enterflightstate();
 
-// Fills the world's network hooks with the senders of `netsession`.
-void installnethooks();
+// The world's network hooks: each sends for the local pilot through
+// `netsession` (the senders themselves send only while connected).
+void netflagdrop(int flag);
+void netflagcapture(int flag);
+void netshellevent(int slot, const Vector &forward, const Vector &position);
+void nethittarget(int entry, int code);
+void netbasedamage(int flag, int32_t damage);
+void netteamchange(int team);
+void netdestroyed();
+void netpupgrab(int index);
+void netteleport(int gate, int sphere);
+void netautocannonfire(int target, int kind);
+void nethitnuke(int entry, float damage);
+void netnukemissile(float speed, const Vector &forward, const Vector &position);
+// A missile salvo of a body: only the local pilot's own, online, is sent.
+void netbeginmissile(int owner);
+void netaddmissile(int owner, int slot);
+void netendmissile(int owner);

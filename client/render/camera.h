@@ -38,7 +38,8 @@ struct ListenerView {
     Vector position, forward, up, velocity;
 };
 extern ListenerView listenerview;
-// Seam: the sound layer takes the listener from here when it installs this.
+// Seam: the sound layer takes the listener from here (filled with the
+// client's seams).
 extern void (*listenermoved)(const ListenerView &listener);
 
 // One gluLookAt of a view.

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include "client/config/pilotconfig.h"
-#include "world/hooks.h"
 #include "world/tables.h"
 
 Light lights[maxlights];
@@ -61,11 +60,11 @@ void loadslots(const LightSlot *slots, int n) {
     }
 }
 
-void hookaddlight(float x, float y, float z, int sphere, float r, float g, float b, float a) {
+}  // namespace
+
+void addworldlight(float x, float y, float z, int sphere, float r, float g, float b, float a) {
     addlight(sphere, x, y, z, r, g, b, a);
 }
-
-}  // namespace
 
 void addlight(int sphere, float x, float y, float z, float r, float g, float b, float a) {
     Light *l = nextlight();
@@ -145,9 +144,4 @@ void lightsoff() {
 void setlightattenuation(float linear) {
     int n = usablelights();
     for (int k = 0; k < n; k++) glLightf(GLenum(GL_LIGHT1 + k), GL_LINEAR_ATTENUATION, linear);
-}
-
-void linklighthooks() {
-    worldhooks.addlight = hookaddlight;
-    worldhooks.clearlights = clearlights;
 }

@@ -38,6 +38,8 @@ struct LightSlot {
 void addlight(int sphere, float x, float y, float z, float r, float g, float b, float a);
 void addspotlight(int sphere, float x, float y, float z, float dirx, float diry, float dirz, float r, float g, float b);
 void clearlights();
+// The world's light hook: addlight with the world's order of arguments.
+void addworldlight(float x, float y, float z, int sphere, float r, float g, float b, float a);
 
 // How many GL lights the dynamic lights may use: the setting kept within
 // 0 .. min(7, GL_MAX_LIGHTS - 1), so a large value never writes past the
@@ -61,6 +63,3 @@ void applyshelllights(int sphere);
 void lightsoff();
 // Linear attenuation of every dynamic GL light.
 void setlightattenuation(float linear);
-
-// Points the world's light hooks at this list.
-void linklighthooks();

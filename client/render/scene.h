@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "formats/mvy.h"
+
 struct Player;
 
 // Rocks this far off the view direction and more (cosine of 120 degrees)
@@ -16,9 +18,8 @@ constexpr float powerupcone = 0.0f;
 extern float sundirection[4];
 extern float fogcolour[4];
 
-// Frame of the five animated effect textures, set while drawing, and the
-// frame last uploaded.
-constexpr int effectframes = 16;
+// Frame of the five animated effect textures (effectframes of them, the
+// movie format's), set while drawing, and the frame last uploaded.
 extern int32_t animframe;
 extern int32_t lastanimframe;
 
@@ -30,7 +31,8 @@ struct EffectFrames {
 extern EffectFrames effectframeblocks;
 
 // Seam: the cockpit HUD's pictures, drawn between the HUD's set-up and the
-// next frame's projection. Nothing is drawn there until it is installed.
+// next frame's projection. Nothing is drawn there until the client's seams
+// are filled.
 extern void (*drawhudpictures)(Player &p);
 // Seam: the closing crawl, drawn in the next frame's projection.
 extern void (*drawhudcrawl)();

@@ -12,7 +12,6 @@
 #include "client/config/pilotconfig.h"
 #include "formats/filename.h"
 #include "formats/ttx.h"
-#include "world/hooks.h"
 
 Texture *textures[texturecount];
 uint32_t lasttexture = 0;
@@ -59,6 +58,8 @@ int loadlevels(const char *file, int levels) {
     return int(got);
 }
 
+}  // namespace
+
 uint32_t textureglname(int index) {
     if (index < 0 || index >= texturecount || !textures[index]) return 0;
     return textures[index]->name;
@@ -82,6 +83,8 @@ void loadsphereskin(const char *label) {
     }
     loadttx(label);
 }
+
+namespace {
 
 Texture *tabletexture(const char *file, const char *label) {
     Texture *t = new Texture(file, 0);
@@ -224,10 +227,4 @@ void loadtexturetable() {
     textures[movietexture] = new Texture("zorna2000a.rgb", 0);
     linearclamped();
     textures[metaltexture] = new Texture("metal.rgb", 0);
-}
-
-void linktexturehooks() {
-    worldhooks.textureglname = textureglname;
-    worldhooks.teamcolour = teamcolour;
-    worldhooks.loadsphereskin = loadsphereskin;
 }

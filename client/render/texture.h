@@ -69,6 +69,10 @@ int loadttx0(const char *file);
 
 // The texture table of start-up, slots 0..8, 13, 15, 18 and 19.
 void loadtexturetable();
-// Points the world's texture hooks (GL names, team colours, sphere skins)
-// at the table.
-void linktexturehooks();
+// The world's texture hooks. The GL name of table entry n (team textures
+// are 0..6), 0 for none; the mean colour of team texture 0..6 into rgb,
+// left alone without one; the sphere skin bound and loaded from the file the
+// sphere's label names (a bare name of the data directory only).
+uint32_t textureglname(int index);
+void teamcolour(int team, float *rgb);
+void loadsphereskin(const char *label);

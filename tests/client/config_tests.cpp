@@ -13,13 +13,16 @@
 #include <dirent.h>
 #include <functional>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "client/config/configlimits.h"
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
+#include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
 
 namespace {
@@ -388,7 +391,7 @@ TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields) {
     EXPECT_EQ(config.lastheard, 0);
     EXPECT_EQ(config.lastshipsend, 0);
     EXPECT_EQ(config.shipstatemark, 0);
-    EXPECT_EQ(config.reserved654, 0);
+    EXPECT_EQ(config.loopstarttime, 0);
     EXPECT_EQ(config.nosend, 0);
     EXPECT_EQ(config.demorecording, 0);
     EXPECT_EQ(config.demoplaying, 0);
@@ -927,6 +930,107 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
         EXPECT_TRUE(k.expect());
         EXPECT_EQ(inilines(), k.lines);
     }
+}
+
+// The launcher's save keeps the old file's own lines, so only a file that is
+// not there is written fresh. One that is there but cannot be read whole is
+// left exactly as it was, and the reason is given for the player.
+TEST_F(IniTest, ASaveLeavesAFileItCannotReadAndSaysWhy) {
+    IniSettings s;
+    launcherdefaults(&s);
+    char text[2048];
+    int len = formatinifile(&s, text, sizeof text);
+    ASSERT_GT(len, 0);
+    std::string why = "stale";
+    ASSERT_EQ(writeinifilekeeping(&s, "zorna.ini", &why), 1);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(readfile("zorna.ini"), std::string(text, size_t(len)));
+    unlink("zorna.ini");
+
+    // Exactly the largest file that can be settings: its own line is kept.
+    std::string largest = "username Maverick\n" + std::string(inikeptbytes - 19, '#') + "\n";
+    ASSERT_EQ(largest.size(), inikeptbytes);
+    writefile("zorna.ini", largest);
+    ASSERT_EQ(writeinifilekeeping(&s, "zorna.ini", &why), 1) << why;
+    EXPECT_EQ(readfile("zorna.ini"), std::string(text, size_t(len)) + largest);
+    unlink("zorna.ini");
+
+    const std::string toobig = "username Maverick\n" + std::string(inikeptbytes, '#');
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::string why;
+        std::function<bool()> unchanged;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"a directory",
+         [] {
+             mkdir("zorna.ini", 0755);
+             writefile("zorna.ini/notes", "mine");
+         },
+         "zorna.ini could not be read (Is a directory); it was left as it is",
+         [] { return readfile("zorna.ini/notes") == "mine"; },
+         [] {
+             unlink("zorna.ini/notes");
+             rmdir("zorna.ini");
+         }},
+        {"a loop of links",
+         [] { symlink("zorna.ini", "zorna.ini"); },
+         "zorna.ini could not be read (Too many levels of symbolic links); it was left as it is",
+         [] {
+             char target[64] = {};
+             return readlink("zorna.ini", target, sizeof target - 1) == 9 && std::string(target) == "zorna.ini";
+         },
+         [] { unlink("zorna.ini"); }},
+        {"too big", [&] { writefile("zorna.ini", toobig); }, "zorna.ini is too big to be settings; it was left as it is",
+         [&] { return readfile("zorna.ini") == toobig; }, [] { unlink("zorna.ini"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        std::string kept = "stale";
+        EXPECT_EQ(keptinilines("zorna.ini", &kept, &why), 0);
+        EXPECT_EQ(kept, "");
+        EXPECT_EQ(why, c.why);
+        why.clear();
+        EXPECT_EQ(writeinifilekeeping(&s, "zorna.ini", &why), 0);
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_FALSE(exists("zorna.ini.tmp"));
+        c.remove();
+    }
+}
+
+// A file its owner may write but not read (root reads everything, so the
+// save runs as an ordinary user in a child): before, it counted as missing
+// and was replaced, its lines lost.
+TEST_F(IniTest, ASaveLeavesAFileTheUserMayNotRead) {
+    const std::string mine = "username Maverick\ndata_path /srv/zorna\n";
+    writefile("zorna.ini", mine);
+    ASSERT_EQ(chmod("zorna.ini", 0200), 0);
+    const uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(".", nobody, nobody), 0);
+        ASSERT_EQ(chown("zorna.ini", nobody, nobody), 0);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+        IniSettings s;
+        launcherdefaults(&s);
+        std::string why;
+        int saved = writeinifilekeeping(&s, "zorna.ini", &why);
+        _exit(!saved && why == "zorna.ini could not be read (Permission denied); it was left as it is" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save went ahead or gave another reason; 2: no ordinary user";
+    ASSERT_EQ(chmod("zorna.ini", 0600), 0);
+    EXPECT_EQ(readfile("zorna.ini"), mine);
+    EXPECT_FALSE(exists("zorna.ini.tmp"));
 }
 
 // ------------------------------------------ the two readings around default.cfg

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
@@ -55,7 +56,8 @@ protected:
         ASSERT_EQ(chdir(dir), 0);
         for (const char *f : {"m2.map", "DEMO1.DGZ", "DEMO1.SCR"}) ASSERT_EQ(symlink(datamap(f).c_str(), f), 0);
         resethooks();
-        installdemo();
+        fillnetseams();
+        filldemoseams();
         demo.demonum = 0;
         config.demoplaying = config.demorecording = 0;
     }
@@ -95,7 +97,8 @@ TEST_F(DemoTest, RoundTripReproducesPositionsAndScores) {
     o.seed = 7;
     o.pilots = 24;
     ASSERT_TRUE(buildbattle(o));
-    installdemo();  // buildbattle's world keeps the hooks
+    fillnetseams();   // a salvo reaches the recorder through the network's chain
+    filldemoseams();  // buildbattle's world keeps the hooks
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
     for (int i = 0; i < 300; i++) stepbattle();
     ASSERT_TRUE(demo.openrecording("REC"));
@@ -157,7 +160,8 @@ TEST_F(DemoTest, VictoryEventRecordsAndTheWonCampaignReplaysIt) {
     o.seed = 11;
     o.pilots = 20;
     ASSERT_TRUE(buildbattle(o));
-    installdemo();
+    fillnetseams();
+    filldemoseams();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
     clearoutcome();
     config.campaigndone = 0;
@@ -433,7 +437,8 @@ TEST_F(DemoTest, RecordersCutTalkAndReopenCleanly) {
     o.mappath = "m2.map";
     o.pilots = 30;
     ASSERT_TRUE(buildbattle(o));
-    installdemo();
+    fillnetseams();
+    filldemoseams();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
     std::snprintf(players[1]->name, sizeof players[1]->name, "%s", "TENLETTERS");
     ASSERT_TRUE(demo.openrecording("FIRST"));

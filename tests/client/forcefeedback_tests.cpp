@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/seams.h"
 #include "client/input/forcefeedback.h"
 #include "world/hooks.h"
 
@@ -65,6 +66,7 @@ TEST(ForceFeedback, WithoutADeviceNothingPlaysAndNothingFails) {
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0 && SDL_NumHaptics() > 0)
         GTEST_SKIP() << "this machine has a haptic device";
     resethooks();
+    fillinputseams();
     initforcefeedback();
     EXPECT_EQ(ffpresent, 0);
     ASSERT_NE(forceproject, nullptr);
@@ -72,7 +74,7 @@ TEST(ForceFeedback, WithoutADeviceNothingPlaysAndNothingFails) {
     EXPECT_FALSE(ffdevice->setgain(50));
     EXPECT_FALSE(setforcegain(50));
     // The world's hooks are the program's, and play nothing without a device.
-    EXPECT_NE(worldhooks.ffplay, hookdefaults::ffplay);
+    EXPECT_EQ(worldhooks.ffplay, ffplay);
     worldhooks.ffplay("Spring", 1);
     worldhooks.ffstop("Spring");
     worldhooks.ffplaygain("Pickup", 1, 50);

@@ -9,9 +9,11 @@
 #include <zlib.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
@@ -26,9 +28,12 @@
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
+#include "client/frameloop.h"
+#include "client/hud/messages.h"
 #include "world/events.h"
 #include "world/missionevents.h"
 #include "world/player.h"
+#include "world/random.h"
 #include <SDL2/SDL_keycode.h>
 #include <functional>
 #include "formats/sgz.h"
@@ -36,19 +41,36 @@
 #include "platform/window.h"
 #include "typekeys.h"
 #include "tests/gl/glharness.h"
+#include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
 #include "world/vehicles.h"
 
-// A modal screen's frame in the tests: drawn once, then handed to the test.
-extern void (*modalframehook)();
-extern void presentmodalframe();
-
 namespace {
+
+// A modal screen's frame in the tests: drawn once, then handed to the test.
 
 std::function<void()> onmodalframe;
 void modalframe() {
     if (onmodalframe) onmodalframe();
+}
+
+// Whether a server answers on the port: connects until it does, for at most
+// 30 s (a started server may take a while on a busy machine).
+int listening(int port) {
+    uint32_t deadline = platform::millis() + 30000;
+    while (int32_t(deadline - platform::millis()) > 0) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        int up = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        close(s);
+        if (up) return 1;
+        usleep(20000);
+    }
+    return 0;
 }
 
 // A fresh front end in the generated data directory with a GL context.
@@ -409,9 +431,13 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     loadmodels();
     openfonts();  // the status line's 14-point face, as the start-up opens it
-    serverprogram = "/bin/true";
+    ServerProcess place;  // a directory with the arena
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
     serverstarted = 0;
-    serverport = 42000;
+    serverport = freeport();
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
     config.latency = 75;
     std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
     std::snprintf(config.teamplay, sizeof config.teamplay, "free");
@@ -420,11 +446,19 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     frontend.menuitem = 0;
     frontend.loadmenu();
     frontend.enterkey();
-    EXPECT_STREQ("Started zornad -silent -port 42000 -map m2.map -teamalloc free -teamplay free -latency 75",
-                 frontend.statustext);
+    std::string started = "Started zornad -silent -port " + std::to_string(serverport) +
+                          " -map m2.map -teamalloc free -teamplay free -latency 75";
+    EXPECT_EQ(started, frontend.statustext);
+    // The server is up (it listens), so the line stays as it was written.
+    EXPECT_TRUE(listening(serverport)) << "the started server keeps running";
+    reapchildren();
+    EXPECT_EQ(started, frontend.statustext);
+    kill(serverpid, SIGTERM);
     waitpid(serverpid, nullptr, 0);
+    serverpid = 0;
     serverstarted = 0;
     serverprogram = nullptr;
+    unsetenv("ZORNA_STATUSPORT");
 
     // The same frame with and without the line: it shows at both ends of
     // its row (y 375 from the bottom).
@@ -446,6 +480,62 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     EXPECT_GT(right, 20) << "and runs to the right edge";
     std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", kept);
     closefonts();
+}
+
+// A server started on a port another program holds ends at once: the
+// status line says so in red with its exit status, and START SERVER then
+// starts one that stays up; when that one ends too, the line says how.
+TEST_F(FrontEndTest, AServerThatEndsIsReportedInRedAndCanBeStartedAgain) {
+    ServerProcess place;
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
+    serverstarted = 0;
+    serverport = freeport();
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
+    int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(serverport));
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr *>(&a), sizeof a));
+    ASSERT_EQ(0, listen(holder, 1));
+
+    // The frame loop reaps every frame; here the turns are these calls.
+    auto reapuntilended = [] {
+        uint32_t deadline = platform::millis() + 30000;
+        while (serverstarted && int32_t(deadline - platform::millis()) > 0) {
+            reapchildren();
+            usleep(5000);
+        }
+    };
+    frontend.menu = menuserver;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    frontend.enterkey();
+    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad", 14)) << frontend.statustext;
+    reapuntilended();
+    EXPECT_STREQ("zornad ended with exit status 255", frontend.statustext);
+    EXPECT_EQ(1.0f, frontend.statuscolour[0]);
+    EXPECT_EQ(0.0f, frontend.statuscolour[1]);
+    EXPECT_EQ(0.0f, frontend.statuscolour[2]);
+    EXPECT_EQ(0, serverpid);
+    close(holder);
+
+    frontend.enterkey();
+    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad", 14)) << frontend.statustext;
+    ASSERT_GT(serverpid, 0);
+    EXPECT_TRUE(listening(serverport)) << "the second server is up";
+    reapchildren();
+    EXPECT_EQ(1, serverstarted);
+    frontend.enterkey();
+    EXPECT_STREQ("Error: zornad already running", frontend.statustext);
+    kill(serverpid, SIGKILL);
+    reapuntilended();
+    EXPECT_STREQ("zornad ended by signal 9", frontend.statustext);
+    EXPECT_EQ(1.0f, frontend.statuscolour[0]);
+    serverprogram = nullptr;
+    unsetenv("ZORNA_STATUSPORT");
 }
 
 // Watching as an observer: the observer class has no class-table entry, so
@@ -542,14 +632,57 @@ struct CampaignTest : FrontEndTest {
     void SetUp() override {
         FrontEndTest::SetUp();
         loadmodels();
-        installfrontend();
+        fillfrontendseams();
+        loadfrontend();
         modalframehook = modalframe;
         std::snprintf(config.pilotname, sizeof config.pilotname, "ace");
         config.team = 1;
         config.vehicle = 0;
         myid = int8_t(addplayer(0, 1));
     }
+
+    // A generated mission deployed by its briefing's DEPLOY, with the
+    // program's own seams (then the fixture's modal frame) and the keys read
+    // from SDL's queue, as the window passes them.
+    void deploymission(const char *name, unsigned seed) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        fillseams();
+        loadfrontend();
+        modalframehook = modalframe;
+        clearhudmessages();
+        zsrand(seed);
+        onmodalframe = [&] {
+            mousex = 600, mousey = 470;
+            press(SDLK_RETURN);  // DEPLOY
+        };
+        std::snprintf(missionname, missionnamesize, "%s", name);
+        frontend.briefing();
+        onmodalframe = nullptr;
+        ASSERT_TRUE(frontend.mission);
+        ASSERT_EQ(0, config.menuactive);
+        ASSERT_EQ(0, gametime) << "deployment starts the clock at 0";
+    }
+
+    // One turn of the frame loop, cs after the last: the key the player
+    // pressed meanwhile, read by the window's key handling, then the state
+    // half of drawing and the steps after the input.
+    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN) {
+        gametime += cs;
+        framescale = cs > 40 ? 1.8f : 0.3f * float(cs);
+        if (key != SDLK_UNKNOWN) {
+            pushkey(SDL_KEYDOWN, key);
+            pushkey(SDL_KEYUP, key);
+        }
+        readinput();
+        refreshdrawstate();
+        stepturn();
+    }
 };
+
+// Whether a HUD line shows the text.
+int hudshows(const char *text) { return std::strstr(hudline, text) || std::strstr(hudline2, text); }
 
 // From the main menu through a new campaign: the briefing, DEPLOY by Tab
 // and Enter, a scripted success, its debriefing, CONTINUE, and the
@@ -700,7 +833,7 @@ int spacefires() {
 // The attract demo plays until a game starts; the player opens the menu.
 void fromtheattractdemo() {
     resetrunstate();  // the key bindings as the start-up sets them
-    installdemo();
+    filldemoseams();
     demo.playdemo();
     ASSERT_EQ(1, config.demoplaying) << "the attract demo plays";
     ASSERT_NE(0, demo.demonum);
@@ -791,39 +924,151 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
     EXPECT_EQ(spheresbefore, numspheres);
 }
 
-// The campaign's missions end on timed events: one that ends while the
-// player has the menu open still debriefs.
-TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
-    linkworld();  // the start-up's order: the world's hooks, then the front end's
-    installfrontend();
+// Mission 4 is won by its timed relief (success at 360 s, the exit at
+// 362 s); its first message is due at 20 cs and its station at 30 cs. While
+// the game is paused, by the menu (Esc) or by the Pause key, none of them
+// comes however long the pause: each comes the remaining time after the
+// game resumes.
+TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
+    deploymission("m4", 4);
+    int debriefs = 0;
     onmodalframe = [&] {
-        mousex = 600, mousey = 470;
+        debriefs++;
+        press(SDLK_TAB);
         press(SDLK_RETURN);
     };
-    std::snprintf(missionname, missionnamesize, "m1");
-    frontend.briefing();
-    ASSERT_TRUE(frontend.mission);
-    press(SDLK_ESCAPE);
+    const char *hold = "Tannhauser to all fighters: hold the middle sphere.";
+    while (gametime < 10) flyturn(1);
+    EXPECT_EQ(2, frontend.mission->missiontype) << "the event due at 5 cs has come";
+    flyturn(1, SDLK_ESCAPE);  // 11 cs flown
     ASSERT_EQ(1, config.menuactive);
+    ASSERT_EQ(1, config.paused);
+    int32_t opened = gametime;
+    while (gametime < opened + 40000) {
+        flyturn(25);
+        ASSERT_FALSE(hudshows(hold)) << "in the menu at " << gametime;
+        ASSERT_EQ(nullptr, players[30]) << "in the menu at " << gametime;
+    }
+    EXPECT_EQ(0, debriefs) << "400 s in the menu win nothing";
+    EXPECT_EQ(1, missionsuccess);  // as deployed: no success event has come
+    EXPECT_EQ(0, missiondone);
+    flyturn(25, SDLK_ESCAPE);
+    ASSERT_EQ(0, config.paused);
+    int32_t resumed = gametime;
+    while (!hudshows(hold) && gametime < resumed + 100) flyturn(1);
+    EXPECT_EQ(resumed + 21 - opened, gametime) << "the message comes 10 cs after the menu closes";
+
+    // 26 cs flown; the Pause key in flight.
+    for (int i = 0; i < 5; i++) flyturn(1);
+    flyturn(1, SDLK_PAUSE);  // 27 cs flown
+    ASSERT_EQ(1, config.paused);
+    ASSERT_EQ(0, config.menuactive);
+    int32_t pressed = gametime;
+    while (gametime < pressed + 5000) {
+        flyturn(25);
+        ASSERT_EQ(nullptr, players[30]) << "paused at " << gametime;
+    }
+    flyturn(25, SDLK_PAUSE);
+    ASSERT_EQ(0, config.paused);
+    resumed = gametime;
+    while (!players[30] && gametime < resumed + 100) flyturn(1);
+    EXPECT_EQ(resumed + 31 - 27, gametime) << "the station comes 4 cs after Pause again";
+    EXPECT_EQ(0, debriefs);
+}
+
+// A mission whose timed exit falls due as the player opens the menu ends
+// there and then: the debriefing, not a respawn into a mission that has no
+// end left. Mission 4 as the generator writes it, its relief called at 3 s
+// instead of 360 s (flown, the waves take the station long before), flown
+// through the frame loop; Esc in the turn that passes the exit.
+TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
+    MissionSpec early = campaignmissions()[3];
+    const int32_t relief = 36000, calledat = 300, exittime = calledat + 200;
+    for (ScriptSetSpec &set : early.sets) {
+        for (TimedEventSpec &e : set.timed)
+            if (e.script == 0 && e.time >= relief) e.time -= relief - calledat;
+        // A script runs its events in order: the relief goes before the waves.
+        std::stable_sort(set.timed.begin(), set.timed.end(),
+                         [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
+    }
+    early.name = "m4relief" + std::to_string(getpid());
+    ASSERT_EQ(1, writegzipfile(early.name + ".msn", buildmission(early)));
+    struct Remove {
+        std::string file;
+        ~Remove() { std::remove(file.c_str()); }
+    } remove{early.name + ".msn"};
+
+    config.missionnumber = 4;
+    deploymission(early.name.c_str(), 4);
     int frames = 0;
     onmodalframe = [&] {
         if (frames++ == 0) {
             EXPECT_EQ(menudebriefsuccess, frontend.menu);
             press(SDLK_TAB);
-            press(SDLK_RETURN);
+            press(SDLK_RETURN);  // CONTINUE
         }
     };
-    missionsuccess = 1;
-    GCB(myid, eventexitlevel, 0, 0);
+    while (gametime < exittime) flyturn(1);
+    ASSERT_TRUE(hudshows("Relief has arrived. Tannhauser holds.")) << "the relief's success, flown";
+    ASSERT_EQ(1, missionsuccess);
+    ASSERT_EQ(0, frames) << "the exit is due after " << exittime << " cs";
+    ASSERT_TRUE(currentmission);
+    flyturn(1, SDLK_ESCAPE);
     EXPECT_EQ(1, frames) << "debriefed, not respawned";
     EXPECT_EQ(nullptr, currentmission);
-    EXPECT_EQ(2, config.missionnumber);
+    EXPECT_EQ(5, config.missionnumber);
+    EXPECT_EQ(6, frontend.menu);
+    EXPECT_EQ(1, config.menuactive) << "the campaign menu after the debriefing";
+}
+
+// A status line from before the mission ("Mission load failed" of an
+// earlier attempt) is not shown when the pilot opens the menu in the
+// mission's first seconds: deployment restarts the clock at 0.
+TEST_F(CampaignTest, EnteringFlightLeavesNoEarlierStatusLine) {
+    std::snprintf(missionname, missionnamesize, "nosuch");
+    frontend.briefing();
+    ASSERT_STREQ("Mission load failed", frontend.statustext);
+    deploymission("m1", 1);
+    while (gametime < 100) flyturn(1);
+    flyturn(1, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    // The menu screen as the pilot sees it, and the same screen with no
+    // status line at all: they differ nowhere in the status line's row
+    // (y 368 to 395 from the bottom).
+    auto draw = [] {
+        float angle = frontend.carouselangle;
+        frontend.drawframe();
+        frontend.carouselangle = angle;
+        return glharness::readpixels();
+    };
+    auto rowdiffers = [](const glharness::Image &a, const glharness::Image &b) {
+        int n = 0;
+        for (int y = 480 - 395; y < 480 - 368; y++)
+            for (int x = 0; x < 640; x++) n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0;
+        return n;
+    };
+    glharness::Image seen = draw();
+    char kept[statustextsize];
+    std::snprintf(kept, sizeof kept, "%s", frontend.statustext);
+    frontend.statustext[0] = 0;
+    glharness::Image none = draw();
+    EXPECT_EQ(0, rowdiffers(seen, none)) << "\"" << kept << "\" is shown over the new mission";
+    // The row does show a line set now.
+    frontend.setstatus(kept, 1.0f, 0.0f, 0.0f);
+    EXPECT_GT(rowdiffers(draw(), none), 100);
 }
 
 // The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
 // to (640, 380) of a 480-line window; the menu screen is whole.
 TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
+    int blank = 0;
     onmodalframe = [&] {
+        // The crawl's blank frames pass through the modal frame too, with
+        // no screen up to click.
+        if (!modalscreen) {
+            blank++;
+            return;
+        }
         mousex = 600, mousey = 470;
         press(SDLK_RETURN);
     };
@@ -835,6 +1080,7 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     GCB(myid, eventexitlevel, 0, 0);
     EXPECT_EQ(1, endcrawl);
     EXPECT_EQ(1, config.campaigndone);
+    EXPECT_EQ(3, blank) << "three blank frames before the crawl";
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     GLint box[4];
     glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -903,7 +1149,7 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         // Typed as a player types it: the keys, Shift among them, through
         // the window's own key handling, linked to the front end as start-up
         // links it.
-        linkfrontend();
+        fillfrontendseams();
         flightinput = 1;
         config.keyboardinput = 1;
         pushtyped("[Hello there! Who?");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
@@ -72,7 +73,7 @@ protected:
         config.shamelessplug = 0;
         keymenulevel = 0.0f;
         worldhooks.teamcolour = teamcolours;
-        linkfrontend();  // the chat line and the console inside the HUD
+        fillfrontendseams();  // the chat line and the console inside the HUD
         spheres[1] = new Sphere;
         spheres[1]->radius = 3000.0f;
         spheres[1]->shape = shapeball;

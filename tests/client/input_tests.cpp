@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/messages.h"
@@ -48,7 +49,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         resetworld();
         resethooks();
-        linkworld();  // the client's links as start-up makes them: the front end's keys, the HUD's commands
+        fillseams();  // the client's seams as start-up fills them: the front end's keys, the HUD's commands
         resetinput();
         zsrand(1);
         fillvehicletables();

@@ -18,6 +18,7 @@
 
 #include <SDL.h>
 
+#include "client/seams.h"
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/hud/hud.h"
@@ -338,6 +339,8 @@ TEST_F(MovieTest, TheDistressOverlayIsDrawnOverAMovieThatAsksForIt) {
     glGenTextures(1, &noisetexture);
     glBindTexture(GL_TEXTURE_2D, noisetexture);
     makenoisetexture();
+    fillrenderseams();  // the program's own overlay in the HUD's seam
+    worldhooks.textureglname = movietextureof;  // the movie texture stays the fixture's
     ASSERT_NE(drawdistress, nullptr);
     // {distress, the band stays one colour}
     for (int distress : {0, 1}) {
@@ -365,7 +368,7 @@ protected:
         MovieTest::SetUp();
         // The client's own hooks, the movies' pump among them; the movie
         // texture stays the fixture's.
-        linkworld();
+        fillseams();
         worldhooks.textureglname = movietextureof;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit("zorna-test"));

@@ -2,12 +2,16 @@
 // fake server that sends hostile messages, and the apply layer's checks.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cmath>
 #include <limits>
 #include <thread>
 
+#include "client/seams.h"
 #include "client/frameloop.h"
 #include "client/net/netapply.h"
 #include "client/options.h"
@@ -43,6 +47,47 @@ std::string gatesmap() {
     for (int i = 0; i < 22; i++)
         text += std::to_string(10 * i - 100) + " 0 0 1 " + std::to_string((i + 1) % 22) + " 1 1 0\n";
     return text + "STARTUPS 1\n0 100 0 1\n";
+}
+
+// Bytes a TCP socket has sent that its peer has not acknowledged yet, and
+// bytes waiting to be read (for UDP, those of the next datagram).
+int unacknowledged(int fd) {
+    int n = 0;
+    ioctl(fd, SIOCOUTQ, &n);
+    return n;
+}
+int unread(int fd) {
+    int n = 0;
+    ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
+// What a socket's receive queue holds, as the kernel counts it (each
+// datagram with its buffer).
+uint32_t queuedbytes(int fd) {
+    uint32_t mem[SK_MEMINFO_VARS] = {};
+    socklen_t len = sizeof mem;
+    getsockopt(fd, SOL_SOCKET, SO_MEMINFO, mem, &len);
+    return mem[SK_MEMINFO_RMEM_ALLOC];
+}
+
+// What one datagram of `len` bytes sent from `from` takes in a receive
+// queue: measured on a scratch socket, so a test can wait until a whole
+// burst has arrived without reading any of it.
+uint32_t datagramcost(int from, int len) {
+    int scratch = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t alen = sizeof a;
+    bind(scratch, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    getsockname(scratch, reinterpret_cast<sockaddr *>(&a), &alen);
+    std::vector<uint8_t> bytes(size_t(len), 0);
+    sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    polluntil([&] { return queuedbytes(scratch) > 0; });
+    uint32_t cost = queuedbytes(scratch);
+    close(scratch);
+    return cost;
 }
 
 std::string field(const std::string &line, const char *key) {
@@ -478,16 +523,12 @@ struct FakeServer {
     // connect waits for it.
     void serve(std::vector<uint8_t> first) {
         thread = std::thread([this, first] {
-            uint32_t deadline = platform::millis() + 5000;
-            while (int32_t(deadline - platform::millis()) > 0) {
+            int greeted = polluntil([this] {
                 pollhandshakes(listener);
                 if (!peer && fdisset(listener)) peer = acceptsocket(listener);
-                if (peer && !peer->pending) {
-                    if (!first.empty()) sendframe(peer, first.data(), int(first.size()));
-                    return;
-                }
-                usleep(1000);
-            }
+                return peer && !peer->pending;
+            });
+            if (greeted && !first.empty()) sendframe(peer, first.data(), int(first.size()));
         });
     }
     void wait() {
@@ -496,12 +537,10 @@ struct FakeServer {
     // 1 when the client closed its end.
     int clientclosed() {
         uint8_t buf[64];
-        for (int i = 0; i < 200; i++) {
+        return polluntil([&] {
             pollhandshakes(listener);
-            if (recvframe(peer, buf, sizeof buf) < 0) return 1;
-            usleep(2000);
-        }
-        return 0;
+            return recvframe(peer, buf, sizeof buf) < 0;
+        });
     }
 };
 
@@ -549,7 +588,7 @@ struct Hostile : ::testing::Test {
         ASSERT_EQ(chdir(dir), 0);
         resetworld();
         resethooks();
-        installnethooks();
+        fillnetseams();
         setconfigdefaults();
         std::snprintf(config.pilotname, sizeof config.pilotname, "%s", "Local");
         config.nosend = 0;
@@ -583,16 +622,31 @@ struct Hostile : ::testing::Test {
         return r;
     }
 
-    // Delivers one message and lets the receiver take it.
-    void deliver(int tcp, const std::vector<uint8_t> &bytes) {
-        if (tcp)
-            sendframe(fake.peer, bytes.data(), int(bytes.size()));
-        else
-            sendudpraw(fake.peer, bytes.data(), int(bytes.size()));
-        for (int i = 0; i < 10; i++) {
-            usleep(2000);
-            netsession.receive();
+    // Delivers one message and runs the receiver until it has taken it: by
+    // TCP until the client's end has acknowledged every byte and holds none
+    // unread; by UDP until the ping sent behind it has been answered (the
+    // receiver takes the waiting datagrams in their order).
+    void deliver(int tcp, const std::vector<uint8_t> &bytes) { deliverfrom(fake, tcp, bytes); }
+    void deliverfrom(FakeServer &server, int tcp, const std::vector<uint8_t> &bytes) {
+        NetPeer *peer = server.peer;
+        if (tcp) {
+            sendframe(peer, bytes.data(), int(bytes.size()));
+            ASSERT_TRUE(polluntil([&] {
+                netsession.receive();
+                return !connected || (peer->outlen == 0 && unacknowledged(peer->tcp) == 0 &&
+                                      unread(netsession.connection->tcp) == 0 && !netsession.connection->frames.ready());
+            }));
+            return;
         }
+        sendudpraw(peer, bytes.data(), int(bytes.size()));
+        const uint8_t ping[2] = {msg::ping, 0};
+        sendudpraw(peer, ping, 2);
+        uint8_t answer[netmaxmessage];
+        ASSERT_TRUE(polluntil([&] {
+            netsession.receive();
+            sockaddr_in from{};
+            return !connected || recvudp(peer, answer, sizeof answer, &from) == 5;
+        }));
     }
 };
 
@@ -623,11 +677,11 @@ TEST_F(Hostile, WelcomeBuildsTheWorldAndTheRoster) {
     // The join follows the welcome at once.
     uint8_t buf[256];
     int n = 0;
-    for (int i = 0; i < 200 && n == 0; i++) {
+    polluntil([&] {
         pollhandshakes(fake.listener);
         n = recvframe(fake.peer, buf, sizeof buf);
-        usleep(1000);
-    }
+        return n != 0;
+    });
     JoinMessage j;
     ASSERT_TRUE(decodejoin(buf, n, j));
     EXPECT_EQ(j.slot, 5);
@@ -673,18 +727,26 @@ TEST_F(Hostile, WelcomesThatAreRefused) {
     }
 }
 
+// A server that greets and never sends the welcome: the wait ends at its
+// limit, pumping the window meanwhile, and closes the connection. The limit
+// leaves a busy machine time to greet first, so the wait that ends is the
+// welcome's (its own status line says so), and it ends well short of the
+// session's default wait.
 TEST_F(Hostile, WelcomeWaitTimesOutAndCloses) {
-    netsession.welcometimeoutms = 300;
+    netsession.welcometimeoutms = 2000;
     int pumped = 0;
     static int *counter;
     counter = &pumped;
     netsession.pump = [] { (*counter)++; };
+    fake.serve({});
     uint32_t t0 = platform::millis();
-    EXPECT_EQ(connectto({}), 0);
+    EXPECT_EQ(netsession.connect("127.0.0.1"), 0);
     uint32_t took = platform::millis() - t0;
+    fake.wait();
     netsession.pump = nullptr;
-    EXPECT_GE(took, 250u);
-    EXPECT_LT(took, 3000u);
+    EXPECT_STREQ(netsession.status, "Tavik/Net: No welcome from server 127.0.0.1");
+    EXPECT_GE(took, 2000u);
+    EXPECT_LT(took, uint32_t(netwelcometimeoutms));
     EXPECT_GT(pumped, 0);
     EXPECT_STREQ(netsession.failure, "Server connection lost");
     EXPECT_EQ(connected, 0);
@@ -787,9 +849,12 @@ TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
     EXPECT_EQ(players[7]->team, 4);
 }
 
-// A server that offers no UDP port: the client keeps the connection, its
-// datagrams fail to leave, and what comes by TCP still plays.
-TEST_F(Hostile, ServerWithoutUdpKeepsTheConnection) {
+// A server that offers no UDP port: the client connects without a UDP
+// socket, its datagrams fail to leave without ending anything, and what comes
+// by TCP plays. But the server's pings come by UDP only, so the client hears
+// nothing that says the server is there but a join or a kill by TCP, and
+// 2,100 cs after the last of them its ping time-out ends the connection.
+TEST_F(Hostile, ServerWithoutUdpPlaysByTcpUntilThePingTimeOut) {
     FakeServer tcponly(0);
     serverport = tcponly.listener->port;
     tcponly.serve(welcomebytes(5, "m2.map"));
@@ -797,25 +862,42 @@ TEST_F(Hostile, ServerWithoutUdpKeepsTheConnection) {
     tcponly.wait();
     ASSERT_TRUE(tcponly.peer);
     EXPECT_EQ(netsession.connection->udp, -1);
+    const int32_t welcomed = config.lastheard;
     updaterate = 10;
-    for (int i = 0; i < 20; i++) {
+    // The frame loop's network steps, 20 cs a frame: ship states and scores
+    // cannot leave, and that ends nothing.
+    while (gametime + 20 <= welcomed + 2000) {
         gametime += 20;
         netsession.receive();
-        netsession.sendshipstate();
         netsession.sendscore();
-        usleep(1000);
+        netsession.checktimeout();
+        netsession.sendshipstate();
     }
     EXPECT_EQ(connected, 1);
     EXPECT_FALSE(sawhud("Disconnected from server"));
-    std::vector<uint8_t> change = message(msg::teamchange, 7, 4, 0);
-    sendframe(tcponly.peer, change.data(), int(change.size()));
-    for (int i = 0; i < 20 && players[7]->team != 4; i++) {
-        usleep(2000);
-        netsession.receive();
-    }
+
+    // A team change plays, and says nothing of the server's presence.
+    deliverfrom(tcponly, 1, message(msg::teamchange, 7, 4, 0));
     EXPECT_EQ(players[7]->team, 4);
+    EXPECT_EQ(config.lastheard, welcomed);
+    // A join does: the time-out counts from it.
+    deliverfrom(tcponly, 1, {msg::idpacket, 9, 1, 2, 'N', 'e', 'w', 0});
+    ASSERT_TRUE(players[9]);
+    const int32_t joined = config.lastheard;
+    EXPECT_EQ(joined, gametime);
+    gametime = welcomed + netpingtimeout + 1;
+    netsession.checktimeout();
     EXPECT_EQ(connected, 1);
-    netsession.disconnect();
+
+    gametime = joined + netpingtimeout;
+    netsession.checktimeout();
+    EXPECT_EQ(connected, 1);
+    gametime += 1;
+    netsession.checktimeout();
+    EXPECT_EQ(connected, 0);
+    EXPECT_EQ(netsession.connection, nullptr);
+    EXPECT_TRUE(sawhud("Tavik/Net|Disconnected from server (10-second ping timeout)"));
+    EXPECT_TRUE(sawhud("Local|Disconnected from server"));
     removeconnection(tcponly.peer);
     tcponly.peer = nullptr;
 }
@@ -841,12 +923,11 @@ TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
     to.sin_port = htons(uint16_t(netsession.connection->ownudpport));
     int before = netsession.refused;
     sendto(spoof, m.data, size_t(len), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-    for (int i = 0; i < 10; i++) {
-        usleep(2000);
+    EXPECT_TRUE(polluntil([&] {
         netsession.receive();
-    }
+        return netsession.refused == before + 1;
+    }));
     close(spoof);
-    EXPECT_EQ(netsession.refused, before + 1);
     EXPECT_NE(players[7]->ship.position.x, 77.0f);
 
     deliver(0, {});
@@ -951,25 +1032,29 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
     EXPECT_EQ(players[7]->score, 0);
 }
 
-// The next message the client sent by TCP (0 when none came).
-int takeframe(FakeServer &fake, uint8_t *buf, int size) {
-    for (int i = 0; i < 200; i++) {
-        pollhandshakes(fake.listener);
-        int n = recvframe(fake.peer, buf, size);
-        if (n != 0) return n;
-        usleep(1000);
-    }
-    return 0;
+// The next message the client sent by TCP (0 when none came within the limit).
+int takeframe(FakeServer &fake, uint8_t *buf, int size, int timeoutms = 5000) {
+    int n = 0;
+    polluntil(
+        [&] {
+            pollhandshakes(fake.listener);
+            n = recvframe(fake.peer, buf, size);
+            return n != 0;
+        },
+        timeoutms);
+    return n;
 }
 
-int takedatagram(FakeServer &fake, uint8_t *buf, int size) {
-    for (int i = 0; i < 200; i++) {
-        sockaddr_in from{};
-        int n = recvudp(fake.peer, buf, size, &from);
-        if (n > 0) return n;
-        usleep(1000);
-    }
-    return 0;
+int takedatagram(FakeServer &fake, uint8_t *buf, int size, int timeoutms = 5000) {
+    int n = 0;
+    polluntil(
+        [&] {
+            sockaddr_in from{};
+            n = recvudp(fake.peer, buf, size, &from);
+            return n > 0;
+        },
+        timeoutms);
+    return n > 0 ? n : 0;
 }
 
 // Every datagram that waits is taken in the frame it arrives, in arrival
@@ -1006,7 +1091,9 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
     }
     const uint8_t ping[2] = {msg::ping, 0};
     sendudpraw(fake.peer, ping, 2);
-    usleep(50000);
+    const uint32_t statecost = datagramcost(fake.peer->udp, 77);
+    const uint32_t pingcost = datagramcost(fake.peer->udp, 2);
+    ASSERT_TRUE(polluntil([&] { return queuedbytes(netsession.connection->udp) >= 60 * statecost + pingcost; }));
     int refused = netsession.refused;
     int dropped = netsession.droppedships;
     netsession.receive();
@@ -1024,7 +1111,7 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
         std::vector<uint8_t> d = state(uint16_t(100 + q));
         sendudpraw(fake.peer, d.data(), int(d.size()));
     }
-    usleep(100000);
+    ASSERT_TRUE(polluntil([&] { return queuedbytes(netsession.connection->udp) >= flood * statecost; }));
     netsession.receive();
     EXPECT_EQ(players[7]->ship.position.x, float(100 + netdatagramsperframe));
     netsession.receive();
@@ -1209,7 +1296,7 @@ TEST_F(Hostile, SendersBuildWhatTheWireCarries) {
     gametime += 20;
     netsession.sendshipstate();
     EXPECT_EQ(config.lastshipsend, gametime);
-    EXPECT_EQ(takedatagram(fake, buf, sizeof buf), 0);
+    EXPECT_EQ(takedatagram(fake, buf, sizeof buf, 200), 0);
     config.nosend = 0;
 
     // The victim's own death: the HUD line names the killer, the message carries it.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/net/netsession.h"
 #include "platform/clock.h"
@@ -110,7 +111,7 @@ inline int peerconnect(PeerSide &p, const char *dir, int port, const char *name,
     resetworld();
     fillvehicletables();
     resethooks();
-    installnethooks();
+    fillnetseams();
     worldhooks.hudmessage = [](const char *sender, const char *text) {
         hudlines().push_back(std::string(sender) + "|" + text);
     };

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
 #include "client/render/glsetup.h"
@@ -50,8 +51,7 @@ int buildscene(unsigned seed, int pilots, int frames) {
     options.seed = seed;
     options.pilots = pilots;
     if (!buildbattle(options)) return 0;
-    linklighthooks();
-    linktexturehooks();
+    fillrenderseams();
     myid = 1;
     config.viewslot = 1;
     for (int i = 0; i < frames; i++) stepbattle();

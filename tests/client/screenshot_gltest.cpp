@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/frontend/frontendlimits.h"
@@ -128,7 +129,7 @@ protected:
         config.shotnumber = 0;
         // The key's outcome reaches the console through the client's own link.
         resethooks();
-        linkworld();
+        fillseams();
         frontend.clearconsole();
         TIFFSetWarningHandler(nullptr);
     }

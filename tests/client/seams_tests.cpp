@@ -1,196 +1,276 @@
-// After the client's own start-up links, every seam is filled: each hook of
-// the world's table and each function-pointer seam the client declares. The
-// client's seams are found by reading its headers, so a seam added later
-// without being filled (or without being listed here) fails this test. Its
-// own program: the seams' first values are read before anything links.
-#include <GL/gl.h>
+// The program's own start-up fills every seam with its intended function:
+// each hook of the world's table and each function-pointer seam the client
+// declares, compared with the function that should answer it. The seams are
+// found by reading the headers, so one added later without being listed
+// here fails; and only client/seams.cpp writes them, so no seam is written
+// twice with the last writer deciding.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "client/client.h"
+#include "client/config/dprint.h"
 #include "client/config/inifile.h"
-#include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/frameloop.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
+#include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input/forcefeedback.h"
 #include "client/input/input.h"
 #include "client/input/joystick.h"
+#include "client/input/keyboard.h"
+#include "client/media/movie.h"
 #include "client/media/music.h"
 #include "client/media/screenshot.h"
+#include "client/media/sound.h"
 #include "client/net/netsession.h"
 #include "client/render/camera.h"
+#include "client/render/distress.h"
 #include "client/render/glsetup.h"
+#include "client/render/lights.h"
 #include "client/render/scene.h"
+#include "client/render/texture.h"
+#include "client/seams.h"
 #include "client/worldlink.h"
-#include "tests/gl/glharness.h"
 #include "world/hooks.h"
-#include "world/tables.h"
-
-// The movie player's seam (client/media/movie.h, whose effect-frame count
-// collides with the scene header's here).
-extern void (*moviepump)();
 
 namespace {
 
-// A seam's place and its value before start-up. Most seams start empty or
-// doing nothing and are filled by start-up; a few are given the program's
-// own function where they are defined, and need only be set.
-struct Seam {
-    const void *slot;
-    size_t size;
-    std::vector<uint8_t> first;
-    int filledwheredefined;
+// A seam as the program writes it ("worldhooks.newsound"), and whether it
+// holds the function meant to answer it.
+struct Held {
+    std::string seam;
+    bool intended;
 };
+#define HELD(seam, function) \
+    Held { #seam, (seam) == (function) }
 
-template <class F>
-Seam seam(F *slot, int filledwheredefined = 0) {
-    const uint8_t *b = reinterpret_cast<const uint8_t *>(slot);
-    return Seam{slot, sizeof(F), std::vector<uint8_t>(b, b + sizeof(F)), filledwheredefined};
-}
-
-bool filled(const Seam &s) {
-    std::vector<uint8_t> none(s.size, 0);
-    if (std::memcmp(s.slot, none.data(), s.size) == 0) return false;
-    return s.filledwheredefined || std::memcmp(s.slot, s.first.data(), s.size) != 0;
-}
-
-// Every seam the client declares, by the name its header gives it.
-std::map<std::string, Seam> clientseams() {
+std::vector<Held> worldtable() {
     return {
-        {"cameraviewdir", seam(&cameraviewdir)},
-        {"drawdistress", seam(&drawdistress, 1)},
-        {"pump", seam(&netsession.pump)},
-        {"enterflight", seam(&netsession.enterflight)},
-        {"recordjoin", seam(&netrecorder.recordjoin)},
-        {"recordnamechange", seam(&netrecorder.recordnamechange)},
-        {"recordtalk", seam(&netrecorder.recordtalk)},
-        {"recordnukemissile", seam(&netrecorder.recordnukemissile)},
-        {"beginmissile", seam(&netrecorder.beginmissile)},
-        {"addmissile", seam(&netrecorder.addmissile)},
-        {"endmissile", seam(&netrecorder.endmissile)},
-        {"cleareyehistoryhook", seam(&cleareyehistoryhook)},
-        {"playmusic", seam(&playmusic)},
-        {"hudchatline", seam(&hudchatline)},
-        {"hudconsole", seam(&hudconsole)},
-        {"moviepump", seam(&moviepump)},
-        {"key", seam(&frontendinput.key)},
-        {"text", seam(&frontendinput.text)},
-        {"click", seam(&frontendinput.click)},
-        {"screenshotconsoleline", seam(&screenshotconsoleline)},
-        {"frontendstatus", seam(&frontendstatus)},
-        {"frontendmenuinput", seam(&frontendmenuinput)},
-        {"listenermoved", seam(&listenermoved)},
-        {"drawhudpictures", seam(&drawhudpictures)},
-        {"drawhudcrawl", seam(&drawhudcrawl)},
-        {"nextweapon", seam(&joycommands.nextweapon)},
-        {"targetinview", seam(&joycommands.targetinview)},
-        {"targetnext", seam(&joycommands.targetnext)},
-        {"targetnearest", seam(&joycommands.targetnearest)},
-        {"nextpup", seam(&joycommands.nextpup)},
-        {"nextport", seam(&joycommands.nextport)},
-        {"demotargetnext", seam(&demotargetnext)},
-        {"demoplaymusic", seam(&demoplaymusic)},
+        HELD(worldhooks.dprint, dprint),
+        HELD(worldhooks.newsound, newsound),
+        HELD(worldhooks.deletesound, deletesound),
+        HELD(worldhooks.placesound, placesound),
+        HELD(worldhooks.playsound, playsound),
+        HELD(worldhooks.textureglname, textureglname),
+        HELD(worldhooks.loadsphereskin, loadsphereskin),
+        HELD(worldhooks.recordleftgame, demoleftgame),
+        HELD(worldhooks.clearviewangles, clearviewangles),
+        HELD(worldhooks.setchaseview, setchaseview),
+        HELD(worldhooks.versiontext, versiontext),
+        HELD(worldhooks.playeffect, playeffect),
+        HELD(worldhooks.addlight, addworldlight),
+        HELD(worldhooks.hudmessage, hudmessage),
+        HELD(worldhooks.clearhudmessages, clearhudmessages),
+        HELD(worldhooks.drawloadingbanner, drawloadingbanner),
+        HELD(worldhooks.teamcolour, teamcolour),
+        HELD(worldhooks.configuredteam, configuredteam),
+        HELD(worldhooks.sendflagdrop, netflagdrop),
+        HELD(worldhooks.sendflagcapture, netflagcapture),
+        HELD(worldhooks.recordflagdrop, demoflagdrop),
+        HELD(worldhooks.recordpowerupreturn, demopowerupreturn),
+        HELD(worldhooks.playlocal, playlocaleffect),
+        HELD(worldhooks.stopsound, stopsound),
+        HELD(worldhooks.countfired, countfired),
+        HELD(worldhooks.sendshellevent, netshellevent),
+        HELD(worldhooks.recordshellevent, demoshellevent),
+        HELD(worldhooks.sendhittarget, nethittarget),
+        HELD(worldhooks.sendbasedamage, netbasedamage),
+        HELD(worldhooks.sendteamchange, netteamchange),
+        HELD(worldhooks.rundebrief, rundebrief),
+        HELD(worldhooks.menuactive, menuactive),
+        HELD(worldhooks.startvictoryrecording, startvictoryrecording),
+        HELD(worldhooks.clearlights, clearlights),
+        HELD(worldhooks.loadingline, drawloadingscreen),
+        HELD(worldhooks.startmapchosen, startmapchosen),
+        HELD(worldhooks.stopeffect, stopeffect),
+        HELD(worldhooks.runengine, runengine),
+        HELD(worldhooks.ffplay, ffplay),
+        HELD(worldhooks.ffstop, ffstop),
+        HELD(worldhooks.ffplaydir, ffplaydir),
+        HELD(worldhooks.ffplaygain, ffplaygain),
+        HELD(worldhooks.ffsetgain, ffsetgain),
+        HELD(worldhooks.demoplaying, demoplaying),
+        HELD(worldhooks.demorecording, demorecording),
+        HELD(worldhooks.demostep, demostep),
+        HELD(worldhooks.recorddestroyed, demodestroyed),
+        HELD(worldhooks.recordautocannonfire, demoautocannonfire),
+        HELD(worldhooks.senddestroyed, netdestroyed),
+        HELD(worldhooks.sendpupgrab, netpupgrab),
+        HELD(worldhooks.sendteleport, netteleport),
+        HELD(worldhooks.sendautocannonfire, netautocannonfire),
+        HELD(worldhooks.countstat, countstat),
+        HELD(worldhooks.localdeath, localdeath),
+        HELD(worldhooks.localrespawn, localrespawn),
+        HELD(worldhooks.setflashtime, setflashtime),
+        HELD(worldhooks.lostreplacement, lostreplacement),
+        HELD(worldhooks.jumpmovie, playjumpmovie),
+        HELD(worldhooks.clocknow, readclock),
+        HELD(worldhooks.afterjump, afterjump),
+        HELD(worldhooks.viewangles, viewangles),
+        HELD(worldhooks.beginmissile, beginsalvo),
+        HELD(worldhooks.addmissile, addsalvomissile),
+        HELD(worldhooks.endmissile, endsalvo),
+        HELD(worldhooks.sendnukemissile, netnukemissile),
+        HELD(worldhooks.recordnukemissile, demonukemissile),
+        HELD(worldhooks.sendhitnuke, nethitnuke),
     };
 }
 
-// The names of the function pointers declared in the headers under a
-// folder: "extern R (*name)(...)" and struct members "R (*name)(...)".
-void declaredseams(const std::string &dir, std::set<std::string> *names) {
-    static const std::regex declaration(
-        R"(^\s*(extern\s+)?[A-Za-z_][A-Za-z0-9_:]*(\s*\*)*\s*\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
+std::vector<Held> clientseams() {
+    return {
+        HELD(cleareyehistoryhook, cleareyehistory),
+        HELD(netsession.pump, readinput),
+        HELD(netsession.enterflight, enterflight),
+        HELD(netrecorder.recordjoin, recordnetjoin),
+        HELD(netrecorder.recordnamechange, recordnetnamechange),
+        HELD(netrecorder.recordtalk, recordnettalk),
+        HELD(netrecorder.recordnukemissile, recordnetnuke),
+        HELD(netrecorder.beginmissile, recordnetbeginmissile),
+        HELD(netrecorder.addmissile, recordnetaddmissile),
+        HELD(netrecorder.endmissile, recordnetendmissile),
+        HELD(demotargetnext, targetnext),
+        HELD(demoplaymusic, playdemotrack),
+        HELD(listenermoved, takelistener),
+        HELD(drawhudpictures, drawcockpithud),
+        HELD(drawhudcrawl, drawclosingcrawl),
+        HELD(moviepump, modalpump),
+        HELD(playmusic, playtrack),
+        HELD(screenshotconsoleline, screenshotline),
+        HELD(joycommands.nextweapon, nextweapon),
+        HELD(joycommands.targetinview, targetalongview),
+        HELD(joycommands.targetnext, targetnext),
+        HELD(joycommands.targetnearest, targetnearest),
+        HELD(joycommands.nextpup, nextpup),
+        HELD(joycommands.nextport, nextport),
+        HELD(joycommands.throttle, &throttle),
+        HELD(frontendinput.key, frontendkey),
+        HELD(frontendinput.text, frontendtext),
+        HELD(frontendinput.click, frontendclick),
+        HELD(drawdistress, distressoverlay),
+        HELD(cameraviewdir, viewdirection),
+        HELD(hudchatline, frontendchatline),
+        HELD(hudconsole, frontendconsole),
+        HELD(frontendstatus, showfrontendstatus),
+        HELD(frontendmenuinput, setmenuinput),
+        HELD(modalframehook, presentmodalframe),
+    };
+}
+#undef HELD
+
+// The seam's own name: the member after the object, or the global.
+std::string nameof(const std::string &seam) {
+    size_t dot = seam.rfind('.');
+    return dot == std::string::npos ? seam : seam.substr(dot + 1);
+}
+
+// The files under a folder with a suffix, found recursively.
+void files(const std::string &dir, const std::string &suffix, std::vector<std::string> *out) {
     DIR *d = opendir(dir.c_str());
     if (!d) return;
     while (dirent *e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         std::string path = dir + "/" + name;
-        if (e->d_type == DT_DIR) {
-            declaredseams(path, names);
-            continue;
-        }
-        if (name.size() < 3 || name.compare(name.size() - 2, 2, ".h") != 0) continue;
-        std::ifstream in(path);
-        std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, declaration)) names->insert(m[3]);
+        if (e->d_type == DT_DIR)
+            files(path, suffix, out);
+        else if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out->push_back(path);
     }
     closedir(d);
 }
 
-TEST(Seams, EverySeamOfTheWorldAndTheClientIsFilledAfterStartUp) {
-    // The first values, before anything links.
-    std::map<std::string, Seam> seams = clientseams();
-    const WorldHooks defaults{};
+std::string contents(const std::string &path) {
+    std::ifstream in(path);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
 
-    // Every seam the client's headers declare is in the list above.
-    std::set<std::string> declared;
-    declaredseams(std::string(ZORNA_SOURCE_DIR) + "/client", &declared);
-    ASSERT_GT(declared.size(), 10u) << "the client's headers were not read";
-    for (const std::string &name : declared) EXPECT_EQ(seams.count(name), 1u) << name << " is not listed here";
-    // The world's only seams are its hook table.
-    std::set<std::string> world;
-    declaredseams(std::string(ZORNA_SOURCE_DIR) + "/world", &world);
-    std::set<std::string> table;
-    std::vector<std::string> order;  // the table's members as declared
-    {
-        std::ifstream in(std::string(ZORNA_SOURCE_DIR) + "/world/hooks.h");
+// The names of the function pointers declared in the headers under a
+// folder: "extern R (*name)(...)" and struct members "R (*name)(...)".
+std::set<std::string> declaredseams(const std::string &dir) {
+    static const std::regex declaration(
+        R"(^\s*(extern\s+)?[A-Za-z_][A-Za-z0-9_:]*(\s*\*)*\s*\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
+    std::vector<std::string> headers;
+    files(dir, ".h", &headers);
+    std::set<std::string> names;
+    for (const std::string &path : headers) {
+        std::ifstream in(path);
         std::string line;
         std::smatch m;
-        static const std::regex member(R"(\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
         while (std::getline(in, line))
-            if (std::regex_search(line, m, member)) {
-                table.insert(m[1]);
-                order.push_back(m[1]);
-            }
+            if (std::regex_search(line, m, declaration)) names.insert(m[3]);
     }
-    for (const std::string &name : world) EXPECT_EQ(table.count(name), 1u) << name << " is outside the hook table";
+    return names;
+}
 
-    // The client's own start-up, as the program runs it: the world's link,
-    // force feedback (here without a device), the front end (over the
-    // generated data) and the loop's first turn.
-    ASSERT_TRUE(glharness::glopen(640, 480)) << "no off-screen GL context";
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
-    setconfigdefaults();
-    config.windowwidth = 640;
-    config.windowheight = 480;
-    resetworld();
-    linkworld();
-    initglstate();
-    initforcefeedback();
-    installfrontend();
-    installloophooks();
-    ASSERT_EQ(chdir(here), 0);
+TEST(Seams, EverySeamOfTheWorldAndTheClientHoldsItsIntendedFunctionAfterStartUp) {
+    resethooks();
+    fillseams();  // what zornac's main calls first
 
-    for (const auto &s : seams) EXPECT_TRUE(filled(s.second)) << s.first << " is never filled";
-    EXPECT_NE(worldhooks.dprint, nullptr) << "dprint is never filled";
-    // The table compared slot by slot with its defaults, so a hook added to
-    // it later is checked without being named here.
-    constexpr size_t slots = sizeof(WorldHooks) / sizeof(void (*)());
+    std::vector<Held> world = worldtable();
+    std::vector<Held> client = clientseams();
+    for (const Held &h : world) EXPECT_TRUE(h.intended) << h.seam << " does not hold its own function";
+    for (const Held &h : client) EXPECT_TRUE(h.intended) << h.seam << " does not hold its own function";
+
+    // Every hook of the world's table is listed above, and the world has no
+    // seam outside its table.
+    std::set<std::string> table;
+    {
+        static const std::regex member(R"(\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
+        std::istringstream in(contents(std::string(ZORNA_SOURCE_DIR) + "/world/hooks.h"));
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line))
+            if (std::regex_search(line, m, member)) table.insert(m[1]);
+    }
+    std::set<std::string> listed;
+    for (const Held &h : world) listed.insert(nameof(h.seam));
+    EXPECT_EQ(table, listed) << "the world's hook table and this list differ";
+    for (const std::string &name : declaredseams(std::string(ZORNA_SOURCE_DIR) + "/world"))
+        EXPECT_EQ(table.count(name), 1u) << name << " is outside the hook table";
     static_assert(sizeof(WorldHooks) % sizeof(void (*)()) == 0, "the hook table holds only function pointers");
-    const uint8_t *now = reinterpret_cast<const uint8_t *>(&worldhooks);
-    const uint8_t *was = reinterpret_cast<const uint8_t *>(&defaults);
-    ASSERT_EQ(order.size(), slots) << "every slot of the table is a hook declared on its own line";
-    for (size_t i = 0; i < slots; i++) {
-        size_t at = i * sizeof(void (*)());
-        EXPECT_NE(std::memcmp(now + at, was + at, sizeof(void (*)())), 0)
-            << "world hook " << order[i] << " is never filled";
+    EXPECT_EQ(sizeof(WorldHooks) / sizeof(void (*)()), world.size()) << "a hook of the table is not listed";
+
+    // Every seam the client's headers declare is listed above.
+    std::set<std::string> declared = declaredseams(std::string(ZORNA_SOURCE_DIR) + "/client");
+    ASSERT_GT(declared.size(), 10u) << "the client's headers were not read";
+    std::set<std::string> named;
+    for (const Held &h : client) named.insert(nameof(h.seam));
+    for (const std::string &name : declared) EXPECT_EQ(named.count(name), 1u) << name << " is not listed here";
+}
+
+// Nothing of the client but client/seams.cpp writes a seam: a second writer
+// elsewhere would decide by the order of the calls which one holds.
+TEST(Seams, OnlyTheSeamsFileWritesASeam) {
+    std::vector<std::string> sources;
+    files(std::string(ZORNA_SOURCE_DIR) + "/client", ".cpp", &sources);
+    ASSERT_GT(sources.size(), 20u) << "the client's sources were not read";
+    std::vector<Held> all = worldtable();
+    for (const Held &h : clientseams()) all.push_back(h);
+    size_t read = 0;
+    for (const std::string &path : sources) {
+        if (path.size() >= 10 && path.compare(path.size() - 10, 10, "/seams.cpp") == 0) continue;
+        std::string text = contents(path);
+        read++;
+        for (const Held &h : all) {
+            std::string seam = std::regex_replace(h.seam, std::regex(R"(\.)"), R"(\.)");
+            std::regex write("(^|[^A-Za-z0-9_.])" + seam + R"(\s*=[^=])");
+            EXPECT_FALSE(std::regex_search(text, write)) << path << " writes " << h.seam;
+        }
     }
+    EXPECT_GT(read, 20u);
 }
 
 // The client's folders from the lowest up: a folder reaches the ones above

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "client/seams.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
@@ -73,7 +74,7 @@ protected:
         config.flybyview = 0;
         myid = 0;
         myspherenum = 0;
-        linksound();
+        fillmediaseams();
         initsound();
         ASSERT_NE(mixer, nullptr);
         loadsoundeffects();
@@ -206,7 +207,7 @@ TEST_F(SoundEffectsTest, AStaleChannelStopsNothingElse) {
 }
 
 // The local pilot of the client's own set-up (its hooks filled by
-// linkworld, as start-up fills them), flown far from the arena's middle and
+// fillseams, as start-up fills them), flown far from the arena's middle and
 // facing -z, +y up, so his right is +x; the camera's HUD step of a frame
 // places the listener.
 class PilotEarTest : public SoundEffectsTest {
@@ -215,7 +216,7 @@ protected:
     void SetUp() override {
         SoundEffectsTest::SetUp();
         resetworld();
-        linkworld();
+        fillseams();
         myid = 1;
         me = new Player();
         players[1] = me;
@@ -383,7 +384,7 @@ protected:
         config.music = 1;
         gametime = 1000;
         musicplayer.close();
-        linkmusic();
+        fillmediaseams();
     }
     void TearDown() override {
         musicplayer.close();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/seams.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/lights.h"
 #include "client/render/scene.h"
@@ -82,7 +83,7 @@ protected:
         opened = openscene(width, height);
         // The ships of the first battle built take their team textures
         // too, as in every later case.
-        linktexturehooks();
+        fillrenderseams();
     }
 
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/seams.h"
 #include "client/assets.h"
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
@@ -28,7 +29,7 @@ TEST(WorldLink, TeamSevenSpheresFollowTheConfiguredTeam) {
         int configured, expect;
     } cases[] = {{0, 1}, {3, 4}, {5, 6}, {6, 1}};
     resethooks();
-    linkworld();
+    fillseams();
     for (const Case &c : cases) {
         resetworld();
         config.team = uint8_t(c.configured);
@@ -47,7 +48,7 @@ TEST(WorldLink, TeamSevenSpheresFollowTheConfiguredTeam) {
 TEST(WorldLink, ANewPilotRecordStartsFromTheCockpitWithTheVersion) {
     resethooks();
     resetworld();
-    linkworld();
+    fillseams();
     fillvehicletables();
     myid = 3;
     config.viewpitch = 30;
@@ -71,7 +72,7 @@ TEST(WorldLink, ANewPilotRecordStartsFromTheCockpitWithTheVersion) {
 // deaths are friendly, and computer pilots' hits on each other count too.
 TEST(WorldLink, DebriefStatisticsCountEveryHitByTheDamagedPilotsTeam) {
     resethooks();
-    linkworld();
+    fillseams();
     resetworld();
     fillvehicletables();
     config.enemyhits = config.enemykills = config.friendlyhits = config.friendlykills = 0;

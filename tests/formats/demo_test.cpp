@@ -3,7 +3,6 @@
 // reader.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -193,7 +192,7 @@ TEST(DemoFormat, HostileRecordingsRefused) {
     EXPECT_FALSE(dgzreadhead(r9, &t, &type));
 }
 
-TEST(DemoScript, WordsAndNumbers) {
+TEST(DemoScript, Words) {
     ScrReader r;
     std::string long1(200, 'W');
     std::string text = "PRIMARY_VIEW\t3\r\n  TIMEHACK -12 " + long1 + " 99999999999 x12 +7";
@@ -204,19 +203,6 @@ TEST(DemoScript, WordsAndNumbers) {
     ASSERT_EQ(words.size(), 8u);
     EXPECT_EQ(words[0], "PRIMARY_VIEW");
     EXPECT_EQ(words[4].size(), size_t(scrwordsize - 1));  // cut to fit
-    struct {
-        const char *word;
-        int value;
-    } numbers[] = {{"3", 3},
-                   {"-12", -12},
-                   {"99999999999", INT_MAX},
-                   {"-99999999999", INT_MIN},
-                   {"x12", 0},
-                   {"+7", 7},
-                   {"12abc", 12},
-                   {"", 0},
-                   {"-", 0}};
-    for (auto n : numbers) EXPECT_EQ(scrnumber(n.word), n.value) << n.word;
     // A closed reader yields nothing.
     r.close();
     EXPECT_FALSE(r.word(w, sizeof w));

@@ -1,12 +1,15 @@
-// The shared rules for outside names and map words: every reader of a name
-// or a map file goes through these, so their edges are pinned here once.
+// The shared rules for outside names, map words and numbers in words: every
+// reader of a name, a map file or a number goes through these, so their
+// edges are pinned here once.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "formats/filename.h"
 #include "formats/mapwords.h"
+#include "formats/numberwords.h"
 
 TEST(BareFileName, TakesOnlyANameOfTheDataDirectory) {
     struct Case {
@@ -105,4 +108,47 @@ TEST(MapWords, NumbersAreWholeAndFinite) {
     float fraction = 0.0f;
     EXPECT_FALSE(mapwholenumber(unusable, whole));
     EXPECT_FALSE(mapfraction(unusable, fraction));
+}
+
+// The lenient reading of the settings file, the demo scripts and the command
+// lines: the number a word starts with, 0 when none.
+TEST(NumberWords, TheNumberAWordStartsWith) {
+    struct Case {
+        const char *word;
+        int value;
+        int found;
+    } cases[] = {
+        {"3", 3, 1},      {"-12", -12, 1},          {"+7", 7, 1},  {"12abc", 12, 1},
+        {"x12", 0, 0},    {"", 0, 0},               {"-", 0, 0},   {"+-3", 0, 0},
+        {" 5", 0, 0},     {"2147483647", INT_MAX, 1}, {"99999999999", INT_MAX, 1},
+        {"-2147483648", INT_MIN, 1}, {"-99999999999", INT_MIN, 1}, {"0007", 7, 1},
+    };
+    for (const Case &c : cases) {
+        int found = -1;
+        EXPECT_EQ(wordnumber(c.word, &found), c.value) << c.word;
+        EXPECT_EQ(found, c.found) << c.word;
+        EXPECT_EQ(wordnumber(c.word), c.value) << c.word;
+    }
+}
+
+// The strict reading of typed inputs, options and map fields: the whole word
+// is one number in range, or nothing is taken.
+TEST(NumberWords, AWholeNumberInRange) {
+    struct Case {
+        const char *word;
+        long lo, hi;
+        int taken;
+        long value;
+    } cases[] = {
+        {"42000", 1, 65535, 1, 42000}, {"1", 1, 65535, 1, 1},          {"65535", 1, 65535, 1, 65535},
+        {"0", 1, 65535, 0, 0},         {"65536", 1, 65535, 0, 0},      {"-5", -10, 10, 1, -5},
+        {"+5", 0, 10, 1, 5},           {"7x", 0, 10, 0, 0},            {"x7", 0, 10, 0, 0},
+        {"", 0, 10, 0, 0},             {"-", 0, 10, 0, 0},             {"99999999999999999999", 0, LONG_MAX, 0, 0},
+        {nullptr, 0, 10, 0, 0},
+    };
+    for (const Case &c : cases) {
+        long out = -99;
+        EXPECT_EQ(wholenumber(c.word, c.lo, c.hi, &out), c.taken) << (c.word ? c.word : "(null)");
+        EXPECT_EQ(out, c.taken ? c.value : -99) << (c.word ? c.word : "(null)");
+    }
 }

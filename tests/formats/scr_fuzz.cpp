@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/numberwords.h"
 #include "formats/scr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -9,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     r.loadtext(reinterpret_cast<const char *>(data), size);
     char word[scrwordsize];
     long sum = 0;
-    while (r.word(word, sizeof word)) sum += scrnumber(word);
+    while (r.word(word, sizeof word)) sum += wordnumber(word);
     // Every word was read whole: the text is used up.
     if (r.pos != r.text.size() && sum != 0) __builtin_trap();
     return 0;

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -516,6 +517,53 @@ TEST_F(Launcher, SaveKeepsTheLinesTheLauncherDoesNotWrite) {
     openconfig();
     click(ui.saveexitbutton);
     EXPECT_EQ(readfile("zorna.ini"), first);
+}
+
+// Save and Exit never replaces a "zorna.ini" it cannot read whole: the file
+// stays as it was and the alert says why (a file too big to be settings is
+// "too big", not a failed write).
+TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadAndSaysWhy) {
+    const std::string toobig = "username Maverick\n" + std::string(inikeptbytes, '#');
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        const char *alert;
+        std::function<bool()> unchanged;
+    };
+    const Case cases[] = {
+        {"a directory", [] { mkdir("zorna.ini", 0755); },
+         "Error: zorna.ini could not be read (Is a directory); it was left as it is",
+         [] {
+             struct stat st;
+             return stat("zorna.ini", &st) == 0 && S_ISDIR(st.st_mode);
+         }},
+        {"a loop of links", [] { symlink("zorna.ini", "zorna.ini"); },
+         "Error: zorna.ini could not be read (Too many levels of symbolic links); it was left as it is",
+         [] {
+             struct stat st;
+             return lstat("zorna.ini", &st) == 0 && S_ISLNK(st.st_mode);
+         }},
+        {"too big",
+         [&] {
+             FILE *f = fopen("zorna.ini", "wb");
+             fwrite(toobig.data(), 1, toobig.size(), f);
+             fclose(f);
+         },
+         "Error: zorna.ini is too big to be settings; it was left as it is",
+         [&] { return readfile("zorna.ini") == toobig; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        freshlauncher();
+        start();
+        openconfig();
+        click(ui.saveexitbutton);
+        EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_TRUE(ui.mainwindow->shown());
+        remove("zorna.ini");
+    }
 }
 
 // --- default.cfg ---

@@ -15,6 +15,7 @@
 #include "net/message.h"
 #include "net/socket.h"
 #include "platform/clock.h"
+#include "tests/polluntil.h"
 
 namespace {
 
@@ -419,12 +420,13 @@ struct AcceptLoop {
     std::thread t;
     explicit AcceptLoop(NetListener *listener) : l(listener) {
         t = std::thread([this] {
-            uint32_t deadline = platform::millis() + 5000;
-            while (!stop && int32_t(deadline - platform::millis()) > 0) {
-                pollhandshakes(l);
-                if (fdisset(l) && acceptsocket(l)) accepted++;
-                usleep(1000);
-            }
+            polluntil(
+                [this] {
+                    pollhandshakes(l);
+                    if (fdisset(l) && acceptsocket(l)) accepted++;
+                    return stop != 0;
+                },
+                30000);
         });
     }
     ~AcceptLoop() { join(); }
@@ -440,8 +442,7 @@ TEST(Sockets, GreetingsExchangeUdpPorts) {
     AcceptLoop loop(l);
     NetConnection *c = connectsocket(netkindstream, "127.0.0.1", l->port, netflagudpperclient);
     ASSERT_TRUE(c) << socketerror;
-    uint32_t deadline = platform::millis() + 2000;
-    while ((!l->newest || l->newest->pending) && int32_t(deadline - platform::millis()) > 0) usleep(1000);
+    polluntil([l] { return l->newest && !l->newest->pending; });
     loop.join();
     NetPeer *p = l->newest;
     ASSERT_TRUE(p);
@@ -457,31 +458,28 @@ TEST(Sockets, GreetingsExchangeUdpPorts) {
     ASSERT_EQ(sendudpraw(p, hello, 5), 5);
     uint8_t buf[netmaxmessage];
     int n = 0;
-    for (int i = 0; i < 200 && n == 0; i++) {
+    auto nextframe = [&] {
         pollhandshakes(l);
         if (fdisset(p)) n = recvframe(p, buf, sizeof buf);
-        usleep(1000);
-    }
+        return n != 0;
+    };
+    polluntil(nextframe);
     ASSERT_EQ(n, 5);
     EXPECT_EQ(memcmp(buf, hello, 5), 0);
     sockaddr_in from{};
     n = 0;
-    for (int i = 0; i < 200 && n == 0; i++) {
+    polluntil([&] {
         pollsocket(c);
         if (udpisset(c)) n = recvudp(c, buf, sizeof buf, &from);
-        usleep(1000);
-    }
+        return n != 0;
+    });
     ASSERT_EQ(n, 5);
     EXPECT_TRUE(fromudppeer(c, &from));
 
     // Closing the client: the peer's next read reports it.
     closeconnection(c);
     n = 0;
-    for (int i = 0; i < 200 && n == 0; i++) {
-        pollhandshakes(l);
-        if (fdisset(p)) n = recvframe(p, buf, sizeof buf);
-        usleep(1000);
-    }
+    polluntil(nextframe);
     EXPECT_EQ(n, -1);
     closelistener(l);
 }
@@ -578,22 +576,24 @@ TEST(Sockets, EveryConnectionIsPolledBeyondThirtyOne) {
             conns.push_back(connectsocket(netkindstream, "127.0.0.1", l->port, 2));
             ASSERT_TRUE(conns.back()) << socketerror;
         }
-        uint32_t deadline = platform::millis() + 3000;
-        for (;;) {
+        polluntil([&] {
             int pending = 0;
             for (NetPeer *p = l->newest; p; p = p->older) pending += p->pending;
-            if ((loop.accepted == 40 && pending == 0) || int32_t(deadline - platform::millis()) <= 0) break;
-            usleep(2000);
-        }
+            return loop.accepted == 40 && pending == 0;
+        });
     }
     for (size_t i = 0; i < conns.size(); i++) {
         const uint8_t m[5] = {msg::pupgrab, uint8_t(i + 1), 0, 0, 0};
         ASSERT_GT(sendframe(conns[i], m, 5), 0);
         ASSERT_EQ(sendudpraw(conns[i], m, 5), 5);
     }
-    usleep(50000);
-    // One poll sees all 40 TCP and 40 UDP sockets.
-    pollhandshakes(l);
+    // One poll sees all 40 TCP and 40 UDP sockets (once everything has arrived).
+    EXPECT_TRUE(polluntil([l] {
+        pollhandshakes(l);
+        int ready = 0;
+        for (NetPeer *p = l->newest; p; p = p->older) ready += fdisset(p) + udpisset(p);
+        return ready == 80;
+    }));
     int tcp = 0, udp = 0;
     uint8_t buf[netmaxmessage];
     for (NetPeer *p = l->newest; p; p = p->older) {
@@ -616,8 +616,10 @@ TEST(Sockets, GreetingAnswerAndFirstMessageInOneSegment) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(l->port));
     ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    usleep(10000);
-    pollhandshakes(l);
+    ASSERT_TRUE(polluntil([l] {
+        pollhandshakes(l);
+        return fdisset(l);
+    }));
     NetPeer *p = acceptsocket(l);
     ASSERT_TRUE(p);
     uint8_t seg[8 + 2 + 5];
@@ -625,9 +627,10 @@ TEST(Sockets, GreetingAnswerAndFirstMessageInOneSegment) {
     const uint8_t frame[7] = {5, 0, msg::teleport, 1, 3, 2, 0};
     memcpy(seg + 8, frame, 7);
     ASSERT_EQ(send(s, seg, sizeof seg, 0), ssize_t(sizeof seg));
-    usleep(10000);
-    pollhandshakes(l);
-    EXPECT_FALSE(p->pending);
+    EXPECT_TRUE(polluntil([p, l] {
+        pollhandshakes(l);
+        return !p->pending;
+    }));
     EXPECT_EQ(ntohs(p->peerudp.sin_port), 40000);
     EXPECT_FALSE(fdisset(p));  // the message waits for the next pass
     pollhandshakes(l);
@@ -650,8 +653,10 @@ TEST(Sockets, APeerThatStopsReadingFailsInsteadOfBlocking) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(l->port));
     ASSERT_EQ(connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    usleep(10000);
-    pollhandshakes(l);
+    ASSERT_TRUE(polluntil([l] {
+        pollhandshakes(l);
+        return fdisset(l);
+    }));
     NetPeer *p = acceptsocket(l);
     ASSERT_TRUE(p);
     static uint8_t block[netmaxmessage];

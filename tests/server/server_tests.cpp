@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,12 @@ struct RawClient {
         getsockname(udp, reinterpret_cast<sockaddr *>(&u), &len);
         udpport = ntohs(u.sin_port);
     }
+    int localport() const {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(tcp, reinterpret_cast<sockaddr *>(&a), &len);
+        return ntohs(a.sin_port);
+    }
     // After the server's pass accepted us: read its greeting, answer it.
     void greet() {
         uint8_t g[8];
@@ -230,6 +237,35 @@ struct RawClient {
         while ((n = frames.next(&m)) > 0) out.emplace_back(m, m + n);
         return out;
     }
+    // Sends the join (the client has loaded the map of its welcome).
+    void join(int slot, const char *name) {
+        JoinMessage j{};
+        j.slot = uint8_t(slot);
+        j.shiptype = 1;
+        j.team = 2;
+        snprintf(j.name, sizeof j.name, "%s", name);
+        static NetMessage m;
+        int len = encodejoin(j, m);
+        uint8_t frame[netframeheader + 64];
+        ASSERT_TRUE(writeframeheader(frame, len));
+        ASSERT_LE(len, 64);
+        memcpy(frame + netframeheader, m.data, size_t(len));
+        ASSERT_EQ(send(tcp, frame, size_t(netframeheader + len), 0), ssize_t(netframeheader + len));
+    }
+    // Reads and drops what the server sends until it ends the connection:
+    // the bytes read, or -1 when it has not ended it within the limit.
+    int untilclosed(int timeoutms = 5000) {
+        int total = 0;
+        int closed = polluntil(
+            [&] {
+                uint8_t chunk[4096];
+                ssize_t n = recv(tcp, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) total += int(n);
+                return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            },
+            timeoutms);
+        return closed ? total : -1;
+    }
     void sendudp(const uint8_t *b, int len) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -247,11 +283,41 @@ struct LiveServer : ServerState {
         loglevel = 1;
         ASSERT_TRUE(serverstart());
     }
-    void admit(RawClient &c) {
+    // Runs passes until the server has accepted c (its greeting waits on
+    // c's socket); c's slot, 0 when it was given none.
+    int accepted(RawClient &c) {
+        polluntil([&] {
+            serverpass();
+            uint8_t g[8];
+            return recv(c.tcp, g, 8, MSG_PEEK | MSG_DONTWAIT) == 8;
+        });
+        for (int s = 1; s <= maxslots; s++)
+            if (occupied(s) && clients[s]->connection->tcpport == c.localport()) return s;
+        return 0;
+    }
+    // A connection that got its welcome and has not joined: its slot, 0
+    // when it was given none.
+    int welcome(RawClient &c) {
         c.open(gamelistener->port);
-        serverpass();
+        int slot = accepted(c);
+        if (!slot) return 0;
         c.greet();
-        serverpass();  // reads the greeting
+        polluntil([&] {
+            serverpass();  // reads the greeting
+            return !clients[slot]->connection->pending;
+        });
+        return slot;
+    }
+    // A client that joined: the join has been handled.
+    int admit(RawClient &c, const char *name = "Pilot") {
+        int slot = welcome(c);
+        if (!slot) return 0;
+        c.join(slot, name);
+        polluntil([&] {
+            serverpass();
+            return occupied(slot) && clients[slot]->joined;
+        });
+        return slot;
     }
     void at(int32_t cs) {
         fakemillis = clockbase * 10 + uint32_t(cs) * 10;
@@ -346,7 +412,7 @@ TEST_F(LiveServer, LevelEndsByTimeAndStandsStillBetweenLevels) {
 TEST_F(LiveServer, SplitGreetingIsAssembled) {
     RawClient a;
     a.open(gamelistener->port);
-    serverpass();
+    ASSERT_EQ(accepted(a), 1);
     uint8_t g[8];
     ASSERT_EQ(recv(a.tcp, g, 8, MSG_WAITALL), 8);
     a.serverudp = uint16_t(decodegreeting(g).udpport);
@@ -361,13 +427,70 @@ TEST_F(LiveServer, SplitGreetingIsAssembled) {
     rest[5] = 9;
     memcpy(rest + 7, join, 9);
     ASSERT_EQ(send(a.tcp, rest, sizeof rest, 0), ssize_t(sizeof rest));
-    usleep(10000);
-    serverpass();
-    EXPECT_FALSE(clients[1]->connection->pending);
+    EXPECT_TRUE(polluntil([] {
+        serverpass();
+        return !clients[1]->connection->pending;
+    }));
     EXPECT_EQ(ntohs(clients[1]->connection->peerudp.sin_port), a.udpport);
     serverpass();
     EXPECT_STREQ(clients[1]->name, "Zed");
     EXPECT_EQ(clients[1]->team, 3);
+}
+
+// A client joins as soon as it has loaded the map of its welcome: a
+// connection that has not joined 1,500 cs after its welcome is removed, and
+// the others are told. A join, an observer's too, ends the wait.
+TEST_F(LiveServer, AConnectionThatDoesNotJoinIsRemovedAfterItsJoinTime) {
+    RawClient a, mute, late;
+    ASSERT_EQ(admit(a), 1);
+    ASSERT_EQ(welcome(mute), 2);
+    ASSERT_EQ(welcome(late), 3);
+    const uint8_t echo[5] = {msg::ping, 1, 0, 0, 0};
+    a.sendudp(echo, 5);
+    at(1400);
+    late.join(3, "Observer");
+    ASSERT_TRUE(polluntil([] {
+        serverpass();
+        return clients[3]->joined;
+    }));
+    at(1500);  // exactly the join time: still there
+    EXPECT_TRUE(occupied(2));
+    at(1501);
+    EXPECT_FALSE(occupied(2));
+    EXPECT_TRUE(occupied(1));
+    EXPECT_TRUE(occupied(3));
+    bool left = false;
+    for (auto &f : a.frames_now())
+        if (f.size() == 4 && f[0] == msg::leftgame && f[1] == 2) left = true;
+    EXPECT_TRUE(left);
+    // Its welcome was read with the greeting; nothing came after it but the end.
+    EXPECT_GT(mute.untilclosed(), 0);
+}
+
+// Slots go to clients that speak: one address holds only a few connections
+// that wait for their join, and a newer one is closed unanswered (no welcome,
+// no slot, nobody told); pilots of that address who joined do not count.
+TEST_F(LiveServer, OneAddressHoldsOnlyAFewConnectionsWaitingForTheirJoin) {
+    RawClient a;
+    ASSERT_EQ(admit(a), 1);
+    a.frames_now();  // its welcome
+    RawClient waiting[maxwaitingperaddress];
+    for (int i = 0; i < maxwaitingperaddress; i++) ASSERT_EQ(welcome(waiting[i]), i + 2);
+    RawClient refused;
+    refused.open(gamelistener->port);
+    EXPECT_EQ(accepted(refused), 0);
+    EXPECT_FALSE(occupied(maxwaitingperaddress + 2));
+    EXPECT_EQ(refused.untilclosed(), netgreetingsize);  // the greeting, then the end
+    EXPECT_TRUE(a.frames_now().empty());
+
+    // One of them joins: the address may hold a waiting connection again.
+    waiting[0].join(2, "Late");
+    ASSERT_TRUE(polluntil([] {
+        serverpass();
+        return clients[2]->joined;
+    }));
+    RawClient next;
+    EXPECT_EQ(welcome(next), maxwaitingperaddress + 2);
 }
 
 TEST_F(LiveServer, IdleServerRestartsItsClock) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "tests/polluntil.h"
 
 extern char **environ;
 
@@ -94,13 +94,16 @@ struct ServerProcess {
 
     // Waits until the output holds `text`; 0 on time-out or when the server ended.
     int waitfor(const char *text, int timeoutms = 5000) {
-        uint32_t deadline = platform::millis() + uint32_t(timeoutms);
-        while (int32_t(deadline - platform::millis()) > 0) {
-            if (output().find(text) != std::string::npos) return 1;
-            if (!running()) return output().find(text) != std::string::npos;
-            usleep(5000);
-        }
-        return 0;
+        polluntil([&] { return !running() || output().find(text) != std::string::npos; }, timeoutms, 5000);
+        return output().find(text) != std::string::npos;
+    }
+
+    // How many times the output holds `text` so far.
+    int count(const char *text) const {
+        std::string out = output();
+        int n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+        return n;
     }
 
     int running() {
@@ -119,8 +122,7 @@ struct ServerProcess {
     int stop(int sig = SIGTERM) {
         if (pid <= 0) return status;
         kill(pid, sig);
-        uint32_t deadline = platform::millis() + 5000;
-        while (running() && int32_t(deadline - platform::millis()) > 0) usleep(2000);
+        polluntil([&] { return !running(); }, 5000, 2000);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

@@ -1,8 +1,10 @@
 // The real zornad on 127.0.0.1 with scripted clients speaking the protocol.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
+#include "server/serverlimits.h"
 #include "serverprocess.h"
 #include "testclient.h"
 
@@ -242,12 +244,12 @@ TEST_F(Zornad, TagModeHandsTheItPlayerOn) {
 
 TEST_F(Zornad, SixtyThirdClientIsRefused) {
     startserver();
+    // 62 pilots from one address: those who joined are not limited.
     std::vector<std::unique_ptr<TestClient>> all;
     for (int i = 0; i < 62; i++) {
-        all.push_back(std::make_unique<TestClient>());
-        ASSERT_TRUE(all.back()->connect(port)) << i << ": " << socketerror;
-        ASSERT_TRUE(all.back()->readwelcome()) << i;
-        EXPECT_EQ(all.back()->slot, i + 1);
+        std::string name = "P" + std::to_string(i + 1);
+        all.push_back(joined(name.c_str()));
+        ASSERT_EQ(all.back()->slot, i + 1);
     }
     TestClient extra;
     ASSERT_TRUE(extra.connect(port));
@@ -260,8 +262,106 @@ TEST_F(Zornad, SixtyThirdClientIsRefused) {
     EXPECT_STREQ(line, "Error: Server full (max clients=62)");
     EXPECT_EQ(extra.recvtcpmsg(waitms), -1);  // and then closed
     EXPECT_TRUE(server.waitfor("augh, server full"));
-    // Nobody heard of it, and the first client is still served.
-    EXPECT_EQ(all[0]->recvtcpmsg(100), 0);
+    // Nobody heard of it, and the first client is still served (the others' joins aside).
+    int n;
+    while ((n = all[0]->recvtcpmsg(100)) > 0) EXPECT_EQ(all[0]->buf[0], msg::idpacket);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(server.running());
+}
+
+// A connection from `source` that never says a word: its socket, or -1.
+int silentconnection(int port, const char *source) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    if (bind(s, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
+        connect(s, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// What the server made of a silent connection: the slot of the welcome it
+// sent, 0 when it ended the connection without one, -1 when neither
+// happened within the limit.
+int silentoutcome(int s, int timeoutms) {
+    std::vector<uint8_t> got;
+    int closed = 0;
+    auto framed = [&] {
+        const size_t head = size_t(netgreetingsize + netframeheader);
+        return got.size() >= head && got.size() >= head + size_t(got[8] | got[9] << 8);
+    };
+    polluntil(
+        [&] {
+            uint8_t chunk[4096];
+            ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) got.insert(got.end(), chunk, chunk + n);
+            closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            return closed || framed();
+        },
+        timeoutms);
+    static Welcome w;
+    if (framed() && decodewelcome(got.data() + 10, got[8] | got[9] << 8, w)) return w.slot;
+    return closed ? 0 : -1;
+}
+
+// Connections that never speak cannot lock the players out: one address holds
+// only a few that wait for their join; the others are closed unanswered, and
+// the slots stay free for pilots who speak, as many from one address as join.
+TEST_F(Zornad, SilentConnectionsLeaveTheSlotsToPlayers) {
+    startserver();
+    std::vector<int> silent;
+    int welcomed = 0;
+    for (int i = 0; i < 62; i++) {
+        int s = silentconnection(port, "127.0.0.2");
+        ASSERT_GE(s, 0) << i << ": " << strerror(errno);
+        silent.push_back(s);
+        int slot = silentoutcome(s, waitms);
+        ASSERT_GE(slot, 0) << i;
+        if (slot > 0) {
+            EXPECT_EQ(slot, ++welcomed);
+        }
+    }
+    EXPECT_EQ(welcomed, maxwaitingperaddress);
+    EXPECT_EQ(server.count("SV: Refusing client from 127.0.0.2"), 62 - maxwaitingperaddress);
+
+    // Pilots from another address get slots, more than that limit of them.
+    std::vector<std::unique_ptr<TestClient>> pilots;
+    for (int i = 0; i < maxwaitingperaddress + 2; i++) {
+        std::string name = "Pilot" + std::to_string(i);
+        pilots.push_back(joined(name.c_str()));
+        EXPECT_EQ(pilots.back()->slot, maxwaitingperaddress + 1 + i);
+    }
+    EXPECT_EQ(server.count("augh, server full"), 0);
+    for (int s : silent) close(s);
+}
+
+// A connection that got its welcome and never joins is removed 15 s after it
+// (a client joins as soon as it has loaded the map), and the pilots are told.
+TEST_F(Zornad, AConnectionThatNeverJoinsIsRemovedAfterItsJoinTime) {
+    startserver();
+    auto a = joined("Alpha");
+    uint32_t before = platform::millis();
+    TestClient mute;
+    ASSERT_TRUE(mute.connect(port));
+    ASSERT_TRUE(mute.readwelcome());
+    // Pings come by UDP: nothing comes by TCP until the end of the stream.
+    ASSERT_TRUE(polluntil([&] { return mute.recvtcpmsg(100) < 0; }, 3 * joinlimit * 10));
+    uint32_t took = platform::millis() - before;
+    // The server counts whole centiseconds from its welcome, which came after `before`.
+    EXPECT_GE(took, uint32_t(joinlimit * 10 - 10));
+    ASSERT_EQ(a->recvtcpmsg(waitms), 4);
+    EXPECT_EQ(a->buf[0], msg::leftgame);
+    EXPECT_EQ(a->buf[1], mute.slot);
+    char line[96];
+    snprintf(line, sizeof line, "dropped client %d, no join %d seconds after its welcome", mute.slot, joinlimit / 100);
+    EXPECT_TRUE(server.waitfor(line)) << server.output();
     EXPECT_TRUE(server.running());
 }
 
@@ -397,8 +497,7 @@ TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
     port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-silent", "-nometa", "-latency", "300"}));
     TestClient a;
-    uint32_t deadline = platform::millis() + 3000;
-    while (!a.connect(port, 500) && int32_t(deadline - platform::millis()) > 0) usleep(10000);
+    polluntil([&] { return a.connect(port, 500); }, waitms, 10000);
     ASSERT_TRUE(a.conn);
     ASSERT_TRUE(a.readwelcome());
     EXPECT_EQ(a.welcome.updaterate, 75);  // 300 was refused, the default kept
@@ -415,8 +514,7 @@ TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
 TEST_F(Zornad, MissingMapEndsWithStatusMinusOne) {
     port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port)}));
-    uint32_t deadline = platform::millis() + 3000;
-    while (server.running() && int32_t(deadline - platform::millis()) > 0) usleep(5000);
+    polluntil([&] { return !server.running(); }, waitms, 5000);
     ASSERT_FALSE(server.running());
     ASSERT_TRUE(WIFEXITED(server.status));
     EXPECT_EQ(WEXITSTATUS(server.status), 255);
@@ -436,18 +534,20 @@ TEST_F(Zornad, MetaServerNoticeAndStatusQuery) {
                                  "ZORNA_STATUSPORT=" + std::to_string(statusport)}));
     // The notice: the server connects, reads our greeting, answers with its own.
     NetPeer *notice = nullptr;
-    uint32_t deadline = platform::millis() + 3000;
-    while (!notice && int32_t(deadline - platform::millis()) > 0) {
-        pollhandshakes(meta);
-        if (fdisset(meta)) notice = acceptsocket(meta);
-        usleep(2000);
-    }
+    polluntil(
+        [&] {
+            pollhandshakes(meta);
+            if (fdisset(meta)) notice = acceptsocket(meta);
+            return notice != nullptr;
+        },
+        waitms, 2000);
     ASSERT_TRUE(notice);
-    while (notice->pending && int32_t(deadline - platform::millis()) > 0) {
-        pollhandshakes(meta);
-        usleep(2000);
-    }
-    EXPECT_FALSE(notice->pending);
+    EXPECT_TRUE(polluntil(
+        [&] {
+            pollhandshakes(meta);
+            return !notice->pending;
+        },
+        waitms, 2000));
     ASSERT_TRUE(announced.waitfor("Tavik/Net: Contacted megaserver")) << announced.output();
     ASSERT_TRUE(announced.waitfor("Up and happy"));
 

@@ -1,0 +1,14 @@
+// Decimal numbers in words: the settings file, the demo scripts, the
+// command lines, the typed inputs and the map files all read their numbers
+// through these two, so no two readers of the same text can disagree.
+#pragma once
+
+// The number a word starts with: an optional sign, then the decimal digits
+// at its start; a word that does not begin with a number gives 0. Values
+// beyond an int are held at its ends. `found`, when given, is set to 1 when
+// a number stands at the start of the word and to 0 when none does.
+int wordnumber(const char *word, int *found = nullptr);
+
+// A word that is one whole decimal number within [lo, hi] and nothing else:
+// 1 with the number in *out; 0 for anything else, *out untouched.
+int wholenumber(const char *word, long lo, long hi, long *out);
