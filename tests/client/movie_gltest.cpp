@@ -174,7 +174,7 @@ TEST_F(MovieTest, TheGateMovieReturnsAtOnceWhenItCannotPlay) {
 // more, so the screen holds one of the last two frames: each has its golden.
 TEST_F(MovieTest, TheIntroPlaysToItsLastFrameOnScreen) {
     ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
-    linktexturehooks();
+    fillrenderseams();
     loadtexturetable();
     unsetenv("INTRO_MOVIE");
     config.fmv = 1;
@@ -432,7 +432,7 @@ protected:
         std::vector<uint8_t> frames(mvyframebytes(h) * 4, 200);
         ASSERT_TRUE(writemvy("plain.mvy", h, frames));
         ASSERT_TRUE(writemvy("tube2.mvy", h, frames));
-        linkworld();
+        fillseams();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit("zorna-test"));
         SDL_Event e;
