@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "platform/clock.h"
 
 namespace platform {
@@ -15,6 +17,12 @@ uint32_t millisof(const SoundWave *wave) {
     return uint32_t(uint64_t(info.frames) * 1000u / uint32_t(info.rate));
 }
 
+// The file of a track; false when the directory's name leaves no room for it.
+bool trackpath(char (&path)[cdpathsize], const char *directory, int track) {
+    int n = snprintf(path, sizeof path, "%s/track%02d.wav", directory, track);
+    return n >= 0 && n < int(sizeof path);
+}
+
 }  // namespace
 
 CdAudio::CdAudio() {}
@@ -24,20 +32,18 @@ CdAudio::~CdAudio() { close(); }
 int CdAudio::open(const char *directory) {
     close();
     if (!directory) return 0;
+    char path[cdpathsize];
     int found = 0;
     for (int track = cdfirstaudiotrack; track <= cdmaxtracks; track++) {
-        char path[cdpathsize];
-        int n = snprintf(path, sizeof path, "%s/track%02d.wav", directory, track);
-        if (n < 0 || n >= int(sizeof path)) break;
-        // Quietly: a missing track ends the disc, it is not a fault.
-        FILE *probe = fopen(path, "rb");
-        if (!probe) break;
-        fclose(probe);
-        SoundWave *wave = QMDX_OpenWave(nullptr, path, nullptr, soundwavefromfile);
-        if (!wave) break;
-        waves[track] = wave;
-        found = track;
+        // A name present, even a link to nothing, makes the track part of
+        // the disc; numbers past the last file are not on it.
+        struct stat st;
+        if (trackpath(path, directory, track) && lstat(path, &st) == 0) found = track;
     }
+    // Every track up to the last is read; the mixer logs each file it cannot
+    // open or refuses, and that track stays silent.
+    for (int track = cdfirstaudiotrack; track <= found; track++)
+        if (trackpath(path, directory, track)) waves[track] = QMDX_OpenWave(nullptr, path, nullptr, soundwavefromfile);
     tracks = found;
     head = 1;
     return tracks;
@@ -69,7 +75,13 @@ int CdAudio::play(SoundMixer *out, int from, int to) {
     stop();
     first = from;
     last = to;
-    mixer = soundstreamplay(out, waves + from, to - from + 1) ? out : nullptr;
+    // The stream gets the range's sounding tracks only: a silent one takes
+    // no time, so the position still adds up track by track.
+    SoundWave *run[cdmaxtracks + 1];
+    int count = 0;
+    for (int track = from; track <= to; track++)
+        if (waves[track]) run[count++] = waves[track];
+    mixer = count > 0 && soundstreamplay(out, run, count) ? out : nullptr;
     startms = millis();
     running = true;
     return 1;
@@ -89,9 +101,9 @@ uint32_t CdAudio::elapsed(bool *ended) {
     if (mixer) {
         long frames = soundstreamposition(mixer);
         *ended = frames < 0;
-        // The run shares the first track's rate (the stream refuses others).
+        // The run shares its first wave's rate (the stream refuses others).
         SoundWaveInfo info = {};
-        if (frames > 0 && soundwaveinfo(waves[first], &info) && info.rate > 0)
+        if (frames > 0 && soundwaveinfo(firstwave(), &info) && info.rate > 0)
             ms = uint32_t(uint64_t(frames) * 1000u / uint32_t(info.rate));
     } else {
         ms = millis() - startms;
@@ -99,6 +111,12 @@ uint32_t CdAudio::elapsed(bool *ended) {
     }
     if (*ended) ms = range;
     return ms;
+}
+
+const SoundWave *CdAudio::firstwave() const {
+    for (int track = first; track <= last; track++)
+        if (waves[track]) return waves[track];
+    return nullptr;
 }
 
 void CdAudio::position(int *track, uint32_t *ms) {

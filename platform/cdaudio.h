@@ -1,8 +1,11 @@
 // The virtual compact disc the client's music plays from: there are no CD
 // drives, so the numbered track files "track02.wav", "track03.wav", ... of a
 // directory are the disc's audio tracks. Track 1 is the disc's data track (no
-// file, length 0). The tracks run from 2 up to the first number without a
-// file; with no "track02.wav" there is no disc, and every call fails quietly.
+// file, length 0). The tracks run from 2 up to the highest number with a file;
+// with no track file there is no disc, and every call fails quietly. A track
+// whose file is missing below that, or is not a wave the mixer takes, is
+// logged by the mixer and left silent (length 0): the others keep their
+// numbers and play, so one damaged file costs only its own track.
 //
 // A play runs from the start of one track to the end of another with no gap,
 // through the sound mixer's music stream, and then the drive stops with its
@@ -49,8 +52,9 @@ public:
     int playing();
 
     // Plays tracks first to last (last is cut to the disc) through the
-    // mixer's music stream, or silently when `mixer` is null. 0 and nothing
-    // changes when first is not an audio track of the disc or last < first.
+    // mixer's music stream, or silently when `mixer` is null; a silent track
+    // of the range takes no time. 0 and nothing changes when first is not an
+    // audio track of the disc or last < first.
     int play(SoundMixer *mixer, int first, int last);
     // Stops the play; the head goes back to the start of the disc.
     void stop();
@@ -58,9 +62,11 @@ public:
 private:
     // Milliseconds played of the current run; sets `ended` once it is over.
     uint32_t elapsed(bool *ended);
+    // The first track of the run that has a wave (null when none has).
+    const SoundWave *firstwave() const;
 
     int tracks = 0;
-    SoundWave *waves[cdmaxtracks + 1] = {};  // by track number; [0], [1] unused
+    SoundWave *waves[cdmaxtracks + 1] = {};  // by track number; [0], [1] unused, null: silent
     SoundMixer *mixer = nullptr;             // the stream the run plays on; null: silent
     bool running = false;
     int first = 0, last = 0;

@@ -37,11 +37,12 @@ constexpr int soundloglinebytes = 512;
 // would clip without room for about four of them at once. OpenAL Soft's
 // output limiter, where it has one, eases anything beyond that.
 constexpr float soundmixgain = 0.25f;
-// The music source's own gain over that headroom: the tracks are mixed
-// well under full scale (RMS about a sixth), so without it the music sat
-// near -32 dB, present but too faint to carry the front end or a battle.
-// Twice the mix puts it at half scale, beside the effects, not over them.
-constexpr float soundmusicgain = 2.0f;
+// The music source's own gain within the mix: the music sits under the
+// effects. The tracks are dense (RMS about a sixth of full scale) while a
+// shot is short, so at the effects' gain, or above it, the pilot's own gun
+// fired twice a second barely rose over the music. At 0.7 the music is
+// heard near -35 dB RMS and the held gun stands about 10 dB over it.
+constexpr float soundmusicgain = 0.7f;
 
 // Configuration flags (SoundMixerConfig::flags).
 constexpr uint32_t soundprimarybuffer = 0x01;  // accepted; OpenAL has no primary buffer

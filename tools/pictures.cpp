@@ -10,6 +10,8 @@
 #include <sstream>
 #include <utility>
 
+#include "client/config/pilotconfig.h"
+#include "client/input/keyhelp.h"
 #include "formats/ttx.h"
 #include "tools/generator.h"
 #include "tools/paint.h"
@@ -309,45 +311,38 @@ void panel(Canvas *c, float x0, float y0, float x1, float y1, const std::string 
 }
 
 // The key help, two halves drawn side by side at 280 x 280 screen pixels
-// each: the keys as a new pilot's defaults bind them (the configurable keys
-// at their defaults: space, '/', E, T, R, Y, U, F, '`', P, W, X).
-Canvas keymenu(int page) {
+// each, their rows from the key help's own text for the bindings a pilot
+// starts with: headings in the accent colour, then a key in its box and
+// what it does. A text too wide for its place is set smaller.
+Canvas keymenu(const PilotConfig &bindings, int page) {
     Canvas c(256, 256, rgba(0, 0, 0, 0));
-    constexpr int rows = 12;
-    static const char *const keys[2][rows][2] = {
-        {{"Arrows", "Pitch and roll"},
-         {"A / D", "Yaw left / right"},
-         {"W / X", "More / less thrust"},
-         {"0", "Full thrust"},
-         {"6 7 8 9", "Thrust off .. 3/4"},
-         {"Shift", "Fire guns"},
-         {"Space", "Fire weapon"},
-         {"/", "Next weapon"},
-         {"T", "Next target"},
-         {"R", "Nearest target"},
-         {"E", "Target in view"},
-         {"P", "Padlock target"}},
-        {{"1 - 5", "Look ahead/back/L/R/up"},
-         {"C", "Chase view"},
-         {"B", "Fly-by view"},
-         {"- / =", "Camera near / far"},
-         {"F", "Drop the flag"},
-         {"Y / U", "Powerup / gate (sensor)"},
-         {"[ / ]", "Talk to all / team"},
-         {"Tab", "Scoreboard"},
-         {"V", "Screenshot"},
-         {"`", "Console"},
-         {"H", "Close this help"},
-         {"Esc", "Menu"}},
+    const Colour accent = rgba(0.3f, 0.7f, 1);
+    panel(&c, 2, 2, 254, 254, keyhelptitle(page), accent);
+    KeyHelpRow rows[keyhelpmaxrows];
+    int n = keyhelppage(bindings, page, rows);
+    const float top = 26, pitch = (250 - top) / keyhelpmaxrows;
+    auto fitted = [&c](float size, int face, const char *text, float room) {
+        float w = c.textwidth(size, face, text);
+        return w > room ? size * room / w : size;
     };
-    panel(&c, 2, 2, 254, 254, page ? "KEYS  2 / 2  -  VIEWS AND MORE" : "KEYS  1 / 2  -  FLYING", rgba(0.3f, 0.7f, 1));
-    for (int i = 0; i < rows; i++) {
-        float y = 40 + i * 18.0f;
-        c.rect(8, y - 12, 70, y + 4, rgba(0.2f, 0.35f, 0.55f, 0.9f));
-        c.centredtext(39, y, 11, 2, keys[page][i][0], rgba(1, 1, 0.6f));
-        c.text(77, y, 11.5f, 1, keys[page][i][1], rgba(0.9f, 0.95f, 1));
+    for (int i = 0; i < n; i++) {
+        float y = top + (i + 1) * pitch - 3;
+        if (!rows[i].key[0]) {
+            c.text(9, y, fitted(10.5f, 0, rows[i].action, 240), 0, rows[i].action, rgba(0.55f, 0.85f, 1));
+            c.rect(9, y + 2, 247, y + 2.8f, rgba(accent.r, accent.g, accent.b, 0.6f));
+            continue;
+        }
+        c.rect(10, y - 10.5f, 88, y + 3, rgba(0.2f, 0.35f, 0.55f, 0.9f));
+        c.centredtext(49, y, fitted(10.5f, 0, rows[i].key, 72), 0, rows[i].key, rgba(1, 1, 0.6f));
+        c.text(94, y, fitted(11, 1, rows[i].action, 156), 1, rows[i].action, rgba(0.9f, 0.95f, 1));
     }
     return c;
+}
+
+// The bindings of a pilot's first start: the client's own start-up defaults.
+PilotConfig startbindings() {
+    resetrunstate();
+    return config;
 }
 
 // The front end's buttons: the two vehicle arrows, unlit in the top band
@@ -698,8 +693,9 @@ int writepictures(const std::string &dir) {
     pictures.push_back({"hivew.rgb", hive(1), 4});
     pictures.push_back({"EMP.rgb", burst(128, rgba(0.4f, 0.7f, 1), 0.8f, 51), 4});
     pictures.push_back({"nova2.rgb", novasheet(), 4});
-    pictures.push_back({"keymenu1.rgb", keymenu(0), 4});
-    pictures.push_back({"keymenu2.rgb", keymenu(1), 4});
+    const PilotConfig bindings = startbindings();
+    pictures.push_back({"keymenu1.rgb", keymenu(bindings, 0), 4});
+    pictures.push_back({"keymenu2.rgb", keymenu(bindings, 1), 4});
     pictures.push_back({"demologo.rgb", demologo(), 4});
     pictures.push_back({"loading.rgb", loadingpicture(), 4});
     pictures.push_back({"buttons.rgb", buttons(), 4});

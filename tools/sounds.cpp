@@ -100,6 +100,15 @@ std::vector<double> strike(int rate, double seconds, std::vector<double> modes, 
     return s;
 }
 
+// The pilot's own gun: a gun's shot driven into saturation. Fired twice a
+// second it must stand out over the flight music, and at the same peak the
+// driven shot carries about ten times the energy of the plain one.
+std::vector<double> cannon(int rate) {
+    std::vector<double> s = gun(rate, 0.35, 420.0, 110.0, 71);
+    for (double &v : s) v = std::tanh(4.0 * v);
+    return s;
+}
+
 std::vector<double> shell(int rate) {
     std::vector<double> s = gun(rate, 0.45, 320.0, 90.0, 11);
     std::vector<double> w = whoosh(rate, 0.45, 2500.0, 600.0, 12);
@@ -222,7 +231,7 @@ const SoundFile soundfiles[] = {
      [](int r) {
          return strike(r, 0.6, {740.0, 1130.0, 1660.0}, 61);
      }},
-    {"cannon2a.wav", [](int r) { return gun(r, 0.35, 420.0, 110.0, 71); }},
+    {"cannon2a.wav", cannon},
     {"explode2b.wav", [](int r) { return explosion(r, 2.0, 0.6, 81); }},
     {"missle1a.wav", [](int r) { return missile(r, 1.2, 91); }},
     {"shield2a.wav",

@@ -1,7 +1,8 @@
 // Calls from the world up into the program around it. The world never
-// includes client headers: the client fills this table at start, and every
-// hook does nothing until then, so the world runs on its own in tests and
-// tools. Later parts of the world add their hooks here.
+// includes client headers: the client fills this table at start (all of it,
+// once, in client/seams.cpp), and every hook does nothing until then, so the
+// world runs on its own in tests and tools. Later parts of the world add
+// their hooks here.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/input/keybindings.h"
 #include "client/input/keyboard.h"
 #include "client/media/music.h"
 #include "platform/window.h"
@@ -31,14 +32,13 @@ void pointermoved(float x, float y) {
 }
 
 void buttonpressed(int button) {
+    if (button >= mousebuttonsread) return;
     if (button == 0) {
         dprint("setting button 0/2\n");
         mousebuttons[0] = 1;
     } else if (button == 1) {
         dprint("setting button 1\n");
         mousebuttons[1] = 1;
-    } else {
-        return;
     }
     // The latch makes a held button one click; the front end decides
     // whether a menu or a briefing's button takes it.
@@ -47,7 +47,7 @@ void buttonpressed(int button) {
 }
 
 void buttonreleased(int button) {
-    if (button > 1) return;
+    if (button >= mousebuttonsread) return;
     mousebuttons[button] = 0;
     clicklatch = 0.0f;
 }

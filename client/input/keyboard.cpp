@@ -4,6 +4,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/input/input.h"
+#include "client/input/keybindings.h"
 #include "client/input/joystick.h"
 #include "client/media/screenshot.h"
 #include "client/net/netsession.h"
@@ -25,25 +26,6 @@ int shiftdown = 0;
 uint32_t recentrecount = 0;
 
 namespace {
-
-// Indexes of the configurable keys in config.keys.
-enum KeySlot {
-    keyfire2 = 0,
-    keyweapon = 1,
-    keyinview = 2,
-    keynext = 3,
-    keynearest = 4,
-    keypowerup = 5,
-    keygate = 6,
-    keyflag = 7,
-    keyconsole = 8,
-    keypadlock = 9,
-    keythrottleup = 10,
-    keythrottledown = 11,
-};
-
-// Mouse button actions of mousebuttonmap.
-enum ButtonAction { buttongun = 0, buttonsecondary = 1, buttonthrust = 2, buttoninview = 3 };
 
 constexpr int mincameradistance = 5;
 constexpr int maxcameradistance = 59;
@@ -114,76 +96,76 @@ void lookahead(int pitch, int heading) {
 // The fixed character keys (views, throttle, steering modes, chat).
 void characterkey(int k) {
     switch (k) {
-    case '\'':
-    case 'K':
+    case keykeyboardflight2:
+    case keykeyboardflight:
         config.keyboardmode = 1;
         keyroll = keypitch = keyyaw = 0.0f;
         rollkey = pitchkey = yawkey = 0;
         config.joystickmode = 0;
         worldhooks.hudmessage(classname(config.vehicle), "Keyboard controls activated");
         break;
-    case 'J':
+    case keyjoystickflight:
         config.joystickmode = 1;
         worldhooks.hudmessage(classname(config.vehicle), "Joystick controls activated");
         break;
-    case '-':
+    case keycameranear:
         config.cameradistance -= 2;
         if (config.cameradistance < mincameradistance) config.cameradistance = maxcameradistance;
         break;
-    case '=':
+    case keycamerafar:
         config.cameradistance += 2;
         if (config.cameradistance > maxcameradistance) config.cameradistance = mincameradistance;
         break;
-    case '0':
+    case keyfullthrust:
         throttle = 0.0f;
         break;
-    case '6':
+    case keythrustoff:
         throttle = 1.0f;
         break;
-    case '7':
+    case keythrustquarter:
         throttle = 0.75f;
         break;
-    case '8':
+    case keythrusthalf:
         throttle = 0.5f;
         break;
-    case '9':
+    case keythrustthreequarters:
         throttle = 0.25f;
         break;
-    case '1':
+    case keylookahead:
         lookahead(0, 0);
         break;
-    case '2':
+    case keylookback:
         lookahead(0, 180);
         break;
-    case '3':
+    case keylookleft:
         lookahead(0, 90);
         break;
-    case '4':
+    case keylookright:
         lookahead(0, 270);
         break;
-    case '5':
+    case keylookup:
         lookahead(30, 0);
         break;
-    case ';':
+    case keymouselook:
         config.mouselook = !config.mouselook;
         break;
-    case 'B':
+    case keyflyby:
         config.chaseview = 0;
         config.orbitview = 0;
         config.flybyview = !config.flybyview;
         localmodels(config.flybyview);
         break;
-    case 'C':
+    case keychase:
         config.flybyview = 0;
         config.orbitview = 0;
         config.chaseview = !config.chaseview;
         localmodels(config.chaseview);
         break;
-    case 'H':
+    case keyhelp:
         config.keymenu = !config.keymenu;
         if (config.keymenu) keymenulevel = keymenufadestart;
         break;
-    case 'V':
+    case keyscreenshot:
         takescreenshot(config.windowwidth, config.windowheight);
         break;
     default:
@@ -389,7 +371,7 @@ void recentrepointer() {
 void readmousebuttons() {
     if (!flightinput || config.keyboardmode) return;
     Player *me = localpilot();
-    for (int b = 0; b < 3; b++) {
+    for (int b = 0; b < mousebuttoncount; b++) {
         int pressed = mousebuttons[b] != 0;
         switch (config.mousebuttonmap[b]) {
         case buttongun:

@@ -1,16 +1,16 @@
 /* Closes the window of a given X11 class the way a window manager's close
- * box does: a WM_DELETE_WINDOW client message. Waits up to 10 s for the
- * window to appear. Usage: closewindow CLASS; exit 0 when the message went out. */
+ * box does: a WM_DELETE_WINDOW client message. Waits up to 60 s for the
+ * window to appear; a window that vanishes before the message reaches it is
+ * looked for again. Usage: closewindow CLASS; exit 0 when the message went
+ * out to a window that was there. */
 #include <string.h>
 
 #include "xwindow.h"
 
-int main(int argc, char **argv) {
-    if (argc != 2) return 2;
-    Display *d = XOpenDisplay(NULL);
-    if (!d) return 3;
-    Window w = waitforwindow(d, argv[1], "closewindow");
-    if (!w) return 1;
+/* Tries before giving up on windows that keep vanishing under the message. */
+#define closetries 20
+
+static void sendclose(Display *d, Window w) {
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
@@ -20,6 +20,23 @@ int main(int argc, char **argv) {
     e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &e);
-    XCloseDisplay(d);
-    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 2) return 2;
+    Display *d = XOpenDisplay(NULL);
+    if (!d) return 3;
+    for (int i = 0; i < closetries; i++) {
+        Window w = waitforwindow(d, argv[1], "closewindow");
+        if (!w) return 1;
+        xwindowgone = 0;
+        sendclose(d, w);
+        XSync(d, False);
+        if (!xwindowgone) {
+            XCloseDisplay(d);
+            return 0;
+        }
+    }
+    fprintf(stderr, "closewindow: the window of class %s kept vanishing\n", argv[1]);
+    return 1;
 }

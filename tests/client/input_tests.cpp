@@ -13,7 +13,9 @@
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
 #include "client/input/input.h"
+#include "client/input/keyhelp.h"
 #include "client/input/keyboard.h"
+#include "client/frameloop.h"
 #include "client/worldlink.h"
 #include "platform/window.h"
 #include "typekeys.h"
@@ -470,6 +472,84 @@ TEST_F(Input, KeyOneAfterTheChaseViewShowsTheCockpitModels) {
     EXPECT_EQ(config.chaseview, 0);
     EXPECT_EQ(me().ship.modellist, uint32_t(c.cockpitmodel));
     EXPECT_EQ(me().flamelist, uint32_t(c.cockpitflamemodel));
+}
+
+// Every flying row of the key help, as the start-up bindings make it, acts
+// where the help says: the mouse's rows and the rows of both ways in the
+// mouse flight a pilot starts in, the keyboard rows only after K. A turn is
+// the loop's own order: the input, then the mouse steering (the pointer
+// resting in the window's centre).
+TEST_F(Input, EveryFlyingRowOfTheKeyHelpActsWhereItSays) {
+    auto turn = [this] {
+        readinput();
+        if (!config.keyboardmode)
+            mousesteering(320.0f, 240.0f, 640, 480, config.xsens, config.ysens, config.recentre, config.xaxis,
+                          config.xreverse, config.yaxis, config.yreverse, me().controls);
+    };
+    // What one row's key or button does, as a change of one value.
+    struct Probe {
+        const char *key;
+        int keycode, button;  // an SDL key, or else a mouse button
+        float (*value)(const Player &p);
+    };
+    const Probe probes[] = {
+        {"Arrows", SDLK_RIGHT, 0, [](const Player &p) { return p.controls[0]; }},
+        {"A / D", SDLK_d, 0, [](const Player &p) { return p.controls[3]; }},
+        {"W / X", SDLK_w, 0, [](const Player &p) { return p.controls[2]; }},
+        {"0", SDLK_0, 0, [](const Player &p) { return p.controls[2]; }},
+        {"6 7 8 9", SDLK_9, 0, [](const Player &p) { return p.controls[2]; }},
+        {"Left button", 0, SDL_BUTTON_LEFT, [](const Player &p) { return float(p.primarytrigger); }},
+        {"Right button", 0, SDL_BUTTON_RIGHT, [](const Player &p) { return p.controls[2]; }},
+    };
+    auto acts = [&](const Probe &probe) {
+        turn();
+        float before = probe.value(me());
+        if (probe.keycode)
+            press(probe.keycode);
+        else
+            button(SDL_MOUSEBUTTONDOWN, Uint8(probe.button));
+        turn();
+        turn();
+        int changed = probe.value(me()) != before;
+        if (probe.keycode)
+            release(probe.keycode);
+        else
+            button(SDL_MOUSEBUTTONUP, Uint8(probe.button));
+        for (int i = 0; i < 6; i++) turn();
+        throttle = 1.0f;  // what 6 sets: no thrust
+        turn();
+        return changed;
+    };
+    KeyHelpRow rows[keyhelpmaxrows];
+    int n = keyhelppage(config, 0, rows);
+    for (int keyboardflight = 0; keyboardflight <= 1; keyboardflight++) {
+        if (keyboardflight) type(SDLK_k);
+        int section = -1, probed = 0;
+        const char *heading = "";
+        for (int i = 0; i < n; i++) {
+            if (!rows[i].key[0]) {
+                section++;
+                heading = rows[i].action;
+                continue;
+            }
+            const Probe *probe = nullptr;
+            for (const Probe &p : probes)
+                if (std::strcmp(p.key, rows[i].key) == 0) probe = &p;
+            if (!probe) {
+                // Firing and weapon keys of both ways have tests of their
+                // own; the pointer and K are what the test itself uses.
+                int own = std::strcmp(rows[i].key, "Mouse") == 0 || std::strcmp(rows[i].key, "K") == 0;
+                EXPECT_TRUE(section == 2 || own) << rows[i].key << " under " << heading << " has no probe";
+                continue;
+            }
+            probed++;
+            // Sections: 0 mouse flight, 1 keyboard flight, 2 either way.
+            int expected = section == 2 || section == keyboardflight;
+            EXPECT_EQ(acts(*probe), expected) << rows[i].key << " in " << (keyboardflight ? "keyboard" : "mouse")
+                                              << " flight, listed under " << heading;
+        }
+        EXPECT_EQ(probed, int(sizeof probes / sizeof probes[0])) << "every probed row is on the help";
+    }
 }
 
 }  // namespace

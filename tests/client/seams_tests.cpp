@@ -259,18 +259,20 @@ TEST(Seams, OnlyTheSeamsFileWritesASeam) {
     ASSERT_GT(sources.size(), 20u) << "the client's sources were not read";
     std::vector<Held> all = worldtable();
     for (const Held &h : clientseams()) all.push_back(h);
-    size_t read = 0;
+    std::vector<std::regex> writes;
+    for (const Held &h : all) {
+        std::string seam = std::regex_replace(h.seam, std::regex(R"(\.)"), R"(\.)");
+        writes.emplace_back("(^|[^A-Za-z0-9_.])" + seam + R"(\s*=[^=])");
+    }
     for (const std::string &path : sources) {
         if (path.size() >= 10 && path.compare(path.size() - 10, 10, "/seams.cpp") == 0) continue;
         std::string text = contents(path);
-        read++;
-        for (const Held &h : all) {
-            std::string seam = std::regex_replace(h.seam, std::regex(R"(\.)"), R"(\.)");
-            std::regex write("(^|[^A-Za-z0-9_.])" + seam + R"(\s*=[^=])");
-            EXPECT_FALSE(std::regex_search(text, write)) << path << " writes " << h.seam;
+        for (size_t i = 0; i < all.size(); i++) {
+            if (text.find(nameof(all[i].seam)) == std::string::npos)
+                continue;  // the slow search only where it may match
+            EXPECT_FALSE(std::regex_search(text, writes[i])) << path << " writes " << all[i].seam;
         }
     }
-    EXPECT_GT(read, 20u);
 }
 
 // The client's folders from the lowest up: a folder reaches the ones above

@@ -1,8 +1,11 @@
 /* Presses and releases one key in the window of a given X11 class, the way
  * a player's keyboard would reach it: the window takes the input focus and
- * gets the key's press and release. Waits up to 10 s for the window.
- * Usage: sendkey CLASS KEYSYM (an X keysym name, e.g. Escape); exit 0 when
- * the key went out. */
+ * gets the key's press and release. The keysyms Pointer_Button1 to
+ * Pointer_Button3 press a mouse button instead, at the window's centre (where
+ * the mouse steers nowhere). Waits up to 60 s for the window.
+ * Usage: sendkey CLASS KEYSYM [hold] (an X keysym name, e.g. Escape); with
+ * "hold" the key stays down until the standard input ends, so a script can
+ * hold it for exactly as long as it measures. Exit 0 when the key went out. */
 #include <string.h>
 
 #include "xwindow.h"
@@ -21,24 +24,69 @@ static void key(Display *d, Window w, int type, unsigned keycode) {
     XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
 }
 
+static void button(Display *d, Window w, int type, unsigned number) {
+    XWindowAttributes a;
+    memset(&a, 0, sizeof a);
+    XGetWindowAttributes(d, w, &a);
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.subwindow = None;
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = a.width / 2;
+    e.xbutton.y = a.height / 2;
+    e.xbutton.same_screen = True;
+    e.xbutton.button = number;
+    e.xbutton.state = type == ButtonRelease ? (Button1Mask << (number - 1)) : 0;
+    XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+}
+
+/* Sends the press to the window; 0 when the window vanished under it. */
+static int press(Display *d, Window w, unsigned keycode, unsigned pointer) {
+    xwindowgone = 0;
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    if (pointer)
+        button(d, w, ButtonPress, pointer);
+    else
+        key(d, w, KeyPress, keycode);
+    XSync(d, False);
+    return !xwindowgone;
+}
+
 int main(int argc, char **argv) {
-    if (argc != 3) return 2;
+    if (argc < 3 || argc > 4 || (argc == 4 && strcmp(argv[3], "hold") != 0)) return 2;
     Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     KeySym sym = XStringToKeysym(argv[2]);
-    unsigned keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
-    if (!keycode) {
+    unsigned pointer = sym >= XK_Pointer_Button1 && sym <= XK_Pointer_Button3 ? (unsigned)(sym - XK_Pointer_Button1 + 1) : 0;
+    unsigned keycode = sym == NoSymbol || pointer ? 0 : XKeysymToKeycode(d, sym);
+    if (!keycode && !pointer) {
         fprintf(stderr, "sendkey: no key %s\n", argv[2]);
         return 2;
     }
-    Window w = waitforwindow(d, argv[1], "sendkey");
+    Window w = 0;
+    /* A window that vanishes under the press is looked for again. */
+    for (int tries = 0; tries < 20 && !w; tries++) {
+        w = waitforwindow(d, argv[1], "sendkey");
+        if (!w) return 1;
+        if (!press(d, w, keycode, pointer)) w = 0;
+    }
     if (!w) return 1;
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    XSync(d, False);
-    key(d, w, KeyPress, keycode);
-    XSync(d, False);
-    usleep(50000);
-    key(d, w, KeyRelease, keycode);
+    if (argc == 4) {
+        char line[256];
+        while (fgets(line, sizeof line, stdin)) {
+        }
+    } else {
+        usleep(50000);
+    }
+    if (pointer)
+        button(d, w, ButtonRelease, pointer);
+    else
+        key(d, w, KeyRelease, keycode);
     XSync(d, False);
     XCloseDisplay(d);
     return 0;

@@ -21,6 +21,7 @@
 #include "client/render/camera.h"
 #include "client/worldlink.h"
 #include "soundtestutil.h"
+#include "tests/polluntil.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/tables.h"
@@ -252,10 +253,14 @@ TEST_F(PilotEarTest, ThePilotHearsFromHisOwnSeat) {
     size_t first = 0;
     while (first < mono.size() && std::fabs(mono[first]) < 0.01f) first++;
     ASSERT_LT(first, mono.size()) << "his own shot is not heard";
-    size_t gap = size_t(outrate * 0.45);
     EXPECT_GT(rms(mono, first, first + outrate / 4), 0.03);
-    double left = rms(cap.channels[0], first + gap, first + gap + outrate / 4);
-    double right = rms(cap.channels[1], first + gap, first + gap + outrate / 4);
+    // The second shot starts after the first has ended (a shot is 0.35 s),
+    // however late a busy machine played it.
+    size_t second = first + size_t(outrate * 0.36);
+    while (second < mono.size() && std::fabs(mono[second]) < 0.01f) second++;
+    ASSERT_LT(second, mono.size()) << "the shot on his right is not heard";
+    double left = rms(cap.channels[0], second, second + outrate / 4);
+    double right = rms(cap.channels[1], second, second + outrate / 4);
     EXPECT_GT(right, 0.01);
     EXPECT_GT(right, 3.0 * left) << "left " << left << " right " << right;
 }
@@ -487,6 +492,24 @@ TEST_F(MusicTest, NoTrackFilesNoDiscNothingFails) {
     rmdir(empty.c_str());
 }
 
+// A damaged "track02.wav" (cut short in a copy gone wrong) silences the menus'
+// track only: the flight tracks after it keep their numbers and play.
+TEST_F(MusicTest, ADamagedTrackLeavesTheOthersPlaying) {
+    std::vector<uint8_t> cut = tonewave({1, 16, 8000, 200.0, 0.2, 0.5});
+    cut.resize(cut.size() / 3);
+    ASSERT_TRUE(writefile(discdir + "/track02.wav", cut));
+    playmusic(musicstarttrack, 0);
+    EXPECT_EQ(musicplayer.cd.numberoftracks(), 10);
+    EXPECT_EQ(musicplayer.cd.currenttrack(), 3) << "the damaged track takes no time";
+    EXPECT_EQ(musicplayer.cd.playing(), 0);
+    for (int t = 3; t <= 10; t++) {
+        playmusic(t, 1);
+        EXPECT_EQ(musicplayer.cd.currenttrack(), t);
+        EXPECT_EQ(musicplayer.cd.tracklength(t), 200u);
+        EXPECT_EQ(musicplayer.cd.playing(), 1);
+    }
+}
+
 // The generated disc: nine tracks of a quarter-minute or so, heard at a
 // sensible level through OpenAL.
 TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
@@ -499,20 +522,27 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
         EXPECT_LE(musicplayer.cd.tracklength(t), 70000u) << "track " << t;
     }
     musicplayer.play(musicstarttrack, musicstarttrack, 0);
-    sleepms(1600);
+    // At least a second and a half of it reaches the output, however busy
+    // the machine.
     int t = 0;
     uint32_t ms = 0;
-    musicplayer.cd.position(&t, &ms);
+    EXPECT_TRUE(polluntil(
+        [&] {
+            musicplayer.cd.position(&t, &ms);
+            return ms > 1600;
+        },
+        30000, 20000));
     EXPECT_EQ(t, 2);
-    EXPECT_GT(ms, 1000u);
+    EXPECT_GT(ms, 1600u);
     Capture cap = finish();
     musicplayer.close();
     std::vector<float> mono = mixdown(cap);
-    // Past the fade-in: clearly heard, never at full scale.
+    // Past the fade-in: clearly heard at the music's place in the mix,
+    // never at full scale.
     Span span = sounding(mono, 0.05f);
     ASSERT_TRUE(span.found);
     double level = rms(mono, span.first + outrate, span.first + outrate * 3 / 2);
-    EXPECT_GT(level, 0.05);
+    EXPECT_GT(level, 0.1 * platform::soundmixgain * platform::soundmusicgain);
     for (const std::vector<float> &side : cap.channels) EXPECT_LT(peak(side), 0.99f);
 }
 

@@ -2,20 +2,27 @@
 # The real client from a fresh copy of the generated data, as a new player
 # starts it: it has sound and music (heard through OpenAL Soft's wave-file
 # writer), the intro and the attract demo never clip, Esc ends the intro,
-# SIGTERM during the intro ends the program at once with status 0, and
-# closing the window while it loads ends it cleanly, every time.
-# Usage: zornac_media.sh ZORNAC CLOSEWINDOW SENDKEY DATADIR [DEMOSECONDS]
+# SIGTERM during the intro ends the program at once with status 0, closing
+# the window while it loads ends it cleanly, every time, and in a flight
+# joined to a real zornad the pilot's own gun is heard well over the music.
+# Usage: zornac_media.sh ZORNAC ZORNAD CLOSEWINDOW SENDKEY DATADIR [DEMOSECONDS]
 # Prints the figures it measured ("figure: ...").
+#
+# Every wait is for what is checked (a log line, the wave file grown by so
+# many seconds of sound, a process's end) with a generous limit, so a busy
+# machine makes it slower, not wrong. The scenarios run side by side, each
+# on its own X display.
 set -uo pipefail
-zornac=$(realpath "$1") closewindow=$(realpath "$2") sendkey=$(realpath "$3") data=$(realpath "$4")
-demoseconds=${5:-12}
+zornac=$(realpath "$1") zornad=$(realpath "$2") closewindow=$(realpath "$3") sendkey=$(realpath "$4")
+data=$(realpath "$5") demoseconds=${6:-12}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Every client is killed after this many seconds whatever happens, so a
+# Every program is killed after this many seconds whatever happens, so a
 # fault can fail the test but never leave a process behind.
-limit=100
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+limit=150
+# Bytes of one second of the wave writer's output: 44,100 stereo 16-bit frames.
+second=176400
+fail() { echo "FAIL: $*"; }
 newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
 now() { date +%s%N | cut -c1-13; }  # milliseconds
 # waits up to $3 seconds for a line matching $1 in $2/debug.out
@@ -48,10 +55,59 @@ frequency = 44100
 file = $1/out.wav
 EOF
 }
-# RMS and peak level in dB of seconds $2..$3 of a wave
-level() { sox "$1" -n trim "$2" "=$3" stats 2>&1 | sed -n "s/^$4 lev dB *\([-0-9.inf]*\).*/\1/p" | head -1; }
-# samples at full scale
-clipped() { sox "$1" -t raw -e signed -b 16 - 2>/dev/null | od -An -v -td2 -w2 | awk '$1 >= 32767 || $1 <= -32768 { n++ } END { print n + 0 }'; }
+wavesize() { stat -c %s "$1/out.wav" 2>/dev/null || echo 0; }
+# waits up to $3 seconds for $1/out.wav to reach $2 bytes
+waitwave() {
+  local i
+  for ((i = 0; i < $3 * 50; i++)); do
+    [ "$(wavesize "$1")" -ge "$2" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+# the sample frame at which byte $2 of the finished wave $1 lies (the header's
+# size is what the file holds beyond its samples)
+frameat() {
+  local header=$(($(stat -c %s "$1") - $(soxi -s "$1") * 4))
+  echo $((($2 - header) / 4))
+}
+# RMS or peak ($4) level in dB of sample frames $2..$3 of a wave
+level() { sox "$1" -n trim "$2s" "=$3s" stats 2>&1 | sed -n "s/^$4 lev dB *\([-0-9.inf]*\).*/\1/p" | head -1; }
+# samples at full scale (counted one by one only when the peak reaches it)
+clipped() {
+  if sox "$1" -n stats 2>&1 | awk '/^Min level/ { min = $3 } /^Max level/ { max = $3 }
+       END { exit !(max >= 32767 / 32768 - 1e-6 || min <= -1 + 1e-6) }'; then
+    sox "$1" -t raw -e signed -b 16 - 2>/dev/null | od -An -v -td2 -w2 | awk '$1 >= 32767 || $1 <= -32768 { n++ } END { print n + 0 }'
+  else
+    echo 0
+  fi
+}
+# The music sits near -35 dB RMS in the mix (under the effects); a second
+# below this is silence, not quiet music.
+heard=-45
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# An X display of its own for a scenario: Xvfb picks a free number itself, so
+# scenarios (and other tests) starting together never take the same one.
+# Sets xpid and DISPLAY.
+startx() {
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$1/display" 2> "$1/xvfb.log" &
+  xpid=$!
+  local i
+  for ((i = 0; i < limit * 50; i++)); do
+    [ -s "$1/display" ] && { export DISPLAY=:$(head -1 "$1/display"); return 0; }
+    kill -0 $xpid 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+stopx() { kill -TERM $xpid 2>/dev/null; wait $xpid 2>/dev/null; }
+# The client in $1 with the wave writer, more arguments after; sets pid.
+startclient() {
+  local d=$1
+  shift
+  (cd "$d" && ALSOFT_CONF="$d/alsoft.conf" ALSOFT_DRIVERS=wave exec timeout -s KILL $limit "$zornac" "$@" 2> "$d/stderr") &
+  pid=$!
+}
 
 # The generated intro ten times over (600 frames, 42 s): on a busy machine
 # too it is still playing when the key or the signal comes.
@@ -60,93 +116,172 @@ gzip -dc "$data/intro.mvy" > "$work/intro.raw"
   for i in 1 2 3 4 5 6 7 8 9 10; do tail -c +17 "$work/intro.raw"; done; } | gzip -1 > "$work/longintro.mvy"
 
 # 1. A fresh data directory: sound and music on. The intro plays with its
-#    music; SIGTERM during it ends the program within a second, status 0,
-#    the audio device closed.
-d=$(newdir intro)
-waveconf "$d"
-cp "$work/longintro.mvy" "$d"/
-(cd "$d" && INTRO_MOVIE=longintro ALSOFT_CONF="$d/alsoft.conf" ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=offscreen exec "$zornac" 2> "$d/stderr") &
-pid=$!
-if waitline '^movie longintro playing' "$d" 100; then
-  sleep 3
-  t0=$(now); kill -TERM $pid; waitend $pid 10; t1=$(now)
+#    music; SIGTERM during it ends the program at once (well under a second
+#    on a quiet machine; the bound holds at many times that), status 0, the
+#    audio device closed.
+intro() {
+  local d=$(newdir intro)
+  waveconf "$d"
+  cp "$work/longintro.mvy" "$d"/
+  INTRO_MOVIE=longintro SDL_VIDEODRIVER=offscreen startclient "$d"
+  if ! waitline '^movie longintro playing' "$d" $limit; then
+    fail "intro: the intro did not start"; kill -KILL $pid; wait $pid; return
+  fi
+  # The music started with the loading's end, before the film: three seconds
+  # of the film's sound are written, then the signal.
+  local mark=$(wavesize "$d")
+  waitwave "$d" $((mark + 3 * second)) $limit || fail "intro: the sound stopped"
+  local t0=$(now); kill -TERM $pid; waitend $pid $limit; local t1=$(now)
   [ "$st" = 0 ] || fail "intro: SIGTERM gave status $st"
   echo "figure: SIGTERM to exit during the intro: $((t1 - t0)) ms"
-  [ $((t1 - t0)) -lt 5000 ] || fail "intro: SIGTERM took $((t1 - t0)) ms"
+  [ $((t1 - t0)) -lt 20000 ] || fail "intro: SIGTERM took $((t1 - t0)) ms"
   grep -q '^use_sound\b' "$d/zorna.ini" || fail "intro: the generated zorna.ini has no use_sound"
   grep -q 'sound: mixer open on' "$d/debug.out" || fail "intro: the mixer's open was not logged"
   grep -q 'device not closed' "$d/stderr" && fail "intro: the audio device was left open"
-  music=$(level "$d/out.wav" 1 3 RMS)
+  local from=$(frameat "$d/out.wav" $((mark + second))) to=$(frameat "$d/out.wav" $((mark + 3 * second)))
+  local music=$(level "$d/out.wav" $from $to RMS)
   echo "figure: music during the intro: $music dB RMS"
-  awk -v l="$music" 'BEGIN { exit !(l > -40) }' || fail "intro: no music ($music dB)"
-  n=$(clipped "$d/out.wav")
+  above "$music" $heard || fail "intro: no music ($music dB)"
+  local n=$(clipped "$d/out.wav")
   echo "figure: clipped samples in the intro: $n"
   [ "$n" = 0 ] || fail "intro: $n clipped samples"
-else
-  fail "intro: the intro did not start"; kill -KILL $pid; wait $pid
-fi
+}
 
 # 2. Esc ends the intro and the game goes on to the attract demo, whose
 #    music plays under its sounds without a clipped sample.
-d=$(newdir demo)
-waveconf "$d"
-cp "$work/longintro.mvy" "$d"/
-(cd "$d" && INTRO_MOVIE=longintro xvfb-run -a -s "-screen 0 1024x768x24" env ALSOFT_CONF="$d/alsoft.conf" ALSOFT_DRIVERS=wave \
-  bash -c "timeout -s KILL $limit \"$zornac\" & pid=\$!; echo \$pid > pid; wait \$pid; echo \$? > status" ) &
-runner=$!
-if waitline '^movie longintro playing' "$d" 100; then
-  sleep 1
-  t0=$(now)
-  # sendkey reaches the display xvfb-run made: it is named in the child's environment
-  disp=$(tr '\0' '\n' < /proc/$(cat "$d/pid")/environ | sed -n 's/^DISPLAY=//p')
-  XAUTHORITY=$(tr '\0' '\n' < /proc/$(cat "$d/pid")/environ | sed -n 's/^XAUTHORITY=//p') DISPLAY=$disp \
-    "$sendkey" VUVAVERI Escape || fail "demo: the key did not go out"
-  if waitline '^movie longintro ended' "$d" 30; then
-    t1=$(now)
-    shown=$(sed -n 's/^movie longintro ended after \([0-9]*\).*/\1/p' "$d/debug.out")
-    echo "figure: Esc to the end of the intro: $((t1 - t0)) ms ($shown of 600 frames shown)"
-    [ $((t1 - t0)) -lt 10000 ] && [ "${shown:-600}" -lt 590 ] || fail "demo: Esc took $((t1 - t0)) ms to end the intro"
+demo() {
+  local d=$(newdir demo)
+  waveconf "$d"
+  cp "$work/longintro.mvy" "$d"/
+  startx "$d" || { fail "demo: no X display"; return; }
+  INTRO_MOVIE=longintro startclient "$d"
+  if ! waitline '^movie longintro playing' "$d" $limit; then
+    fail "demo: the intro did not start"; kill -KILL $pid; wait $pid; stopx; return
+  fi
+  local t0=$(now)
+  "$sendkey" VUVAVERI Escape || fail "demo: the key did not go out"
+  if waitline '^movie longintro ended' "$d" $limit; then
+    local t1=$(now)
+    local shown=$(sed -n 's/^movie longintro ended after \([0-9]*\).*/\1/p' "$d/debug.out")
+    echo "figure: Esc to the end of the intro: $((t1 - t0)) ms (${shown:-?} of 600 frames shown)"
+    [ $((t1 - t0)) -lt 20000 ] && [ "${shown:-600}" -lt 590 ] || fail "demo: Esc took $((t1 - t0)) ms to end the intro"
   else
     fail "demo: Esc did not end the intro"
   fi
-  if waitline '^loaded demo header:$' "$d" 60; then
-    start=$(stat -c %s "$d/out.wav")
-    sleep "$demoseconds"
+  local mark=0
+  if waitline '^loaded demo header:$' "$d" $limit; then
+    mark=$(wavesize "$d")
+    waitwave "$d" $((mark + demoseconds * second)) $limit || fail "demo: the sound stopped"
   else
     fail "demo: the attract demo did not start"
   fi
-  kill -TERM "$(cat "$d/pid")"
-  waitend $runner $limit
-  [ "$(cat "$d/status" 2>/dev/null)" = 0 ] || fail "demo: status $(cat "$d/status" 2>/dev/null)"
-  secs=$(soxi -D "$d/out.wav" 2>/dev/null | cut -d. -f1)
-  from=$((secs - demoseconds)); [ $from -lt 0 ] && from=0
-  sox "$d/out.wav" "$d/demo.wav" trim "$from" 2>/dev/null
-  n=$(clipped "$d/demo.wav")
+  local end=$(wavesize "$d")
+  kill -TERM $pid
+  waitend $pid $limit
+  stopx
+  [ "$st" = 0 ] || fail "demo: status $st"
+  [ $mark -gt 0 ] || return
+  local from=$(frameat "$d/out.wav" $mark) to=$(frameat "$d/out.wav" $end)
+  sox "$d/out.wav" "$d/demo.wav" trim "${from}s" "=${to}s" 2>/dev/null
+  local n=$(clipped "$d/demo.wav")
   echo "figure: clipped samples in $demoseconds s of the attract demo: $n"
   [ "$n" = 0 ] || fail "demo: $n clipped samples"
-  quietest=0
+  local s l
   for ((s = 0; s + 1 < demoseconds; s++)); do
-    l=$(level "$d/demo.wav" $s $((s + 1)) RMS)
+    l=$(level "$d/demo.wav" $((s * 44100)) $(((s + 1) * 44100)) RMS)
     echo "figure: attract demo second $s: $l dB RMS"
-    awk -v l="$l" 'BEGIN { exit !(l > -40) }' || { fail "demo: second $s is silent ($l dB)"; }
+    above "$l" $heard || fail "demo: second $s is silent ($l dB)"
   done
-else
-  fail "demo: the intro did not start"
-  kill -TERM "$(cat "$d/pid" 2>/dev/null)" 2>/dev/null; waitend $runner $limit
-fi
+}
 
 # 3. The window closed while the client loads, three times: it ends with
 #    status 0 every time (closing once destroyed the window under the
 #    loading's GL calls).
-for run in 1 2 3; do
-  d=$(newdir close$run)
-  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-    "ALSOFT_DRIVERS=null timeout -s KILL $limit \"$zornac\" & pid=\$!; \"$closewindow\" VUVAVERI || kill -KILL \$pid; t0=\$(date +%s%N); wait \$pid; echo \$? > status; echo \$(( (\$(date +%s%N) - t0) / 1000000 )) > ms") &
-  waitend $! $limit
-  grep -q '^finished load:' "$d/debug.out" && echo "note: close $run came after loading"
-  [ "$(cat "$d/status" 2>/dev/null)" = 0 ] || fail "close $run: status $(cat "$d/status" 2>/dev/null)"
-  echo "figure: close during loading $run: ended after $(cat "$d/ms" 2>/dev/null) ms"
-done
+closing() {
+  local run d
+  for run in 1 2 3; do
+    d=$(newdir close$run)
+    startx "$d" || { fail "close $run: no X display"; continue; }
+    (cd "$d" && ALSOFT_DRIVERS=null exec timeout -s KILL $limit "$zornac") &
+    pid=$!
+    "$closewindow" VUVAVERI || { fail "close $run: the window was not found"; kill -KILL $pid; }
+    local t0=$(now)
+    waitend $pid $limit
+    local t1=$(now)
+    stopx
+    grep -q '^finished load:' "$d/debug.out" && echo "note: close $run came after loading"
+    [ "$st" = 0 ] || fail "close $run: status $st"
+    echo "figure: close during loading $run: ended after $((t1 - t0)) ms"
+  done
+}
 
-[ $failures = 0 ] && echo "zornac media: all passed"
+# 4. A flight joined to a real zornad: the flight's music alone, then the
+#    pilot holding his gun (the left button of the default mouse flight).
+#    The gun stands at least 6 dB RMS over the flight without it, the music
+#    is still heard, nothing clips.
+flight() {
+  local d=$(newdir flight)
+  waveconf "$d"
+  local port="" server try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    port=$((20000 + RANDOM % 40000))
+    (cd "$d" && exec timeout -s KILL $limit "$zornad" -port $port -nometa > "$d/zornad.log" 2>&1) &
+    server=$!
+    while kill -0 $server 2>/dev/null && ! grep -q 'Up and happy' "$d/zornad.log"; do sleep 0.02; done
+    grep -q 'Up and happy' "$d/zornad.log" && break
+    wait $server; port=""
+  done
+  [ -n "$port" ] || { fail "flight: zornad did not start"; return; }
+  startx "$d" || { fail "flight: no X display"; kill -TERM $server; wait $server; return; }
+  INTRO_MOVIE=none startclient "$d" -connect 127.0.0.1 -port $port
+  local quiet=0 gun=0 end=0
+  if waitline '^receiving names$' "$d" $limit; then
+    # The flight's track fades in over its first second: the flight without
+    # the gun is heard from two seconds after the join, for three seconds.
+    local joined=$(wavesize "$d")
+    quiet=$((joined + 2 * second))
+    waitwave "$d" $((quiet + 3 * second)) $limit || fail "flight: the sound stopped"
+    coproc hold { "$sendkey" VUVAVERI Pointer_Button1 hold; }
+    if waitline '^setting button 0/2$' "$d" $limit; then
+      gun=$(wavesize "$d")
+      waitwave "$d" $((gun + 3 * second)) $limit || fail "flight: the sound stopped"
+      end=$(wavesize "$d")
+    else
+      fail "flight: the button did not reach the client"
+    fi
+    local holdpid=$hold_PID release=${hold[1]}
+    exec {release}>&-
+    wait $holdpid || fail "flight: the button did not go out"
+  else
+    fail "flight: the client did not join"
+  fi
+  kill -TERM $pid
+  waitend $pid $limit
+  stopx
+  kill -TERM $server; wait $server
+  [ "$st" = 0 ] || fail "flight: status $st"
+  [ $end -gt 0 ] || return
+  local w="$d/out.wav"
+  local flightrms=$(level "$w" $(frameat "$w" $quiet) $(frameat "$w" $((quiet + 3 * second))) RMS)
+  local flightpeak=$(level "$w" $(frameat "$w" $quiet) $(frameat "$w" $((quiet + 3 * second))) Pk)
+  local gunrms=$(level "$w" $(frameat "$w" $gun) $(frameat "$w" $end) RMS)
+  local gunpeak=$(level "$w" $(frameat "$w" $gun) $(frameat "$w" $end) Pk)
+  echo "figure: flight without firing: $flightrms dB RMS, peak $flightpeak dB"
+  echo "figure: flight with the gun held: $gunrms dB RMS, peak $gunpeak dB"
+  above "$flightrms" $heard || fail "flight: no music ($flightrms dB)"
+  above "$gunrms" "$(awk -v l="$flightrms" 'BEGIN { print l + 6 }')" ||
+    fail "flight: the gun ($gunrms dB) is not 6 dB over the flight ($flightrms dB)"
+  local n=$(clipped "$w")
+  echo "figure: clipped samples in the flight: $n"
+  [ "$n" = 0 ] || fail "flight: $n clipped samples"
+}
+
+intro > "$work/intro.log" 2>&1 &
+demo > "$work/demo.log" 2>&1 &
+closing > "$work/closing.log" 2>&1 &
+flight > "$work/flight.log" 2>&1 &
+wait
+cat "$work/intro.log" "$work/demo.log" "$work/closing.log" "$work/flight.log"
+failures=$(cat "$work"/*.log | grep -c '^FAIL')
+[ "$failures" = 0 ] && echo "zornac media: all passed"
 exit $((failures > 0))

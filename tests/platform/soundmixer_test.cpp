@@ -10,6 +10,7 @@
 #include "platform/cdaudio.h"
 #include "platform/soundmixer.h"
 #include "soundtestutil.h"
+#include "tests/polluntil.h"
 
 using namespace platform;
 using namespace soundtest;
@@ -466,37 +467,85 @@ protected:
 
 TEST_F(VirtualDiscTest, StatusOfTheDisc) {
     CdAudio cd;
-    // No track files, or tracks without a track 2: no disc, and nothing plays.
-    track(3, 440.0, 0.2);
+    // No track files: no disc, and nothing plays.
     EXPECT_EQ(cd.open(discdir.c_str()), 0);
     EXPECT_EQ(cd.mediapresent(), 0);
     EXPECT_EQ(cd.currenttrack(), 0);
     EXPECT_EQ(cd.play(nullptr, 2, 2), 0);
-    EXPECT_EQ(cd.tracklength(3), 0u);
     EXPECT_EQ(cd.open("/nonexistent-zorna-disc"), 0);
     EXPECT_EQ(cd.open(nullptr), 0);
 
-    // Tracks 2 to 4, then a gap: the disc ends at 4. Track 1 is data.
+    // Tracks 2 to 4 and 6: the disc ends at the last file, and the missing
+    // track 5 is silent. Track 1 is data.
     track(2, 440.0, 0.3);
+    track(3, 440.0, 0.2);
     track(4, 440.0, 0.4);
     track(6, 440.0, 0.4);
-    files.push_back(discdir + "/track05.wav");
-    ASSERT_TRUE(writefile(files.back(), {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}));
-    EXPECT_EQ(cd.open(discdir.c_str()), 4);
+    EXPECT_EQ(cd.open(discdir.c_str()), 6);
     EXPECT_EQ(cd.mediapresent(), 1);
-    EXPECT_EQ(cd.numberoftracks(), 4);
-    const uint32_t lengths[] = {0, 0, 300, 200, 400, 0, 0};  // track 3 is the 0.2 s one
-    for (int t = 0; t <= 6; t++) EXPECT_EQ(cd.tracklength(t), lengths[t]) << "track " << t;
-    EXPECT_EQ(cd.length(), 900u);
+    EXPECT_EQ(cd.numberoftracks(), 6);
+    const uint32_t lengths[] = {0, 0, 300, 200, 400, 0, 400, 0};
+    for (int t = 0; t <= 7; t++) EXPECT_EQ(cd.tracklength(t), lengths[t]) << "track " << t;
+    EXPECT_EQ(cd.length(), 1300u);
     EXPECT_EQ(cd.currenttrack(), 1) << "a stopped disc rests at its start";
 
     // Bad ranges change nothing.
     EXPECT_EQ(cd.play(nullptr, 1, 2), 0);
-    EXPECT_EQ(cd.play(nullptr, 5, 5), 0);
+    EXPECT_EQ(cd.play(nullptr, 7, 7), 0);
     EXPECT_EQ(cd.play(nullptr, 3, 2), 0);
     EXPECT_EQ(cd.playing(), 0);
     cd.close();
     EXPECT_EQ(cd.mediapresent(), 0);
+}
+
+// A damaged first track (a file cut short, a file that is no wave at all)
+// is logged and silent; the tracks after it keep their numbers and are heard.
+TEST_F(VirtualDiscTest, ADamagedTrackCostsOnlyItself) {
+    struct Case {
+        const char *damage;
+        std::vector<uint8_t> bytes;
+        const char *reason;
+    } cases[] = {
+        {"cut short", tonewave({1, 16, 11025, 330.0, 0.4, 0.5}), "truncated"},
+        {"not a wave", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'}, "not a RIFF file"},
+    };
+    cases[0].bytes.resize(cases[0].bytes.size() / 2);
+    track(3, 440.0, 0.4, 11025);
+    track(4, 660.0, 0.4, 11025);
+    files.push_back(discdir + "/track02.wav");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.damage);
+        loglines.clear();
+        ASSERT_TRUE(writefile(files.back(), c.bytes));
+        CdAudio cd;
+        ASSERT_EQ(cd.open(discdir.c_str()), 4);
+        EXPECT_EQ(cd.tracklength(2), 0u);
+        EXPECT_EQ(cd.tracklength(3), 400u);
+        EXPECT_EQ(cd.tracklength(4), 400u);
+        bool logged = false;
+        for (const std::string &line : loglines)
+            logged = logged || (line.find("track02.wav") != std::string::npos && line.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(logged) << "the damaged track and its fault are logged";
+        // The damaged track takes no time: the head is at once past it.
+        ASSERT_EQ(cd.play(nullptr, 2, 2), 1);
+        EXPECT_EQ(cd.currenttrack(), 3);
+        EXPECT_EQ(cd.playing(), 0);
+        // A range over it plays the tracks that sound, back to back.
+        open();
+        ASSERT_EQ(cd.play(mixer, 2, 4), 1);
+        EXPECT_EQ(cd.currenttrack(), 3);
+        EXPECT_TRUE(polluntil([&] { return !cd.playing(); }, 10000, 20000));
+        EXPECT_EQ(cd.currenttrack(), 5);
+        Capture cap = finish();
+        std::vector<float> mono = mixdown(cap);
+        Span span = sounding(mono);
+        ASSERT_TRUE(span.found) << "the music is silent";
+        EXPECT_NEAR(double(span.last - span.first) / 44100.0, 0.8, 0.05);
+        size_t tenth = 44100 / 10;
+        EXPECT_NEAR(pitch(mono, 44100, span.first + tenth, span.first + 3 * tenth), 440.0, 10.0);
+        EXPECT_NEAR(pitch(mono, 44100, span.first + 5 * tenth, span.first + 7 * tenth), 660.0, 15.0);
+        cd.close();
+    }
 }
 
 TEST_F(VirtualDiscTest, ASilentDiscKeepsTimeAndStopsAfterItsRange) {
@@ -538,17 +587,23 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     // The music takes no effect channel.
     int handle = QMDX_FindChannel(mixer, soundfindfree, nullptr);
     EXPECT_NE(handle, 0);
-    sleepms(200);
-    int t = 0;
-    uint32_t ms = 0;
-    cd.position(&t, &ms);
-    EXPECT_EQ(t, 2);
-    EXPECT_GT(ms, 50u);
-    int waited = 0;
-    while (cd.playing() && waited < 3000) {
-        sleepms(20);
-        waited += 20;
-    }
+    // The position follows the stream: it moves into track 2 and on, never
+    // back, however late the mixer runs on a busy machine.
+    int t = 0, lasttrack = 2;
+    uint32_t ms = 0, lastms = 0;
+    bool backwards = false;
+    EXPECT_TRUE(polluntil(
+        [&] {
+            cd.position(&t, &ms);
+            backwards = backwards || t < lasttrack || (t == lasttrack && ms < lastms);
+            lasttrack = t;
+            lastms = ms;
+            return (t == 2 && ms > 50) || t > 2;
+        },
+        10000, 5000));
+    EXPECT_TRUE((t == 2 && ms > 50) || t == 3) << "track " << t << ", " << ms << " ms";
+    EXPECT_FALSE(backwards);
+    EXPECT_TRUE(polluntil([&] { return !cd.playing(); }, 10000, 20000));
     EXPECT_EQ(cd.playing(), 0);
     EXPECT_EQ(cd.currenttrack(), 4);
     Capture cap = finish();
@@ -562,7 +617,7 @@ TEST_F(VirtualDiscTest, TracksAreHeardBackToBackBesideTheEffects) {
     EXPECT_NEAR(pitch(mono, 44100, span.first + 5 * tenth, span.first + 7 * tenth), 660.0, 15.0);
     // A half-scale tone at the listener (0.35 RMS) comes out of both sides
     // alike, each a little quieter than the whole, under the mix's headroom
-    // and lifted by the music's own gain.
+    // and the music's own gain.
     for (const std::vector<float> &side : cap.channels) {
         double level = rms(side, span.first + tenth, span.last - tenth);
         EXPECT_GT(level, 0.15 * soundmixgain * soundmusicgain);
