@@ -106,8 +106,7 @@ int formatinifile(const IniSettings *s, char *buf, int size) {
     const char *fog = s->fog == inifognone ? "none" : s->fog == inifogpixel ? "pretty" : "ugly";
     append(&t, "%s %s\n\n", key(iniprettyfog), fog);
     if (!s->animatetextures) entry(&t, key(ininoanimate));
-    append(&t, "%s %d %d\n\n", key(iniresolution), static_cast<int>(s->windowwidth),
-           static_cast<int>(s->windowheight));
+    append(&t, "%s %d %d\n\n", key(iniresolution), static_cast<int>(s->windowwidth), static_cast<int>(s->windowheight));
     append(&t, "%s %d\n\n", key(inibluescreen), s->bluescreen ? 2 : 0);
     if (!s->warppointer) entry(&t, key(ininowarppointer));
     append(&t, "%s %d\n\n", key(iniffgain), static_cast<int>(s->ffgain));

@@ -975,16 +975,16 @@ TEST_F(IniTest, ASaveLeavesAFileItCannotReadAndSaysWhy) {
              unlink("zorna.ini/notes");
              rmdir("zorna.ini");
          }},
-        {"a loop of links",
-         [] { symlink("zorna.ini", "zorna.ini"); },
+        {"a loop of links", [] { symlink("zorna.ini", "zorna.ini"); },
          "zorna.ini could not be read (Too many levels of symbolic links); it was left as it is",
          [] {
              char target[64] = {};
              return readlink("zorna.ini", target, sizeof target - 1) == 9 && std::string(target) == "zorna.ini";
          },
          [] { unlink("zorna.ini"); }},
-        {"too big", [&] { writefile("zorna.ini", toobig); }, "zorna.ini is too big to be settings; it was left as it is",
-         [&] { return readfile("zorna.ini") == toobig; }, [] { unlink("zorna.ini"); }},
+        {"too big", [&] { writefile("zorna.ini", toobig); },
+         "zorna.ini is too big to be settings; it was left as it is", [&] { return readfile("zorna.ini") == toobig; },
+         [] { unlink("zorna.ini"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -430,7 +430,7 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
 // screen and is cut at its right edge, instead of vanishing whole.
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     loadmodels();
-    openfonts();  // the status line's 14-point face, as the start-up opens it
+    openfonts();          // the status line's 14-point face, as the start-up opens it
     ServerProcess place;  // a directory with the arena
     place.writefile("m2.map", fixturemap());
     ASSERT_EQ(chdir(place.dir.c_str()), 0);

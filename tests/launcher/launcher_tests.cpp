@@ -467,6 +467,24 @@ TEST_F(Launcher, IniReaderEdgeCases) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: gain values must be between 0 and 100\nError: gain values must be between 0 and 100\n");
     EXPECT_EQ(ui.forcefeedback->value(), 100);
+
+    // The client's own keys take their words here too, so the launcher and
+    // the client never read a different key out of the same file.
+    f = fopen("zorna.ini", "w");
+    fputs("username fullscreen data_path no_dual_pass no_warp_pointer", f);
+    fclose(f);
+    ui.dualpass->value(1);
+    ui.capturecursor->value(1);
+    readlauncherini("zorna.ini");
+    EXPECT_FALSE(ui.fullscreen->value());
+    EXPECT_TRUE(ui.dualpass->value());
+    EXPECT_FALSE(ui.capturecursor->value());
+    memset(&config, 0, sizeof config);
+    readinifile();
+    EXPECT_STREQ(config.pilotname, "fullscreen");
+    EXPECT_EQ(config.fullscreen, 0);
+    EXPECT_EQ(config.dualpass, 1);
+    EXPECT_EQ(config.warppointer, 0);
 }
 
 // The player's own lines survive a save; the launcher's keys are rewritten
