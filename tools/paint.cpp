@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "formats/sgi.h"
+#include "tools/filewrite.h"
 
 namespace {
 
@@ -206,9 +207,8 @@ void placewindow(Canvas *picture, float u0, float u1, float v0, float v1, const 
 
 int savesgi(const std::string &path, const Canvas &c, int channels) {
     SgiImage img{c.width, c.height, channels, c.bytes(channels)};
-    if (writesgi(path.c_str(), img, 1)) return 1;
-    fprintf(stderr, "zornagen: cannot write %s: %s\n", path.c_str(), sgierror());
-    return 0;
+    int ok = writesgi(path.c_str(), img, 1);
+    return wrote(path, ok, ok ? nullptr : sgierror());
 }
 
 void closepaintfonts() {

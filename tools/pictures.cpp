@@ -13,6 +13,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/input/keyhelp.h"
 #include "formats/ttx.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "tools/paint.h"
 
@@ -666,9 +667,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     Canvas c = sphereskin(a, b, seed % 100000);
     std::vector<uint8_t> rgb = c.bytes(3);
     std::string path = dir + "/" + label;
-    if (writettx(path.c_str(), rgb.data())) return 1;
-    fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-    return 0;
+    return wrote(path, writettx(path.c_str(), rgb.data()));
 }
 
 }  // namespace
