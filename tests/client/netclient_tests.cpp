@@ -108,11 +108,9 @@ struct Battle : ::testing::Test {
 
     void startserver(std::vector<std::string> extra = {}, const std::string &map = battlemap()) {
         server.writefile("m2.map", map.c_str());
-        port = freeport();
-        std::vector<std::string> args = {"-port", std::to_string(port), "-nomegaserver"};
+        std::vector<std::string> args = {"-nomegaserver"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.start(args));
-        ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+        ASSERT_TRUE(server.startonfreeport(port, args)) << server.output();
     }
 };
 
