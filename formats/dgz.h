@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "formats/bytereader.h"
+#include "platform/shipflight.h"
 
 constexpr int dgzrevision = 3;
 constexpr int dgzheadersize = 76;
@@ -88,13 +89,8 @@ struct DgzFlag {
     int32_t carrier;
 };
 
-struct DgzShip {
-    float controls[4];
-    float position[3];
-    float forward[3];
-    float up[3];
-    float motion[3];
-    float speed;
+// A ship-state entry: the flight, and the sphere stored as a float.
+struct DgzShip : ShipFlight {
     float sphere;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "net/netconst.h"
+#include "platform/shipflight.h"
 
 // Message codes. Codes 2, 7, 8, 22, 25-27, 30, 31, 33 and 34 are not used.
 namespace msg {
@@ -182,16 +183,11 @@ struct JoinMessage {
     char name[nettextsize];
 };
 
-// A pilot's ship state, sent by UDP every update period.
-struct ShipState {
+// A pilot's ship state, sent by UDP every update period: its flight and
+// what only the wire carries.
+struct ShipState : ShipFlight {
     uint8_t sender;
     uint16_t sequence;
-    float controls[4];
-    float position[3];
-    float forward[3];
-    float up[3];
-    float motion[3];
-    float speed;
     uint8_t spherenum;
     int8_t energy;
     uint8_t team;

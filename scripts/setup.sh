@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libegl-mesa0 libegl-dev xvfb xauth libopenal-dev libopenal1 libftgl-dev libfreetype-dev
-  freeglut3-dev libfltk1.3-dev fluid libtiff-dev libtiff-tools zlib1g-dev libgtest-dev
+  freeglut3-dev libfltk1.3-dev fluid libtiff-dev libtiff-tools zlib1g-dev libgtest-dev x11-utils
   pkg-config fonts-liberation2 fonts-dejavu-core clang libclang-rt-14-dev sox)
 missing=()
 for p in "${packages[@]}"; do

@@ -24,7 +24,7 @@ struct ClientRecord {
     uint8_t itflag;
     int32_t welcometime;  // clock when its welcome went out
     uint8_t joined;       // its join has arrived (observers included)
-    uint8_t failed;  // a send failed: removed at the end of the current step
+    uint8_t failed;       // a send failed: removed at the end of the current step
 };
 
 // --- Settings (options and environment), kept for the life of the process ---

@@ -26,7 +26,7 @@ const int defaultstatusport = 44001;
 
 const int passms = 30;  // one pass of the main loop, then this sleep
 const int pingperiod = 1000;
-const int silencelimit = 6000;         // a client silent longer is dropped
+const int silencelimit = 6000;  // a client silent longer is dropped
 // A client sends its join as soon as it has loaded the welcome's map: a
 // connection that has not joined this long after its welcome holds a slot
 // for nobody and is removed.

@@ -1,9 +1,9 @@
 // The generator's ".wav" writer and the sample helpers behind its sounds.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/audio.h"
+#include "tools/filewrite.h"
 
 namespace audio {
 
@@ -55,15 +55,7 @@ int writewave(const std::string &path, const std::vector<double> &samples, int r
         double c = std::max(-1.0, std::min(1.0, s));
         put16(out, uint16_t(int16_t(std::lround(c * 32767.0))));
     }
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-        return 0;
-    }
-    int ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "zornagen: short write of %s\n", path.c_str());
-    return ok;
+    return writewholefile(path, out.data(), out.size());
 }
 
 }  // namespace audio

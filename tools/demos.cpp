@@ -21,6 +21,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "formats/scr.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "world/events.h"
 #include "world/flag.h"
@@ -231,10 +232,7 @@ int writedemos(const std::string &dir) {
     fillrecorderhooks();
     for (int32_t t = 0; t < warmup; t += framecs) step();
     std::string name = dir + "/DEMO1";
-    if (!demo.openrecording(name.c_str())) {
-        std::fprintf(stderr, "zornagen: cannot write %s.DGZ\n", name.c_str());
-        return 0;
-    }
+    if (!wrote(name + ".DGZ", demo.openrecording(name.c_str()))) return 0;
     demo.startrecording();
     int32_t start = gametime;
     while (gametime - start < length) step();
@@ -247,9 +245,9 @@ int writedemos(const std::string &dir) {
             break;
         }
     ScrWriter script = directscript(start, gametime, first);
-    int ok = script.write((name + ".SCR").c_str());
+    std::string scriptpath = name + ".SCR";
+    int ok = wrote(scriptpath, script.write(scriptpath.c_str()));
     resethooks();
     resetworld();
-    if (!ok) std::fprintf(stderr, "zornagen: cannot write %s.SCR\n", name.c_str());
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/ifr.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 
 namespace {
@@ -40,9 +41,5 @@ int writeforceproject(const std::string &dir) {
         effect("Collision", "ramp", 300, 32000, 0, 0, 0),
     };
     std::string path = dir + "/ZORNA.IFR";
-    if (!writeifr(path.c_str(), effects, int(sizeof effects / sizeof effects[0]))) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-        return 0;
-    }
-    return 1;
+    return wrote(path, writeifr(path.c_str(), effects, int(sizeof effects / sizeof effects[0])));
 }

@@ -15,6 +15,7 @@
 
 #include "formats/bytereader.h"
 #include "formats/tri.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 
 namespace {
@@ -103,9 +104,7 @@ const MenuLabels menus[] = {
 };
 
 int writepicture(const std::string &path, const Canvas &c) {
-    if (writegzipfile(path.c_str(), c.px.data(), c.px.size())) return 1;
-    std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-    return 0;
+    return wrote(path, writegzipfile(path.c_str(), c.px.data(), c.px.size()));
 }
 
 // One menu picture: a dark panel with one band of 42 rows per item (item 0

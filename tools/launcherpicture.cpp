@@ -10,6 +10,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 
 namespace {
@@ -500,13 +501,5 @@ int writelauncherpicture(const std::string &dir) {
     out += "};\n";
 
     std::string path = dir + "/launcher.xpm";
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-        return 0;
-    }
-    int ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-    return ok;
+    return writewholefile(path, out.data(), out.size());
 }

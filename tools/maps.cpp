@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 
 namespace {
@@ -362,22 +363,8 @@ std::string text(const Design &d) {
 
 int writedesign(const std::string &dir, Design &d) {
     if (!check(d)) return 0;
-    std::string path = dir + "/" + d.file;
-    std::string tmp = path + ".tmp";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", tmp.c_str());
-        return 0;
-    }
     std::string body = text(d);
-    int ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-        std::remove(tmp.c_str());
-        return 0;
-    }
-    return 1;
+    return writewholefile(dir + "/" + d.file, body.data(), body.size());
 }
 
 Design begin(const char *file, const char *title, unsigned seed) {

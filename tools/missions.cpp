@@ -16,13 +16,13 @@
 // In the texts a line holding one space separates paragraphs: an empty line
 // ends a text block on the briefing screen.
 #include <sys/stat.h>
-#include <zlib.h>
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "formats/bytereader.h"
 #include "formats/msnformat.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "tools/missionpictures.h"
 #include "tools/missionwriter.h"
@@ -564,26 +564,7 @@ std::string buildmission(const MissionSpec &spec) {
 }
 
 int writegzipfile(const std::string &path, const std::string &bytes) {
-    std::string temporary = path + ".tmp";
-    gzFile file = gzopen(temporary.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "zornagen: cannot write %s\n", temporary.c_str());
-        return 0;
-    }
-    int ok = 1;
-    size_t at = 0;
-    while (ok && at < bytes.size()) {
-        unsigned chunk = unsigned(bytes.size() - at < (1u << 20) ? bytes.size() - at : (1u << 20));
-        ok = gzwrite(file, bytes.data() + at, chunk) == int(chunk);
-        at += chunk;
-    }
-    ok = gzclose(file) == Z_OK && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "zornagen: writing %s failed\n", path.c_str());
-        std::remove(temporary.c_str());
-    }
-    return ok;
+    return wrote(path, writegzipfile(path.c_str(), bytes.data(), bytes.size()));
 }
 
 std::vector<MissionSpec> campaignmissions() { return {relaystation(), convoy(), sweep(), holdtheline(), zezizagate()}; }

@@ -10,9 +10,9 @@
 // the canopy glass (kind 3), the engine glow (kind 4) and dark trim (kind 5).
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "tools/modelsbuild.h"
 
@@ -808,10 +808,7 @@ int writemodels(const std::string &dir) {
     int ok = 1;
     for (const NamedModel &m : buildmodels()) {
         std::string path = dir + "/" + m.file;
-        if (!writetrifile(path.c_str(), m.mesh)) {
-            std::fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-            ok = 0;
-        }
+        ok = wrote(path, writetrifile(path.c_str(), m.mesh)) && ok;
     }
     return ok;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/mvy.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 
 namespace {
@@ -104,7 +105,7 @@ int writemovie(const std::string &path, int w, int h, int frames, int interval, 
         f.append(bytes);
     }
     MvyHeader hd = {uint32_t(w), uint32_t(h), uint32_t(frames), uint32_t(interval)};
-    return writemvy(path.c_str(), hd, bytes);
+    return wrote(path, writemvy(path.c_str(), hd, bytes));
 }
 
 // Stars rush out from the middle, then the title grows out of the dark.
@@ -199,7 +200,7 @@ int writeeffect(const std::string &path, EffectPaint paint) {
                 for (double c : rgb) block.push_back(uint8_t(std::lround(255 * std::clamp(c, 0.0, 1.0))));
                 block.push_back(uint8_t(std::lround(255 * std::clamp(a * 1.5, 0.0, 1.0))));
             }
-    return writeeffectblock(path.c_str(), block);
+    return wrote(path, writeeffectblock(path.c_str(), block));
 }
 
 void splode(double x, double y, double t, double *c) {

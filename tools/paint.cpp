@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "formats/sgi.h"
+#include "tools/filewrite.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ uint32_t hash(int x, int y, unsigned seed) {
     uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
+}
+
+// Straight-alpha "over": colour (r, g, b) of alpha a over pixel p.
+void compose(float *p, const float *c, float a) {
+    float under = p[3] * (1 - a), out = a + under;
+    if (out > 0)
+        for (int k = 0; k < 3; k++) p[k] = (c[k] * a + p[k] * under) / out;
+    p[3] = out;
 }
 
 }  // namespace
@@ -134,6 +143,39 @@ void Canvas::centredtext(float cx, float y, float size, int index, const std::st
     text(cx - textwidth(size, index, s) / 2, y, size, index, s, c);
 }
 
+void Canvas::outline(float radius, Colour edge) {
+    const int reach = int(std::ceil(radius + 0.5f));
+    std::vector<float> spread(size_t(width) * height, 0.0f);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            float most = 0;
+            for (int dy = -reach; dy <= reach; dy++) {
+                int sy = y + dy;
+                if (sy < 0 || sy >= height) continue;
+                for (int dx = -reach; dx <= reach; dx++) {
+                    int sx = x + dx;
+                    if (sx < 0 || sx >= width) continue;
+                    float near = clamp01(radius + 0.5f - std::hypot(float(dx), float(dy)));
+                    float v = px[(size_t(sy) * width + sx) * 4 + 3] * near;
+                    if (v > most) most = v;
+                }
+            }
+            spread[size_t(y) * width + x] = most;
+        }
+    const float rgb[3] = {edge.r, edge.g, edge.b};
+    for (size_t i = 0; i < spread.size(); i++) {
+        float *p = &px[i * 4];
+        float stroke[4] = {p[0], p[1], p[2], p[3]};
+        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = spread[i] * edge.a;
+        compose(p, stroke, stroke[3]);
+    }
+}
+
+void Canvas::over(const Canvas &top) {
+    if (top.width != width || top.height != height) return;
+    for (size_t i = 0; i < px.size(); i += 4) compose(&px[i], &top.px[i], top.px[i + 3]);
+}
+
 std::vector<uint8_t> Canvas::bytes(int channels) const {
     std::vector<uint8_t> out(size_t(width) * height * channels);
     for (int y = 0; y < height; y++)
@@ -206,9 +248,8 @@ void placewindow(Canvas *picture, float u0, float u1, float v0, float v1, const 
 
 int savesgi(const std::string &path, const Canvas &c, int channels) {
     SgiImage img{c.width, c.height, channels, c.bytes(channels)};
-    if (writesgi(path.c_str(), img, 1)) return 1;
-    fprintf(stderr, "zornagen: cannot write %s: %s\n", path.c_str(), sgierror());
-    return 0;
+    int ok = writesgi(path.c_str(), img, 1);
+    return wrote(path, ok, ok ? nullptr : sgierror());
 }
 
 void closepaintfonts() {

@@ -30,6 +30,12 @@ struct Canvas {
     float textwidth(float size, int face, const std::string &s);
     // Centred on cx.
     void centredtext(float cx, float y, float size, int face, const std::string &s, Colour c);
+    // Lays a dark edge under everything painted: every pixel within
+    // `radius` of a painted one takes the edge colour beneath it, so thin
+    // light strokes read over light backgrounds too.
+    void outline(float radius, Colour edge);
+    // Lays `top` (the same size) over this canvas.
+    void over(const Canvas &top);
     // Rows bottom first, 3 or 4 bytes per pixel.
     std::vector<uint8_t> bytes(int channels) const;
 };

@@ -13,6 +13,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/input/keyhelp.h"
 #include "formats/ttx.h"
+#include "tools/filewrite.h"
 #include "tools/generator.h"
 #include "tools/paint.h"
 
@@ -445,9 +446,6 @@ Canvas demologo() {
     return c;
 }
 
-// The HUD picture, white on clear (the HUD tints it): the sight, marker,
-// lock and speed strip windows, each painted at the size it is drawn on the
-// 640 x 480 HUD, and the front end's bar cell.
 // Four corner brackets of the box (x0, y0)-(x1, y1), their arms armx
 // across and army down, pointing inwards.
 void brackets(Canvas *c, float x0, float y0, float x1, float y1, float armx, float army, float width, Colour colour) {
@@ -459,9 +457,18 @@ void brackets(Canvas *c, float x0, float y0, float x1, float y1, float armx, flo
     }
 }
 
+// The HUD picture, white on clear (the HUD tints it): the sight, marker,
+// lock and speed strip windows, each painted at the size it is drawn on the
+// 640 x 480 HUD, and the front end's bar cell. Every stroke has a dark
+// edge, which the tint leaves dark: the strokes read over the brightest
+// arena wall as well as over black space.
 Canvas hud() {
     const float k = oversample;
     Colour w = rgba(1, 1, 1);
+    const float edgeradius = 1.25f * k;
+    const Colour edge = rgba(0, 0, 0, 0.85f);
+    // Clear texels are white: the front end's bars read the bar cell through
+    // mipmaps, which average it with its clear neighbours.
     Canvas c(256, 256, rgba(1, 1, 1, 0));
 
     // The sight: 160 x 160 on the screen centre from u 0..0.67, v
@@ -483,11 +490,13 @@ Canvas hud() {
             sight.line(cx + side * 30 * k, y, cx + side * 30 * k, y - updown * 4 * k, 1.6f * k, rgba(1, 1, 1, 0.8f));
         }
     brackets(&sight, 5 * k, 5 * k, 155 * k, 155 * k, 18 * k, 18 * k, 2 * k, w);
+    sight.outline(edgeradius, edge);
     placewindow(&c, 0, 0.67f, 0.002f, 0.66f, sight);
 
     // The target marker: corner brackets, 20 x 24 around the pilot.
     Canvas marker = screenpaint(20, 24, rgba(1, 1, 1, 0));
     brackets(&marker, 1.5f * k, 1.5f * k, 18.5f * k, 22.5f * k, 6 * k, 7 * k, 2 * k, w);
+    marker.outline(edgeradius, edge);
     placewindow(&c, 0, 0.168f, 0.6708f, 0.8398f, marker);
 
     // The lock: a diamond with four points aimed at the target, drawn over
@@ -499,6 +508,7 @@ Canvas hud() {
     for (int i = 0; i < 4; i++)
         lock.line(px[i], py[i], lx + (px[i] - lx) * 0.45f, ly + (py[i] - ly) * 0.45f, 2.2f * k, w);
     lock.circle(lx, ly, 1.5f * k, 0, w);
+    lock.outline(edgeradius, edge);
     placewindow(&c, 0.5078f, 0.705f, 0.6641f, 0.914f, lock);
 
     // The front end's bar cell: the column at u 0.77, read from the top
@@ -516,7 +526,6 @@ Canvas hud() {
     // up to where the picture repeats; below 0 (reversing) only ticks.
     const int tape = 304;  // screen pixels of the whole height
     Canvas strip = screenpaint(40, tape, rgba(1, 1, 1, 0));
-    strip.rect(0, 0, 40 * k, tape * k, rgba(1, 1, 1, 0.12f));
     strip.rect(0, 0, 1.5f * k, tape * k, w);
     for (int tick = 0; tick < 50; tick++) {
         float v = std::fmod(0.25f + tick * 0.02f, 1.0f);
@@ -530,7 +539,12 @@ Canvas hud() {
             strip.text(38 * k - width, y + 3.5f * k, 9 * k, 1, label, w);
         }
     }
-    placewindow(&c, 0.8f, 1, 0, 1, strip);
+    strip.outline(edgeradius, edge);
+    // Under the ticks a faint dark band shows the tape's extent.
+    Canvas band = screenpaint(40, tape, rgba(0, 0, 0, 0));
+    band.rect(0, 0, 40 * k, tape * k, rgba(0, 0, 0, 0.2f));
+    band.over(strip);
+    placewindow(&c, 0.8f, 1, 0, 1, band);
     return c;
 }
 
@@ -666,9 +680,7 @@ int writeskin(const std::string &dir, const std::string &label) {
     Canvas c = sphereskin(a, b, seed % 100000);
     std::vector<uint8_t> rgb = c.bytes(3);
     std::string path = dir + "/" + label;
-    if (writettx(path.c_str(), rgb.data())) return 1;
-    fprintf(stderr, "zornagen: cannot write %s\n", path.c_str());
-    return 0;
+    return wrote(path, writettx(path.c_str(), rgb.data()));
 }
 
 }  // namespace

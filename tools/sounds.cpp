@@ -109,6 +109,14 @@ std::vector<double> cannon(int rate) {
     return s;
 }
 
+// A hit on a ship's shield: the strike driven like the gun, so that its
+// ring, not only its first click, carries over the music.
+std::vector<double> shieldhit(int rate) {
+    std::vector<double> s = strike(rate, 0.6, {740.0, 1130.0, 1660.0}, 61);
+    for (double &v : s) v = std::tanh(2.0 * v);
+    return s;
+}
+
 std::vector<double> shell(int rate) {
     std::vector<double> s = gun(rate, 0.45, 320.0, 90.0, 11);
     std::vector<double> w = whoosh(rate, 0.45, 2500.0, 600.0, 12);
@@ -227,10 +235,7 @@ struct SoundFile {
 const SoundFile soundfiles[] = {
     {"shell.wav", shell},
     {"rocket.wav", [](int r) { return missile(r, 1.0, 51); }},
-    {"shield.wav",
-     [](int r) {
-         return strike(r, 0.6, {740.0, 1130.0, 1660.0}, 61);
-     }},
+    {"shield.wav", shieldhit},
     {"cannon2a.wav", cannon},
     {"explode2b.wav", [](int r) { return explosion(r, 2.0, 0.6, 81); }},
     {"missle1a.wav", [](int r) { return missile(r, 1.2, 91); }},

@@ -69,17 +69,10 @@ void applyships(const DgzRecord &r) {
         while (slot <= lastpilot && !players[slot]) slot++;
         if (slot > lastpilot) return;
         const DgzShip &e = r.ships[i];
-        RemoteShip s{};
-        s.sender = slot;
-        std::memcpy(s.controls, e.controls, sizeof s.controls);
-        std::memcpy(s.position, e.position, sizeof s.position);
-        std::memcpy(s.forward, e.forward, sizeof s.forward);
-        std::memcpy(s.up, e.up, sizeof s.up);
-        std::memcpy(s.motion, e.motion, sizeof s.motion);
-        s.speed = e.speed;
         // The sphere is stored as a float: one that is no sphere number
         // leaves this entry alone.
-        if (floattoint(e.sphere, 0, maxspheres - 1, &s.sphere)) applyrecordedship(s);
+        int sphere = 0;
+        if (floattoint(e.sphere, 0, maxspheres - 1, &sphere)) applyrecordedship(slot, e, sphere);
         slot++;
     }
 }

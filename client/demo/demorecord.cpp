@@ -10,6 +10,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
+#include "client/net/netapply.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -31,6 +32,20 @@ void copyvector(float *to, const Vector &v) {
     to[0] = v.x;
     to[1] = v.y;
     to[2] = v.z;
+}
+
+// Flags 1..6 as the header block and the flag-state record both store them.
+void putflagstates(DgzBuffer &b) {
+    for (int n = 1; n <= dgzflags; n++) {
+        const Flag &f = flags[n];
+        DgzFlag d{};
+        copyvector(d.position, f.position);
+        copyvector(d.forward, f.forward);
+        d.speed = f.flagspeed;
+        d.sphere = f.flagsphere;
+        d.carrier = f.carrier;
+        dgzputflag(b, d);
+    }
 }
 
 int recording() { return config.demorecording && demo.demofile; }
@@ -165,18 +180,7 @@ void Demo::startrecording() {
         Vector at = powerups[i] ? powerups[i]->position : Vector();
         putvector(b, at);
     }
-    if (teammode == dgzflaggame) {
-        for (int n = 1; n <= dgzflags; n++) {
-            const Flag &f = flags[n];
-            DgzFlag d{};
-            copyvector(d.position, f.position);
-            copyvector(d.forward, f.forward);
-            d.speed = f.flagspeed;
-            d.sphere = f.flagsphere;
-            d.carrier = f.carrier;
-            dgzputflag(b, d);
-        }
-    }
+    if (teammode == dgzflaggame) putflagstates(b);
     writerecord();
     config.demorecording = 1;
     lastrecord = lastworldrecord = gametime;
@@ -196,12 +200,7 @@ void Demo::recordships() {
         const Player *p = players[s];
         if (!p) continue;
         DgzShip e{};
-        std::memcpy(e.controls, p->controls, sizeof e.controls);
-        copyvector(e.position, p->ship.position);
-        copyvector(e.forward, p->ship.forward);
-        copyvector(e.up, p->ship.up);
-        copyvector(e.motion, p->motion.forward);
-        e.speed = p->speed;
+        takeflight(*p, e);
         e.sphere = float(p->spherenum);
         dgzputship(recordbuffer, e);
     }
@@ -216,16 +215,7 @@ void Demo::recordships() {
 void Demo::recordworld() {
     if (teammode == dgzflaggame) {
         head(dgzflagstates);
-        for (int n = 1; n <= dgzflags; n++) {
-            const Flag &f = flags[n];
-            DgzFlag d{};
-            copyvector(d.position, f.position);
-            copyvector(d.forward, f.forward);
-            d.speed = f.flagspeed;
-            d.sphere = f.flagsphere;
-            d.carrier = f.carrier;
-            dgzputflag(recordbuffer, d);
-        }
+        putflagstates(recordbuffer);
         writerecord();
     }
     head(dgzpowerups);

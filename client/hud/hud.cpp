@@ -46,6 +46,8 @@ constexpr int32_t armdelay = 2000;  // the nuke arms this long after a change, c
 constexpr int striprows = 256;
 constexpr int striprowbytes = 1024;
 constexpr const char *stripfile = "tanks.ttx";
+// How dark the edge around a HUD text is, as a share of the text's alpha.
+constexpr float textedgealpha = 0.85f;
 // The secondary weapons as the read-out names them.
 enum { weaponmissile = 1, weaponmsn, weaponhive, weaponemd, weaponcannon, weaponnuke };
 
@@ -69,8 +71,24 @@ const VehicleClass *classof(const Player &p) {
     return p.shiptype >= 0 && p.shiptype < numvehicleclasses ? &vehicleclasses[p.shiptype] : nullptr;
 }
 
-void textat(float x, float y, int font, const char *text) {
+// Every HUD text has a dark edge: it is drawn first in black one window
+// pixel off in each of the eight directions, then in its own colour, so the
+// thin glyphs read over the brightest arena wall. `shift` moves the text
+// that many window pixels to the right of (x, y): a text that goes on
+// where another ended.
+void textat(float x, float y, int font, const char *text, int shift = 0) {
+    static const int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glColor4f(0.0f, 0.0f, 0.0f, textedgealpha * colour[3]);
+    for (const auto &d : around) {
+        glRasterPos2f(x, y);
+        glBitmap(0, 0, 0.0f, 0.0f, float(shift + d[0]), float(d[1]), nullptr);
+        drawtext(font, text);
+    }
+    glColor4fv(colour);
     glRasterPos2f(x, y);
+    glBitmap(0, 0, 0.0f, 0.0f, float(shift), 0.0f, nullptr);
     drawtext(font, text);
 }
 
@@ -373,13 +391,14 @@ void readouts(Player &me) {
     }
     textat(395, 320, fonthelvetica10, text);
     if (s != weaponnuke) return;
+    int after = textwidth(fonthelvetica10, text);
     int32_t t = gametime - me.armtime;
     if (t > armdelay)
         std::snprintf(text, sizeof text, "ARMED");
     else
         std::snprintf(text, sizeof text, "WAIT%d", 20 - t / 100);
     glColor3f(1.0f, 0.2f, 0.2f);
-    drawtext(fonthelvetica10, text);  // on the same line, after the weapon
+    textat(395, 320, fonthelvetica10, text, after);  // on the same line, after the weapon
     glColor3fv(team);
 }
 

@@ -100,6 +100,27 @@ int hitcode(int code) {
     return code == hitmissile || code == hitshell || code == hithive || code == hitmsn || code == hitemd;
 }
 
+// The checks of every ship state, received or recorded (a hostile server or
+// a damaged recording can send anything): a remote pilot in a sphere of the
+// loaded map, and numbers that are all finite. The pilot, or none.
+Player *flightpilot(int slot, int sphere, const ShipFlight &f) {
+    if (!occupiedpilot(slot) || localpilot(slot) || !wiresphere(sphere)) return nullptr;
+    for (float c : f.controls)
+        if (!std::isfinite(c)) return nullptr;
+    if (!finitevector(f.position) || !finitevector(f.forward) || !finitevector(f.up) || !finitevector(f.motion) ||
+        !std::isfinite(f.speed))
+        return nullptr;
+    return players[slot];
+}
+
+void putflight(Player &p, const ShipFlight &f) {
+    std::memcpy(p.controls, f.controls, sizeof p.controls);
+    copyvector(p.ship.position, f.position);
+    setframe(p.ship, f.forward, f.up);
+    copyvector(p.motion.forward, f.motion);
+    p.speed = f.speed;
+}
+
 }  // namespace
 
 int occupiedpilot(int slot) { return validpilot(slot) && players[slot] != nullptr; }
@@ -447,15 +468,21 @@ int applyautocannonfire(int sender, int target, int kind, const float *position,
     return 1;
 }
 
-int applyshipstate(const RemoteShip &s) {
-    if (!occupiedpilot(s.sender) || localpilot(s.sender)) return 0;
-    if (!wiresphere(s.sphere) || !validteam(s.team)) return 0;
-    for (float c : s.controls)
-        if (!std::isfinite(c)) return 0;
-    if (!finitevector(s.position) || !finitevector(s.forward) || !finitevector(s.up) || !finitevector(s.motion) ||
-        !std::isfinite(s.speed))
-        return 0;
-    Player *p = players[s.sender];
+void takeflight(const Player &p, ShipFlight &f) {
+    std::memcpy(f.controls, p.controls, sizeof f.controls);
+    const Vector *from[4] = {&p.ship.position, &p.ship.forward, &p.ship.up, &p.motion.forward};
+    float *to[4] = {f.position, f.forward, f.up, f.motion};
+    for (int k = 0; k < 4; k++) {
+        to[k][0] = from[k]->x;
+        to[k][1] = from[k]->y;
+        to[k][2] = from[k]->z;
+    }
+    f.speed = p.speed;
+}
+
+int applyshipstate(const ShipState &s) {
+    Player *p = flightpilot(s.sender, s.spherenum, s);
+    if (!p || !validteam(s.team)) return 0;
     // A pilot's counter runs for its whole program run, so the first state
     // after a (re)join may carry any number; only later ones must be newer.
     if (sequenceowner[s.sender] == p) {
@@ -464,12 +491,8 @@ int applyshipstate(const RemoteShip &s) {
         sequenceowner[s.sender] = p;
     }
     p->lastsequence = s.sequence;
-    std::memcpy(p->controls, s.controls, sizeof p->controls);
-    copyvector(p->ship.position, s.position);
-    setframe(p->ship, s.forward, s.up);
-    copyvector(p->motion.forward, s.motion);
-    p->speed = s.speed;
-    p->setsphere(s.sphere);
+    putflight(*p, s);
+    p->setsphere(s.spherenum);
     p->energy = float(s.energy);
     p->team = uint8_t(s.team);
     return 1;
@@ -504,26 +527,17 @@ int applytalk(int sender, const char *text) {
 
 void setapplyplayback(int on) { playbackmode = on != 0; }
 
-int applyrecordedship(const RemoteShip &s) {
-    if (!occupiedpilot(s.sender) || localpilot(s.sender) || !wiresphere(s.sphere)) return 0;
-    for (float c : s.controls)
-        if (!std::isfinite(c)) return 0;
-    if (!finitevector(s.position) || !finitevector(s.forward) || !finitevector(s.up) || !finitevector(s.motion) ||
-        !std::isfinite(s.speed))
-        return 0;
-    Player *p = players[s.sender];
-    PositionEntry &e = positions[playerentry(s.sender)];
-    std::memcpy(p->controls, s.controls, sizeof p->controls);
-    copyvector(p->ship.position, s.position);
-    copyvector(p->motion.position, s.position);
-    e.x = s.position[0];
-    e.y = s.position[1];
-    e.z = s.position[2];
-    setframe(p->ship, s.forward, s.up);
-    copyvector(p->motion.forward, s.motion);
-    p->speed = s.speed;
-    p->spherenum = int8_t(s.sphere);
-    e.spherenum = float(s.sphere);
+int applyrecordedship(int slot, const ShipFlight &f, int sphere) {
+    Player *p = flightpilot(slot, sphere, f);
+    if (!p) return 0;
+    PositionEntry &e = positions[playerentry(slot)];
+    putflight(*p, f);
+    copyvector(p->motion.position, f.position);
+    e.x = f.position[0];
+    e.y = f.position[1];
+    e.z = f.position[2];
+    p->spherenum = int8_t(sphere);
+    e.spherenum = float(sphere);
     return 1;
 }
 

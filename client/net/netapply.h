@@ -2,12 +2,18 @@
 // the network receiver and demo playback both feed the world through these.
 // Each function checks every index and value it is given (a hostile server
 // or a damaged recording can send anything) and returns 1 when it changed
-// the world, 0 when it refused the event and changed nothing.
+// the world, 0 when it refused the event and changed nothing. A ship state's
+// flight passes here both ways: checked into a pilot, and taken out of one
+// for the sender and the recorder.
 #pragma once
 
 #include <cstdint>
 
+#include "net/message.h"
+#include "platform/shipflight.h"
 #include "world/limits.h"
+
+struct Player;
 
 // 1 when slot names a pilot slot 1..62 that holds a player.
 int occupiedpilot(int slot);
@@ -65,21 +71,11 @@ int applyhittarget(int sender, int object, int code);
 int applynukemissile(int sender, float speed, const float *forward, const float *position);
 int applyautocannonfire(int sender, int target, int kind, const float *position, const float *forward, const float *up);
 
-struct RemoteShip {
-    int sender;
-    uint16_t sequence;
-    float controls[4];
-    float position[3];
-    float forward[3];
-    float up[3];
-    float motion[3];
-    float speed;
-    int sphere;
-    int energy;
-    int team;
-};
-// 1 applied, 0 refused, -1 dropped as late or repeated.
-int applyshipstate(const RemoteShip &s);
+// A pilot's flight as a ship state carries it: the sender and the recorder
+// both take it here.
+void takeflight(const Player &p, ShipFlight &f);
+// A received ship state: 1 applied, 0 refused, -1 dropped as late or repeated.
+int applyshipstate(const ShipState &s);
 int applyscore(int sender, int kills, int deaths, float score);
 // count gates from gate `first` (a map's gates can take several messages).
 int applyportsync(int first, int count, const float (*vectors)[6]);
@@ -92,9 +88,10 @@ int sequencenewer(uint16_t a, uint16_t b);
 // Demo playback: the same checks, except that a recorded pilot may sit in
 // the local slot (the network path keeps refusing sender == myid).
 void setapplyplayback(int on);
-// A recorded ship state: no sequence number, applied in file order; the
-// sphere is the recorded one, the entry and the motion frame follow.
-int applyrecordedship(const RemoteShip &s);
+// A recorded ship state of `slot`: no sequence number, applied in file
+// order; the sphere is the recorded one, the entry and the motion frame
+// follow.
+int applyrecordedship(int slot, const ShipFlight &f, int sphere);
 // A power-up back in play, its places and the it-player, a flag's state.
 int applypowerupback(int index);
 int applypowerupplaces(int it, int count, const float (*places)[3]);

@@ -143,22 +143,6 @@ int decodeportsync(NetMessage &m, int first, int count, GateSync &g) {
     return !m.error;
 }
 
-RemoteShip remoteship(int sender, const ShipState &s) {
-    RemoteShip r;
-    r.sender = sender;
-    r.sequence = s.sequence;
-    std::memcpy(r.controls, s.controls, sizeof r.controls);
-    std::memcpy(r.position, s.position, sizeof r.position);
-    std::memcpy(r.forward, s.forward, sizeof r.forward);
-    std::memcpy(r.up, s.up, sizeof r.up);
-    std::memcpy(r.motion, s.motion, sizeof r.motion);
-    r.speed = s.speed;
-    r.sphere = s.spherenum;
-    r.energy = s.energy;
-    r.team = s.team;
-    return r;
-}
-
 // --- TCP handlers: one per message type, 1 when the message was taken ---
 
 int takejoin(NetSession &n, const NetMessage &m) {
@@ -299,7 +283,7 @@ int takeshippacket(NetSession &n, const NetMessage &m) {
     heard();
     ShipState s;
     if (!n.joined || !decodeshipstate(m.data, m.length, s)) return 0;
-    int applied = applyshipstate(remoteship(m.sender(), s));
+    int applied = applyshipstate(s);
     if (applied < 0) {
         n.droppedships++;
         std::printf("WARNING: ship packets received out of order, dropped %d so far\n", n.droppedships);

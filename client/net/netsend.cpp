@@ -256,15 +256,7 @@ void NetSession::sendshipstate() {
             ShipState s{};
             s.sender = uint8_t(myid);
             s.sequence = shipsequence++;
-            std::memcpy(s.controls, me->controls, sizeof s.controls);
-            const Vector *v[4] = {&me->ship.position, &me->ship.forward, &me->ship.up, &me->motion.forward};
-            float *dst[4] = {s.position, s.forward, s.up, s.motion};
-            for (int k = 0; k < 4; k++) {
-                dst[k][0] = v[k]->x;
-                dst[k][1] = v[k]->y;
-                dst[k][2] = v[k]->z;
-            }
-            s.speed = me->speed;
+            takeflight(*me, s);
             s.spherenum = uint8_t(me->spherenum);
             // The low byte of the energy, as the wire has always carried it.
             int energy = 0;

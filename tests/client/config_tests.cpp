@@ -661,8 +661,11 @@ TEST_F(PilotConfigTest, StartupDefaults) {
     }
     // Nothing else of the record was touched: every other byte still holds
     // the fill.
-    for (size_t i = 0; i < record.size(); i++)
-        if (!named[i]) EXPECT_EQ(uint8_t(record[i]), 0x55) << "byte 0x" << std::hex << i;
+    for (size_t i = 0; i < record.size(); i++) {
+        if (!named[i]) {
+            EXPECT_EQ(uint8_t(record[i]), 0x55) << "byte 0x" << std::hex << i;
+        }
+    }
     EXPECT_EQ(inilines().size(), 0u);
 }
 

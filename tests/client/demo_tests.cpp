@@ -135,6 +135,52 @@ TEST_F(DemoTest, RoundTripReproducesPositionsAndScores) {
     }
 }
 
+// A ship-state record holds each pilot's flight exactly, entry by entry.
+TEST_F(DemoTest, ShipStateRecordCarriesEachPilotsFlight) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.pilots = 3;
+    ASSERT_TRUE(buildbattle(o));
+    filldemoseams();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    int slot = firstpilot;
+    while (slot <= lastpilot && !players[slot]) slot++;
+    ASSERT_LE(slot, lastpilot);
+    Player *p = players[slot];
+    for (int i = 0; i < 4; i++) p->controls[i] = 0.25f * float(i + 1);
+    p->ship.position = Vector(1, 2, 3);
+    p->ship.forward = Vector(0, 0, -1);
+    p->ship.up = Vector(0, 1, 0);
+    p->motion.forward = Vector(0.6f, 0.8f, 0);
+    p->speed = 4.5f;
+    ASSERT_TRUE(demo.openrecording("SHIPS"));
+    demo.startrecording();
+    demo.recordships();
+    demo.closerecording();
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readgzipfile("SHIPS.DGZ", &bytes, dgzmaxfile));
+    ByteReader r(bytes);
+    static DgzHeaderBlock block;
+    static DgzRecord rec;
+    ASSERT_TRUE(dgzreadplayers(r, &block));
+    ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+    uint32_t time;
+    uint8_t type;
+    ASSERT_TRUE(dgzreadhead(r, &time, &type));
+    ASSERT_EQ(type, dgzships);
+    ASSERT_TRUE(dgzreadpayload(r, type, numpowerups, &rec));
+    ASSERT_EQ(rec.count, block.numplayers);
+    const DgzShip &e = rec.ships[0];
+    for (int i = 0; i < 4; i++) EXPECT_EQ(e.controls[i], p->controls[i]);
+    const float want[4][3] = {{1, 2, 3}, {0, 0, -1}, {0, 1, 0}, {0.6f, 0.8f, 0}};
+    const float *got[4] = {e.position, e.forward, e.up, e.motion};
+    for (int v = 0; v < 4; v++)
+        for (int k = 0; k < 3; k++) EXPECT_EQ(got[v][k], want[v][k]) << v << " " << k;
+    EXPECT_EQ(e.speed, 4.5f);
+    EXPECT_EQ(e.sphere, float(p->spherenum));
+}
+
 TEST_F(DemoTest, GeneratedAttractDemoPlaysToItsEndAndLoops) {
     emptyworld();
     demo.playdemo();

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "client/seams.h"
@@ -23,6 +26,7 @@
 #include "client/render/camera.h"
 #include "client/render/pictures.h"
 #include "client/net/netsession.h"
+#include "formats/ttx.h"
 #include "tests/gl/glharness.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -48,6 +52,41 @@ void loadgamepictures() {
     loadpictures();
     ASSERT_EQ(chdir(here), 0);
     ASSERT_NE(hudtexture, 0u);
+}
+
+// The brightest arena wall the generator makes: of the skins its maps
+// name, the one of the highest mean luminance (level 0, 256 x 256 RGB).
+float luminance(const uint8_t *p) { return (0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]) / 255.0f; }
+
+std::string brightestskin(std::vector<uint8_t> *rgb) {
+    std::vector<std::string> labels;
+    DIR *d = opendir(ZORNA_DATA_DIR);
+    if (!d) return "";
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".map") != 0) continue;
+        std::ifstream in(std::string(ZORNA_DATA_DIR) + "/" + name);
+        std::string word;
+        while (in >> word)
+            if (word.size() > 4 && word.compare(word.size() - 4, 4, ".ttx") == 0) labels.push_back(word);
+    }
+    closedir(d);
+    std::string best;
+    float brightest = -1.0f;
+    std::vector<uint8_t> level(ttxpicturebytes);
+    for (const std::string &label : labels) {
+        std::string path = std::string(ZORNA_DATA_DIR) + "/" + label;
+        if (readttx(path.c_str(), level.data(), level.size()) != ttxpicturebytes) continue;
+        double sum = 0;
+        for (size_t i = 0; i < level.size(); i += 3) sum += luminance(&level[i]);
+        float mean = float(sum / (level.size() / 3));
+        if (mean > brightest) {
+            brightest = mean;
+            best = label;
+            *rgb = level;
+        }
+    }
+    return best;
 }
 
 class Hud : public ::testing::Test {
@@ -286,6 +325,84 @@ TEST_F(Hud, KeyHelpGolden) {
     keymenulevel = 1.0f;
     draw();
     expectgolden("hud_keyhelp");
+}
+
+// Over the brightest wall the generator makes, drawn at its full
+// brightness behind the cockpit, the sight and the HUD's texts stand out in
+// every team's colour: their dark edges make many pixels differ from the
+// wall beneath by a clear margin of luminance.
+TEST_F(Hud, TheSightAndTextsStandOutFromTheBrightestWall) {
+    std::vector<uint8_t> skin;
+    std::string label = brightestskin(&skin);
+    ASSERT_FALSE(label.empty()) << "no skin named by the generated maps";
+    GLuint wall = 0;
+    glGenTextures(1, &wall);
+    glBindTexture(GL_TEXTURE_2D, wall);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, ttxsize, ttxsize, 0, GL_RGB, GL_UNSIGNED_BYTE, skin.data());
+    auto backdrop = [wall] {
+        glViewport(0, 0, 640, 480);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1, 0, 1, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, wall);
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, 1);
+        glEnd();
+    };
+    // Pixels of a HUD box (x0, y0)-(x1, y1), y upward, whose luminance is
+    // at least `margin` away from the bare wall's.
+    auto standout = [](const glharness::Image &bare, const glharness::Image &shown, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) {
+                int row = 479 - y;
+                if (std::fabs(luminance(shown.pixel(x, row)) - luminance(bare.pixel(x, row))) >= 0.4f) n++;
+            }
+        return n;
+    };
+    me->speed = 0.0f;
+    glharness::Image hardest;
+    int fewest = 1 << 30;
+    for (int team = 0; team < 7; team++) {
+        me->setteam(team);
+        backdrop();
+        glharness::Image bare = glharness::readpixels();
+        backdrop();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        hudview(*me);
+        beginhud();
+        drawcockpithud(*me);
+        finishhud();
+        glharness::Image shown = glharness::readpixels();
+        // The sight (its left half, clear of the speed read-out), and the score.
+        int sight = standout(bare, shown, 240, 160, 320, 320);
+        int score = standout(bare, shown, 555, 0, 640, 40);
+        EXPECT_GE(sight, 200) << "team " << team << " over " << label;
+        EXPECT_GE(score, 300) << "team " << team << " over " << label;
+        if (sight < fewest) fewest = sight, hardest = shown;
+    }
+    // The hardest case, for a person to look at.
+    glharness::writepng(glharness::outputpath("hud_brightwall").c_str(), hardest);
+    glDeleteTextures(1, &wall);
 }
 
 TEST_F(Hud, LowShieldGolden) {

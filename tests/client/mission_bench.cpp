@@ -27,11 +27,13 @@ void installscript(int events) {
     delete set;
 }
 
-// The usual frame: the next event lies in the future.
+// The usual frame: the mission's clock follows the turn, and the next
+// event lies in the future.
 void BM_TimedStepWaiting(benchmark::State &state) {
     installscript(99);
     gametime = 50;
     for (auto _ : state) {
+        followmissionclock(0);
         runtimedevents();
         benchmark::DoNotOptimize(scriptcursors[0]);
     }

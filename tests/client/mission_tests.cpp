@@ -20,6 +20,7 @@
 #include "client/frameloop.h"
 #include "client/frontend/mission.h"
 #include "formats/msnformat.h"
+#include "tools/filewrite.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
 #include "world/hooks.h"
@@ -703,6 +704,27 @@ TEST_F(MissionTest, AGameModeOutsideZeroToEightIsRefused) {
             EXPECT_EQ(int(teammode), 3);
         }
     }
+}
+
+// The generator writes each file whole or names it on stderr: a name taken
+// by a directory fails, is reported, and leaves no temporary file behind.
+TEST_F(MissionTest, AGeneratedFileIsWrittenWholeOrNamedAndLeavesNothing) {
+    ASSERT_EQ(mkdir("taken.msn", 0755), 0);
+    ASSERT_EQ(mkdir("taken.wav", 0755), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(writegzipfile("taken.msn", buildmission(smallmission())), 0);
+    EXPECT_EQ(writewholefile("taken.wav", "RIFF", 4), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zornagen: cannot write taken.msn\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("zornagen: cannot write taken.wav\n"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists("taken.msn.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("taken.wav.tmp"));
+
+    ASSERT_EQ(writewholefile("whole.wav", "RIFF", 4), 1);
+    std::ifstream in("whole.wav", std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(back, "RIFF");
+    EXPECT_FALSE(std::filesystem::exists("whole.wav.tmp"));
 }
 
 TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {

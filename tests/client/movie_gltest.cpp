@@ -1,6 +1,6 @@
 // Movies in the off-screen context: a movie too short to play ends at once,
-// the gate movie returns at once when it cannot play, a frame of the
-// generated intro drawn letterboxed on screen; the players show only the
+// the gate movie returns at once when it cannot play, the generated intro
+// played to its last frame, letterboxed on screen; the players show only the
 // frame's part of the texture, end at the file's end, end on Esc, draw the
 // distress overlay when asked, and a quit request ends the program from
 // their loops and from the loading screen.
@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "client/render/distress.h"
 #include "client/render/glsetup.h"
 #include "client/render/pictures.h"
+#include "client/render/texture.h"
 #include "client/worldlink.h"
 #include "platform/window.h"
 #include "world/player.h"
@@ -132,76 +134,83 @@ TEST_F(MovieTest, AMovieOfFewerThanTwoFramesEndsAtOnce) {
 }
 
 TEST_F(MovieTest, TheGateMovieReturnsAtOnceWhenItCannotPlay) {
-    auto timed = [this] {
+    // At once: not a frame read, nothing drawn over the screen.
+    auto atonce = [this] {
         paint();
-        auto start = std::chrono::steady_clock::now();
         playjumpmovie();
-        auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 100);
+        if (tubemovie) {
+            EXPECT_EQ(tubemovie->played, 0);
+        }
         EXPECT_EQ(config.movieplaying, 0);
         expectpainted();
     };
     // Missing: no movie at all, and a movie whose file is absent.
     tubemovie = nullptr;
-    timed();
+    atonce();
     tubemovie = new Movie("tube2");
     EXPECT_EQ(tubemovie->open, 0);
-    timed();
+    atonce();
     delete tubemovie;
     // A frame time of 0.
     write("tube2.mvy", 8, 0);
     tubemovie = new Movie("tube2");
     ASSERT_EQ(tubemovie->open, 1);
-    timed();
+    atonce();
     delete tubemovie;
     // Its stream closed: the file went away before the jump.
     write("tube2.mvy", 8, 5);
     tubemovie = new Movie("tube2");
     ASSERT_EQ(tubemovie->open, 1);
     unlink("tube2.mvy");
-    timed();
+    atonce();
     tubemovie->close();
     write("tube2.mvy", 8, 5);
-    timed();
+    atonce();
 }
 
-TEST_F(MovieTest, AFrameOfTheIntroOnScreen) {
+// The client's own: the texture table start-up loads (the movie plays into
+// its slot), the intro as start-up opens it, and the player, which runs the
+// intro to its end on its own clock. A late last pass may read one frame
+// more, so the screen holds one of the last two frames: each has its golden.
+TEST_F(MovieTest, TheIntroPlaysToItsLastFrameOnScreen) {
     ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
-    Movie intro("intro");
+    fillrenderseams();
+    loadtexturetable();
+    unsetenv("INTRO_MOVIE");
+    config.fmv = 1;
+    openintromovie();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    ASSERT_EQ(intro.open, 1);
+    ASSERT_NE(intromovie, nullptr);
+    ASSERT_EQ(intromovie->open, 1);
+    ASSERT_GT(intromovie->count, 2u);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, moview, movieh);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, moview - 0.5, -0.5, movieh - 0.5, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, movietexture);
-    intro.begin();
-    // Two thirds through: the title is on screen.
-    intro.advance(intro.interval * 40);
-    EXPECT_EQ(intro.played, 40);
-    // The movie fills the top-left part of the 256 x 256 texture.
-    MovieExtent e = intro.extent();
-    EXPECT_NEAR(e.s1, intro.width / 256.0f, 1.0f / 256);
-    EXPECT_NEAR(e.t1, intro.height / 256.0f, 1.0f / 256);
-    drawletterbox(moview, movieh, e);
-    glDisable(GL_TEXTURE_2D);
+    intromovie->playfullscreen(0);
+    EXPECT_EQ(config.movieplaying, 0);
+    // A read past the file's end keeps the last frame in the buffer.
+    int last = int(intromovie->count) - 1;
+    int shown = std::min(intromovie->played, last + 1) - 1;
+    ASSERT_TRUE(shown == last - 1 || shown == last) << "ended after " << intromovie->played << " frames";
     glharness::Image shot = glharness::readpixels();
-    // The letterbox bars stay black; the picture between them is not.
-    EXPECT_EQ(shot.pixel(moview / 2, 10)[0] | shot.pixel(moview / 2, 10)[1] | shot.pixel(moview / 2, 10)[2], 0);
-    int lit = 0;
-    for (int y = 60; y < movieh - 60; y++)
-        for (int x = 0; x < moview; x++) lit += shot.pixel(x, y)[0] + shot.pixel(x, y)[1] + shot.pixel(x, y)[2] > 90;
-    EXPECT_GT(lit, 200);
-    std::string why;
-    EXPECT_TRUE(glharness::matchesgolden(shot, "movieframe", 2, &why)) << why;
-    intro.close();
+    // The letterbox bars stay black; the title is on the picture between them.
+    for (int y : {10, movieh - 10}) {
+        const uint8_t *bar = shot.pixel(moview / 2, y);
+        EXPECT_EQ(bar[0] | bar[1] | bar[2], 0) << "row " << y;
+    }
+    int title = 0;
+    for (int y = movieh * 5 / 24; y < movieh * 19 / 24; y++)
+        for (int x = 0; x < moview; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            title += p[0] > 200 && p[1] > 120 && p[1] < 210 && p[2] < 100;
+        }
+    EXPECT_GT(title, 500) << "no title";
+    std::string why, golden = "introframe" + std::to_string(shown);
+    EXPECT_TRUE(glharness::matchesgolden(shot, golden.c_str(), 2, &why)) << why;
+    delete intromovie;
+    intromovie = nullptr;
+    for (Texture *&t : textures) {
+        delete t;
+        t = nullptr;
+    }
 }
 
 const uint8_t green[3] = {20, 200, 40};
@@ -315,11 +324,10 @@ TEST_F(MovieTest, AFrameCountBeyondTheFileEndsAtTheFilesEnd) {
         writeplain("plain.mvy", 64, 64, claimed, 1, 3, green);
         Movie m("plain");
         ASSERT_EQ(m.open, 1);
-        auto start = std::chrono::steady_clock::now();
         m.playfullscreen(0);
-        auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 1000);
+        // Three whole frames and the short read that ends it: nothing was
+        // read past the file's end, whatever the header claimed.
+        EXPECT_LE(m.played, 4);
         EXPECT_EQ(config.movieplaying, 0);
         // The last whole frame stays on screen.
         glharness::Image shot = glharness::readpixels();
@@ -401,10 +409,47 @@ TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
     config.menuactive = 0;
 }
 
-TEST_F(MovieEventsTest, AQuitRequestEndsTheProgramFromEveryModalLoop) {
+// A quit through SDL's offscreen driver, with the client's own hooks (the
+// movies' pump among them). Each case runs in a fresh process that goes
+// through the test again up to its own case (the thread-safe death test
+// style: a GL renderer's threads do not survive a fork). So these runs make
+// no GL context, whose driver start-up took most of the test's time on a busy
+// machine: the loops' drawing goes to GL's no-op dispatch, their quit checks
+// are the program's own. The films are the smallest that play: a loop that
+// missed the quit would come to the film's end and exit with 3.
+class ModalQuitTest : public ::testing::Test {
+protected:
+    char olddir[4096] = {};
+    std::string dir;
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
+        char tmpl[] = "/tmp/zorna-quitXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        MvyHeader h = {16, 16, 4, 1};
+        std::vector<uint8_t> frames(mvyframebytes(h) * 4, 200);
+        ASSERT_TRUE(writemvy("plain.mvy", h, frames));
+        ASSERT_TRUE(writemvy("tube2.mvy", h, frames));
+        fillseams();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(platform::videoinit("zorna-test"));
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        windowclosed = 0;
+    }
+    void TearDown() override {
+        for (const char *f : {"/plain.mvy", "/tube2.mvy"}) unlink((dir + f).c_str());
+        ASSERT_EQ(chdir(olddir), 0);
+        rmdir(dir.c_str());
+        resethooks();
+    }
+};
+
+TEST_F(ModalQuitTest, AQuitRequestEndsTheProgramFromEveryModalLoop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    writeplain("plain.mvy", 64, 64, 1000, 1, 1000, green);
-    writeplain("tube2.mvy", 64, 64, 1000, 1, 1000, green);
     // {what quits, the loop}
     const struct {
         Uint32 event;

@@ -631,8 +631,9 @@ struct Hostile : ::testing::Test {
             sendframe(peer, bytes.data(), int(bytes.size()));
             ASSERT_TRUE(polluntil([&] {
                 netsession.receive();
-                return !connected || (peer->outlen == 0 && unacknowledged(peer->tcp) == 0 &&
-                                      unread(netsession.connection->tcp) == 0 && !netsession.connection->frames.ready());
+                return !connected ||
+                       (peer->outlen == 0 && unacknowledged(peer->tcp) == 0 &&
+                        unread(netsession.connection->tcp) == 0 && !netsession.connection->frames.ready());
             }));
             return;
         }
@@ -1278,9 +1279,18 @@ TEST_F(Hostile, SendersBuildWhatTheWireCarries) {
     EXPECT_EQ(n, 5);
     EXPECT_EQ(buf[0], msg::endcombat);
 
-    // Ship states count on; an observer sends none, but its clock moves.
+    // Ship states count on and carry the pilot's flight; an observer sends
+    // none, but its clock moves.
     teammode = modefree;
     updaterate = 10;
+    Player *me = players[5];
+    for (int i = 0; i < 4; i++) me->controls[i] = 0.5f * float(i + 1);
+    me->ship.position = Vector(1, 2, 3);
+    me->ship.forward = Vector(0, 0, -1);
+    me->ship.up = Vector(0, 1, 0);
+    me->motion.forward = Vector(1, 0, 0);
+    me->speed = 6.5f;
+    me->energy = 300.0f;
     uint16_t first = netsession.shipsequence;
     for (int k = 0; k < 2; k++) {
         gametime += 20;
@@ -1290,6 +1300,18 @@ TEST_F(Hostile, SendersBuildWhatTheWireCarries) {
         EXPECT_EQ(buf[0], msg::shippacket);
         EXPECT_EQ(buf[2] | (buf[3] << 8), uint16_t(first + k));
     }
+    ShipState sent;
+    ASSERT_TRUE(decodeshipstate(buf, n, sent));
+    EXPECT_EQ(sent.sender, 5);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(sent.controls[i], me->controls[i]);
+    const float want[4][3] = {{1, 2, 3}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+    const float *got[4] = {sent.position, sent.forward, sent.up, sent.motion};
+    for (int v = 0; v < 4; v++)
+        for (int k = 0; k < 3; k++) EXPECT_EQ(got[v][k], want[v][k]) << v << " " << k;
+    EXPECT_EQ(sent.speed, 6.5f);
+    EXPECT_EQ(sent.spherenum, uint8_t(me->spherenum));
+    EXPECT_EQ(sent.energy, int8_t(300 & 0xff));  // the low byte, as the wire has always carried it
+    EXPECT_EQ(sent.team, me->team);
     config.nosend = 1;
     gametime += 20;
     netsession.sendshipstate();

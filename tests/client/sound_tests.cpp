@@ -305,6 +305,44 @@ TEST_F(PilotEarTest, HisAutocannonIsHeard) {
     EXPECT_GT(rms(mono), 0.02) << "the burst is silent";
 }
 
+// His shells striking a ship 30 units ahead stand well over the flight
+// music (the held gun itself is measured through the real client).
+TEST_F(PilotEarTest, HisHitsStandOverTheFlightMusic) {
+    musicplayer.close();
+    config.cdmusic = 1;
+    musicplayer.play(5, 5, 1);
+    // Past the track's fade-in: a second of the music alone, then the hit.
+    int t = 0;
+    uint32_t ms = 0;
+    ASSERT_TRUE(polluntil(
+        [&] {
+            musicplayer.cd.position(&t, &ms);
+            return ms > 2000;
+        },
+        30000, 10000));
+    struct stat st = {};
+    ASSERT_EQ(stat(outputwave.c_str(), &st), 0);
+    const Vector &at = me->ship.position;
+    worldhooks.playeffect(4, 0, at.x, at.y, at.z - 30.0f, 127);
+    EXPECT_TRUE(polluntil([&] { return sounds[4]->done() != 0; }, 10000, 10000));
+    Capture cap = finish();
+    musicplayer.close();
+    ASSERT_EQ(cap.channels.size(), 2u);
+    std::vector<float> mono = mixdown(cap);
+    // The hit starts where the output stood when it was played: the file's
+    // size then, past its header (the bytes beyond its 16-bit stereo frames).
+    struct stat end = {};
+    ASSERT_EQ(stat(outputwave.c_str(), &end), 0);
+    long header = long(end.st_size) - long(mono.size()) * 4;
+    size_t hit = size_t((long(st.st_size) - header) / 4);
+    ASSERT_GT(hit, size_t(outrate));
+    ASSERT_LT(hit + outrate * 6 / 10, mono.size());
+    double music = rms(mono, hit - outrate, hit);
+    double heard = rms(mono, hit, hit + outrate * 6 / 10);
+    EXPECT_GT(music, 0.005) << "the music is not heard";
+    EXPECT_GT(20.0 * std::log10(heard / music), 6.0) << "music " << music << ", with the hit " << heard;
+}
+
 TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
     // A connection's and a kill's sounds, all at once at full volume.
     for (int effect : {11, 12, 15, 21, 22, 28, 29, 19}) worldhooks.playlocal(effect, 127);

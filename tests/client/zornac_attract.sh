@@ -5,10 +5,11 @@
 # short (inside a record, as a broken download would be) must end and start
 # again while the client runs. Under Xvfb the screen is grabbed while the
 # demo plays: a person looks at the picture, the script checks it is a
-# scene, not one flat colour.
-# Usage: zornac_attract.sh ZORNAC GRABSCREEN CLOSEWINDOW DATADIR OUT.png
+# scene, not one flat colour. Each wait is for what its check reads (log
+# lines, frames shown, the picture), with a generous limit.
+# Usage: zornac_attract.sh ZORNAC GRABSCREEN CLOSEWINDOW SWAPCOUNT DATADIR OUT.png
 set -uo pipefail
-zornac=$1 grab=$2 closewindow=$3 data=$4 out=$5
+zornac=$1 grab=$2 closewindow=$3 swapcount=$4 data=$5 out=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
@@ -24,16 +25,19 @@ waitlines() {
   done
   return 1
 }
+source "$(dirname "$0")/framewait.sh"
+# Frames of the demo shown before the runs look.
+wantframes=20
 stopclient() { kill -TERM "$1" 2>/dev/null; for i in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done; kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 # 1. The generated DEMO1 plays: script, header, pilots, and frames run.
 whole() {
 local d pid
 d=$(newdir whole)
-(cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
+(cd "$d" && export SDL_VIDEODRIVER=offscreen LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps && exec "$zornac") &
 pid=$!
-waitlines '^loaded demo header:$' 1 60 "$d" || fail "whole: the attract demo did not start"
-sleep 3
+waitlines '^loaded demo header:$' 1 100 "$d" || fail "whole: the attract demo did not start"
+frameswait "$d" $wantframes 100 || fail "whole: the demo did not show $wantframes frames within 100 s"
 kill -0 $pid 2>/dev/null || fail "whole: the client ended while the demo played"
 stopclient $pid
 grep -q '^demonum=1$' "$d/debug.out" || fail "whole: no demonum line"
@@ -51,28 +55,33 @@ d=$(newdir cut)
 gzip -dc "$data/DEMO1.DGZ" | head -c 300001 | gzip > "$d/DEMO1.DGZ"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!
-waitlines '^loaded demo header:$' 3 90 "$d" || fail "cut: the attract demo did not loop ($(grep -c '^loaded demo header:$' "$d/debug.out") starts)"
+waitlines '^loaded demo header:$' 3 150 "$d" || fail "cut: the attract demo did not loop ($(grep -c '^loaded demo header:$' "$d/debug.out") starts)"
 kill -0 $pid 2>/dev/null || fail "cut: the client ended while the demo looped"
 stopclient $pid
 grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop gave up"
 }
 
-# 3. Under X: the screen while the demo plays.
+# 3. Under X: the screen while the demo plays, grabbed until it shows a
+#    scene (the first frames may still be the demo's white flash).
 x11() {
 local d runner colours
 d=$(newdir x11)
-(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "
-  \"$zornac\" & pid=\$!
-  for i in \$(seq 600); do grep -q '^loaded demo header:' debug.out 2>/dev/null && break; sleep 0.1; done
-  sleep 8
-  \"$grab\" shot.png colours > colours
+(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f frameswait)
+  LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps \"$zornac\" & pid=\$!
+  frameswait . $wantframes 90 || touch noframes
+  for i in \$(seq 200); do
+    \"$grab\" shot.png colours > colours
+    [ \"\$(cat colours)\" -gt 50 ] 2>/dev/null && break
+    sleep 0.2
+  done
   \"$closewindow\" VUVAVERI || kill \$pid
   for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
   kill -KILL \$pid 2>/dev/null
   wait \$pid" >/dev/null 2>&1) &
 runner=$!
-for i in $(seq 1200); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
+for i in $(seq 2000); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
 kill -0 $runner 2>/dev/null && { kill -KILL $runner; fail "x11: the run did not finish"; }
+[ -f "$d/noframes" ] && fail "x11: the demo did not show $wantframes frames within 90 s"
 if [ -f "$d/shot.png" ]; then
   mkdir -p "$(dirname "$out")" && cp "$d/shot.png" "$out"
   colours=$(cat "$d/colours" 2>/dev/null)

@@ -11,25 +11,28 @@ cp -P "$data"/* "$work"/ 2>/dev/null
 cd "$work" || exit 1
 # The loading screen is up for well under a second, which a busy machine's
 # grabs can miss. The start map is a pipe here: the client's loading stops
-# at it, with the screen up, until the grabs have what they need (or a
-# minute has passed), as it would on a slow disk.
+# at it, with the screen up, until the grabs have what they need (or their
+# limit has passed), as it would on a slow disk.
 mv m2.map m2.map.real && mkfifo m2.map || exit 1
-# Every wait has a limit: the grabs stop after a minute, the client gets 20 s
-# to end after its window is closed, and the whole run (Xvfb, the client and
-# the grabs, one process group) is killed after three minutes.
-timeout -k 5 180 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
+# Every wait has a limit: the grabs stop after 140 s (a start-up beside a
+# heavy load took more than a minute to draw its first line), the client's
+# load gets 30 s after the map and 20 s to end after its window is closed,
+# and the whole run (Xvfb, the client and the grabs, one process group) is
+# killed after 220 s.
+timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   \"$zornac\" & pid=\$!
-  end=\$((SECONDS + 60))
+  end=\$((SECONDS + 140))
   while [ \$SECONDS -lt \$end ] && kill -0 \$pid 2>/dev/null; do
     timeout 10 \"$grab\" shot.png 50 66 > first; timeout 10 \"$grab\" shot.png 66 480 > rest
     [ \$(cat first) -gt 40 ] && [ \$(cat rest) -gt 200 ] && break
     sleep 0.2
   done
   # The pipe's one reading gets the map; later readings (the attract demo
-  # loads it again) find the file itself.
+  # loads it again) find the file itself. The window is closed once the
+  # client has read the map and gone on.
   timeout 30 sh -c 'cat m2.map.real > m2.map'
   mv -f m2.map.real m2.map
-  sleep 1
+  for i in \$(seq 300); do grep -q '^finished load:' debug.out 2>/dev/null && break; sleep 0.1; done
   \"$closewindow\" VUVAVERI || kill \$pid
   for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
   kill -KILL \$pid 2>/dev/null

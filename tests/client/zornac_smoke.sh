@@ -3,9 +3,11 @@
 # driver, closed the way a player closes it, and its -help and fatal paths.
 # Checks that can share a start share it, and the scenarios run side by
 # side, each in its own directory, each wait with its own limit.
-# Usage: zornac_smoke.sh ZORNAC CLOSEWINDOW DATADIR
+# Every wait is for what its check reads (a log line, frames shown, a box on
+# the screen), with a generous limit, so a busy machine only makes it slower.
+# Usage: zornac_smoke.sh ZORNAC CLOSEWINDOW SWAPCOUNT DATADIR
 set -uo pipefail
-zornac=$1 closewindow=$2 data=$3
+zornac=$1 closewindow=$2 swapcount=$3 data=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The intro movie plays for seconds after loading; these runs count frames
@@ -30,29 +32,38 @@ waitfor() {
   kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
 }
 
-# Under X the start-up draws its loading screen with the software renderer,
-# which takes longer on a busy machine: the frames are counted from the end
-# of loading on.
-loaded='for i in $(seq 100); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 1'
-
-# waits up to 10 s for the line $2 (default: the end of loading) in $1/debug.out, then 1 s more
-loadedin() { for ((i = 0; i < 100; i++)); do grep -q "${2:-^finished load:}" "$1/debug.out" 2>/dev/null && break; sleep 0.1; done; sleep 1; }
+# waits up to $3 s for a line matching $2 in the file $1; 1 when none came
+waitline() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
-# Start-up uploads every picture before the first frame, which takes seconds
-# on a loaded machine: each run waits for the start world ("finished load:")
-# and then lets frames run before it closes the client.
-ready='for i in $(seq 600); do grep -q "^finished load:" debug.out 2>/dev/null && break; sleep 0.1; done; sleep 3'
+# The client runs with the swap counter preloaded.
+counting="LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps"
+source "$(dirname "$0")/framewait.sh"
+# Frames the runs wait for before they close the client; they check that
+# more than 10 ran.
+wantframes=20
+
 # 1. X11, full screen at a size the display offers: the window is closed by
 #    a WM_DELETE_WINDOW message; the client ends through its shutdown
 #    routine, which logs and saves "default.cfg".
 x11() {
   local d; d=$(newdir x11)
   printf 'fullscreen\nwindow_resolution 1024 768\n' > "$d/zorna.ini"
-  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-    "LOGNAME=averylongloginname \"$zornac\" -shipnum 2 & pid=\$!; $ready; \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }; wait \$pid; echo status=\$? > status") &
-  waitfor $! 90
+  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait)
+    LOGNAME=averylongloginname $counting \"$zornac\" -shipnum 2 & pid=\$!
+    frameswait . $wantframes 100 || touch noframes
+    \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }
+    wait \$pid; echo status=\$? > status") &
+  waitfor $! 150
+  [ -f "$d/noframes" ] && fail "x11: the frame loop did not show $wantframes frames within 100 s"
   [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
   grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
   grep -q '^using full screen mode$' "$d/debug.out" || fail "x11: the full-screen setting was not read"
@@ -70,9 +81,11 @@ x11() {
 offscreen() {
   local d pid; d=$(newdir offscreen)
   echo "earlier run" > "$d/debug.out"
-  (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
-  pid=$!; (cd "$d" && eval "$ready"); kill -TERM $pid
-  waitfor $pid 10
+  (cd "$d" && export SDL_VIDEODRIVER=offscreen LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps && exec "$zornac") &
+  pid=$!
+  frameswait "$d" $wantframes 100 || fail "offscreen: the frame loop did not show $wantframes frames within 100 s"
+  kill -TERM $pid
+  waitfor $pid 30
   [ "$st" = 0 ] || fail "offscreen: status $st"
   [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
   n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "offscreen: too few frames ran (${n:-none})"
@@ -99,7 +112,7 @@ quick() {
 
   d=$(newdir fatal)
   printf 'fullscreen\nwindow_resolution 1234 777\n' > "$d/zorna.ini"
-  (cd "$d" && SDL_VIDEODRIVER=offscreen timeout 10 "$zornac" >/dev/null 2>&1); st=$?
+  (cd "$d" && SDL_VIDEODRIVER=offscreen timeout 60 "$zornac" >/dev/null 2>&1); st=$?
   [ "$st" = 1 ] || fail "fatal: status $st"
   grep -q 'requested resx65536 (16-bit color/Hicolor) is not supported' "$d/debug.out" || fail "fatal: no error line"
 }
@@ -110,8 +123,10 @@ quick() {
 nofonts() {
   local d pid; d=$(newdir nofonts); rm -f "$d"/*.ttf "$d"/m2.map
   (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nofonts.err") &
-  pid=$!; loadedin "$d" "^Map file m2.map open failed"; kill -TERM $pid
-  waitfor $pid 10
+  pid=$!
+  waitline "$work/nofonts.err" "^zornac: could not open the map m2.map in " 100 || fail "nofonts: no line about the map on standard error within 100 s"
+  kill -TERM $pid
+  waitfor $pid 30
   [ "$st" = 0 ] || fail "nofonts: status $st"
   [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
   grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
@@ -120,7 +135,8 @@ nofonts() {
 
 # 6. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
 #    control on, so the background client does not start with SIGINT
-#    ignored). Both clients share one display.
+#    ignored). Both clients share one display; the signals go once both boxes
+#    are on it.
 boxes() {
   local sig
   for sig in TERM INT; do
@@ -130,14 +146,21 @@ boxes() {
     set -m
     (cd boxTERM && exec \"$zornac\") & term=\$!
     (cd boxINT && exec \"$zornac\") & int=\$!
-    sleep 1.5; kill -TERM \$term; kill -INT \$int
+    up=0
+    for i in \$(seq 1000); do
+      [ \$(xwininfo -root -children | grep -c '\"Initialization Error\"') -ge 2 ] && { up=1; break; }
+      sleep 0.1
+    done
+    [ \$up = 1 ] || touch nobox
+    kill -TERM \$term; kill -INT \$int
     for p in \$term:boxTERM \$int:boxINT; do
       pid=\${p%%:*} dir=\${p#*:}
-      for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+      for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
       kill -0 \$pid 2>/dev/null && { echo up > \$dir/up; kill -KILL \$pid; }
       wait \$pid; echo status=\$? > \$dir/status
     done" >/dev/null 2>&1) &
-  waitfor $! 30
+  waitfor $! 150
+  [ -f "$work/nobox" ] && fail "box: the two boxes were not on the screen within 100 s"
   for sig in TERM INT; do
     local d="$work/box$sig"
     [ -f "$d/up" ] && fail "box: SIG$sig did not end the program under its box"
@@ -152,7 +175,7 @@ nopicture() {
   local d pid; d=$(newdir nopicture); rm -f "$d/HUD.rgb"
   (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
   pid=$!
-  waitfor $pid 20
+  waitfor $pid 100
   [ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
   grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
 }
@@ -161,7 +184,7 @@ scenarios=(x11 offscreen quick nofonts boxes nopicture)
 runners=()
 for s in "${scenarios[@]}"; do "$s" & runners+=($!); done
 # Every scenario bounds its own waits; this is the last guard.
-for pid in "${runners[@]}"; do waitfor "$pid" 150; [ "$st" = 124 ] && fail "a scenario did not finish"; done
+for pid in "${runners[@]}"; do waitfor "$pid" 200; [ "$st" = 124 ] && fail "a scenario did not finish"; done
 
 failures=$(grep -c . "$work/failures" 2>/dev/null)
 if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi

@@ -100,6 +100,42 @@ TEST(DemoFormat, RecordSizes) {
     }
 }
 
+// A ship-state entry at its fixed offsets, read back as written.
+TEST(DemoFormat, ShipEntryAtFixedOffsetsAndReadBack) {
+    DgzShip s{};
+    for (int i = 0; i < 4; i++) s.controls[i] = float(i + 1);
+    for (int k = 0; k < 3; k++) {
+        s.position[k] = 10.0f + float(k);
+        s.forward[k] = 20.0f + float(k);
+        s.up[k] = 30.0f + float(k);
+        s.motion[k] = 40.0f + float(k);
+    }
+    s.speed = 50.0f;
+    s.sphere = 3.0f;
+    DgzBuffer b;
+    b.u32(1);
+    dgzputship(b, s);
+    ASSERT_EQ(b.length, 4 + dgzshipsize);
+    auto at = [&](int offset) {
+        float f;
+        std::memcpy(&f, b.data + 4 + offset, sizeof f);
+        return f;
+    };
+    struct {
+        int offset;
+        float value;
+    } fields[] = {{0, 1},   {12, 4},  {16, 10}, {24, 12}, {28, 20}, {36, 22},
+                  {40, 30}, {48, 32}, {52, 40}, {60, 42}, {64, 50}, {68, 3}};
+    for (auto f : fields) EXPECT_EQ(at(f.offset), f.value) << f.offset;
+
+    static DgzRecord rec;
+    std::vector<uint8_t> v = bytesof(b);
+    ByteReader r(v);
+    ASSERT_TRUE(dgzreadpayload(r, dgzships, 0, &rec));
+    ASSERT_EQ(rec.count, 1);
+    EXPECT_EQ(std::memcmp(&rec.ships[0], &s, sizeof s), 0);
+}
+
 TEST(DemoFormat, HostileRecordingsRefused) {
     static DgzRecord rec;
     // Ship states: the count is the file's, refused above 62, and exactly

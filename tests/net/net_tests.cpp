@@ -248,6 +248,23 @@ TEST(Codec, ShipStateRoundTrip) {
     ASSERT_EQ(len, 77);
     EXPECT_EQ(m.data[2], 0xff);
     EXPECT_EQ(m.data[3], 0xff);
+    // Every field at its fixed place: controls from byte 4, then position,
+    // forward, up, direction of motion, speed, and the packed bytes.
+    auto word = [&](int k) {
+        float f;
+        memcpy(&f, m.data + 4 * k, sizeof f);
+        return f;
+    };
+    EXPECT_EQ(m.data[1], 9);
+    EXPECT_EQ(word(2), 0.25f);
+    EXPECT_EQ(word(4), 0.75f);
+    EXPECT_EQ(word(7), -1000.5f);
+    EXPECT_EQ(word(8), 1.0f);
+    EXPECT_EQ(word(12), 1.0f);
+    EXPECT_EQ(word(16), -1.0f);
+    EXPECT_EQ(word(17), 12.5f);
+    const uint8_t packed[] = {3, uint8_t(-100), 6, 0, 0};
+    EXPECT_EQ(memcmp(m.data + 72, packed, sizeof packed), 0);
     ShipState t{};
     ASSERT_TRUE(decodeshipstate(m.data, len, t));
     EXPECT_EQ(memcmp(&s, &t, sizeof s), 0);

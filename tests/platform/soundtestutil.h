@@ -21,7 +21,11 @@ inline void put32(std::vector<uint8_t> &out, uint32_t v) {
     put16(out, v & 0xffffu);
     put16(out, v >> 16);
 }
-inline void puttag(std::vector<uint8_t> &out, const char *tag) { out.insert(out.end(), tag, tag + 4); }
+// Byte by byte: GCC's -O3 takes a range insert into a vector that may still
+// be empty for a write past its end (-Wstringop-overflow).
+inline void puttag(std::vector<uint8_t> &out, const char *tag) {
+    for (int i = 0; i < 4; i++) out.push_back(uint8_t(tag[i]));
+}
 
 struct ToneShape {
     int channels;

@@ -445,8 +445,6 @@ TEST_F(LiveServer, AConnectionThatDoesNotJoinIsRemovedAfterItsJoinTime) {
     ASSERT_EQ(admit(a), 1);
     ASSERT_EQ(welcome(mute), 2);
     ASSERT_EQ(welcome(late), 3);
-    const uint8_t echo[5] = {msg::ping, 1, 0, 0, 0};
-    a.sendudp(echo, 5);
     at(1400);
     late.join(3, "Observer");
     ASSERT_TRUE(polluntil([] {
@@ -463,7 +461,7 @@ TEST_F(LiveServer, AConnectionThatDoesNotJoinIsRemovedAfterItsJoinTime) {
     for (auto &f : a.frames_now())
         if (f.size() == 4 && f[0] == msg::leftgame && f[1] == 2) left = true;
     EXPECT_TRUE(left);
-    // Its welcome was read with the greeting; nothing came after it but the end.
+    // Its connection ends after the welcome it never answered.
     EXPECT_GT(mute.untilclosed(), 0);
 }
 

@@ -92,7 +92,9 @@ protected:
                 codes.push_back(code);
                 float energy = players[i]->energy;
                 players[i]->update();
-                if (code != hitemd) EXPECT_LT(players[i]->energy, energy) << "code " << code;
+                if (code != hitemd) {
+                    EXPECT_LT(players[i]->energy, energy) << "code " << code;
+                }
                 positions[i].state = float(statepresent);
                 players[i]->energy = 100.0f;
             }
@@ -395,7 +397,9 @@ TEST_P(SecondaryTest, EmdDisablesOthersOnceAndEndsAtTwoSeconds) {
         frame(a, codes);
         t += step;
         // The ring grows in the step: a headless world holds it too.
-        if (a->ship.emd.isactive()) EXPECT_NEAR(a->ship.emd.radius, float(gametime - start) / 15.0f, 1e-3f);
+        if (a->ship.emd.isactive()) {
+            EXPECT_NEAR(a->ship.emd.radius, float(gametime - start) / 15.0f, 1e-3f);
+        }
     }
     EXPECT_EQ(a->ship.emd.state, 0);
     EXPECT_LE(gametime - start, 203);

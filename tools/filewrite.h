@@ -1,0 +1,13 @@
+// How the generator finishes every file it writes: the whole file, or a line
+// on stderr that names it and a result of 0, so one failed asset never
+// passes unnoticed and the others are still written.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The result `ok` of a writer of `path`, reported when it is 0; `why` adds
+// the writer's own reason where it has one.
+int wrote(const std::string &path, int ok, const char *why = nullptr);
+// The bytes as they stand, through a temporary file renamed into place, so a
+// failed run never leaves half an asset under the real name.
+int writewholefile(const std::string &path, const void *bytes, size_t n);
