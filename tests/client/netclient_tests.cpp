@@ -521,11 +521,13 @@ struct FakeServer {
     // connect waits for it.
     void serve(std::vector<uint8_t> first) {
         thread = std::thread([this, first] {
-            int greeted = polluntil([this] {
-                pollhandshakes(listener);
-                if (!peer && fdisset(listener)) peer = acceptsocket(listener);
-                return peer && !peer->pending;
-            });
+            int greeted = polluntil(
+                [this] {
+                    pollhandshakes(listener);
+                    if (!peer && fdisset(listener)) peer = acceptsocket(listener);
+                    return peer && !peer->pending;
+                },
+                netwelcometimeoutms);
             if (greeted && !first.empty()) sendframe(peer, first.data(), int(first.size()));
         });
     }
@@ -596,7 +598,9 @@ struct Hostile : ::testing::Test {
         };
         ASSERT_TRUE(fake.listener) << socketerror;
         serverport = fake.listener->port;
-        netsession.welcometimeoutms = 2000;
+        // The session's own wait: a busy machine may take seconds to run the
+        // fake server's thread. The tests of the waits set their own.
+        netsession.welcometimeoutms = netwelcometimeoutms;
         gametime = 50000;
     }
     void TearDown() override {
