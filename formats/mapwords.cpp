@@ -8,33 +8,53 @@
 
 namespace {
 
-int blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+int blank(char c) {
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 }  // namespace
 
+// To the word's end first, then one copy of what fits: a word too long or
+// holding a NUL byte is unusable, as it always was.
 int MapWords::next(MapWord &w) {
     while (at < length && blank(data[at])) at++;
     if (at >= length) return 0;
-    size_t n = 0;
-    w.unusable = 0;
-    while (at < length && !blank(data[at])) {
-        if (data[at] == '\0') w.unusable = 1;
-        if (n + 1 < sizeof w.text)
-            w.text[n++] = data[at];
-        else
-            w.unusable = 1;
-        at++;
-    }
+    size_t start = at;
+    while (at < length && !blank(data[at])) at++;
+    size_t n = at - start;
+    w.unusable = n >= sizeof w.text || std::memchr(data + start, '\0', n) != nullptr;
+    if (n >= sizeof w.text) n = sizeof w.text - 1;
+    std::memcpy(w.text, data + start, n);
     w.text[n] = '\0';
     return 1;
 }
 
+// The keyword's bytes standing between blanks (or the text's ends) are a
+// word equal to it, and such a word is never unusable: the same answer as
+// reading every word from the start, without copying each one.
 int MapWords::find(const char *keyword) {
-    at = 0;
-    MapWord w;
-    while (next(w)) {
-        if (!w.unusable && std::strcmp(w.text, keyword) == 0) return 1;
+    size_t n = std::strlen(keyword);
+    for (size_t from = 0; n > 0 && n <= length - from;) {
+        const char *hit = static_cast<const char *>(memmem(data + from, length - from, keyword, n));
+        if (!hit) break;
+        size_t p = size_t(hit - data);
+        if ((p == 0 || blank(data[p - 1])) && (p + n == length || blank(data[p + n]))) {
+            at = p + n;
+            return 1;
+        }
+        from = p + 1;
     }
+    at = length;
     return 0;
 }
 

@@ -439,7 +439,6 @@ void applyplan(const MapPlan &plan) {
     placeflags();
     worldhooks.dprint("finished load: turrets=%d pups=%d ports=%d roids=%d\n", numturrets, numpowerups, numtransports,
                       numrocks);
-    buildnavgrids();
 }
 
 // Reads the whole file, bounded; 0 when it cannot be opened or read, or is
@@ -477,7 +476,7 @@ int mapfilename(const char *name, char *out, size_t size) {
     return 1;
 }
 
-int loadmaptext(const char *name, const char *text, size_t length) {
+int readmaptext(const char *name, const char *text, size_t length) {
     // The plan is large (every record of every section): it lives on the
     // heap, read before anything of the world changes.
     worldhooks.clearhudmessages();
@@ -487,6 +486,12 @@ int loadmaptext(const char *name, const char *text, size_t length) {
     MapWords t = {text, length, 0};
     readplan(t, *plan);
     applyplan(*plan);
+    return 1;
+}
+
+int loadmaptext(const char *name, const char *text, size_t length) {
+    readmaptext(name, text, length);
+    buildnavgrids();
     return 1;
 }
 

@@ -44,6 +44,11 @@ int loadmap(const char *name);
 // file is read); `name` only goes to the log. Returns 1.
 int loadmaptext(const char *name, const char *text, size_t length);
 
+// loadmaptext short of its last step: the world's tables, flags and turrets
+// from the text, without the navigation grids (buildnavgrids makes them from
+// the tables). Returns 1.
+int readmaptext(const char *name, const char *text, size_t length);
+
 // The file name loadmap opens for `name`, into out. 0 when the name is not
 // a bare file name or the result would not fit.
 int mapfilename(const char *name, char *out, size_t size);

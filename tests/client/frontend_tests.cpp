@@ -408,17 +408,14 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     ASSERT_GT(serverpid, 0);
     frontend.menuaction();
     EXPECT_STREQ("Error: zornad already running", frontend.statustext);
-    netsession.welcometimeoutms = 3000;
-    int joined = 0;
-    for (int tries = 0; tries < 40 && !joined; tries++) {
-        usleep(100000);
-        frontend.menu = 5;
-        frontend.menuitem = 4;
-        config.menuactive = 1;
-        frontend.menuaction();
-        joined = connected;
-    }
-    EXPECT_TRUE(joined) << frontend.statustext;
+    // JOIN once the started server listens, however long a busy machine
+    // takes to start it.
+    ASSERT_TRUE(listening(serverport));
+    frontend.menu = 5;
+    frontend.menuitem = 4;
+    config.menuactive = 1;
+    frontend.menuaction();
+    EXPECT_TRUE(connected) << frontend.statustext;
     EXPECT_EQ(0, config.menuactive) << "joining leaves the menus for flight";
     if (connected) netsession.disconnect();
     kill(serverpid, SIGTERM);
@@ -548,7 +545,6 @@ TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
     ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
     ASSERT_EQ(chdir(server.dir.c_str()), 0);
     myid = int8_t(addplayer(3, 1));
-    netsession.welcometimeoutms = 3000;
     frontend.menu = 2;
     frontend.menuitem = 1;
     frontend.menuaction();

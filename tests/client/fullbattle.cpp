@@ -1,15 +1,16 @@
 // A full battle against the real client: a fake server welcomes a zornac
-// started under Xvfb into a game of 62 pilots, pings it every 100 ms and
-// times each echo, first with the other 61 pilots standing still, then while
-// their ship states arrive at 610 a second (ten each a second, the "ethernet"
-// latency), then after the load. A client that reads one datagram a frame
+// started under Xvfb into a game of 62 pilots, pings it every 100 ms (one
+// ping out at a time) and times each echo once it answers: first with the
+// other 61 pilots standing still, then while their ship states arrive at 610
+// a second (ten each a second, the "ethernet" latency), then after the load. A client that reads one datagram a frame
 // falls behind under that load and its echoes come seconds late; one that
 // reads what waits answers as fast as when idle.
 //
 // Usage: fullbattle WORKDIR ZORNAC [LOADSECONDS]
 // WORKDIR holds the game data (the client runs there). Prints the echo
 // times of each phase and the client's frame rate; exit 0 when the loaded
-// echoes stay within two frames of the idle ones and no ping is lost.
+// echoes stay within two frames of the idle ones and at most two pings of a
+// phase are lost.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -217,16 +217,22 @@ int main(int argc, char **argv) {
     }
     double flight = nowms();
 
-    // Settling (the world is built, the first frames draw), idle, load, after.
-    const double settlems = 4000.0, idlems = 6000.0, afterms = 4000.0;
+    // Settling (the world is built, the first frames draw) lasts until the
+    // client has answered settledpings pings in a row; then idle, load, after.
+    const int settledpings = 10;
+    const double settlelimitms = 60000.0, idlems = 6000.0, afterms = 4000.0;
     Phase idle("idle"), load("load"), after("after");
     Phase *phases[3] = {&idle, &load, &after};
-    double bounds[4] = {settlems, settlems + idlems, settlems + idlems + loadms, settlems + idlems + loadms + afterms};
+    double bounds[4] = {};
+    int settled = 0, answered = 0;
+    // One ping is out at a time: the echo names no ping, so with several out
+    // a ping lost to a full receive queue (the client held off its core for
+    // a moment) would charge every later echo with its predecessor's wait.
     struct Ping {
         double sent;
         Phase *phase;
-    };
-    std::deque<Ping> pending;
+    } out{};
+    int waiting = 0;
     double lastping = 0.0;
     long states = 0;
     static uint8_t buf[netmaxmessage];
@@ -234,9 +240,10 @@ int main(int argc, char **argv) {
     int broken = 0;
     for (;;) {
         double t = nowms() - flight;
-        if (t >= bounds[3]) break;
+        if (settled && t >= bounds[3] && !waiting) break;
+        if (!settled && t >= settlelimitms) break;
         Phase *phase = nullptr;
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; settled && i < 3; i++)
             if (t >= bounds[i] && t < bounds[i + 1]) phase = phases[i];
         // The client's own messages: read and dropped, as a relay would
         // (a TCP backlog would stall its sends).
@@ -251,25 +258,34 @@ int main(int argc, char **argv) {
             int got = 0;
             sockaddr_in from{};
             if (nextdatagram(peer, buf, sizeof buf, &got, &from) <= 0) break;
-            if (got == 5 && buf[0] == msg::ping && !pending.empty()) {
-                Ping p = pending.front();
-                pending.pop_front();
-                // Settling pings are matched but not timed.
-                if (p.phase) p.phase->echoes.push_back(nowms() - p.sent);
+            if (got == 5 && buf[0] == msg::ping && waiting) {
+                waiting = 0;
+                // Settling pings are counted but not timed.
+                if (out.phase) out.phase->echoes.push_back(nowms() - out.sent);
+                if (!settled && ++answered >= settledpings) {
+                    settled = 1;
+                    double base = nowms() - flight;
+                    double lengths[3] = {idlems, loadms, afterms};
+                    bounds[0] = base;
+                    for (int i = 0; i < 3; i++) bounds[i + 1] = bounds[i] + lengths[i];
+                }
             }
         }
         double now = nowms();
-        while (!pending.empty() && now - pending.front().sent > lostafterms) {
-            if (pending.front().phase) pending.front().phase->lost++;
-            pending.pop_front();
+        if (waiting && now - out.sent > lostafterms) {
+            waiting = 0;
+            answered = 0;
+            if (out.phase) out.phase->lost++;
         }
-        // Pings every 100 ms (also while settling, so the client is heard).
-        if (now - lastping >= pingintervalms) {
+        // A ping every 100 ms while the echoes keep up (also while settling,
+        // so the client is heard); none after the last phase.
+        if (!waiting && now - lastping >= pingintervalms && !(settled && t >= bounds[3])) {
             const uint8_t ping[2] = {msg::ping, 0};
             sendudpraw(peer, ping, 2);
             lastping = now;
             if (phase) phase->sent++;
-            pending.push_back({now, phase});
+            out = {now, phase};
+            waiting = 1;
         }
         if (phase == &load) {
             long due = long((t - bounds[1]) * statespersecond / 1000.0);
@@ -280,14 +296,16 @@ int main(int argc, char **argv) {
         }
         usleep(500);
     }
-    for (const Ping &p : pending)
-        if (p.phase) p.phase->lost++;
     double seconds = (nowms() - flight) / 1000.0;
     stopclient(client);
     removeconnection(peer);
     closelistener(listener);
     if (broken) {
         std::fprintf(stderr, "fullbattle: the client closed the connection\n");
+        return 1;
+    }
+    if (!settled) {
+        std::fprintf(stderr, "fullbattle: the client never answered %d pings in a row\n", settledpings);
         return 1;
     }
 

@@ -108,11 +108,9 @@ struct Battle : ::testing::Test {
 
     void startserver(std::vector<std::string> extra = {}, const std::string &map = battlemap()) {
         server.writefile("m2.map", map.c_str());
-        port = freeport();
-        std::vector<std::string> args = {"-port", std::to_string(port), "-nomegaserver"};
+        std::vector<std::string> args = {"-nomegaserver"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.start(args));
-        ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+        ASSERT_TRUE(server.startonfreeport(port, args)) << server.output();
     }
 };
 
@@ -195,11 +193,11 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
             s.until([] { return flags[3].carrier == 0 && players[2]->carriedflag == 0; });
             s.say("flag carrier=%d x=%g", flags[3].carrier, double(flags[3].position.x));
             s.until([] { return powerups[0]->amount == 42; });
-            s.until([] { return transports[1]->forward.z == 1.0f; }, 3000);
+            s.until([] { return transports[1]->forward.z == 1.0f; });
             s.say("pup x=%g amount=%d delay=%d age=%d gate=%g", double(powerups[0]->position.x), powerups[0]->amount,
                   powerups[0]->respawndelay, gametime - powerups[0]->spawntime, double(transports[1]->forward.z));
             s.until([] { return players[1] == nullptr; });
-            s.until([me] { return netmaster == 3 || me == 2; }, 3000);
+            s.until([me] { return netmaster == 3 || me == 2; });
             s.say("gone netmaster=%d hud=%d", netmaster, sawhud("Left game with 1 kills"));
             s.waitcmd("timeout");
             // The server is stopped: nothing is heard for longer than the limit.
@@ -523,11 +521,13 @@ struct FakeServer {
     // connect waits for it.
     void serve(std::vector<uint8_t> first) {
         thread = std::thread([this, first] {
-            int greeted = polluntil([this] {
-                pollhandshakes(listener);
-                if (!peer && fdisset(listener)) peer = acceptsocket(listener);
-                return peer && !peer->pending;
-            });
+            int greeted = polluntil(
+                [this] {
+                    pollhandshakes(listener);
+                    if (!peer && fdisset(listener)) peer = acceptsocket(listener);
+                    return peer && !peer->pending;
+                },
+                netwelcometimeoutms);
             if (greeted && !first.empty()) sendframe(peer, first.data(), int(first.size()));
         });
     }
@@ -598,7 +598,9 @@ struct Hostile : ::testing::Test {
         };
         ASSERT_TRUE(fake.listener) << socketerror;
         serverport = fake.listener->port;
-        netsession.welcometimeoutms = 2000;
+        // The session's own wait: a busy machine may take seconds to run the
+        // fake server's thread. The tests of the waits set their own.
+        netsession.welcometimeoutms = netwelcometimeoutms;
         gametime = 50000;
     }
     void TearDown() override {

@@ -123,20 +123,32 @@ TEST_F(SoundEffectsTest, AShellFiredOnTheRightIsHeardOnTheRight) {
 
 TEST_F(SoundEffectsTest, AnExplosionIsLouderNearThanFar) {
     // 70 units is within the explosion's full-volume reach (60 to 400 falls
-    // off); 330 is near its far end. The two play one after the other.
+    // off); 330 is near its far end. The two play one after the other: each
+    // waits until the mixer has played the one before to its end, so a busy
+    // machine whose mixer runs late still writes both whole.
     worldhooks.playeffect(6, 0, 0.0f, 0.0f, -70.0f, 127);
-    sleepms(2100);
+    ASSERT_TRUE(polluntil([] { return sounds[6]->done() != 0; }, 20000, 10000));
+    // The far one starts no earlier than what the writer holds when it is
+    // played, and after the near one's end: there the output is silent.
+    struct stat mark = {};
+    ASSERT_EQ(stat(outputwave.c_str(), &mark), 0);
     worldhooks.playeffect(6, 0, 0.0f, 0.0f, -330.0f, 127);
-    sleepms(2100);
+    ASSERT_TRUE(polluntil([] { return sounds[6]->done() != 0; }, 20000, 10000));
     Capture cap = finish();
     std::vector<float> mono = mixdown(cap);
-    ASSERT_GT(mono.size(), size_t(outrate * 4));
-    // Find where each play starts: the first sample above a small floor,
-    // then the first after the gap.
-    size_t first = 0;
-    while (first < mono.size() && std::fabs(mono[first]) < 0.01f) first++;
-    ASSERT_LT(first, mono.size());
-    size_t second = first + size_t(outrate * 2.05);
+    struct stat end = {};
+    ASSERT_EQ(stat(outputwave.c_str(), &end), 0);
+    // The header is what the file holds beyond its 16-bit stereo frames.
+    long header = long(end.st_size) - long(mono.size()) * 4;
+    size_t played = size_t(std::max(0L, (long(mark.st_size) - header) / 4));
+    // Each play starts at the first sample that is not silence.
+    auto onset = [&](size_t from) {
+        while (from < mono.size() && std::fabs(mono[from]) < 0.0001f) from++;
+        return from;
+    };
+    size_t first = onset(0), second = onset(played);
+    ASSERT_LT(first, played);
+    ASSERT_LE(second + outrate / 2, mono.size());
     double nearlevel = rms(mono, first, first + outrate / 2);
     double farlevel = rms(mono, second, second + outrate / 2);
     EXPECT_GT(farlevel, 0.0005) << "the far explosion is still heard";

@@ -70,6 +70,38 @@ TEST(MapWords, FindStartsOverAndStopsAfterTheKeyword) {
     EXPECT_FALSE(t.find("TURRETS"));
 }
 
+TEST(MapWords, FindTakesTheKeywordOnlyAsAWholeWord) {
+    using namespace std::string_literals;
+    // {text, found, the word after it}
+    const struct {
+        std::string text;
+        bool found;
+        const char *after;
+    } cases[] = {
+        {"ROCKS 4", true, "4"},
+        {"\tx\nROCKS\r\n4", true, "4"},
+        {"ROCKS", true, nullptr},
+        {"XROCKS 1 ROCKSX 2 ROCKS 3", true, "3"},
+        {"ROCKROCKS 1 RROCKS 2", false, nullptr},
+        {"ROCKS\0 1 ROCKS 2"s, true, "2"},
+        {"\0ROCKS 1"s, false, nullptr},
+        {"ROCK", false, nullptr},
+        {"", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        MapWords t = {c.text.data(), c.text.size(), 0};
+        MapWord w;
+        ASSERT_EQ(t.find("ROCKS") != 0, c.found);
+        if (c.after) {
+            ASSERT_TRUE(t.next(w));
+            EXPECT_STREQ(w.text, c.after);
+        } else {
+            EXPECT_FALSE(t.next(w)) << "past the end: " << w.text;
+        }
+    }
+}
+
 TEST(MapWords, NumbersAreWholeAndFinite) {
     struct Case {
         const char *text;

@@ -1,10 +1,12 @@
 // Starts the real zornad in a temporary directory that holds a fixture map, and
 // stops it again. The binary's path comes from the build (ZORNAD_PATH).
 #pragma once
+#include <arpa/inet.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,20 @@
 #include "tests/polluntil.h"
 
 extern char **environ;
+
+// A port that was free a moment ago. Another process may take it before
+// the server binds it: ServerProcess::startonfreeport tries again then.
+inline int freeport() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
 
 // A small map in the text format: three spheres owned by teams 1, 1 and 2.
 inline const char *fixturemap() {
@@ -81,6 +97,23 @@ struct ServerProcess {
         return pid > 0;
     }
 
+    // Starts zornad with "-port" and a free port before these words, and
+    // waits for `ready` in its output. A server whose port was taken between
+    // the choice and its bind ends at once; it is started again on a fresh
+    // port. 1 when `ready` was seen; the port it serves is in `port`.
+    int startonfreeport(int &port, const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                        const char *ready = "Up and happy") {
+        for (int attempt = 0; attempt < 20; attempt++) {
+            port = freeport();
+            std::vector<std::string> words = {"-port", std::to_string(port)};
+            words.insert(words.end(), args.begin(), args.end());
+            if (!start(words, env)) return 0;
+            if (waitfor(ready)) return 1;
+            if (running() || output().find("Address already in use") == std::string::npos) return 0;
+        }
+        return 0;
+    }
+
     std::string output() const {
         std::string text;
         FILE *f = fopen((dir + "/zornad.out").c_str(), "r");
@@ -92,8 +125,9 @@ struct ServerProcess {
         return text;
     }
 
-    // Waits until the output holds `text`; 0 on time-out or when the server ended.
-    int waitfor(const char *text, int timeoutms = 5000) {
+    // Waits until the output holds `text`; 0 on time-out or when the server
+    // ended. Generous: a busy machine can be slow to start a process.
+    int waitfor(const char *text, int timeoutms = 20000) {
         polluntil([&] { return !running() || output().find(text) != std::string::npos; }, timeoutms, 5000);
         return output().find(text) != std::string::npos;
     }

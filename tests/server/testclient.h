@@ -91,15 +91,3 @@ struct TestClient {
     int sendudp(const uint8_t *data, int len) { return sendudpraw(conn, data, len) > 0; }
 };
 
-// A port that was free a moment ago (the server binds it right after).
-inline int freeport() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}

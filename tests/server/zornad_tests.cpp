@@ -18,11 +18,9 @@ struct Zornad : ::testing::Test {
 
     void startserver(std::vector<std::string> extra = {}, std::vector<std::string> env = {}) {
         server.writefile("m2.map", fixturemap());
-        port = freeport();
-        std::vector<std::string> args = {"-port", std::to_string(port), "-nomegaserver"};
+        std::vector<std::string> args = {"-nomegaserver"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.start(args, env));
-        ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+        ASSERT_TRUE(server.startonfreeport(port, args, env)) << server.output();
     }
 
     std::unique_ptr<TestClient> joined(const char *name, uint8_t team = 0, uint8_t ship = 1) {
@@ -593,13 +591,10 @@ TEST_F(Zornad, StatusPortListensByDefault) {
         SCOPED_TRACE(c.words.empty() ? (c.occupied ? "port taken" : "default") : c.words[0]);
         ServerProcess s;
         s.writefile("m2.map", fixturemap());
-        port = freeport();
         NetListener *squatter = c.occupied ? listensocket(netkindstream, 0, 0) : nullptr;
         int statusport = squatter ? squatter->port : freeport();
-        std::vector<std::string> args = {"-port", std::to_string(port)};
-        args.insert(args.end(), c.words.begin(), c.words.end());
-        ASSERT_TRUE(s.start(args, {"ZORNA_STATUSPORT=" + std::to_string(statusport)}));
-        ASSERT_TRUE(s.waitfor("Up and happy")) << s.output();
+        ASSERT_TRUE(s.startonfreeport(port, c.words, {"ZORNA_STATUSPORT=" + std::to_string(statusport)}))
+            << s.output();
         if (squatter) {
             closelistener(squatter);
             EXPECT_NE(s.output().find("WARNING: Couldn't start megaserver connect port"), std::string::npos);

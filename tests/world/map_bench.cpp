@@ -1,10 +1,13 @@
 // Timing of loading the generated start map "m2.map" (read, checked, placed,
-// turrets created, one navigation grid per sphere) and of its grid build
-// alone.
+// turrets created, one navigation grid per sphere), of its reading alone
+// (from its text in memory, no grids) and of its grid build alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "world/mapfile.h"
 #include "world/navgrid.h"
@@ -34,6 +37,21 @@ void LoadMapM2(benchmark::State &state) {
     resetworld();
 }
 BENCHMARK(LoadMapM2)->Unit(benchmark::kMillisecond);
+
+void ReadMapTextM2(benchmark::State &state) {
+    if (!enterdata()) return state.SkipWithError("no data directory");
+    std::ifstream file("m2.map", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.empty()) return state.SkipWithError("no m2.map");
+    for (auto _ : state) {
+        resetworld();
+        zsrand(1);
+        readmaptext("m2.map", text.data(), text.size());
+        benchmark::DoNotOptimize(numrocks);
+    }
+    resetworld();
+}
+BENCHMARK(ReadMapTextM2)->Unit(benchmark::kMicrosecond);
 
 void BuildNavGridsM2(benchmark::State &state) {
     if (!enterdata()) return state.SkipWithError("no data directory");
