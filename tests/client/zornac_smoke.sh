@@ -180,7 +180,11 @@ nopicture() {
   grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
 }
 
-scenarios=(x11 offscreen quick nofonts boxes nopicture)
+# ZORNA_SCENARIOS names the scenarios to run (all of them when unset).
+scenarios=(${ZORNA_SCENARIOS:-x11 offscreen quick nofonts boxes nopicture})
+for s in "${scenarios[@]}"; do
+  case $s in x11 | offscreen | quick | nofonts | boxes | nopicture) ;; *) echo "unknown scenario $s"; exit 2 ;; esac
+done
 runners=()
 for s in "${scenarios[@]}"; do "$s" & runners+=($!); done
 # Every scenario bounds its own waits; this is the last guard.
