@@ -774,6 +774,18 @@ int waitreaped(int timeoutms) {
     return 0;
 }
 
+// Connects once the spawned server listens and reads its welcome, however
+// long a busy machine takes to start it.
+int welcomedby(TestClient &client, int port) {
+    return polluntil(
+        [&] {
+            if (client.connect(port, 200) && client.readwelcome(2000)) return true;
+            client.close();
+            return false;
+        },
+        30000, 30000);
+}
+
 TEST_F(Launcher, SpawnServerStartsAZornadThatAClientJoins) {
     FILE *f = fopen("m2.map", "w");
     ASSERT_TRUE(f);
@@ -808,16 +820,7 @@ TEST_F(Launcher, SpawnServerStartsAZornadThatAClientJoins) {
     }
 
     TestClient client;
-    int joined = 0;
-    for (int i = 0; i < 100 && !joined; i++) {
-        if (client.connect(port, 200) && client.readwelcome(2000)) {
-            joined = 1;
-        } else {
-            client.close();
-            usleep(30000);
-        }
-    }
-    ASSERT_TRUE(joined);
+    ASSERT_TRUE(welcomedby(client, port));
     EXPECT_GE(client.slot, 1);
     EXPECT_TRUE(client.join(1, 2, "LAUNCH"));
     client.close();
@@ -884,15 +887,7 @@ TEST_F(Launcher, ServerInputsAreHeldToWhatTheServerTakes) {
     pid_t pid = runningserver();
     ASSERT_GT(pid, 0);
     TestClient client;
-    int welcomed = 0;
-    for (int i = 0; i < 100 && !welcomed; i++) {
-        if (client.connect(port, 200) && client.readwelcome(2000)) {
-            welcomed = 1;
-        } else {
-            client.close();
-            usleep(30000);
-        }
-    }
+    int welcomed = welcomedby(client, port);
     client.close();
     kill(pid, SIGTERM);
     ASSERT_TRUE(waitreaped(5000));
