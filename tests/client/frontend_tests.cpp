@@ -41,6 +41,7 @@
 #include "platform/window.h"
 #include "typekeys.h"
 #include "tests/gl/glharness.h"
+#include "tests/polluntil.h"
 #include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
@@ -58,19 +59,18 @@ void modalframe() {
 // Whether a server answers on the port: connects until it does, for at most
 // 30 s (a started server may take a while on a busy machine).
 int listening(int port) {
-    uint32_t deadline = platform::millis() + 30000;
-    while (int32_t(deadline - platform::millis()) > 0) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        int up = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-        close(s);
-        if (up) return 1;
-        usleep(20000);
-    }
-    return 0;
+    return polluntil(
+        [port] {
+            int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(port));
+            int up = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+            close(s);
+            return up;
+        },
+        30000, 20000);
 }
 
 // A fresh front end in the generated data directory with a GL context.
