@@ -178,22 +178,17 @@ void loadlauncherconfig() {
     // The record starts as the client's own does before it reads the file:
     // without a file the launcher then has the client's missing-file record
     // (the mouse's Y axis on pitch, the buttons and keys bound, latency 75,
-    // a host map and team play), so its first save writes what the client
-    // would. A file replaces all of it.
+    // a host map and team play, the three volumes on), so its first save
+    // writes what the client would. A file replaces all of it.
     setstartupdefaults();
     resetrunstate();
     // The reader ends every text field inside its field and puts indexes
     // back in range, so nothing below can run past a field or a list.
-    if (!loadconfig(configfilename)) {
-        config.usepovhat = 0;
-        // Without a record the audio switches keep their built state (on);
-        // zero volumes would turn sound and music off at the first save.
-        for (int i = 0; i < 3; i++) config.volumes[i] = 100;
-    }
+    if (!loadconfig(configfilename)) config.usepovhat = 0;
 
-    ui.masteraudio->value(config.volumes[0] / 100 != 0);
-    ui.soundfx->value(config.volumes[1] / 100 != 0);
-    ui.cdmusic->value(config.volumes[2] / 100 != 0);
+    ui.masteraudio->value(config.volumes[0] / launchervolume != 0);
+    ui.soundfx->value(config.volumes[1] / launchervolume != 0);
+    ui.cdmusic->value(config.volumes[2] / launchervolume != 0);
     for (int i = 0; i < joyaxiswidgets; i++) {
         setchoice(ui.joyaxes[i], config.joyaxes[i]);
         ui.joyreverse[i]->value(config.joyreverse[i] != 0);
@@ -311,9 +306,9 @@ void serverdone() {
 }
 
 void saveandexit() {
-    config.volumes[0] = 100 * on(ui.masteraudio);
-    config.volumes[1] = 100 * on(ui.soundfx);
-    config.volumes[2] = 100 * on(ui.cdmusic);
+    config.volumes[0] = launchervolume * on(ui.masteraudio);
+    config.volumes[1] = launchervolume * on(ui.soundfx);
+    config.volumes[2] = launchervolume * on(ui.cdmusic);
     savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
     // The player's own lines ("username", "data_path", ...) stay in the file;

@@ -629,6 +629,8 @@ TEST_F(PilotConfigTest, StartupDefaults) {
         {CONFIGFIELD(gl12), bytesof<uint8_t>(0)},
         {CONFIGFIELD(shamelessplug), bytesof<uint8_t>(0)},
         {CONFIGFIELD(ffgain), bytesof<int32_t>(99)},
+        // The launcher's three audio switches on, as its first save has them.
+        {CONFIGFIELD(volumes), bytesof<int32_t>(100) + bytesof<int32_t>(100) + bytesof<int32_t>(100)},
         // ... and the settings file was read: without one every switch takes
         // its default (its step puts the camera distance in range).
         {CONFIGFIELD(cameradistance), bytesof<int32_t>(25)},
