@@ -61,10 +61,10 @@ void setresolution(int w, int h) {
 }
 
 // Applies one key of "zorna.ini" (the keys only the client reads change
-// nothing here). 0 when the file ends before a key's values: the reading
-// stops there.
-int applylauncherkey(const IniEntry &e) {
-    if (!e.complete) return 0;
+// nothing here). An entry means here what it means to the client: a numeric
+// key that ends the file sets 0, and a window size cut short keeps the width
+// it has.
+void applylauncherkey(const IniEntry &e) {
     switch (e.key) {
     case inisecondarybuffer:
         ui.primarybuffer->value(0);
@@ -142,8 +142,9 @@ int applylauncherkey(const IniEntry &e) {
         break;
     case iniresolution:
         // The same limits as the client's window.
+        if (e.numbers == 0) break;
         config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
-        config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
+        if (e.numbers == 2) config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
         setresolution(config.windowwidth, config.windowheight);
         break;
     default:
@@ -151,7 +152,6 @@ int applylauncherkey(const IniEntry &e) {
         // are the client's.
         break;
     }
-    return 1;
 }
 
 }  // namespace
@@ -227,9 +227,7 @@ void readlauncherini(const char *filename) {
     // the switch must say so or the next save would turn full screen back on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    IniEntry e;
-    while (readinientry(f, &e))
-        if (!applylauncherkey(e)) break;
+    readinientries(f, applylauncherkey);
     fclose(f);
 }
 

@@ -95,7 +95,7 @@ struct PilotConfig {
     int32_t lastheard;  // centiseconds
     int32_t lastshipsend;
     int32_t shipstatemark;
-    int32_t loopstarttime;  // centiseconds: the clock when the frame loop started
+    int32_t loopstarttime;         // centiseconds: the clock when the frame loop started
     int32_t volumes[volumecount];  // the launcher's audio switches, 0 or launchervolume
     uint8_t usesound;
     uint8_t fullscreen;

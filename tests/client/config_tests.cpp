@@ -24,6 +24,7 @@
 #include "client/config/inifile.h"
 #include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
+#include "tests/client/inifiles.h"
 
 namespace {
 
@@ -917,6 +918,13 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
          [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; },
          {}},
         {"window_resolution 800", [] { return config.windowwidth == 800 && config.windowheight == 480; }, {}},
+        // The size's numbers are read straight from the file, not as words.
+        {"window_resolution 800 600use_sound",
+         [] { return config.windowwidth == 800 && config.windowheight == 600 && config.usesound == 1; },
+         {"window width=800 height=600\n", "using sound\n"}},
+        {"window_resolution 640x 480 use_sound",
+         [] { return config.windowwidth == 640 && config.windowheight == 480 && config.usesound == 0; },
+         {}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.ini);
@@ -931,6 +939,24 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
         readinifile();
         EXPECT_TRUE(k.expect());
         EXPECT_EQ(inilines(), k.lines);
+    }
+}
+
+// The files the launcher must read alike (launcher_tests reads the same
+// table through the launcher's reader).
+TEST_F(IniTest, SharedFilesReadAsTheLauncherReadsThem) {
+    for (const IniFile &k : inifiles) {
+        SCOPED_TRACE(k.text);
+        config = PilotConfig{};
+        setstartupdefaults();
+        writefile("zorna.ini", std::string(inifileprefix) + k.text);
+        readinifile();
+        EXPECT_EQ(config.windowwidth, k.width);
+        EXPECT_EQ(config.windowheight, k.height);
+        EXPECT_EQ(config.dynamiclights, k.dynamiclights);
+        EXPECT_EQ(config.ffgain, k.ffgain);
+        EXPECT_EQ(config.bluescreen, k.bluescreen);
+        EXPECT_EQ(config.fullscreen, k.fullscreen);
     }
 }
 

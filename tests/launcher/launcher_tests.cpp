@@ -29,6 +29,7 @@
 #include "client/config/inifile.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherui.h"
+#include "tests/client/inifiles.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
 
@@ -485,6 +486,48 @@ TEST_F(Launcher, IniReaderEdgeCases) {
     EXPECT_EQ(config.fullscreen, 0);
     EXPECT_EQ(config.dualpass, 1);
     EXPECT_EQ(config.warppointer, 0);
+}
+
+// The launcher ends with what the client reads from the same file (the
+// client's side of the table is in config_tests), shows it, and saves it so
+// that the client reads it back unchanged.
+TEST_F(Launcher, ReadsEverySharedFileAsTheClientDoes) {
+    for (const IniFile &k : inifiles) {
+        SCOPED_TRACE(k.text);
+        FILE *f = fopen("zorna.ini", "w");
+        ASSERT_TRUE(f);
+        fprintf(f, "%s%s", inifileprefix, k.text);
+        fclose(f);
+        remove("default.cfg");
+        freshlauncher();
+        start();
+        EXPECT_EQ(config.windowwidth, k.width);
+        EXPECT_EQ(config.windowheight, k.height);
+        EXPECT_EQ(config.dynamiclights, k.dynamiclights);
+        EXPECT_EQ(config.ffgain, k.ffgain);
+        EXPECT_EQ(config.bluescreen, k.bluescreen);
+        EXPECT_EQ(config.fullscreen, k.fullscreen);
+        // "Light Sources" offers 1 to 7: a 0 shows (and is saved) as 1.
+        const int lightsshown = k.dynamiclights < 1 ? 1 : k.dynamiclights;
+        IniSettings shown = inisettingsfromwidgets();
+        EXPECT_EQ(shown.windowwidth, k.width);
+        EXPECT_EQ(shown.windowheight, k.height);
+        EXPECT_EQ(shown.dynamiclights, lightsshown);
+        EXPECT_EQ(shown.ffgain, k.ffgain);
+        EXPECT_EQ(shown.bluescreen, k.bluescreen != 0);
+        EXPECT_EQ(shown.fullscreen, k.fullscreen);
+
+        openconfig();
+        click(ui.saveexitbutton);
+        memset(&config, 0, sizeof config);
+        readinifile();
+        EXPECT_EQ(config.windowwidth, k.width);
+        EXPECT_EQ(config.windowheight, k.height);
+        EXPECT_EQ(config.dynamiclights, lightsshown);
+        EXPECT_EQ(config.ffgain, k.ffgain);
+        EXPECT_EQ(config.bluescreen, k.bluescreen ? 2 : 0);
+        EXPECT_EQ(config.fullscreen, k.fullscreen);
+    }
 }
 
 // The player's own lines survive a save; the launcher's keys are rewritten
