@@ -951,12 +951,7 @@ TEST_F(IniTest, SharedFilesReadAsTheLauncherReadsThem) {
         setstartupdefaults();
         writefile("zorna.ini", std::string(inifileprefix) + k.text);
         readinifile();
-        EXPECT_EQ(config.windowwidth, k.width);
-        EXPECT_EQ(config.windowheight, k.height);
-        EXPECT_EQ(config.dynamiclights, k.dynamiclights);
-        EXPECT_EQ(config.ffgain, k.ffgain);
-        EXPECT_EQ(config.bluescreen, k.bluescreen);
-        EXPECT_EQ(config.fullscreen, k.fullscreen);
+        expectrecordread(k);
     }
 }
 

@@ -5,6 +5,10 @@
 // both programs whatever their own defaults.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "client/config/pilotconfig.h"
+
 struct IniFile {
     const char *text;  // after the prefix
     int width, height;
@@ -42,3 +46,13 @@ constexpr IniFile inifiles[] = {
     // An out-of-range gain is refused and the reading goes on.
     {"force_feedback_gain 101 fullscreen", 640, 480, 2, 50, 2, 1},
 };
+
+// The record holds what the file says.
+inline void expectrecordread(const IniFile &k) {
+    EXPECT_EQ(config.windowwidth, k.width);
+    EXPECT_EQ(config.windowheight, k.height);
+    EXPECT_EQ(config.dynamiclights, k.dynamiclights);
+    EXPECT_EQ(config.ffgain, k.ffgain);
+    EXPECT_EQ(config.bluescreen, k.bluescreen);
+    EXPECT_EQ(config.fullscreen, k.fullscreen);
+}

@@ -504,12 +504,7 @@ TEST_F(Launcher, ReadsEverySharedFileAsTheClientDoes) {
         remove("default.cfg");
         freshlauncher();
         start();
-        EXPECT_EQ(config.windowwidth, k.width);
-        EXPECT_EQ(config.windowheight, k.height);
-        EXPECT_EQ(config.dynamiclights, k.dynamiclights);
-        EXPECT_EQ(config.ffgain, k.ffgain);
-        EXPECT_EQ(config.bluescreen, k.bluescreen);
-        EXPECT_EQ(config.fullscreen, k.fullscreen);
+        expectrecordread(k);
         // "Light Sources" offers 1 to 7: a 0 shows (and is saved) as 1.
         const int lightsshown = k.dynamiclights < 1 ? 1 : k.dynamiclights;
         IniSettings shown = inisettingsfromwidgets();
