@@ -145,7 +145,6 @@ void NetSession::setstatus(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(status, sizeof status, format, args);
     va_end(args);
-    statusmessage(status);
 }
 
 void NetSession::disconnectsteps() {
