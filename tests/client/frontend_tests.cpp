@@ -654,11 +654,14 @@ struct CampaignTest : FrontEndTest {
             press(SDLK_RETURN);  // DEPLOY
         };
         std::snprintf(missionname, missionnamesize, "%s", name);
+        // The program's clock far from 0 before: the deployment restarts it.
+        frameclock.timebase = platform::millis() / 10 - 1000000u;
         frontend.briefing();
         onmodalframe = nullptr;
         ASSERT_TRUE(frontend.mission);
         ASSERT_EQ(0, config.menuactive);
         ASSERT_EQ(0, gametime) << "deployment starts the clock at 0";
+        EXPECT_LT(worldhooks.clocknow(), 1000) << "and the program's clock counts on from there";
     }
 
     // One turn of the frame loop, cs after the last: the key the player

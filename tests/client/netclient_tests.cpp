@@ -13,6 +13,7 @@
 
 #include "client/seams.h"
 #include "client/frameloop.h"
+#include "client/frontend/frontend.h"
 #include "client/net/netapply.h"
 #include "client/options.h"
 #include "netpeer.h"
@@ -1127,7 +1128,6 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
 // the configured team (the one its join announced), unless the server
 // assigns teams, and in the team modes it respawns where its team starts.
 TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
-    static std::vector<std::string> statuses;
     static int respawns;
     const struct {
         uint8_t mode;  // as the welcome carries it: 16 added = the server assigns teams
@@ -1147,13 +1147,9 @@ TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
         if (fake.peer) removeconnection(fake.peer);
         fake.peer = nullptr;
         hudlines().clear();
-        statuses.clear();
+        frontend = FrontEnd();
+        frontend.menuinput = 0;
         respawns = 0;
-        frontendstatus = [](const char *text, float r, float g, float b) {
-            char line[128];
-            std::snprintf(line, sizeof line, "%s %g %g %g", text, r, g, b);
-            statuses.push_back(line);
-        };
         worldhooks.localrespawn = [](int) { respawns++; };
         config.team = 3;
         // The server's roster names the local slot too, with team 4: only
@@ -1190,22 +1186,22 @@ TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
         ASSERT_GT(takeframe(fake, join, sizeof join), 4);
         EXPECT_EQ(join[0], msg::idpacket);
         EXPECT_EQ(join[3], 3) << "the join carries the configured team";
-        ASSERT_EQ(statuses.size(), 1u);
-        EXPECT_EQ(statuses[0], "Connected to server 0 0 1");
+        // The front end's status line says so in blue, and its menu takes
+        // clicks again (for when the pilot opens it).
+        EXPECT_STREQ(frontend.statustext, "Connected to server");
+        EXPECT_EQ(frontend.statuscolour[0], 0.0f);
+        EXPECT_EQ(frontend.statuscolour[1], 0.0f);
+        EXPECT_EQ(frontend.statuscolour[2], 1.0f);
+        EXPECT_EQ(frontend.menuinput, 1);
         EXPECT_TRUE(sawhud("127.0.0.1|Connected to server"));
         EXPECT_TRUE(sawhud(c.hudline));
     }
-    frontendstatus = nullptr;
     connecthost[0] = 0;
 }
 
 // A -connect that fails says why, on the HUD of the empty cockpit and in the
 // front end's status line: not only "Disconnected from server".
 TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
-    static std::vector<std::string> statuses;
-    frontendstatus = [](const char *text, float r, float, float) {
-        if (r == 1.0f) statuses.push_back(text);
-    };
     // A port where nobody listens.
     int closed = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -1228,7 +1224,7 @@ TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason);
         hudlines().clear();
-        statuses.clear();
+        frontend = FrontEnd();
         FakeServer fresh;
         portoption = c.serve ? fresh.listener->port : ntohs(a.sin_port);
         if (c.serve) fresh.serve(c.welcome);
@@ -1240,11 +1236,11 @@ TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
         int shown = 0;
         for (const std::string &l : hudlines()) shown += l.rfind("127.0.0.1|" + c.reason, 0) == 0;
         EXPECT_EQ(shown, 1);
-        ASSERT_EQ(statuses.size(), 1u);
-        EXPECT_EQ(statuses[0].rfind(c.reason, 0), 0u) << statuses[0];
+        EXPECT_EQ(std::string(frontend.statustext).rfind(c.reason, 0), 0u) << frontend.statustext;
+        EXPECT_EQ(frontend.statuscolour[0], 1.0f) << "in red";
+        EXPECT_EQ(frontend.statuscolour[2], 0.0f);
     }
     close(closed);
-    frontendstatus = nullptr;
     connecthost[0] = 0;
 }
 
