@@ -951,6 +951,54 @@ TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
     EXPECT_EQ(players[7]->ship.position.x, 77.0f);
 }
 
+// A ship state with every field a value of its own, through the encoder,
+// the socket, the receiver's decoder and the apply layer: each field lands
+// in its own place of the remote pilot, so one dropped or two swapped
+// anywhere on the way shows.
+TEST_F(Hostile, AShipStateReachesItsPilotWhole) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    Player *p = players[7];
+    ASSERT_TRUE(p);
+    ShipState s{};
+    s.sender = 7;
+    s.sequence = 0x1234;
+    float value = 1.5f;
+    for (float &c : s.controls) c = value++;
+    for (float *v : {s.position, s.forward, s.up, s.motion})
+        for (int k = 0; k < 3; k++) v[k] = value++;
+    s.speed = value++;
+    s.spherenum = 2;
+    s.energy = -77;
+    s.team = 5;
+    ASSERT_NE(p->spherenum, 2);
+    ASSERT_NE(p->team, 5);
+    static NetMessage m;
+    int len = encodeshipstate(s, m);
+    deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+
+    for (int i = 0; i < 4; i++) EXPECT_EQ(p->controls[i], s.controls[i]) << "control " << i;
+    const struct {
+        const char *name;
+        const Vector &got;
+        const float *sent;
+    } vectors[] = {{"position", p->ship.position, s.position},
+                   {"forward", p->ship.forward, s.forward},
+                   {"up", p->ship.up, s.up},
+                   {"direction of motion", p->motion.forward, s.motion}};
+    for (const auto &v : vectors) {
+        EXPECT_EQ(v.got.x, v.sent[0]) << v.name;
+        EXPECT_EQ(v.got.y, v.sent[1]) << v.name;
+        EXPECT_EQ(v.got.z, v.sent[2]) << v.name;
+    }
+    EXPECT_EQ(p->ship.orientation.m[4], s.up[0]) << "the orientation's second column is up";
+    EXPECT_EQ(p->ship.orientation.m[8], -s.forward[0]) << "and its third -forward";
+    EXPECT_EQ(p->speed, s.speed);
+    EXPECT_EQ(p->spherenum, 2);
+    EXPECT_EQ(p->energy, -77.0f);
+    EXPECT_EQ(p->team, 5);
+    EXPECT_EQ(p->lastsequence, 0x1234);
+}
+
 TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
     deliver(1, message(msg::flagcapture, 7, 3, 0));
