@@ -593,11 +593,12 @@ TEST(Sockets, EveryConnectionIsPolledBeyondThirtyOne) {
             conns.push_back(connectsocket(netkindstream, "127.0.0.1", l->port, 2));
             ASSERT_TRUE(conns.back()) << socketerror;
         }
-        ASSERT_TRUE(polluntil([&] {
+        auto allgreeted = [&] {
             int pending = 0;
             for (NetPeer *p = l->newest; p; p = p->older) pending += p->pending;
             return loop.accepted == 40 && pending == 0;
-        })) << loop.accepted << " of 40 connections accepted and greeted";
+        };
+        ASSERT_TRUE(polluntil(allgreeted)) << loop.accepted << " of 40 connections accepted and greeted";
     }
     for (size_t i = 0; i < conns.size(); i++) {
         const uint8_t m[5] = {msg::pupgrab, uint8_t(i + 1), 0, 0, 0};
