@@ -80,6 +80,7 @@ void applyrosterentry(const NameEntry &e) {
         p->pingtime = int8_t(e.pingtime);
     } else {
         if (!validclass(e.shiptype) || !sphereok || !createplayer(id, e.shiptype)) return;
+        newshiprecord(id);
         Player *p = players[id];
         p->pingtime = int8_t(e.pingtime);
         p->kills = e.kills;

@@ -999,6 +999,33 @@ TEST_F(Hostile, AShipStateReachesItsPilotWhole) {
     EXPECT_EQ(p->lastsequence, 0x1234);
 }
 
+// A pilot's counter runs for its whole program run: after a new welcome
+// rebuilds the roster, the pilot's next state is taken whatever its number,
+// even when its new record has the address of the one it replaces.
+TEST_F(Hostile, ARebuiltRosterTakesThePilotsNextStateWhateverItsNumber) {
+    ShipState s{};
+    s.sender = 7;
+    s.forward[2] = -1.0f;
+    s.up[1] = 1.0f;
+    s.spherenum = 1;
+    s.team = 3;
+    static NetMessage m;
+    const int dropped = netsession.droppedships;
+    for (uint16_t sequence : {uint16_t(10), uint16_t(40000)}) {
+        if (connected) netsession.disconnect();
+        if (fake.peer) removeconnection(fake.peer);
+        fake.peer = nullptr;
+        ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+        ASSERT_TRUE(players[7]);
+        s.sequence = sequence;
+        s.position[0] = float(sequence);
+        int len = encodeshipstate(s, m);
+        deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+        EXPECT_EQ(players[7]->ship.position.x, float(sequence)) << "state " << sequence;
+    }
+    EXPECT_EQ(netsession.droppedships, dropped);
+}
+
 TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
     deliver(1, message(msg::flagcapture, 7, 3, 0));
