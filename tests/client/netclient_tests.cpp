@@ -732,25 +732,30 @@ TEST_F(Hostile, WelcomesThatAreRefused) {
 
 // A server that greets and never sends the welcome: the wait ends at its
 // limit, pumping the window meanwhile, and closes the connection. The limit
-// leaves a busy machine time to greet first, so the wait that ends is the
-// welcome's (its own status line says so), and it ends well short of the
-// session's default wait.
+// bounds the greeting too, so it leaves a busy machine time to greet first
+// (the status line says the wait that ended was the welcome's); the welcome's
+// own wait, timed from its first pump, ends well short of the session's
+// default, however long the greeting took.
 TEST_F(Hostile, WelcomeWaitTimesOutAndCloses) {
-    netsession.welcometimeoutms = 2000;
+    const uint32_t limit = 4000;
+    netsession.welcometimeoutms = int(limit);
     int pumped = 0;
     static int *counter;
+    static uint32_t firstpump;
     counter = &pumped;
-    netsession.pump = [] { (*counter)++; };
+    netsession.pump = [] {
+        if ((*counter)++ == 0) firstpump = platform::millis();
+    };
     fake.serve({});
     uint32_t t0 = platform::millis();
     EXPECT_EQ(netsession.connect("127.0.0.1"), 0);
-    uint32_t took = platform::millis() - t0;
+    uint32_t end = platform::millis();
     fake.wait();
     netsession.pump = nullptr;
     EXPECT_STREQ(netsession.status, "Tavik/Net: No welcome from server 127.0.0.1");
-    EXPECT_GE(took, 2000u);
-    EXPECT_LT(took, uint32_t(netwelcometimeoutms));
-    EXPECT_GT(pumped, 0);
+    EXPECT_GE(end - t0, limit);
+    ASSERT_GT(pumped, 0);
+    EXPECT_LT(end - firstpump, uint32_t(netwelcometimeoutms));
     EXPECT_STREQ(netsession.failure, "Server connection lost");
     EXPECT_EQ(connected, 0);
     EXPECT_TRUE(fake.clientclosed());
