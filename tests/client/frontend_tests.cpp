@@ -84,6 +84,11 @@ struct FrontEndTest : ::testing::Test {
         resethooks();
         fillvehicletables();
         setconfigdefaults();
+        // The settings leave the pilot's team and class to his record: a
+        // first start's, since the carousel and the panel show them and an
+        // earlier test may have chosen others.
+        config.team = 0;
+        config.vehicle = 0;
         config.windowwidth = 640;
         config.windowheight = 480;
         // The texture table and the pictures, once per process: the context
