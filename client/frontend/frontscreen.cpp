@@ -316,6 +316,8 @@ void FrontEnd::drawframe() {
     }
     if (menu == menuserver) statustime = gametime;
     flatpass();
+    // The panel's bars blend as on every frame after the first, which finds
+    // blending left on by the frame before.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0, 0, 0, 1);
