@@ -24,6 +24,7 @@
 #include "client/config/inifile.h"
 #include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
+#include "tests/client/inifiles.h"
 
 namespace {
 
@@ -81,7 +82,6 @@ protected:
 
     void TearDown() override {
         setdprinthandler(nullptr);
-        setdgetshandler(nullptr);
         cleareyehistoryhook = nullptr;
         DIR *d = opendir(".");
         if (d) {
@@ -148,24 +148,6 @@ TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen) {
     ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
     appenddebugout("kept\n");
     EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
-}
-
-char *fillline(char *buffer, int size) {
-    snprintf(buffer, static_cast<size_t>(size), "typed line");
-    return buffer;
-}
-
-TEST_F(DebugOutputTest, DgetsPassesToHandler) {
-    setdgetshandler(fillline);
-    char buf[5];
-    EXPECT_EQ(dgets(buf, sizeof buf), buf);
-    EXPECT_STREQ(buf, "type");
-}
-
-TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char buf[16];
-    EXPECT_EXIT(dgets(buf, sizeof buf), ::testing::ExitedWithCode(1), "");
 }
 
 // ---------------------------------------------------- PilotConfig, default.cfg
@@ -629,6 +611,8 @@ TEST_F(PilotConfigTest, StartupDefaults) {
         {CONFIGFIELD(gl12), bytesof<uint8_t>(0)},
         {CONFIGFIELD(shamelessplug), bytesof<uint8_t>(0)},
         {CONFIGFIELD(ffgain), bytesof<int32_t>(99)},
+        // The launcher's three audio switches on, as its first save has them.
+        {CONFIGFIELD(volumes), bytesof<int32_t>(100) + bytesof<int32_t>(100) + bytesof<int32_t>(100)},
         // ... and the settings file was read: without one every switch takes
         // its default (its step puts the camera distance in range).
         {CONFIGFIELD(cameradistance), bytesof<int32_t>(25)},
@@ -915,6 +899,13 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
          [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; },
          {}},
         {"window_resolution 800", [] { return config.windowwidth == 800 && config.windowheight == 480; }, {}},
+        // The size's numbers are read straight from the file, not as words.
+        {"window_resolution 800 600use_sound",
+         [] { return config.windowwidth == 800 && config.windowheight == 600 && config.usesound == 1; },
+         {"window width=800 height=600\n", "using sound\n"}},
+        {"window_resolution 640x 480 use_sound",
+         [] { return config.windowwidth == 640 && config.windowheight == 480 && config.usesound == 0; },
+         {}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.ini);
@@ -929,6 +920,19 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
         readinifile();
         EXPECT_TRUE(k.expect());
         EXPECT_EQ(inilines(), k.lines);
+    }
+}
+
+// The files the launcher must read alike (launcher_tests reads the same
+// table through the launcher's reader).
+TEST_F(IniTest, SharedFilesReadAsTheLauncherReadsThem) {
+    for (const IniFile &k : inifiles) {
+        SCOPED_TRACE(k.text);
+        config = PilotConfig{};
+        setstartupdefaults();
+        writefile("zorna.ini", std::string(inifileprefix) + k.text);
+        readinifile();
+        expectrecordread(k);
     }
 }
 
