@@ -59,6 +59,8 @@ void fillprogramseams() {
     worldhooks.afterjump = afterjump;
     worldhooks.viewangles = viewangles;
     moviepump = modalpump;
+    // A join waits for the server: a quit meanwhile ends the program at once.
+    netsession.pump = modalpump;
     screenshotconsoleline = screenshotline;
 }
 
@@ -97,7 +99,6 @@ void fillinputseams() {
     worldhooks.ffplaygain = ffplaygain;
     worldhooks.ffsetgain = ffsetgain;
     joycommands.throttle = &throttle;
-    netsession.pump = readinput;
 }
 
 void fillhudseams() {

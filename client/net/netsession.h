@@ -72,8 +72,10 @@ struct NetSession {
     char failure[netstatussize];
     // Bound on the greeting and the welcome wait (ms); tests shorten it.
     int welcometimeoutms;
-    // Called while the welcome is awaited so the window keeps answering;
-    // null when there is no window (tests, headless runs).
+    // Called while the greeting and the welcome are awaited (at least every
+    // netwaitslicems), so the window keeps answering; the client's pump ends
+    // the program when the window was closed or a quit asked for. Null when
+    // there is no window (tests, headless runs).
     void (*pump)();
     // Leaves the menus for flight at a new level; the client's seams put
     // the front end's own here. The default does the part that is pilot state (no pause, no

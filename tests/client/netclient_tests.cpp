@@ -782,6 +782,38 @@ TEST_F(Hostile, GreetingReadTimesOutAndCloses) {
     close(s);
 }
 
+// The session's pump is the only server here: it accepts and greets during
+// the greeting wait (so that wait pumps), and once the client has answered
+// it sends the welcome and lets the welcome wait's deadline pass before it
+// returns. The welcome that came during the last pump is read, and the
+// client joins.
+TEST_F(Hostile, WelcomeThatCameDuringTheLastPumpIsRead) {
+    static Hostile *self;
+    static int welcomed;
+    static std::vector<uint8_t> welcome;
+    self = this;
+    welcomed = 0;
+    welcome = welcomebytes(5, "m2.map");
+    netsession.welcometimeoutms = 300;
+    netsession.pump = [] {
+        FakeServer &f = self->fake;
+        pollhandshakes(f.listener);
+        if (!f.peer && fdisset(f.listener)) f.peer = acceptsocket(f.listener);
+        if (welcomed || !f.peer || f.peer->pending) return;
+        welcomed = 1;
+        sendframe(f.peer, welcome.data(), int(welcome.size()));
+        // The welcome wait began before the answer was read: step past its end.
+        uint32_t past = platform::millis() + uint32_t(netsession.welcometimeoutms) + 1;
+        polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * netsession.welcometimeoutms);
+    };
+    int joined = netsession.connect("127.0.0.1");
+    netsession.pump = nullptr;
+    EXPECT_EQ(welcomed, 1) << "the pump never saw the client's greeting answer";
+    EXPECT_EQ(joined, 1) << netsession.status;
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(myid, 5);
+}
+
 TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
     std::vector<uint8_t> unterminatedjoin = {msg::idpacket, 9, 1, 2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'};
