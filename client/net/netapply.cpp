@@ -136,6 +136,10 @@ int floattoint(float f, int lo, int hi, int *out) {
 
 int finitevector(const float *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
+void forgetsequences() {
+    for (const Player *&owner : sequenceowner) owner = nullptr;
+}
+
 int sequencenewer(uint16_t a, uint16_t b) { return a != b && uint16_t(a - b) < 0x8000u; }
 
 int applyjoin(int slot, int shiptype, int team, const char *name) {

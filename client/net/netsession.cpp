@@ -309,6 +309,7 @@ int NetSession::acceptwelcome(const Welcome &w) {
     dprint(positioning ? "auto-positioning team\n" : "manual positioning team\n");
     for (int s = firstpilot; s <= lastpilot; s++)
         if (players[s]) removeplayer(s);
+    forgetsequences();
     myid = int8_t(w.slot);
     out.setsender(uint8_t(myid));
     config.viewslot = myid;

@@ -982,6 +982,37 @@ TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
     EXPECT_EQ(players[7]->ship.position.x, 77.0f);
 }
 
+// A welcome rebuilds the roster: a remote pilot's first ship state after it
+// is taken whatever its number, also when the new record sits where the old
+// one was freed (its address cannot tell the two apart). Here the second
+// connection's first state is far older than the first one's last.
+TEST_F(Hostile, RebuiltRosterTakesAnyFirstShipState) {
+    for (uint16_t sequence : {uint16_t(1000), uint16_t(40000)}) {
+        FakeServer server;
+        ASSERT_TRUE(server.listener) << socketerror;
+        serverport = server.listener->port;
+        server.serve(welcomebytes(9, "m2.map"));
+        ASSERT_EQ(netsession.connect("127.0.0.1"), 1) << netsession.status;
+        server.wait();
+        ShipState s{};
+        s.sender = 7;
+        s.sequence = sequence;
+        s.position[0] = float(sequence);
+        s.forward[2] = -1.0f;
+        s.up[1] = 1.0f;
+        s.spherenum = 1;
+        s.team = 3;
+        static NetMessage m;
+        int len = encodeshipstate(s, m);
+        deliverfrom(server, 0, std::vector<uint8_t>(m.data, m.data + len));
+        ASSERT_TRUE(players[7]);
+        EXPECT_EQ(players[7]->ship.position.x, float(sequence)) << "sequence " << sequence;
+        netsession.disconnect();
+        removeconnection(server.peer);
+        server.peer = nullptr;
+    }
+}
+
 TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
     deliver(1, message(msg::flagcapture, 7, 3, 0));
