@@ -663,6 +663,21 @@ std::vector<uint8_t> message(uint8_t type, uint8_t sender, uint8_t a1, uint8_t a
     return std::vector<uint8_t>(m.data, m.data + len);
 }
 
+// The remote pilot 7's ship state with this sequence number, at x = the number.
+std::vector<uint8_t> remoteshipstate(uint16_t sequence) {
+    ShipState s{};
+    s.sender = 7;
+    s.sequence = sequence;
+    s.position[0] = float(sequence);
+    s.forward[2] = -1.0f;
+    s.up[1] = 1.0f;
+    s.spherenum = 1;
+    s.team = 3;
+    static NetMessage m;
+    int len = encodeshipstate(s, m);
+    return std::vector<uint8_t>(m.data, m.data + len);
+}
+
 TEST_F(Hostile, WelcomeBuildsTheWorldAndTheRoster) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1) << netsession.status;
     EXPECT_EQ(connected, 1);
@@ -994,17 +1009,7 @@ TEST_F(Hostile, RebuiltRosterTakesAnyFirstShipState) {
         server.serve(welcomebytes(9, "m2.map"));
         ASSERT_EQ(netsession.connect("127.0.0.1"), 1) << netsession.status;
         server.wait();
-        ShipState s{};
-        s.sender = 7;
-        s.sequence = sequence;
-        s.position[0] = float(sequence);
-        s.forward[2] = -1.0f;
-        s.up[1] = 1.0f;
-        s.spherenum = 1;
-        s.team = 3;
-        static NetMessage m;
-        int len = encodeshipstate(s, m);
-        deliverfrom(server, 0, std::vector<uint8_t>(m.data, m.data + len));
+        deliverfrom(server, 0, remoteshipstate(sequence));
         ASSERT_TRUE(players[7]);
         EXPECT_EQ(players[7]->ship.position.x, float(sequence)) << "sequence " << sequence;
         netsession.disconnect();
@@ -1135,19 +1140,7 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
     static uint8_t buf[netmaxmessage];
     ASSERT_GT(takeframe(fake, buf, sizeof buf), 0);  // the join
 
-    auto state = [](uint16_t sequence) {
-        ShipState s{};
-        s.sender = 7;
-        s.sequence = sequence;
-        s.position[0] = float(sequence);
-        s.forward[2] = -1.0f;
-        s.up[1] = 1.0f;
-        s.spherenum = 1;
-        s.team = 3;
-        static NetMessage m;
-        int len = encodeshipstate(s, m);
-        return std::vector<uint8_t>(m.data, m.data + len);
-    };
+    auto state = remoteshipstate;
 
     // Sixty ship states, then a ping: one frame applies them all in order
     // and answers the ping.
