@@ -76,9 +76,9 @@ extern char socketerror[256];
 // UDP socket when the server offered one). Bounded by netconnecttimeoutms.
 NetConnection *connectsocket(int kind, const char *host, int port, int flags);
 // The same with an explicit bound on the connect and on the greeting. While
-// it waits it calls `step` (when given) at least every netwaitslicems: the
-// layer knows no window, so a caller that has one pumps it there, and may
-// end the program from it.
+// it waits it calls `step` (when given) between waits of at most
+// netwaitslicems: the layer knows no window, so a caller that has one pumps
+// it there, and may end the program from it.
 NetConnection *connectsocketwithin(int kind, const char *host, int port, int flags, int timeoutms,
                                    void (*step)() = nullptr);
 NetListener *listensocket(int kind, int port, int flags);

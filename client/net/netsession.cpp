@@ -136,7 +136,8 @@ NetSession::NetSession()
       pump(nullptr),
       enterflight(enterflightstate),
       refused(0),
-      verbose(0) {
+      verbose(0),
+      connecting(0) {
     config.lastshipsend = 0;
 }
 
@@ -213,6 +214,18 @@ int NetSession::connect(const char *hostname) {
         setstatus("Tavik/Net ERROR: Already connected to server %s", host);
         return 0;
     }
+    if (connecting) {
+        setstatus("Tavik/Net ERROR: Already connecting to server %s", host);
+        return 0;
+    }
+    connecting = 1;
+    int result = join(hostname);
+    connecting = 0;
+    return result;
+}
+
+// The attempt itself: the greetings, the welcome, the join.
+int NetSession::join(const char *hostname) {
     failure[0] = 0;
     std::snprintf(host, sizeof host, "%s", hostname);
     connection = connectsocketwithin(netkindstream, host, serverport, netflagudpperclient, welcometimeoutms, pump);

@@ -72,8 +72,8 @@ struct NetSession {
     char failure[netstatussize];
     // Bound on the greeting and the welcome wait (ms); tests shorten it.
     int welcometimeoutms;
-    // Called while the greeting and the welcome are awaited (at least every
-    // netwaitslicems), so the window keeps answering; the client's pump ends
+    // Called while the greeting and the welcome are awaited (between waits
+    // of at most netwaitslicems), so the window keeps answering; the client's pump ends
     // the program when the window was closed or a quit asked for. Null when
     // there is no window (tests, headless runs).
     void (*pump)();
@@ -86,9 +86,14 @@ struct NetSession {
     // Refused messages are logged only when set: a hostile server must not
     // be able to fill the debug file.
     int verbose;
+    // Set while connect waits for the server: the pump runs the window's
+    // keys and clicks, and a menu must not start a second attempt inside it.
+    int connecting;
 
     NetSession();
 
+    // 1 when joined; 0 when refused, failed, or asked for while connected
+    // or while an attempt is already waiting for its server.
     int connect(const char *hostname);
     void disconnect();
     void checktimeout();
@@ -147,6 +152,7 @@ struct NetSession {
 
 private:
     void disconnectsteps();
+    int join(const char *hostname);
     int waitwelcome(uint8_t *buf, int size);
     int acceptwelcome(const Welcome &w);
     void sendjoin(int *result);

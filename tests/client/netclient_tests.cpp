@@ -801,17 +801,24 @@ TEST_F(Hostile, GreetingReadTimesOutAndCloses) {
 // the greeting wait (so that wait pumps), and once the client has answered
 // it sends the welcome and lets the welcome wait's deadline pass before it
 // returns. The welcome that came during the last pump is read, and the
-// client joins.
+// client joins. A second attempt started from the pump (as a menu's connect
+// could be) is refused and leaves the first alone.
 TEST_F(Hostile, WelcomeThatCameDuringTheLastPumpIsRead) {
     static Hostile *self;
-    static int welcomed;
+    static int welcomed, nested;
+    static std::string nestedstatus;
     static std::vector<uint8_t> welcome;
     self = this;
     welcomed = 0;
+    nested = -1;
     welcome = welcomebytes(5, "m2.map");
     netsession.welcometimeoutms = 300;
     netsession.pump = [] {
         FakeServer &f = self->fake;
+        if (nested < 0) {
+            nested = netsession.connect("elsewhere");
+            nestedstatus = netsession.status;
+        }
         pollhandshakes(f.listener);
         if (!f.peer && fdisset(f.listener)) f.peer = acceptsocket(f.listener);
         if (welcomed || !f.peer || f.peer->pending) return;
@@ -824,9 +831,15 @@ TEST_F(Hostile, WelcomeThatCameDuringTheLastPumpIsRead) {
     int joined = netsession.connect("127.0.0.1");
     netsession.pump = nullptr;
     EXPECT_EQ(welcomed, 1) << "the pump never saw the client's greeting answer";
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(nestedstatus, "Tavik/Net ERROR: Already connecting to server 127.0.0.1");
     EXPECT_EQ(joined, 1) << netsession.status;
     EXPECT_EQ(connected, 1);
     EXPECT_EQ(myid, 5);
+    EXPECT_STREQ(netsession.host, "127.0.0.1");
+    // Once the attempt is over, a new one is judged afresh.
+    EXPECT_EQ(netsession.connect("elsewhere"), 0);
+    EXPECT_STREQ(netsession.status, "Tavik/Net ERROR: Already connected to server 127.0.0.1");
 }
 
 TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
