@@ -56,8 +56,10 @@ joinandquit() {
   echo "ms=$(((${t1/./} - ${t0/./}) / 1000)) status=$st" > result
 }
 
-scenario() {  # $1 mode, $2 quit
-  local d="$work/$1-$2"
+# One join and quit in a fresh directory $3, holding the game data; the
+# outcome is left there (result or stuck).
+attempt() {
+  local d=$3
   mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
   if [ "$2" = term ]; then
     SDL_VIDEODRIVER=offscreen bash -c "$(declare -f waitline joinandquit); server=\"$server\" zornac=\"$zornac\"
@@ -66,14 +68,27 @@ scenario() {  # $1 mode, $2 quit
     xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline joinandquit); server=\"$server\"
       zornac=\"$zornac\" closewindow=\"$closewindow\" joinandquit $1 $2 \"$d\""
   fi >/dev/null 2>&1
-  if [ -f "$d/stuck" ]; then fail "$1/$2: $(cat "$d/stuck")"; return; fi
-  local result ms st
-  result=$(cat "$d/result" 2>/dev/null)
-  ms=$(echo "$result" | sed -n 's/^ms=\([0-9]*\) .*/\1/p') st=${result##*status=}
-  echo "$1/$2: quit to end ${ms:-?} ms, status ${st:-?}"
-  [ "$st" = 0 ] || fail "$1/$2: status ${st:-none} ($result)"
-  [ -n "$ms" ] && [ "$ms" -le $quitlimitms ] || fail "$1/$2: the client took ${ms:-?} ms to end (limit $quitlimitms)"
-  grep -q '^timer flipped=' "$d/debug.out" || fail "$1/$2: the client did not end through its shutdown routine"
+}
+
+# The time to end includes the shutdown routine's own work, whose GL
+# teardown alone can pass the limit on a heavily loaded machine; the waits
+# this catches hold the client for seconds every time. So a run over the
+# limit (and only that) is tried again, up to three runs.
+scenario() {  # $1 mode, $2 quit
+  local n d result ms st times=
+  for n in 1 2 3; do
+    d="$work/$1-$2-$n"
+    attempt "$1" "$2" "$d"
+    if [ -f "$d/stuck" ]; then fail "$1/$2: $(cat "$d/stuck")"; return; fi
+    result=$(cat "$d/result" 2>/dev/null)
+    ms=$(echo "$result" | sed -n 's/^ms=\([0-9]*\) .*/\1/p') st=${result##*status=}
+    echo "$1/$2 run $n: quit to end ${ms:-?} ms, status ${st:-?}"
+    times="$times ${ms:-?}"
+    [ "$st" = 0 ] || { fail "$1/$2: status ${st:-none} ($result)"; return; }
+    grep -q '^timer flipped=' "$d/debug.out" || { fail "$1/$2: the client did not end through its shutdown routine"; return; }
+    [ -n "$ms" ] && [ "$ms" -le $quitlimitms ] && return
+  done
+  fail "$1/$2: the client took${times} ms to end (limit $quitlimitms)"
 }
 
 scenarios=(${ZORNA_SCENARIOS:-mute-term greet-term mute-close greet-close})
