@@ -23,6 +23,10 @@ int floattoint(float f, int lo, int hi, int *out);
 // Every component finite.
 int finitevector(const float *v);
 
+// A new record of a remote pilot (a join, the welcome's roster): its next
+// ship state is taken whatever its number, since the pilot's counter has
+// run since its program started.
+void newshiprecord(int slot);
 int applyjoin(int slot, int shiptype, int team, const char *name);
 int applydestroyed(int victim, int killer);
 int applyleftgame(int slot);
@@ -81,10 +85,6 @@ int applyscore(int sender, int kills, int deaths, float score);
 int applyportsync(int first, int count, const float (*vectors)[6]);
 int applytalk(int sender, const char *text);
 
-// A rebuilt roster (a welcome): each slot's next ship state is taken
-// whatever its number, as after a join. A new record may sit where a freed
-// one was, so the record's address alone cannot tell them apart.
-void forgetsequences();
 // Sequence a is newer than b, counted modulo 2^16 (so the numbers keep
 // working after 65,535 ship states).
 int sequencenewer(uint16_t a, uint16_t b);

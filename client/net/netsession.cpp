@@ -80,6 +80,7 @@ void applyrosterentry(const NameEntry &e) {
         p->pingtime = int8_t(e.pingtime);
     } else {
         if (!validclass(e.shiptype) || !sphereok || !createplayer(id, e.shiptype)) return;
+        newshiprecord(id);
         Player *p = players[id];
         p->pingtime = int8_t(e.pingtime);
         p->kills = e.kills;
@@ -146,7 +147,6 @@ void NetSession::setstatus(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(status, sizeof status, format, args);
     va_end(args);
-    statusmessage(status);
 }
 
 void NetSession::disconnectsteps() {
@@ -322,7 +322,6 @@ int NetSession::acceptwelcome(const Welcome &w) {
     dprint(positioning ? "auto-positioning team\n" : "manual positioning team\n");
     for (int s = firstpilot; s <= lastpilot; s++)
         if (players[s]) removeplayer(s);
-    forgetsequences();
     myid = int8_t(w.slot);
     out.setsender(uint8_t(myid));
     config.viewslot = myid;
