@@ -898,9 +898,10 @@ int rangereadout(Player &me, const std::string &name) {
     return n;
 }
 
-// From the battle's first frame the nearest-target and next-target keys,
-// read from the window's queue, pick a computer pilot of the pilot's own
-// sphere, and the HUD reads out its range.
+// From the battle's first frame the nearest-target, next-target and
+// in-view keys, read from the window's queue, pick a computer pilot of the
+// pilot's own sphere, and the HUD reads out its range. The in-view key
+// looks along the HUD's last view: the padlock view (P) on the last target.
 void expecttargetkeyswork(const char *how, const char *name) {
     SCOPED_TRACE(how);
     ASSERT_TRUE(validpilot(myid) && players[myid]);
@@ -912,7 +913,12 @@ void expecttargetkeyswork(const char *how, const char *name) {
     for (int i = 0; i < 3; i++) CampaignTest::flyturn(20);
     me->target = 0;
     EXPECT_EQ(0, rangereadout(*me, std::string(name) + "_notarget")) << "no target, no range";
-    for (SDL_Keycode key : {SDLK_r, SDLK_t}) {
+    for (SDL_Keycode key : {SDLK_r, SDLK_t, SDLK_e}) {
+        if (key == SDLK_e) {
+            CampaignTest::flyturn(1, SDLK_p);
+            ASSERT_EQ(1, config.padlock);
+            rangereadout(*me, std::string(name) + "_padlock");
+        }
         me->target = 0;
         CampaignTest::flyturn(1, key);
         int t = me->target;
@@ -921,6 +927,8 @@ void expecttargetkeyswork(const char *how, const char *name) {
         std::string shot = std::string(name) + "_" + SDL_GetKeyName(key);
         EXPECT_GT(rangereadout(*me, shot), 40) << SDL_GetKeyName(key) << ": no RANGE read-out drawn";
     }
+    CampaignTest::flyturn(1, SDLK_p);
+    EXPECT_EQ(0, config.padlock);
 }
 
 // NEW GAME, FLY NOW as a new player meets it (from the attract demo), and
