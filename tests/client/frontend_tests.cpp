@@ -638,16 +638,20 @@ struct CampaignTest : FrontEndTest {
         myid = int8_t(addplayer(0, 1));
     }
 
-    // A generated mission deployed by its briefing's DEPLOY, with the
-    // program's own seams (then the fixture's modal frame) and the keys read
-    // from SDL's queue, as the window passes them.
-    void deploymission(const char *name, unsigned seed) {
+    // The program's own seams (then the fixture's modal frame) and the keys
+    // read from SDL's queue, as the window passes them.
+    void windowkeys() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         fillseams();
         loadfrontend();
         modalframehook = modalframe;
+    }
+
+    // A generated mission deployed by its briefing's DEPLOY.
+    void deploymission(const char *name, unsigned seed) {
+        ASSERT_NO_FATAL_FAILURE(windowkeys());
         clearhudmessages();
         zsrand(seed);
         onmodalframe = [&] {
@@ -935,12 +939,7 @@ void expecttargetkeyswork(const char *how, const char *name) {
 // again after a failed campaign mission left the pilot in the holding
 // sphere: the target keys find the computer pilots at once.
 TEST_F(CampaignTest, FlyNowTargetKeysFindTheComputerPilots) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    fillseams();
-    loadfrontend();
-    modalframehook = modalframe;
+    ASSERT_NO_FATAL_FAILURE(windowkeys());
     config.keyboardinput = 1;
     fromtheattractdemo();
     press(SDLK_RETURN);  // FLY NOW
