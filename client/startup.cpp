@@ -9,6 +9,7 @@
 #include "client/media/movie.h"
 #include "client/media/sound.h"
 #include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/fonts.h"
@@ -26,7 +27,6 @@
 
 const char *const versionstring = "DEMO 1.1";
 int screensaverwason = 0;
-char loadinglines[loadinglinecount][256];
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/frameloop.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
@@ -38,6 +37,7 @@ void presentmodalframe() {
     flipscreen();
 }
 void (*modalframehook)() = nullptr;
+void (*restartgameclock)() = nullptr;
 
 namespace {
 
@@ -333,8 +333,7 @@ void FrontEnd::deploy() {
         positions[playerentry(slot)].state = stateabsent;
         if (players[slot]) removeplayer(slot);
     }
-    int32_t now = worldhooks.clocknow();
-    frameclock.timebase += uint32_t(now > 0 ? now : 0);
+    if (restartgameclock) restartgameclock();
     gametime = 0;
     config.mainfired = config.secondaryfired = config.enemyhits = config.enemykills = 0;
     config.friendlyhits = config.friendlykills = 0;

@@ -13,7 +13,6 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
-#include "client/frameloop.h"
 #include "client/frontend/menupictures.h"
 #include "client/hud/hud.h"
 #include "client/input/input.h"
@@ -619,10 +618,6 @@ void enterflight() {
     config.flashtime = gametime;
 }
 
-void showfrontendstatus(const char *text, float red, float green, float blue) {
-    frontend.setstatus(text, red, green, blue);
-}
-void setmenuinput() { frontend.menuinput = 1; }
 void rundebrief(int success) {
     // A mission that ends while the menu is open closes it first.
     config.menuactive = 0;

@@ -2,6 +2,7 @@
 // `Sound`, the listener, and the world's sound hooks.
 #include "client/media/sound.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "client/config/dprint.h"
@@ -55,6 +56,28 @@ Sound *effectat(int effect) {
     return sounds[effect];
 }
 
+// Within this of the local pilot's ship a sound is on the ship itself: its
+// ball and the widest ball of a projectile that can touch it.
+constexpr float ownshipreach = 2.0f;
+
+// A sound of the local pilot's own ship while his ear sits in its cockpit:
+// his gun, launches and autocannon, the hits on him, his impacts, pickups
+// and jumps. The listener travels with the ship, so a source left at the
+// world point where the sound began falls behind the moving ear within the
+// sound's length and pans to whichever side the ship drifts or turns from
+// it (his held gun came several dB louder from the left). Such a sound plays
+// on the listener instead, straight ahead and at the full volume it had
+// there. The ship moves during the step that plays the sound, so the reach
+// grows by that step's travel.
+int ownship(int sphere, float x, float y, float z) {
+    if (config.chaseview || config.orbitview || config.flybyview) return 0;
+    if (!validpilot(myid) || !players[myid] || sphere != players[myid]->spherenum) return 0;
+    const Player &me = *players[myid];
+    float reach = ownshipreach + std::fabs(me.speed * framescale);
+    float dx = x - me.ship.position.x, dy = y - me.ship.position.y, dz = z - me.ship.position.z;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+}
+
 // A volume of 0..127 in the mixer's units.
 int mixervolume(int volume) {
     if (volume < 0) volume = 0;
@@ -86,6 +109,10 @@ void Sound::playat(int sphere, float x, float y, float z, int) {
     source[1] = y;
     source[2] = z;
     channel = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    if (ownship(sphere, x, y, z)) {
+        QMDX_PlayEx(mixer, channel, soundplayatlistener, wave, loop ? -1 : 0, nullptr);
+        return;
+    }
     distancemap.near = nearrange;
     distancemap.far = farrange;
     QMDX_SetDistanceMapping(mixer, channel, soundsetnext | soundsetnow, &distancemap);
@@ -145,8 +172,9 @@ void Sound::setfrequency(int frequency) {
 
 void Sound::setpan() { dprint("shouldn't see this setpan\n"); }
 
+// A sound on the local pilot's own ship stays on the listener it started on.
 void Sound::place(float x, float y, float z) {
-    if (!soundon() || channel == 0) return;
+    if (!soundon() || channel == 0 || ownship(localsphere(), x, y, z)) return;
     sourcepos[0] = x;
     sourcepos[1] = y;
     sourcepos[2] = z;

@@ -458,25 +458,52 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     serverprogram = nullptr;
     unsetenv("ZORNA_STATUSPORT");
 
-    // The same frame with and without the line: it shows at both ends of
-    // its row (y 375 from the bottom).
-    frontend.drawframe();
-    glharness::Image with = glharness::readpixels();
-    char kept[statustextsize];
-    std::snprintf(kept, sizeof kept, "%s", frontend.statustext);
-    frontend.statustext[0] = 0;
-    frontend.drawframe();
-    glharness::Image without = glharness::readpixels();
-    int left = 0, right = 0;
-    for (int y = 480 - 395; y < 480 - 368; y++)
-        for (int x = 0; x < 640; x++)
-            if (std::memcmp(with.pixel(x, y), without.pixel(x, y), 3)) {
-                left += x < 160;
-                right += x >= 480;
-            }
-    EXPECT_GT(left, 20) << "the line starts inside the left edge";
-    EXPECT_GT(right, 20) << "and runs to the right edge";
-    std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", kept);
+    // The same frame with and without the line, and with only the line's
+    // first words: the row (y 375 from the bottom) shows the line from its
+    // beginning, inside the left edge, in its own colour, cut near the right
+    // edge.
+    auto draw = [](const char *text) {
+        std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", text);
+        float angle = frontend.carouselangle;
+        frontend.drawframe();
+        frontend.carouselangle = angle;
+        return glharness::readpixels();
+    };
+    const std::string line = frontend.statustext;
+    const glharness::Image without = draw("");
+    const glharness::Image with = draw(line.c_str());
+    const glharness::Image beginning = draw("Started zornad");
+    std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", line.c_str());
+    const int top = 480 - 395, bottom = 480 - 368;
+    auto ink = [&](const glharness::Image &shot, int x, int y) {
+        return std::memcmp(shot.pixel(x, y), without.pixel(x, y), 3) != 0;
+    };
+    // The columns the line's ink spans.
+    auto span = [&](const glharness::Image &shot, int *first, int *last) {
+        *first = 640, *last = -1;
+        for (int y = top; y < bottom; y++)
+            for (int x = 0; x < 640; x++)
+                if (ink(shot, x, y)) *first = std::min(*first, x), *last = std::max(*last, x);
+    };
+    int first = 0, last = 0, bfirst = 0, blast = 0;
+    span(with, &first, &last);
+    span(beginning, &bfirst, &blast);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(last, 0) << "the line is not shown at all";
+    ASSERT_GE(blast, 0);
+    EXPECT_LT(first, 20) << "the line starts inside the left edge";
+    EXPECT_GT(last, 600) << "and runs to the right edge";
+    int wrong = 0, notgreen = 0;
+    for (int y = top; y < bottom; y++) {
+        for (int x = first; x <= first + (blast - bfirst); x++)
+            wrong += ink(with, x, y) != ink(beginning, x - first + bfirst, y);
+        for (int x = 0; x < 640; x++) {
+            const uint8_t *px = with.pixel(x, y);
+            notgreen += ink(with, x, y) && (px[0] != 0 || px[1] != 255 || px[2] != 0);
+        }
+    }
+    EXPECT_EQ(0, wrong) << "the line's left end is not \"Started zornad\"";
+    EXPECT_EQ(0, notgreen) << "the line is drawn in its green";
     closefonts();
 }
 
@@ -659,11 +686,14 @@ struct CampaignTest : FrontEndTest {
             press(SDLK_RETURN);  // DEPLOY
         };
         std::snprintf(missionname, missionnamesize, "%s", name);
+        // The program's clock far from 0 before: the deployment restarts it.
+        frameclock.timebase = platform::millis() / 10 - 1000000u;
         frontend.briefing();
         onmodalframe = nullptr;
         ASSERT_TRUE(frontend.mission);
         ASSERT_EQ(0, config.menuactive);
         ASSERT_EQ(0, gametime) << "deployment starts the clock at 0";
+        EXPECT_LT(worldhooks.clocknow(), 1000) << "and the program's clock counts on from there";
     }
 
     // One turn of the frame loop, cs after the last: the key the player
