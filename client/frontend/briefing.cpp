@@ -28,6 +28,7 @@
 #include "world/player.h"
 #include "world/random.h"
 #include "world/rock.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
@@ -357,14 +358,7 @@ void FrontEnd::deploy() {
     config.chaseview = 0;
     me->ship.cockpit = 1;
     me->ship2.cockpit = 1;
-    if (mission->loadoutmode == 0) {
-        for (int k = 0; k <= 8; k++) GCB(myid, eventchangesecondary, k, 0);
-    } else if (mission->loadoutmode == 2) {
-        for (int k = 1; k <= 8; k++) {
-            char c = mission->loadout[k - 1];
-            GCB(myid, eventchangesecondary, k, c >= '0' && c <= '9' ? c - '0' : 0);
-        }
-    }
+    missionloadout();
 }
 
 void FrontEnd::abortbriefing() {
@@ -420,7 +414,7 @@ void FrontEnd::modalkey(int key) {
 
 void FrontEnd::debrief(int success) {
     config.demorecording = 0;
-    worldhooks.playlocal(soundvictory, 127);
+    worldhooks.playlocal(soundteleport, 127);
     Player *me = localpilot();
     playendmovie(me ? int(me->shiptype) : 0);
     modalscreen = 1;

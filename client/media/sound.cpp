@@ -10,6 +10,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
 #include "world/player.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 
 using namespace platform;
@@ -34,13 +35,26 @@ struct EffectEntry {
 };
 
 const EffectEntry effecttable[] = {
-    {0, "shell.wav", 0, 10, 150},        {1, "rocket.wav", 0, 10, 150},          {4, "shield.wav", 0, 10, 150},
-    {5, "cannon2a.wav", 0, 10, 150},     {6, "explode2b.wav", 0, 60, 400},       {8, "missle1a.wav", 0, 10, 200},
-    {9, "shield2a.wav", 0, 5, 100},      {10, "engine.wav", 1, 10, 150},         {11, "beep.wav", 0, 10, 150},
-    {12, "boop.wav", 0, 10, 150},        {13, "nuke-8.wav", 0, 300, 500},        {15, "teleport.wav", 0, 10, 250},
-    {16, "hive-8.wav", 0, 10, 250},      {17, "meson-8.wav", 0, 10, 250},        {19, "warnshield-8.wav", 0, 10, 150},
-    {21, "pickup1-11.wav", 0, 10, 100},  {22, "pupin-8.wav", 0, 10, 200},        {23, "emp-8.wav", 0, 10, 150},
-    {28, "targdestroy.wav", 0, 10, 150}, {29, "weapondepleted.wav", 0, 10, 150},
+    {soundshell, "shell.wav", 0, 10, 150},
+    {soundrocket, "rocket.wav", 0, 10, 150},
+    {soundshield, "shield.wav", 0, 10, 150},
+    {soundcannon, "cannon2a.wav", 0, 10, 150},
+    {soundexplosion, "explode2b.wav", 0, 60, 400},
+    {soundmissile, "missle1a.wav", 0, 10, 200},
+    {soundimpact, "shield2a.wav", 0, 5, 100},
+    {soundengine, "engine.wav", 1, 10, 150},
+    {soundbeep, "beep.wav", 0, 10, 150},
+    {soundboop, "boop.wav", 0, 10, 150},
+    {soundnuke, "nuke-8.wav", 0, 300, 500},
+    {soundteleport, "teleport.wav", 0, 10, 250},
+    {soundhive, "hive-8.wav", 0, 10, 250},
+    {soundmsn, "meson-8.wav", 0, 10, 250},
+    {soundshieldwarning, "warnshield-8.wav", 0, 10, 150},
+    {soundpickup, "pickup1-11.wav", 0, 10, 100},
+    {soundpowerup, "pupin-8.wav", 0, 10, 200},
+    {soundemd, "emp-8.wav", 0, 10, 150},
+    {soundkill, "targdestroy.wav", 0, 10, 150},
+    {sounddepleted, "weapondepleted.wav", 0, 10, 150},
 };
 
 int soundon() { return config.usesound != 0; }

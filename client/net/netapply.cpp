@@ -14,21 +14,14 @@
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/scoring.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
 
 namespace {
 
-// Sound table slots and volumes of the events a remote pilot causes.
-constexpr int soundshield = 4;
-constexpr int soundcannon = 5;
-constexpr int soundmissile = 8;
-constexpr int soundteleport = 15;
-constexpr int soundhive = 16;
-constexpr int soundmsn = 17;
-constexpr int soundemd = 23;
-constexpr int soundpowerup = 22;
+// Volumes of the sounds of the events a remote pilot causes.
 constexpr int eventvolume = 127;
 constexpr int teleportvolume = 120;
 

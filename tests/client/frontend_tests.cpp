@@ -1058,6 +1058,11 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
 // game resumes.
 TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
     deploymission("m4", 4);
+    // Deployed with the mission's loadout "80300000", not the craft's own
+    // four missiles.
+    const int loadout[9] = {0, 8, 0, 3, 0, 0, 0, 0, 0};
+    for (int kind = 1; kind <= 8; kind++)
+        EXPECT_EQ(loadout[kind], players[myid]->inventory[kind]) << "secondary kind " << kind;
     int debriefs = 0;
     onmodalframe = [&] {
         debriefs++;
