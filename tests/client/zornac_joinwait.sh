@@ -61,6 +61,7 @@ joinandquit() {
 attempt() {
   local d=$3
   mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
+  rm -f "$d/debug.out"  # each client starts its own log
   if [ "$2" = term ]; then
     SDL_VIDEODRIVER=offscreen bash -c "$(declare -f waitline joinandquit); server=\"$server\" zornac=\"$zornac\"
       joinandquit $1 $2 \"$d\""

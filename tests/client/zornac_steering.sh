@@ -19,6 +19,7 @@ source "$(dirname "$0")/framewait.sh"
 newdir() {
   local d="$work/$1"
   mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
+  rm -f "$d/debug.out"  # each client starts its own log
   echo "$d"
 }
 byteat() { od -An -tu1 -j $(($2)) -N1 "$1" | tr -d ' '; }
