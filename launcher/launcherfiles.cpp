@@ -61,10 +61,10 @@ void setresolution(int w, int h) {
 }
 
 // Applies one key of "zorna.ini" (the keys only the client reads change
-// nothing here). 0 when the file ends before a key's values: the reading
-// stops there.
-int applylauncherkey(const IniEntry &e) {
-    if (!e.complete) return 0;
+// nothing here). An entry means here what it means to the client: a numeric
+// key that ends the file sets 0, and a window size cut short keeps the width
+// it has.
+void applylauncherkey(const IniEntry &e) {
     switch (e.key) {
     case inisecondarybuffer:
         ui.primarybuffer->value(0);
@@ -142,8 +142,9 @@ int applylauncherkey(const IniEntry &e) {
         break;
     case iniresolution:
         // The same limits as the client's window.
+        if (e.numbers == 0) break;
         config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
-        config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
+        if (e.numbers == 2) config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
         setresolution(config.windowwidth, config.windowheight);
         break;
     default:
@@ -151,7 +152,6 @@ int applylauncherkey(const IniEntry &e) {
         // are the client's.
         break;
     }
-    return 1;
 }
 
 }  // namespace
@@ -178,22 +178,17 @@ void loadlauncherconfig() {
     // The record starts as the client's own does before it reads the file:
     // without a file the launcher then has the client's missing-file record
     // (the mouse's Y axis on pitch, the buttons and keys bound, latency 75,
-    // a host map and team play), so its first save writes what the client
-    // would. A file replaces all of it.
+    // a host map and team play, the three volumes on), so its first save
+    // writes what the client would. A file replaces all of it.
     setstartupdefaults();
     resetrunstate();
     // The reader ends every text field inside its field and puts indexes
     // back in range, so nothing below can run past a field or a list.
-    if (!loadconfig(configfilename)) {
-        config.usepovhat = 0;
-        // Without a record the audio switches keep their built state (on);
-        // zero volumes would turn sound and music off at the first save.
-        for (int i = 0; i < 3; i++) config.volumes[i] = 100;
-    }
+    if (!loadconfig(configfilename)) config.usepovhat = 0;
 
-    ui.masteraudio->value(config.volumes[0] / 100 != 0);
-    ui.soundfx->value(config.volumes[1] / 100 != 0);
-    ui.cdmusic->value(config.volumes[2] / 100 != 0);
+    ui.masteraudio->value(config.volumes[0] / launchervolume != 0);
+    ui.soundfx->value(config.volumes[1] / launchervolume != 0);
+    ui.cdmusic->value(config.volumes[2] / launchervolume != 0);
     for (int i = 0; i < joyaxiswidgets; i++) {
         setchoice(ui.joyaxes[i], config.joyaxes[i]);
         ui.joyreverse[i]->value(config.joyreverse[i] != 0);
@@ -232,9 +227,7 @@ void readlauncherini(const char *filename) {
     // the switch must say so or the next save would turn full screen back on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    IniEntry e;
-    while (readinientry(f, &e))
-        if (!applylauncherkey(e)) break;
+    readinientries(f, applylauncherkey);
     fclose(f);
 }
 
@@ -311,9 +304,9 @@ void serverdone() {
 }
 
 void saveandexit() {
-    config.volumes[0] = 100 * on(ui.masteraudio);
-    config.volumes[1] = 100 * on(ui.soundfx);
-    config.volumes[2] = 100 * on(ui.cdmusic);
+    config.volumes[0] = launchervolume * on(ui.masteraudio);
+    config.volumes[1] = launchervolume * on(ui.soundfx);
+    config.volumes[2] = launchervolume * on(ui.cdmusic);
     savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
     // The player's own lines ("username", "data_path", ...) stay in the file;

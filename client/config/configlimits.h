@@ -19,6 +19,10 @@ constexpr int teamallocsize = 80;
 constexpr int worldsize = 256;
 constexpr int keycount = 12;
 
+// The launcher's audio switches (master, effects, music) as record volumes.
+constexpr int volumecount = 3;
+constexpr int launchervolume = 100;  // a switch that is on
+
 // Ranges of the fields that index tables elsewhere in the client.
 constexpr int teamcount = 7;          // teams 0..6
 constexpr int flyablevehicles = 6;    // vehicle classes 0..5

@@ -59,9 +59,8 @@ namespace {
 
 int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Applies one key of the file. 0 when the reading ends here (a window size
-// without its two numbers; what came before it stays).
-int applykey(const IniEntry &e) {
+// Applies one key of the file.
+void applykey(const IniEntry &e) {
     switch (e.key) {
     case inisecondarybuffer:
         noprimarybuffer = 1;
@@ -177,7 +176,7 @@ int applykey(const IniEntry &e) {
         // A size the display cannot possibly have is brought into range
         // rather than handed to the window system.
         if (e.numbers > 0) config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
-        if (e.numbers < 2) return 0;
+        if (e.numbers < 2) break;
         config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
         dprint("window width=%d height=%d\n", config.windowwidth, config.windowheight);
         break;
@@ -189,7 +188,6 @@ int applykey(const IniEntry &e) {
     case inikeycount:
         break;
     }
-    return 1;
 }
 
 // The switches the file can set go back to their defaults on every reading,
@@ -226,9 +224,7 @@ void readinifile() {
     dprint("CONFIG START:\n");
     FILE *f = fopen(inifilename, "r");
     if (f) {
-        IniEntry e;
-        while (readinientry(f, &e))
-            if (!applykey(e)) break;
+        readinientries(f, applykey);
         fclose(f);
     }
     dprint("CONFIG END\n");
@@ -253,6 +249,34 @@ int readword(FILE *f, char *buf, int size) {
     return 1;
 }
 
+namespace {
+
+// A number read straight from the file: blanks, an optional sign, the
+// digits; the first character after them stays in the stream for the next
+// read. 0 when no digit stands there. Digits beyond the buffer are still
+// consumed: the value is held at the end of an int long before.
+int readnumber(FILE *f, int *out) {
+    int ch;
+    do {
+        ch = getc(f);
+    } while (ch != EOF && isspace(ch));
+    char digits[iniwordsize];
+    int n = 0;
+    if (ch == '+' || ch == '-') {
+        digits[n++] = static_cast<char>(ch);
+        ch = getc(f);
+    }
+    for (; ch >= '0' && ch <= '9'; ch = getc(f))
+        if (n < static_cast<int>(sizeof digits) - 1) digits[n++] = static_cast<char>(ch);
+    if (ch != EOF) ungetc(ch, f);
+    digits[n] = '\0';
+    int found = 0;
+    *out = wordnumber(digits, &found);
+    return found;
+}
+
+}  // namespace
+
 int readinientry(FILE *f, IniEntry *e) {
     int key;
     do {
@@ -262,28 +286,28 @@ int readinientry(FILE *f, IniEntry *e) {
     e->key = static_cast<IniKey>(key);
     e->number = 0;
     e->numbers = 0;
-    e->complete = 1;
+    e->last = 0;
     switch (inikeys[key].arguments) {
     case iniargnone:
         break;
     case iniargnumber:
     case iniargword:
         // At the end of the file the word keeps the key itself.
-        e->complete = readword(f, e->word, sizeof e->word);
+        readword(f, e->word, sizeof e->word);
         e->number = wordnumber(e->word);
         break;
     case iniargsize:
-        // Each number must stand at the start of its word; the first word
-        // that holds none ends the key (and the reading).
-        for (int i = 0; i < 2; i++) {
-            int found = 0;
-            if (!readword(f, e->word, sizeof e->word)) break;
-            e->size[i] = wordnumber(e->word, &found);
-            if (!found) break;
-            e->numbers = i + 1;
-        }
-        e->complete = e->numbers == 2;
+        while (e->numbers < 2 && readnumber(f, &e->size[e->numbers])) e->numbers++;
+        e->last = e->numbers < 2;
         break;
     }
     return 1;
+}
+
+void readinientries(FILE *f, void (*apply)(const IniEntry &e)) {
+    IniEntry e;
+    while (readinientry(f, &e)) {
+        apply(e);
+        if (e.last) break;
+    }
 }

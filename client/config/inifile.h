@@ -67,23 +67,34 @@ extern const IniKeyInfo inikeys[inikeycount];
 // The key a word spells, or -1 (keys are compared exactly, case-sensitive).
 int findinikey(const char *word);
 
-// One key of the file with its arguments.
+// One key of the file with its arguments. Both programs apply the same
+// entries, so an odd or unfinished file means the same to each.
 struct IniEntry {
     IniKey key;
     // The argument word of a key that takes one. When the file ends first it
     // keeps the key itself: a trailing "username" names the pilot "username"
     // and a trailing numeric key reads as 0.
     char word[iniwordsize];
-    int number;    // iniargnumber: the word read as a number
-    int complete;  // every argument stood in the file
-    int size[2];   // iniargsize: width and height, the first `numbers` of them read
-    int numbers;   // iniargsize: how many of the two numbers stood there
+    int number;   // iniargnumber: the word read as a number
+    int size[2];  // iniargsize: width and height, the first `numbers` of them read
+    int numbers;  // iniargsize: how many of the two numbers stood there
+    // The reading ends after this key: a window size whose two numbers did
+    // not both stand in the file. What it and the keys before it set stays.
+    int last;
 };
 
 // Reads the words up to the next key and then its arguments, which are
-// consumed even when they spell a key; every other word is skipped. 0 at the
-// end of the file.
+// consumed even when they spell a key; every other word is skipped. The
+// window size's numbers are read straight from the file, as the other
+// arguments are not: each ends at its last digit ("800 600use_sound" is the
+// size and then a key), and a place without one ("640x 480") ends the
+// reading. 0 at the end of the file.
 int readinientry(FILE *f, IniEntry *e);
+
+// Applies every entry of an open file in order, up to the end of the file
+// or the entry that ends the reading: the one loop of the client's reader and
+// the launcher's.
+void readinientries(FILE *f, void (*apply)(const IniEntry &e));
 
 // Resets the switches the file can set, then applies "zorna.ini" in the
 // working directory to `config` and the switches above, logging each key.

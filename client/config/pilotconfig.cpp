@@ -254,6 +254,12 @@ void setstartupdefaults() {
     config.gl12 = 0;
     config.shamelessplug = 0;
     config.ffgain = 99;
+    // The client never changes the volumes, but it saves them with the rest
+    // of the record, and the launcher sets its audio switches from them: they
+    // start as the launcher's own first save has them (all on), so a record
+    // the client wrote keeps sound and music on while volumes the player
+    // turned off in the launcher stay off.
+    for (int i = 0; i < volumecount; i++) config.volumes[i] = launchervolume;
 }
 
 int loadconfig(const char *filename) {

@@ -95,8 +95,8 @@ struct PilotConfig {
     int32_t lastheard;  // centiseconds
     int32_t lastshipsend;
     int32_t shipstatemark;
-    int32_t loopstarttime;  // centiseconds: the clock when the frame loop started
-    int32_t volumes[3];     // kept by the launcher only
+    int32_t loopstarttime;         // centiseconds: the clock when the frame loop started
+    int32_t volumes[volumecount];  // the launcher's audio switches, 0 or launchervolume
     uint8_t usesound;
     uint8_t fullscreen;
     uint8_t music;
@@ -212,7 +212,8 @@ extern const char configfilename[];  // "default.cfg"
 void setconfigdefaults();
 // The start-up defaults alone: the pilot's name, the window, the server
 // options (map, team play, latency 75, allocation) and the others set before
-// the settings file is first read. The launcher starts from these too.
+// the settings file is first read, and the launcher's three volumes all on.
+// The launcher starts from these too.
 void setstartupdefaults();
 
 // Reads up to 1,696 bytes of the file over `config` (a short file replaces

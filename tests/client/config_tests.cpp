@@ -24,6 +24,7 @@
 #include "client/config/inifile.h"
 #include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
+#include "tests/client/inifiles.h"
 
 namespace {
 
@@ -629,6 +630,8 @@ TEST_F(PilotConfigTest, StartupDefaults) {
         {CONFIGFIELD(gl12), bytesof<uint8_t>(0)},
         {CONFIGFIELD(shamelessplug), bytesof<uint8_t>(0)},
         {CONFIGFIELD(ffgain), bytesof<int32_t>(99)},
+        // The launcher's three audio switches on, as its first save has them.
+        {CONFIGFIELD(volumes), bytesof<int32_t>(100) + bytesof<int32_t>(100) + bytesof<int32_t>(100)},
         // ... and the settings file was read: without one every switch takes
         // its default (its step puts the camera distance in range).
         {CONFIGFIELD(cameradistance), bytesof<int32_t>(25)},
@@ -915,6 +918,13 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
          [] { return config.windowwidth == 1024 && config.windowheight == 480 && config.fullscreen == 0; },
          {}},
         {"window_resolution 800", [] { return config.windowwidth == 800 && config.windowheight == 480; }, {}},
+        // The size's numbers are read straight from the file, not as words.
+        {"window_resolution 800 600use_sound",
+         [] { return config.windowwidth == 800 && config.windowheight == 600 && config.usesound == 1; },
+         {"window width=800 height=600\n", "using sound\n"}},
+        {"window_resolution 640x 480 use_sound",
+         [] { return config.windowwidth == 640 && config.windowheight == 480 && config.usesound == 0; },
+         {}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.ini);
@@ -929,6 +939,19 @@ TEST_F(IniTest, KeysSetFieldsAndFlagsAndLog) {
         readinifile();
         EXPECT_TRUE(k.expect());
         EXPECT_EQ(inilines(), k.lines);
+    }
+}
+
+// The files the launcher must read alike (launcher_tests reads the same
+// table through the launcher's reader).
+TEST_F(IniTest, SharedFilesReadAsTheLauncherReadsThem) {
+    for (const IniFile &k : inifiles) {
+        SCOPED_TRACE(k.text);
+        config = PilotConfig{};
+        setstartupdefaults();
+        writefile("zorna.ini", std::string(inifileprefix) + k.text);
+        readinifile();
+        expectrecordread(k);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
@@ -20,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "client/config/inifile.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherui.h"
+#include "tests/client/inifiles.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
 
@@ -487,6 +491,43 @@ TEST_F(Launcher, IniReaderEdgeCases) {
     EXPECT_EQ(config.warppointer, 0);
 }
 
+// The launcher ends with what the client reads from the same file (the
+// client's side of the table is in config_tests), shows it, and saves it so
+// that the client reads it back unchanged.
+TEST_F(Launcher, ReadsEverySharedFileAsTheClientDoes) {
+    for (const IniFile &k : inifiles) {
+        SCOPED_TRACE(k.text);
+        FILE *f = fopen("zorna.ini", "w");
+        ASSERT_TRUE(f);
+        fprintf(f, "%s%s", inifileprefix, k.text);
+        fclose(f);
+        remove("default.cfg");
+        freshlauncher();
+        start();
+        expectrecordread(k);
+        // "Light Sources" offers 1 to 7: a 0 shows (and is saved) as 1.
+        const int lightsshown = k.dynamiclights < 1 ? 1 : k.dynamiclights;
+        IniSettings shown = inisettingsfromwidgets();
+        EXPECT_EQ(shown.windowwidth, k.width);
+        EXPECT_EQ(shown.windowheight, k.height);
+        EXPECT_EQ(shown.dynamiclights, lightsshown);
+        EXPECT_EQ(shown.ffgain, k.ffgain);
+        EXPECT_EQ(shown.bluescreen, k.bluescreen != 0);
+        EXPECT_EQ(shown.fullscreen, k.fullscreen);
+
+        openconfig();
+        click(ui.saveexitbutton);
+        memset(&config, 0, sizeof config);
+        readinifile();
+        EXPECT_EQ(config.windowwidth, k.width);
+        EXPECT_EQ(config.windowheight, k.height);
+        EXPECT_EQ(config.dynamiclights, lightsshown);
+        EXPECT_EQ(config.ffgain, k.ffgain);
+        EXPECT_EQ(config.bluescreen, k.bluescreen ? 2 : 0);
+        EXPECT_EQ(config.fullscreen, k.fullscreen);
+    }
+}
+
 // The player's own lines survive a save; the launcher's keys are rewritten
 // from its switches, once, however often it saves.
 TEST_F(Launcher, SaveKeepsTheLinesTheLauncherDoesNotWrite) {
@@ -741,6 +782,161 @@ TEST_F(Launcher, ControlAndServerSettingsLandInDefaultCfgAsTheClientReadsThem) {
     EXPECT_STREQ(ui.keys[0]->value(), "a");
     EXPECT_STREQ(ui.keys[keycount - 1]->value(), "");
     EXPECT_EQ(ui.xsens->value(), 2.5);
+}
+
+// --- A new player's first save ---
+
+// The generated data copied into the working directory, fonts linked as the
+// data directory links them.
+void copydata() {
+    DIR *d = opendir(ZORNA_DATA_DIR);
+    ASSERT_TRUE(d);
+    while (dirent *e = readdir(d)) {
+        std::string from = std::string(ZORNA_DATA_DIR "/") + e->d_name;
+        struct stat st;
+        if (lstat(from.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            ssize_t n = readlink(from.c_str(), target, sizeof target - 1);
+            ASSERT_GT(n, 0);
+            target[n] = 0;
+            ASSERT_EQ(symlink(target, e->d_name), 0);
+        } else if (S_ISREG(st.st_mode)) {
+            std::string bytes = readfile(from.c_str());
+            FILE *f = fopen(e->d_name, "wb");
+            ASSERT_TRUE(f);
+            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+            fclose(f);
+        }
+    }
+    closedir(d);
+}
+
+// The real client in the working directory, drawing off screen and playing
+// into "out.wav" through OpenAL Soft's wave writer; no intro film.
+pid_t startclient() {
+    FILE *f = fopen("alsoft.conf", "w");
+    if (!f) return -1;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return -1;
+    fprintf(f,
+            "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+            "[wave]\nfile = %s/out.wav\n",
+            cwd);
+    fclose(f);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++) env.push_back(*e);
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("ALSOFT_DRIVERS=wave");
+    env.push_back(std::string("ALSOFT_CONF=") + cwd + "/alsoft.conf");
+    env.push_back("INTRO_MOVIE=none");
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char program[] = ZORNAC_PATH;
+    char *argv[] = {program, nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "zornac.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    int r = posix_spawn(&pid, ZORNAC_PATH, &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    return r == 0 ? pid : -1;
+}
+
+int logholds(const char *text) { return readfile("debug.out").find(text) != std::string::npos; }
+
+// Waits for the client to play its attract demo, past the loading (an end
+// asked for during the loading saves nothing); a busy machine may take long.
+// 0 when it did not, or ended first.
+int clientplaying(pid_t pid) {
+    const char *playing = "loaded demo header:";
+    polluntil([&] { return logholds(playing) || waitpid(pid, nullptr, WNOHANG) != 0; }, 120000, 20000);
+    return logholds(playing);
+}
+
+// Asks the client to end as a closed window does; its status, or -1 when it
+// did not end within the limit (it is killed then).
+int endclient(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000, 20000)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// RMS level in dB of the 16-bit stereo samples of `bytes` in [from, to) (the
+// offsets count from the start of the wave file, header included).
+double rmsdb(const std::string &bytes, size_t from, size_t to) {
+    size_t data = bytes.find("data");
+    if (data == std::string::npos || to > bytes.size()) return -1000;
+    size_t start = data + 8;
+    from = start + (from > start ? (from - start) / 4 * 4 : 0);
+    double sum = 0;
+    size_t n = 0;
+    for (size_t at = from; at + 2 <= to; at += 2, n++) {
+        int16_t v;
+        memcpy(&v, bytes.data() + at, 2);
+        sum += double(v) * v;
+    }
+    return n ? 10 * log10(sum / n / (32768.0 * 32768.0) + 1e-30) : -1000;
+}
+
+// A new player plays once and quits (the client writes "default.cfg"), then
+// opens the launcher's options and saves them untouched: the sound and the
+// music stay on, and the next game is heard.
+TEST_F(Launcher, AnUntouchedSaveAfterTheFirstGameKeepsTheSoundOn) {
+    copydata();
+    ASSERT_FALSE(fileexists("default.cfg"));
+    pid_t pid = startclient();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(clientplaying(pid)) << readfile("debug.out");
+    ASSERT_EQ(endclient(pid), 0);
+    std::string record = readfile("default.cfg");
+    ASSERT_EQ(record.size(), size_t(configrecordsize));
+    int32_t volumes[3];
+    memcpy(volumes, record.data() + 0x658, sizeof volumes);
+    EXPECT_EQ(volumes[0], 100);
+    EXPECT_EQ(volumes[1], 100);
+    EXPECT_EQ(volumes[2], 100);
+
+    start();
+    openconfig();
+    EXPECT_TRUE(ui.masteraudio->value());
+    EXPECT_TRUE(ui.soundfx->value());
+    EXPECT_TRUE(ui.cdmusic->value());
+    click(ui.saveexitbutton);
+    std::string ini = readfile("zorna.ini");
+    EXPECT_NE(ini.find("\nuse_sound\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("no_cdrom"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("no_music"), std::string::npos) << ini;
+
+    // The next game: sound and music on, and heard in the attract demo.
+    remove("debug.out");
+    remove("out.wav");
+    pid = startclient();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(clientplaying(pid)) << readfile("debug.out");
+    EXPECT_TRUE(logholds("using sound\n"));
+    EXPECT_FALSE(logholds("disabling music"));
+    EXPECT_FALSE(logholds("disabling redbook audio"));
+    if (!logholds("sound: mixer open on")) {
+        endclient(pid);
+        FAIL() << "the client started silent";
+    }
+    size_t mark = readfile("out.wav").size();
+    const size_t second = 44100 * 4;
+    int grown = polluntil([&] { return readfile("out.wav").size() >= mark + 3 * second; }, 60000, 20000);
+    std::string wave = readfile("out.wav");
+    EXPECT_EQ(endclient(pid), 0);
+    ASSERT_TRUE(grown) << "the wave writer stopped at " << wave.size() << " bytes";
+    double level = rmsdb(wave, mark + second, mark + 3 * second);
+    printf("figure: the game after the launcher's save: %.1f dB RMS\n", level);
+    EXPECT_GT(level, -45.0);  // music alone sits near -35 dB
 }
 
 // --- Starting programs ---
