@@ -1199,8 +1199,8 @@ float apart(const Player &a, const Player &b) {
 
 // Mission 4 as its briefing says: from the staging sphere through the gate
 // to the middle sphere (its movie played), then on to the station. The
-// pilot is within gun range of the station while it still stands, in both
-// script sets, before the first wave reaches it.
+// pilot comes within 100 units of the station while it still stands, in
+// both script sets, before the first wave has reached the middle sphere.
 TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
     openmovies();
     const MissionSpec m4 = campaignmissions()[3];
