@@ -4,7 +4,6 @@
 
 #include <ctime>
 
-#include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/glsetup.h"
 #include "client/input/input.h"

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/options.h"

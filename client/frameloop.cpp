@@ -27,8 +27,6 @@
 
 FrameClock frameclock;
 long framecount = 0;
-void (*frontendstatus)(const char *text, float red, float green, float blue) = nullptr;
-void (*frontendmenuinput)() = nullptr;
 
 namespace {
 
@@ -134,10 +132,10 @@ void connectatstart() {
     config.nosend = 0;
     serverport = portoption;
     if (netsession.connect(config.serverhost)) {
-        if (frontendstatus) frontendstatus("Connected to server", 0.0f, 0.0f, 1.0f);
+        frontend.setstatus("Connected to server", 0.0f, 0.0f, 1.0f);
         worldhooks.hudmessage(config.serverhost, "Connected to server");
         if (netsession.enterflight) netsession.enterflight();
-        if (frontendmenuinput) frontendmenuinput();
+        frontend.menuinput = 1;
         if (connected) {
             char text[96];
             std::snprintf(text, sizeof text, "Server connect at echo %d game type %d", updaterate, teammode);
@@ -146,7 +144,7 @@ void connectatstart() {
     } else {
         // The cockpit is empty without a server: the player reads why here.
         const char *why = netsession.failure[0] ? netsession.failure : "Error: connection to server failed";
-        if (frontendstatus) frontendstatus(why, 1.0f, 0.0f, 0.0f);
+        frontend.setstatus(why, 1.0f, 0.0f, 0.0f);
         worldhooks.hudmessage(config.serverhost, why);
     }
     // Whether or not the server answered: the local pilot flies for the

@@ -11,11 +11,6 @@ extern long framecount;  // turns run since the loop started
 // that it worked, and put the local pilot in its configured team (unless the
 // server assigns teams), respawned where that team starts in the team modes.
 void connectatstart();
-// Seams of the front end, filled with the client's seams: its status line
-// (text and colour) and its switch to menu input. Until then nothing is
-// shown.
-extern void (*frontendstatus)(const char *text, float red, float green, float blue);
-extern void (*frontendmenuinput)();
 
 // The state half of the draw step, each turn: every living ship in every
 // sphere records where it is drawn, so the world steps the same whichever

@@ -2,7 +2,7 @@
 // answers it; each group is the folder that answers (client/seams.h).
 #include "client/seams.h"
 
-#include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
 #include "client/demo/demo.h"
@@ -59,6 +59,7 @@ void fillprogramseams() {
     worldhooks.afterjump = afterjump;
     worldhooks.viewangles = viewangles;
     moviepump = modalpump;
+    restartgameclock = restartclock;
     screenshotconsoleline = screenshotline;
 }
 
@@ -162,8 +163,6 @@ void fillfrontendseams() {
     frontendinput.click = frontendclick;
     hudchatline = frontendchatline;
     hudconsole = frontendconsole;
-    frontendstatus = showfrontendstatus;
-    frontendmenuinput = setmenuinput;
     netsession.enterflight = enterflight;
     modalframehook = presentmodalframe;
 }

@@ -15,8 +15,8 @@ void fillseams();
 // The groups, by the folder that answers. A test of one part fills the
 // groups it needs (the program's own functions), after resethooks.
 // The top of client/: the pilot settings, the clock and the views
-// (client/worldlink.h), the debug output, the modal pump, the console's
-// screenshot line.
+// (client/worldlink.h), the deployment's clock restart, the debug output,
+// the modal pump, the console's screenshot line.
 void fillprogramseams();
 // client/render: texture names, team colours, sphere skins, lights, the
 // loading screen, the camera's eye history, the distress overlay.
@@ -34,7 +34,7 @@ void fillnetseams();
 // client/demo: the recorder, the playback turn, the receiver's recorder.
 void filldemoseams();
 // client/frontend: the debriefings, the window's keys, text and clicks, the
-// chat line and console, the status line, entering flight, the modal frame.
+// chat line and console, entering flight, the modal frame.
 void fillfrontendseams();
 
 // A missile salvo of a body, a chain: the network sender first (it sends

@@ -9,6 +9,7 @@
 #include "client/media/movie.h"
 #include "client/media/sound.h"
 #include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/fonts.h"
@@ -26,7 +27,6 @@
 
 const char *const versionstring = "DEMO 1.1";
 int screensaverwason = 0;
-char loadinglines[loadinglinecount][256];
 
 namespace {
 
@@ -126,7 +126,7 @@ void shutdown() {
     platform::cursorshow(1);
     closefonts();
     closeforcefeedback();
-    if (config.autosave && settingsread) saveconfig("default.cfg");
+    if (config.autosave && settingsread) savepilotsettings("default.cfg");
     // The audio device is closed, not left to the library's clean-up at exit.
     closesound();
     dprint("timer flipped=%d\n", frameclock.timerflipped);

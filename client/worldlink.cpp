@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
@@ -39,6 +39,11 @@ void localrespawn(int demoplaying) {
 void setflashtime(int32_t t) { config.flashtime = t; }
 
 int32_t readclock() { return clocknow(frameclock, platform::millis()); }
+
+void restartclock() {
+    int32_t now = readclock();
+    frameclock.timebase += uint32_t(now > 0 ? now : 0);
+}
 
 void afterjump() {
     resetchasecamera();

@@ -17,6 +17,9 @@ void localrespawn(int demoplaying);
 void setflashtime(int32_t t);
 // The clock read afresh after a blocking screen, cs.
 int32_t readclock();
+// The clock restarted: from now on it reads from 0 (a mission's deployment;
+// the front end's restartgameclock).
+void restartclock();
 // After the local pilot's jump: the chase camera, the ship-state send and
 // the world syncs start over.
 void afterjump();

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -92,6 +93,31 @@ int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes) {
     gzclose(f);
     if (!ok) out->clear();
     return ok;
+}
+
+int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge) {
+    out->clear();
+    if (toolarge) *toolarge = 0;
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f) return 0;
+    uint8_t chunk[65536];
+    size_t n;
+    int large = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (out->size() + n > maxbytes) {
+            large = 1;
+            break;
+        }
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    int failed = std::ferror(f);
+    int why = errno;  // closing may change it
+    std::fclose(f);
+    errno = why;
+    if (toolarge) *toolarge = large;
+    if (!large && !failed) return 1;
+    out->clear();
+    return 0;
 }
 
 int writegzipfile(const char *path, const void *bytes, size_t n) {

@@ -32,5 +32,9 @@ struct ByteReader {
 // Reads a whole gzip stream (or a plain file, which zlib passes through) into
 // out, refusing anything that grows beyond maxbytes. Result 1 on success.
 int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes);
+// Reads a whole plain file into out, refusing one larger than maxbytes
+// (then *toolarge, when given, is set). Result 1 on success; on failure out
+// is empty and errno tells why the file could not be opened or read.
+int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge = nullptr);
 // Writes bytes as a gzip stream through a temporary file renamed into place.
 int writegzipfile(const char *path, const void *bytes, size_t n);

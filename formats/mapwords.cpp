@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/filename.h"
 #include "formats/numberwords.h"
 
 namespace {
@@ -65,11 +66,30 @@ int mapwholenumber(const MapWord &w, int32_t &out) {
     return 1;
 }
 
-int mapfraction(const MapWord &w, float &out) {
-    if (w.unusable || w.text[0] == '\0') return 0;
-    char *end = nullptr;
-    float v = std::strtof(w.text, &end);
-    if (end == w.text || *end != '\0' || !std::isfinite(v)) return 0;
-    out = v;
+int mapfraction(const MapWord &w, float &out) { return !w.unusable && wordfraction(w.text, &out); }
+
+int readmapsphere(MapWords &words, MapSphere &r, MapWord (&w)[spherefields]) {
+    r.refused = spherefields;
+    for (MapWord &one : w)
+        if (!words.next(one)) return 0;
+    const MapWord &label = w[spherelabel];
+    r.refused = spherelabel;
+    if (label.unusable || std::strlen(label.text) >= size_t(spherelabellength) || !barefilename(label.text)) return 0;
+    std::memcpy(r.label, label.text, std::strlen(label.text) + 1);
+    r.refused = sphereteam;
+    if (!mapwholenumber(w[sphereteam], r.team) || r.team < 0) return 0;
+    r.refused = spherekind;
+    if (!mapwholenumber(w[spherekind], r.kind)) return 0;
+    // 0, or a divisor so small that the factor is not a number, would send
+    // everything in the sphere to infinity.
+    r.refused = spheredivisor;
+    if (!mapfraction(w[spheredivisor], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) return 0;
+    // However small, a sphere is an arena: placement and the grids cope with
+    // a shell that leaves no room.
+    r.refused = sphereradius;
+    if (!mapfraction(w[sphereradius], r.radius) || !(r.radius > 0.0f) || r.radius > maxsphereradius) return 0;
+    r.refused = sphereshape;
+    if (!mapwholenumber(w[sphereshape], r.shape)) return 0;
+    r.refused = -1;
     return 1;
 }

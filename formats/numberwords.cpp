@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 int wordnumber(const char *word, int *found) {
@@ -26,6 +27,40 @@ int wholenumber(const char *word, long lo, long hi, long *out) {
     errno = 0;
     long value = std::strtol(word, &end, 10);
     if (errno != 0 || end == word || *end != '\0' || value < lo || value > hi) return 0;
+    *out = value;
+    return 1;
+}
+
+namespace {
+
+const char *digits(const char *p, int *count) {
+    *count = 0;
+    while (*p >= '0' && *p <= '9') p++, ++*count;
+    return p;
+}
+
+}  // namespace
+
+int wordfraction(const char *word, float *out) {
+    if (!word) return 0;
+    // The shape is checked first: the C library's reader also takes
+    // hexadecimal, "inf" and "nan", which no file of ours writes.
+    const char *p = word;
+    if (*p == '+' || *p == '-') p++;
+    int whole = 0, part = 0;
+    p = digits(p, &whole);
+    if (*p == '.') p = digits(p + 1, &part);
+    if (whole + part == 0) return 0;
+    if (*p == 'e' || *p == 'E') {
+        p++;
+        if (*p == '+' || *p == '-') p++;
+        int exponent = 0;
+        p = digits(p, &exponent);
+        if (exponent == 0) return 0;
+    }
+    if (*p != '\0') return 0;
+    float value = std::strtof(word, nullptr);
+    if (!std::isfinite(value)) return 0;
     *out = value;
     return 1;
 }

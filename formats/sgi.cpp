@@ -130,29 +130,13 @@ int readsgibytes(const uint8_t *data, size_t n, SgiImage *out) {
 int readsgi(const char *path, SgiImage *out) {
     out->width = out->height = out->channels = 0;
     out->pixels.clear();
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        seterror(strerror(errno));
+    std::vector<uint8_t> bytes;
+    int toolarge = 0;
+    if (!readwholefile(path, &bytes, sgimaxfile, &toolarge)) {
+        seterror(toolarge ? "file too large for an SGI picture" : strerror(errno));
         return 0;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    int ok = 1;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + got > sgimaxfile) {
-            seterror("file too large for an SGI picture");
-            ok = 0;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    if (ok && ferror(f)) {
-        seterror(strerror(errno));
-        ok = 0;
-    }
-    fclose(f);
-    return ok && readsgibytes(bytes.data(), bytes.size(), out);
+    return readsgibytes(bytes.data(), bytes.size(), out);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/bytereader.h"
+#include "formats/numberwords.h"
+
 namespace {
 
 int isblank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -37,12 +40,9 @@ struct WordReader {
     // there is none or it is no number (a NUL inside the text ends a word's
     // number early and fails).
     int number(float *out) {
-        if (!next() || length > maxtriword) return 0;
-        char *end = nullptr;
-        double d = std::strtod(word, &end);
-        if (end != word + length) return 0;
-        float f = float(d);
-        if (!std::isfinite(d) || !std::isfinite(f) || std::fabs(d) > double(maxtricoordinate)) return 0;
+        float f = 0.0f;
+        if (!next() || length > maxtriword || std::strlen(word) != length || !wordfraction(word, &f)) return 0;
+        if (std::fabs(f) > maxtricoordinate) return 0;
         *out = f;
         return 1;
     }
@@ -103,21 +103,9 @@ int readtrifile(const char *path, int raw, TriMesh *mesh) {
     mesh->triangles.clear();
     mesh->dropped = 0;
     mesh->oversize = 0;
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f) return 0;
-    std::vector<char> text;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (text.size() + n > maxtrifilebytes) {
-            std::fclose(f);
-            mesh->oversize = 1;
-            return 0;
-        }
-        text.insert(text.end(), chunk, chunk + n);
-    }
-    std::fclose(f);
-    parsetri(text.data(), text.size(), raw, mesh);
+    std::vector<uint8_t> text;
+    if (!readwholefile(path, &text, maxtrifilebytes, &mesh->oversize)) return 0;
+    parsetri(reinterpret_cast<const char *>(text.data()), text.size(), raw, mesh);
     return 1;
 }
 

@@ -3,45 +3,23 @@
 // record is taken or refused by the client loader's rules: a server that
 // counted spheres its clients threw away would balance teams over a map
 // nobody plays. One refused record refuses the whole section, as there.
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <vector>
 
-#include "formats/filename.h"
+#include "formats/bytereader.h"
 #include "formats/mapwords.h"
 #include "server/server.h"
 
 namespace {
 
-// One record: label, team, kind, speed divisor, radius, shape. Any kind and
-// shape; a speed factor (1 / divisor) and a radius that are usable numbers.
+// One record, by the client loader's rules; only its team is kept.
 int readsphere(MapWords &words, int32_t &team) {
-    MapWord w[6];
-    for (MapWord &one : w)
-        if (!words.next(one)) return 0;
-    int32_t kind = 0, shape = 0;
-    float divisor = 0.0f, radius = 0.0f;
-    if (w[0].unusable || strlen(w[0].text) >= size_t(spherelabellength) || !barefilename(w[0].text)) return 0;
-    if (!mapwholenumber(w[1], team) || team < 0) return 0;
-    if (!mapwholenumber(w[2], kind)) return 0;
-    if (!mapfraction(w[3], divisor) || divisor == 0.0f || !std::isfinite(1.0f / divisor)) return 0;
-    if (!mapfraction(w[4], radius) || !(radius > 0.0f) || radius > maxsphereradius) return 0;
-    return mapwholenumber(w[5], shape);
-}
-
-// Reads the whole file, bounded like the client's loader.
-int readmapfile(FILE *f, std::string &data) {
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (long(data.size() + n) > maxmapfilesize) return 0;
-        data.append(chunk, n);
-    }
-    return !ferror(f);
+    MapSphere r;
+    MapWord w[spherefields];
+    if (!readmapsphere(words, r, w)) return 0;
+    team = r.team;
+    return 1;
 }
 
 }  // namespace
@@ -49,31 +27,26 @@ int readmapfile(FILE *f, std::string &data) {
 int nummapspheres;
 
 int parsemap() {
-    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
-    memcpy(shipvalues, values, sizeof shipvalues);
-    memset(teamspheres, 0, sizeof teamspheres);
-    memset(teamcounts, 0, sizeof teamcounts);
+    resetteamtables();
     nummapspheres = 0;
     serverlog(0, "parsing map %s\n", mapname);
-    FILE *f = fopen(mapname, "r");
-    if (!f) {
+    // A name the server cannot read as it stands is tried with ".map"; a
+    // file larger than any map is refused under its own name.
+    std::vector<uint8_t> data;
+    int toolarge = 0;
+    int read = readwholefile(mapname, &data, maxmapfilesize, &toolarge);
+    if (!read && !toolarge) {
         char withext[nettextsize];
         snprintf(withext, sizeof withext, "%.*s.map", int(sizeof withext) - 5, mapname);
         snprintf(mapname, sizeof mapname, "%s", withext);
-        f = fopen(mapname, "r");
+        read = readwholefile(mapname, &data, maxmapfilesize);
     }
-    std::string data;
-    if (f && !readmapfile(f, data)) {
-        fclose(f);
-        f = nullptr;
-    }
-    if (!f) {
+    if (!read) {
         serverlog(1, "Map file %s open failed\n", mapname);
         return 0;
     }
-    fclose(f);
 
-    MapWords words = {data.data(), data.size(), 0};
+    MapWords words = {reinterpret_cast<const char *>(data.data()), data.size(), 0};
     MapWord w;
     int found = words.find("SPHERES");
     int32_t count = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/numberwords.h"
+#include "net/killvalues.h"
 #include "platform/clock.h"
 
 int gameport;
@@ -105,11 +106,16 @@ void resetserver() {
     lastping = 0;
     netmaster = 0;
     itguy = 0;
-    static const int32_t values[numshiptypes] = {300, 250, 250, 420, 425, 475, 200};
-    memcpy(shipvalues, values, sizeof shipvalues);
+    resetteamtables();
+    stoprequested = 0;
+}
+
+static_assert(numshiptypes <= killvalueclasses, "every ship type the server scores has a kill value");
+
+void resetteamtables() {
+    memcpy(shipvalues, killvalues, sizeof shipvalues);
     memset(teamspheres, 0, sizeof teamspheres);
     memset(teamcounts, 0, sizeof teamcounts);
-    stoprequested = 0;
 }
 
 // --- Settings ---

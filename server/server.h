@@ -69,6 +69,9 @@ __attribute__((format(printf, 1, 2))) void verboselog(const char *fmt, ...);
 
 // Closes everything and restores every global to its default (tests call it between cases).
 void resetserver();
+// The kill values of ship types 0-6, and no sphere or pilot counted for any
+// team: as at start-up and before every reading of the map.
+void resetteamtables();
 // Reads the settings that are not options: ZORNA_MEGASERVER, ZORNA_MEGASERVER_PORT, ZORNA_STATUSPORT.
 void readenvironment();
 void parseoptions(int argc, char **argv);

@@ -10,13 +10,6 @@ const int tableslots = netmaxclients + 1;  // slot 0 is the "Environment" record
 const int numteams = 7;                    // teams 0-6
 const int numshiptypes = 7;                // ship types 0-6 have a score value
 const int maxspheres = 16;                 // spheres a map can hold
-// The map reader takes the same sphere records as the client's loader, so
-// both see the same spheres in the same file: larger files are refused, a
-// label is a bare file name shorter than this, and a radius is positive and
-// no larger than this.
-const long maxmapfilesize = 4L << 20;
-const int spherelabellength = 254;
-const float maxsphereradius = 100000.0f;
 
 const int defaultgameport = 42000;
 const int defaultlatency = 75;

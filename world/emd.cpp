@@ -13,14 +13,12 @@ namespace {
 
 constexpr int32_t emdlaunchstate = 120;
 constexpr float strength = 60.0f;  // state = 60 - 0.3 x age
-constexpr float lifeperage = 0.3f;
 constexpr float startradius = 0.01f;
 constexpr float radiusperage = 0.06666666666666667f;  // 1 / 15
 constexpr float startspeed = 4.0f;
 constexpr float basespeed = 2.0f;
 constexpr float speedperage = 0.03f;
 constexpr int spinstep = 5;
-constexpr float wallradius = 1.0f;
 
 }  // namespace
 

@@ -16,12 +16,10 @@
 namespace {
 
 constexpr int32_t hivelaunchstate = 120;
-constexpr float lifeperage = 0.3f;
 constexpr int32_t puffgap = 7;  // a puff more than 7 cs after the last
 constexpr float pufflife = 150.0f;
 constexpr float puffseed = 1.0f;  // life of puff 0 at launch
 constexpr float puffade = 3.0f;   // life lost per frame unit
-constexpr float wallradius = 1.0f;
 // Three degrees of cone per unit of the entry's radius.
 constexpr float coneperradius = float(M_PI) * 0.016666668f;
 

@@ -25,7 +25,6 @@ constexpr int sphereentries = 255;     // 255..270
 constexpr int scannedentries = 255;    // placement scans entries below the spheres
 
 // Text fields of the world's records.
-constexpr int spherelabellength = 254;
 constexpr int vehiclenamelength = 80;
 constexpr int vehicleshortnamelength = 20;
 

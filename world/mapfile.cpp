@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/bytereader.h"
 #include "formats/mapwords.h"
 #include "world/flag.h"
 #include "world/hooks.h"
@@ -40,15 +41,6 @@ int readfields(MapWords &t, MapWord *words, int fields) {
 // The map as read, before anything of the world changes.
 // ---------------------------------------------------------------------------
 
-struct SphereRecord {
-    char label[spherelabellength];
-    int32_t team;  // as in the file; 7 or more is resolved when applied
-    int32_t kind;
-    float divisor;
-    float radius;
-    int32_t shape;
-};
-
 struct RockRecord {
     float x, y, z, radius;
     int32_t sphere, kind;
@@ -71,7 +63,7 @@ struct TurretRecord {
 };
 
 struct MapPlan {
-    SphereRecord spheres[maxspheres];
+    MapSphere spheres[maxspheres];
     int numspheres;
     RockRecord rocks[maxrocks];
     int numrocks;
@@ -110,39 +102,19 @@ int opensection(MapWords &t, const char *keyword, int capacity, int &count) {
     return 1;
 }
 
-// A sphere's skin label becomes a file name: only a bare name that fits.
-int readlabel(const MapWord &w, char *label) {
-    if (w.unusable || std::strlen(w.text) >= size_t(spherelabellength) || !barefilename(w.text)) return 0;
-    std::snprintf(label, spherelabellength, "%s", w.text);
-    return 1;
-}
-
-int readsphere(MapWords &t, SphereRecord &r) {
-    MapWord w[6];
-    if (!readfields(t, w, 6)) return 0;
-    if (!readlabel(w[0], r.label)) {
+int readsphere(MapWords &t, MapSphere &r) {
+    MapWord w[spherefields];
+    if (readmapsphere(t, r, w)) return 1;
+    const MapWord &bad = w[r.refused == spherefields ? 0 : r.refused];
+    const char *text = bad.unusable ? "(unusable word)" : bad.text;
+    if (r.refused == spherelabel)
         worldhooks.dprint("map: sphere label is not a bare file name of at most %d characters\n",
                           spherelabellength - 1);
-        return 0;
-    }
-    if (!mapwholenumber(w[1], r.team) || r.team < 0) return 0;
-    // Any kind: the ones the world knows change the look and the rules,
-    // the others keep the sphere's colour and are drawn plainly.
-    if (!mapwholenumber(w[2], r.kind)) return 0;
-    // The speed factor is 1 / divisor: 0 (or a divisor so small the factor
-    // is not a number) would send everything in the sphere to infinity.
-    if (!mapfraction(w[3], r.divisor) || r.divisor == 0.0f || !std::isfinite(1.0f / r.divisor)) {
-        worldhooks.dprint("map: sphere speed divisor %s refused\n", w[3].unusable ? "(unusable word)" : w[3].text);
-        return 0;
-    }
-    // However small, a sphere is an arena: placement and the grids cope
-    // with a shell that leaves no room.
-    if (!mapfraction(w[4], r.radius) || !(r.radius > 0.0f) || r.radius > maxsphereradius) {
-        worldhooks.dprint("map: sphere radius %s refused (above 0, at most %g)\n",
-                          w[4].unusable ? "(unusable word)" : w[4].text, double(maxsphereradius));
-        return 0;
-    }
-    return mapwholenumber(w[5], r.shape);
+    else if (r.refused == spheredivisor)
+        worldhooks.dprint("map: sphere speed divisor %s refused\n", text);
+    else if (r.refused == sphereradius)
+        worldhooks.dprint("map: sphere radius %s refused (above 0, at most %g)\n", text, double(maxsphereradius));
+    return 0;
 }
 
 // Every record must be good: other sections name spheres by number.
@@ -309,7 +281,7 @@ void applyspheres(const MapPlan &plan) {
     numspheres = plan.numspheres;
     worldhooks.dprint("number of spheres = %d\n", numspheres);
     for (int s = 0; s < plan.numspheres; s++) {
-        const SphereRecord &r = plan.spheres[s];
+        const MapSphere &r = plan.spheres[s];
         if (!spheres[s]) spheres[s] = new Sphere;
         Sphere *sphere = spheres[s];
         std::snprintf(sphere->label, sizeof sphere->label, "%s", r.label);
@@ -441,27 +413,6 @@ void applyplan(const MapPlan &plan) {
                       numrocks);
 }
 
-// Reads the whole file, bounded; 0 when it cannot be opened or read, or is
-// larger than any map.
-int readfile(const char *path, std::string &data) {
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f) return 0;
-    char chunk[65536];
-    size_t n = 0;
-    int toolarge = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (data.size() + n > maxmapfilesize) {
-            toolarge = 1;
-            break;
-        }
-        data.append(chunk, n);
-    }
-    int failed = std::ferror(f);
-    std::fclose(f);
-    if (toolarge) worldhooks.dprint("map: %s is larger than %zu bytes\n", path, maxmapfilesize);
-    return !failed && !toolarge;
-}
-
 }  // namespace
 
 int mapfilename(const char *name, char *out, size_t size) {
@@ -501,10 +452,12 @@ int loadmap(const char *name) {
         worldhooks.dprint("Map name refused: not a bare file name\n");
         return 0;
     }
-    std::string data;
-    if (!readfile(path, data)) {
+    std::vector<uint8_t> data;
+    int toolarge = 0;
+    if (!readwholefile(path, &data, maxmapfilesize, &toolarge)) {
+        if (toolarge) worldhooks.dprint("map: %s is larger than %zu bytes\n", path, maxmapfilesize);
         worldhooks.dprint("Map file %s open failed\n", path);
         return 0;
     }
-    return loadmaptext(path, data.data(), data.size());
+    return loadmaptext(path, reinterpret_cast<const char *>(data.data()), data.size());
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 
 #include "formats/filename.h"
+#include "formats/mapwords.h"
 #include "world/limits.h"
 
 // Turret k takes player slot k + 2, so slots 2..62 hold at most 61.
@@ -23,11 +24,6 @@ constexpr int firstturretslot = 2;
 constexpr int maxturrets = lastpilot - firstturretslot + 1;
 // A map file's name: a bare name of up to this many bytes with ".map".
 constexpr int mapnamelength = 256;
-// Larger files are refused: the generated maps are a few kilobytes.
-constexpr size_t maxmapfilesize = 4u << 20;
-// A sphere's radius is above 0 and at most this: far larger than any arena
-// is refused. The dedicated server's reader keeps the same bound.
-constexpr float maxsphereradius = 100000.0f;
 // Coordinates and rock radii beyond this lie outside every sphere.
 constexpr float maxmapcoordinate = 2.0f * maxsphereradius;
 

@@ -14,12 +14,12 @@
 #include "world/projectile.h"
 #include "world/random.h"
 #include "world/ship.h"
+#include "world/soundslots.h"
 #include "world/weapons.h"
 
 namespace {
 
 constexpr int32_t missilelife = 125;  // state at launch
-constexpr float lifeperage = 0.3f;    // state lost per cs of age
 constexpr int32_t trailfrom = 121;    // below this the trail runs and hits count
 constexpr int32_t ignitebelow = 101;  // below this guidance runs
 constexpr int32_t burstlife = 19;     // state of the explosion after a hit or the wall
@@ -31,7 +31,6 @@ constexpr float boostperframe = 0.08f;            // speed gained per frame unit
 constexpr float guideturn = float(M_PI) * 0.04f;  // per frame unit
 constexpr float idleroll = 0.2f;                  // per frame unit, without a target
 constexpr float missileradius = 0.3f;             // against an entry's ball
-constexpr float wallradius = 1.0f;
 constexpr float degrees = 2.0f * float(M_PI) * 0.0027777778f;
 constexpr int hitvolume = 127;
 // Below this length a cross product names no plane to steer in.
@@ -108,7 +107,7 @@ void Missile::hittest(int sphere) {
         if (!livetarget(e, i, owner, s) || !entryreaches(e, missileradius, testpoint)) continue;
         burst();
         markhit(i, hitmissile, owner);
-        worldhooks.playeffect(shieldeffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+        worldhooks.playeffect(soundshield, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
     }
 }
 
@@ -160,7 +159,7 @@ void Missile::update() {
     float step = speedfactorof(sphere) * speed * framescale;
     if (!exploded && outsideshell(sphere, testpoint.x, testpoint.y, testpoint.z, wallradius)) {
         burst();
-        worldhooks.playeffect(shieldeffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+        worldhooks.playeffect(soundshield, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
     }
 
     if (!trailstarted) {

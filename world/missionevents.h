@@ -70,6 +70,11 @@ extern ScriptEvent *playerevents[missionslots][chainentries];
 extern uint8_t eventcursor[missionslots];
 extern MissionState *currentmission;
 
+// Gives the local pilot the loaded mission's loadout (nothing without a
+// mission): every respawn of a mission's pilot and the deployment from the
+// briefing arm it the same way.
+void missionloadout();
+
 // One script set of a mission file, checked and staged before anything in
 // the world changes, so a damaged file never leaves half a mission behind.
 struct ScriptSet {

@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t msnlaunchstate = 120;
 constexpr float spreadcone = float(M_PI) * 0.008333334f;  // 1.5 degrees
 const float spreadcosine = conecosine(spreadcone);
-constexpr float wallradius = 1.0f;
 constexpr int32_t msnlife = 2000;  // cs a dart flies at most
 
 float spreadoffset() { return float(zrand() % 100 - 50) * 0.01f; }

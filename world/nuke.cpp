@@ -8,19 +8,18 @@
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/ship.h"
+#include "world/soundslots.h"
 #include "world/worldstep.h"
 
 namespace {
 
 constexpr int32_t nukelaunchstate = 200;
-constexpr float nukelife = 250.0f;  // state = 250 - 0.3 x age
-constexpr float lifeperage = 0.3f;
+constexpr float nukelife = 250.0f;          // state = 250 - 0.3 x age
 constexpr int32_t blastfrom = 110;          // at or below: the blast
 constexpr float detonateage = 466.666662f;  // the age at which the state falls below 111
 constexpr float blastgrowth = 1.25f;        // outer radius per state unit
 constexpr float blastdamage = 175.0f;       // minus the distance
 constexpr float contactradius = 0.5f;
-constexpr float wallradius = 1.0f;
 constexpr float launchdrop = 0.4f;
 constexpr float launchahead = 1.0f;
 constexpr int nukevolume = 127;
@@ -50,7 +49,7 @@ void Nuke::fly(int sphere) {
     lastblastradius = 0.0f;
     position = position.add(forward.scale(speed * framescale * spherespeed));
     if (outsideshell(sphere, testpoint.x, testpoint.y, testpoint.z, wallradius)) {
-        worldhooks.playeffect(nukeeffect, sphere, testpoint.x, testpoint.y, testpoint.z, nukevolume);
+        worldhooks.playeffect(soundnuke, sphere, testpoint.x, testpoint.y, testpoint.z, nukevolume);
         detonate();
     }
     float s = float(sphere);
@@ -66,7 +65,7 @@ void Nuke::fly(int sphere) {
     }
     if (touched) {
         detonate();
-        worldhooks.playeffect(nukeeffect, sphere, testpoint.x, testpoint.y, testpoint.z, nukevolume);
+        worldhooks.playeffect(soundnuke, sphere, testpoint.x, testpoint.y, testpoint.z, nukevolume);
     }
 }
 
@@ -75,7 +74,7 @@ void Nuke::blast(int sphere) {
     if (!blaststarted) {
         blaststarted = 1;
         if (sphere == localsphere()) {
-            worldhooks.playlocal(nukeeffect, nukevolume);
+            worldhooks.playlocal(soundnuke, nukevolume);
             worldhooks.setflashtime(gametime);
         }
     }

@@ -11,8 +11,10 @@
 #include "world/scangrid.h"
 #include "world/random.h"
 #include "world/rock.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
+#include "world/weapons.h"
 #include "world/worldstep.h"
 
 float spherespeed = 1.0f;
@@ -22,15 +24,11 @@ float lastenergy;
 
 namespace {
 
-// Sound table slots of a pilot's life.
-constexpr int soundexplosion = 6;
-constexpr int soundengine = 10;
-constexpr int soundbeep = 11;
-
 constexpr float deathtimerstart = 67.0f;
 constexpr int32_t deathdisable = 2000;
-// A stationary craft may fire its nuke at once after a respawn.
-constexpr int32_t nukearming = 4000;
+// A stationary craft's respawn dates its arming back this far, well past
+// the nuke's arming delay, so it may fire its nuke at once.
+constexpr int32_t stationaryarmed = 2 * nukearming;
 constexpr float respawnflash = 2.0f;
 // Kinds a secondary switch can select: 8 and 9 never are.
 constexpr int lastselectable = 7;
@@ -53,7 +51,8 @@ int localteam(int *team) {
 // The digit of a mission loadout; anything else counts as 0.
 int loadoutdigit(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
-// The mission's loadout, given to the local pilot whichever pilot respawns.
+}  // namespace
+
 void missionloadout() {
     if (!currentmission) return;
     if (currentmission->loadoutmode == 0) {
@@ -63,8 +62,6 @@ void missionloadout() {
             GCB(myid, eventchangesecondary, k, loadoutdigit(currentmission->loadout[k - 1]));
     }
 }
-
-}  // namespace
 
 void Player::applythrust(float impulse) {
     Vector f = ship.forward;
@@ -199,7 +196,7 @@ void respawnpilot(Player &p, bool here) {
         worldhooks.ffplay("Spring", 1);
         worldhooks.ffplaygain("Turbulence", 1, 30);
     }
-    p.armtime = vc.stationary ? gametime - nukearming : gametime;
+    p.armtime = vc.stationary ? gametime - stationaryarmed : gametime;
     if (!here) p.pilot.goalport = 0;
     p.speed = vc.minspeed;
     p.disabledfor = 0;

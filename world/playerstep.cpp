@@ -14,6 +14,7 @@
 #include "world/powerup.h"
 #include "world/rock.h"
 #include "world/scoring.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-
-// Sound table slots of the step.
-constexpr int soundexplosion = 6;
-constexpr int soundimpact = 9;
-constexpr int soundengine = 10;
-constexpr int soundteleport = 15;
-constexpr int soundshieldwarning = 19;
-constexpr int soundpickup = 21;
 
 // Contacts count only while the damage flash has faded below this.
 constexpr float contactflash = 0.01f;

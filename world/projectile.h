@@ -10,9 +10,11 @@
 #include "world/tables.h"
 #include "world/vector.h"
 
-// Sound table entries the projectiles play.
-constexpr int shieldeffect = 4;  // "shield.wav": missile and round hits
-constexpr int nukeeffect = 13;   // "nuke-8.wav": the nuke's contact and blast
+// A projectile's state at launch falls by this much per centisecond of its
+// age: its life counts from the clock, not from the steps it was given.
+constexpr float lifeperage = 0.3f;
+// The ball with which a secondary projectile meets its sphere's wall.
+constexpr float wallradius = 1.0f;
 
 // The sphere the owner flies in: its pilot's, or its entry's when the slot
 // is empty (a wreck's projectiles still fly); 0 for a slot out of range.

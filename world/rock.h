@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "formats/mapwords.h"
 #include "world/limits.h"
 #include "world/object.h"
 

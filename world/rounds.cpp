@@ -6,11 +6,11 @@
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/ship.h"
+#include "world/soundslots.h"
 
 namespace {
 
 constexpr int32_t roundlife = 65;
-constexpr float lifeperage = 0.3f;
 constexpr float roundspeed = 4.0f;
 constexpr float roundradius = 0.8f;
 constexpr float rangemargin = 5.0f;  // rounds die this far inside the sphere's radius
@@ -51,7 +51,7 @@ void AutocannonRound::update() {
         if (i >= playerslots) continue;
         live = 0;
         markhit(i, hitshell, owner);
-        worldhooks.playeffect(shieldeffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+        worldhooks.playeffect(soundshield, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
     }
     position = position.add(forward.scale(speed * framescale));
     if (state < 0) state = 0;

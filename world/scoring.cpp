@@ -8,12 +8,12 @@
 #include "world/player.h"
 #include "world/rock.h"
 #include "world/scoring.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
 namespace {
 
-constexpr int killeffect = 28;  // "targdestroy.wav"
 constexpr int killvolume = 100;
 // Bonus factors: an it-player's kill in tag, a kill of the it-player in
 // RuVOZAV, and a disabled victim whose team flag is unplaced in conversion.
@@ -137,7 +137,7 @@ void scorekill(int killer, int victimslot) {
     Player *k = validpilot(killer) ? players[killer] : nullptr;
     if (!k) killer = 0;
 
-    if (killer != 0 && killer == myid) worldhooks.playlocal(killeffect, killvolume);
+    if (killer != 0 && killer == myid) worldhooks.playlocal(soundkill, killvolume);
     victim.ship.burststart = 0;
     if (victim.minigunsound) worldhooks.stopsound(victim.minigunsound);
 

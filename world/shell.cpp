@@ -12,12 +12,12 @@
 #include "world/player.h"
 #include "world/projectile.h"
 #include "world/ship.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 
 namespace {
 
 constexpr int32_t shelllife = 65;       // state at launch
-constexpr float lifeperage = 0.3f;      // state lost per cs of age
 constexpr int32_t explosionsteps = 12;  // state at a hit, down by one per step
 constexpr float shellspeed = 4.0f;
 constexpr float shellradius = 1.0f;      // for hits and the wall
@@ -25,8 +25,6 @@ constexpr float baseradius = 5.0f;       // a conversion base ...
 constexpr float shellbaseradius = 0.3f;  // ... and the shell against it
 constexpr float lightscale = 8.0f;
 constexpr float fadeperstate = 0.08333f;  // 1 / 12: the light fades with the explosion
-constexpr int hiteffect = 4;              // "shield.wav"
-constexpr int baseeffect = 9;             // "shield2a.wav"
 constexpr int hitvolume = 110;
 
 // The shell's ball touches the entry's: the test of ballsoverlap, written
@@ -101,7 +99,7 @@ void Shell::update() {
             e.lasthit = float(owner);
             // Only a pilot who is still there keeps the name of its hitter.
             if (i < playerslots && players[i]) players[i]->lasthitby = owner;
-            worldhooks.playeffect(hiteffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+            worldhooks.playeffect(soundshield, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
         }
 
         if (live && outsideshell(sphere, testpoint.x, testpoint.y, testpoint.z, shellradius)) {
@@ -109,7 +107,7 @@ void Shell::update() {
             // Step back so that the move below leaves the burst where the
             // step began.
             position = position.subtract(forward.scale(speed * framescale));
-            worldhooks.playeffect(hiteffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+            worldhooks.playeffect(soundshield, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
         }
 
         if (teammode == modeconversion) {
@@ -121,7 +119,7 @@ void Shell::update() {
                     continue;
                 if (owner == myid && connected) worldhooks.sendbasedamage(j, f.basedamage);
                 burst(*this);
-                worldhooks.playeffect(baseeffect, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
+                worldhooks.playeffect(soundimpact, sphere, testpoint.x, testpoint.y, testpoint.z, hitvolume);
             }
         }
 

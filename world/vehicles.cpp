@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/killvalues.h"
 #include "world/random.h"
 
 VehicleClass vehicleclasses[numvehicleclasses];
@@ -24,7 +25,6 @@ struct ClassLook {
 struct ClassFlight {
     float rollrate, pitchrate, yawrate, maxvelocity, maxthrust, drag;
     float flamescale, cockpitflamescale, shields, maxshields, minspeed;
-    int32_t scorevalue;
 };
 
 const ClassLook classlooks[numvehicleclasses] = {
@@ -45,20 +45,20 @@ const ClassLook classlooks[numvehicleclasses] = {
 };
 
 const ClassFlight classflights[numvehicleclasses] = {
-    {0.17f, -0.12f, 0.1f, 0.8f, 16.0f, 0.003f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f, 300},
-    {0.25f, -0.18f, 0.25f, 0.95f, 25.0f, 0.012f, 1.5f, 1.3f, 40.0f, 50.0f, 0.08f, 250},
-    {0.25f, -0.17f, 0.12f, 1.0f, 20.0f, 0.005f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f, 250},
-    {0.22f, -0.18f, 0.15f, 0.75f, 20.0f, 0.001f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f, 420},
-    {0.17f, -0.12f, 0.1f, 1.2f, 10.0f, 0.005f, 1.2f, 1.5f, 40.0f, 60.0f, 0.06f, 425},
-    {0.17f, -0.12f, 0.25f, 1.3f, 16.0f, 0.002f, 1.2f, 1.5f, 40.0f, 60.0f, 0.2f, 475},
-    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-7f, 200},
-    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.01f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-6f, 475},
-    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.01f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-6f, 200},
-    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 25.0f, 25.0f, 1e-7f, 200},
-    {0.17f, -0.12f, 0.25f, 0.5f, 20.0f, 0.012f, 1.0f, 1.5f, 75.0f, 75.0f, 1e-7f, 200},
-    {0.17f, -0.12f, 0.25f, 0.6f, 20.0f, 0.012f, 1.0f, 1.5f, 40.0f, 70.0f, 1e-7f, 300},
-    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 60.0f, 60.0f, 1e-7f, 250},
-    {0.17f, -0.12f, 0.1f, 0.8f, 16.0f, 0.003f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f, 420},
+    {0.17f, -0.12f, 0.1f, 0.8f, 16.0f, 0.003f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f},
+    {0.25f, -0.18f, 0.25f, 0.95f, 25.0f, 0.012f, 1.5f, 1.3f, 40.0f, 50.0f, 0.08f},
+    {0.25f, -0.17f, 0.12f, 1.0f, 20.0f, 0.005f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f},
+    {0.22f, -0.18f, 0.15f, 0.75f, 20.0f, 0.001f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f},
+    {0.17f, -0.12f, 0.1f, 1.2f, 10.0f, 0.005f, 1.2f, 1.5f, 40.0f, 60.0f, 0.06f},
+    {0.17f, -0.12f, 0.25f, 1.3f, 16.0f, 0.002f, 1.2f, 1.5f, 40.0f, 60.0f, 0.2f},
+    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-7f},
+    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.01f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-6f},
+    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.01f, 1.0f, 1.5f, 95.0f, 95.0f, 1e-6f},
+    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 25.0f, 25.0f, 1e-7f},
+    {0.17f, -0.12f, 0.25f, 0.5f, 20.0f, 0.012f, 1.0f, 1.5f, 75.0f, 75.0f, 1e-7f},
+    {0.17f, -0.12f, 0.25f, 0.6f, 20.0f, 0.012f, 1.0f, 1.5f, 40.0f, 70.0f, 1e-7f},
+    {0.17f, -0.12f, 0.25f, 2e-6f, 40.0f, 0.012f, 1.0f, 1.5f, 60.0f, 60.0f, 1e-7f},
+    {0.17f, -0.12f, 0.1f, 0.8f, 16.0f, 0.003f, 1.0f, 1.0f, 50.0f, 60.0f, 0.06f},
 };
 
 void filltext(char *field, size_t size, const char *text) { std::snprintf(field, size, "%s", text); }
@@ -78,6 +78,8 @@ void fillequipment(int kind, const char *name, const char *shortname, int32_t re
 }
 
 }  // namespace
+
+static_assert(killvalueclasses == numvehicleclasses, "one kill value per vehicle class");
 
 void fillvehicletables() {
     std::memset(equipment, 0, sizeof equipment);
@@ -111,7 +113,7 @@ void fillvehicletables() {
         v.shields = f.shields;
         v.maxshields = f.maxshields;
         v.minspeed = f.minspeed;
-        v.scorevalue = f.scorevalue;
+        v.scorevalue = killvalues[c];
         v.hasgun = l.hasgun;
         v.firessecondary = l.firessecondary;
         v.stationary = l.stationary;

@@ -14,19 +14,14 @@
 #include "world/player.h"
 #include "world/rock.h"
 #include "world/ship.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 #include "world/weapons.h"
 
 namespace {
 
-// Sound table entries and volumes of the launches.
-constexpr int cannoneffect = 5;     // "cannon2a.wav"
-constexpr int missileeffect = 8;    // "missle1a.wav"
-constexpr int hiveeffect = 16;      // "hive-8.wav"
-constexpr int msneffect = 17;       // "meson-8.wav"
-constexpr int emdeffect = 23;       // "emp-8.wav"
-constexpr int depletedeffect = 29;  // "weapondepleted.wav"
+// Volumes of the launches.
 constexpr int launchvolume = 127;
 constexpr int localvolume = 100;
 
@@ -51,8 +46,6 @@ constexpr int salvosize = 5;
 // The nuke leaves faster than the body.
 constexpr float nukespeedup = 1.1f;
 
-// The nuke arms this long after the owner's armtime.
-constexpr int32_t nukearming = 2000;
 // The sphere kind in which the nuke never launches.
 constexpr int nonukesphere = 2;
 
@@ -91,7 +84,7 @@ void placeonrail(Shell &s, int rail) {
 void depleted(Ship &body, Player &p) {
     p.nextsecondary();
     body.triggerlatch += 1;
-    if (p.id == myid) worldhooks.playlocal(depletedeffect, localvolume);
+    if (p.id == myid) worldhooks.playlocal(sounddepleted, localvolume);
 }
 
 }  // namespace
@@ -125,7 +118,7 @@ void Ship::fireshell() {
     int slot = freeshell();
     if (slot < 0) return;
 
-    worldhooks.playeffect(cannoneffect, ownersphere(owner), position.x, position.y, position.z, launchvolume);
+    worldhooks.playeffect(soundcannon, ownersphere(owner), position.x, position.y, position.z, launchvolume);
     Shell &s = shells[slot];
     s.forward = forward;
     s.up = up;
@@ -176,7 +169,7 @@ void Ship::firesecondary(int target) {
         drawpos = position;
         if (launchmissiles(target) == 0) return;  // the latch stays open
         if (target == myid) worldhooks.hudmessage("WARNING", "MISSILES LOCKED AND FIRED -- EVADE");
-        worldhooks.playeffect(missileeffect, p->spherenum, position.x, position.y, position.z, launchvolume);
+        worldhooks.playeffect(soundmissile, p->spherenum, position.x, position.y, position.z, launchvolume);
         // Computer pilots never run out of missiles.
         if (owner == myid) p->inventory[kindmissile] -= 1;
         return;
@@ -196,14 +189,14 @@ void Ship::firesecondary(int target) {
         p->inventory[kind] -= 1;
         triggerlatch = 1;
         if (owner == myid) worldhooks.countfired(1);
-        int effect = kind == kindmsn ? msneffect : kind == kindhive ? hiveeffect : emdeffect;
+        int effect = kind == kindmsn ? soundmsn : kind == kindhive ? soundhive : soundemd;
         worldhooks.playeffect(effect, p->spherenum, position.x, position.y, position.z, launchvolume);
         return;
     }
     case kindautocannon:
         if (burststart != 0) return;
         if (p->energy <= burstenergy) {
-            if (owner == myid) worldhooks.playlocal(depletedeffect, localvolume);
+            if (owner == myid) worldhooks.playlocal(sounddepleted, localvolume);
             p->nextsecondary();
             triggerlatch += 1;
             return;

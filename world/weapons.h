@@ -15,6 +15,9 @@ struct Object;
 
 // The gun fires again this many centiseconds after its last shell.
 constexpr int32_t shellinterval = 50;
+// The nuke launches only this many centiseconds after the owner's
+// `armtime` (its respawn or its last change of secondary).
+constexpr int32_t nukearming = 2000;
 
 // 1 when a shell may leave at `now` after the last one at `last`.
 int shellready(int32_t now, int32_t last);

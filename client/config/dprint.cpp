@@ -2,15 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 #include "client/config/configlimits.h"
 
 namespace {
 
-// Both handlers live for the whole program; none is installed at start.
+// The handler lives for the whole program; none is installed at start.
 DprintHandler dprinthandler = nullptr;
-DgetsHandler dgetshandler = nullptr;
 
 // Open only while appenddebugout writes one line.
 FILE *debugstream = nullptr;
@@ -32,17 +30,6 @@ void dprint(const char *format, ...) {
 
 void setdprinthandler(DprintHandler handler) { dprinthandler = handler; }
 
-void setdgetshandler(DgetsHandler handler) { dgetshandler = handler; }
-
-char *dgets(char *buffer, int size) {
-    if (!dgetshandler) {
-        printf("Error on line %d of %s : %s\n", 43, "dprint", "dgets called but no handler set up");
-        fflush(stdout);
-        exit(1);
-    }
-    return dgetshandler(buffer, size);
-}
-
 void appenddebugout(const char *line) {
     debugstream = fopen(debugfilename, "a");
     if (!debugstream) return;  // the line is lost; debug output never stops the program
@@ -56,5 +43,3 @@ void closedebugout() {
         debugstream = nullptr;
     }
 }
-
-void statusmessage(const char *text) { (void)text; }

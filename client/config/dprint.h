@@ -1,10 +1,9 @@
 // Debug output: one formatted line call whose text goes to a replaceable
-// handler, and a matching line-input call. The client installs
-// appenddebugout at start so every line lands in "debug.out".
+// handler. The client installs appenddebugout at start so every line lands
+// in "debug.out".
 #pragma once
 
 typedef void (*DprintHandler)(const char *line);
-typedef char *(*DgetsHandler)(char *buffer, int size);
 
 // Formats a line of at most 999 characters (longer output is cut) and passes
 // it to the installed handler; with none installed it does nothing. It adds
@@ -12,11 +11,6 @@ typedef char *(*DgetsHandler)(char *buffer, int size);
 void dprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 void setdprinthandler(DprintHandler handler);
-void setdgetshandler(DgetsHandler handler);
-
-// Passes the buffer to the line-input handler and returns its result; with
-// none installed it prints an error line and ends the program with status 1.
-char *dgets(char *buffer, int size);
 
 // Appends the line unchanged to "debug.out", opening and closing the file for
 // every line so each one reaches the disk even if the program is killed.
@@ -24,7 +18,3 @@ void appenddebugout(const char *line);
 
 // Closes the debug stream when it is open (the shutdown path calls it).
 void closedebugout();
-
-// Status hook of the network client: the texts are kept by the session
-// itself, so nothing is done with them here.
-void statusmessage(const char *text);

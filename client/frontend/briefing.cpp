@@ -11,7 +11,6 @@
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
-#include "client/frameloop.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
@@ -29,6 +28,7 @@
 #include "world/player.h"
 #include "world/random.h"
 #include "world/rock.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
@@ -38,6 +38,7 @@ void presentmodalframe() {
     flipscreen();
 }
 void (*modalframehook)() = nullptr;
+void (*restartgameclock)() = nullptr;
 
 namespace {
 
@@ -333,8 +334,7 @@ void FrontEnd::deploy() {
         positions[playerentry(slot)].state = stateabsent;
         if (players[slot]) removeplayer(slot);
     }
-    int32_t now = worldhooks.clocknow();
-    frameclock.timebase += uint32_t(now > 0 ? now : 0);
+    if (restartgameclock) restartgameclock();
     gametime = 0;
     config.mainfired = config.secondaryfired = config.enemyhits = config.enemykills = 0;
     config.friendlyhits = config.friendlykills = 0;
@@ -358,14 +358,7 @@ void FrontEnd::deploy() {
     config.chaseview = 0;
     me->ship.cockpit = 1;
     me->ship2.cockpit = 1;
-    if (mission->loadoutmode == 0) {
-        for (int k = 0; k <= 8; k++) GCB(myid, eventchangesecondary, k, 0);
-    } else if (mission->loadoutmode == 2) {
-        for (int k = 1; k <= 8; k++) {
-            char c = mission->loadout[k - 1];
-            GCB(myid, eventchangesecondary, k, c >= '0' && c <= '9' ? c - '0' : 0);
-        }
-    }
+    missionloadout();
 }
 
 void FrontEnd::abortbriefing() {
@@ -421,7 +414,7 @@ void FrontEnd::modalkey(int key) {
 
 void FrontEnd::debrief(int success) {
     config.demorecording = 0;
-    worldhooks.playlocal(soundvictory, 127);
+    worldhooks.playlocal(soundteleport, 127);
     Player *me = localpilot();
     playendmovie(me ? int(me->shiptype) : 0);
     modalscreen = 1;

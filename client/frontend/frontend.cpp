@@ -13,7 +13,6 @@
 #include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
-#include "client/frameloop.h"
 #include "client/frontend/menupictures.h"
 #include "client/hud/hud.h"
 #include "client/input/input.h"
@@ -64,6 +63,7 @@ void stopattract() {
             myid = int8_t(slot);
             break;
         }
+    enterlocalsphere();
 }
 
 // Menu 1 item 1: the campaign menu, the attract demo stopped.
@@ -441,9 +441,38 @@ void FrontEnd::menuaction() {
     }
 }
 
+namespace {
+
+// The server's options as words, made in one place: the argument line the
+// menu shows and the argument list START SERVER passes are the same words.
+constexpr int serveroptionwords = 10;
+struct ServerOptions {
+    char port[16];
+    char latency[16];
+    const char *words[serveroptionwords];
+};
+
+void serveroptions(ServerOptions &o) {
+    std::snprintf(o.port, sizeof o.port, "%d", serverport);
+    std::snprintf(o.latency, sizeof o.latency, "%d", config.latency);
+    const char *words[serveroptionwords] = {"-port",      o.port,           "-map",      config.hostmap,
+                                            "-teamalloc", config.teamalloc, "-teamplay", config.teamplay,
+                                            "-latency",   o.latency};
+    std::memcpy(o.words, words, sizeof words);
+}
+
+}  // namespace
+
 void FrontEnd::serverarguments(char *out, int size) {
-    std::snprintf(out, size_t(size), "-port %d -map %s -teamalloc %s -teamplay %s -latency %d", serverport,
-                  config.hostmap, config.teamalloc, config.teamplay, config.latency);
+    ServerOptions o;
+    serveroptions(o);
+    int at = 0;
+    out[0] = 0;
+    for (int i = 0; i < serveroptionwords && at < size; i++) {
+        int n = std::snprintf(out + at, size_t(size - at), i ? " %s" : "%s", o.words[i]);
+        if (n < 0) break;
+        at += n;
+    }
 }
 
 const char *serverprogram = nullptr;
@@ -504,22 +533,20 @@ void reapchildren() {
 }
 
 void FrontEnd::startserver() {
-    char line[serverlinesize];
-    std::snprintf(line, sizeof line, "zornad -silent -port %d -map %s -teamalloc %s -teamplay %s -latency %d",
-                  serverport, config.hostmap, config.teamalloc, config.teamplay, config.latency);
     if (serverstarted) {
         setstatus("Error: zornad already running", 1.0f, 0.0f, 0.0f);
         return;
     }
-    char path[4096], port[16], latency[16];
-    std::snprintf(port, sizeof port, "%d", serverport);
-    std::snprintf(latency, sizeof latency, "%d", config.latency);
-    const char *argv[] = {path,           "-silent",    "-port",          port,        "-map",
-                          config.hostmap, "-teamalloc", config.teamalloc, "-teamplay", config.teamplay,
-                          "-latency",     latency,      nullptr};
+    char path[4096];
+    ServerOptions o;
+    serveroptions(o);
+    const char *argv[serveroptionwords + 3] = {path, "-silent"};
+    std::memcpy(argv + 2, o.words, sizeof o.words);
+    argv[serveroptionwords + 2] = nullptr;
     if (serverpath(path, sizeof path) && startprocess(argv)) {
-        char text[serverlinesize + 16];
-        std::snprintf(text, sizeof text, "Started %s", line);
+        char arguments[serverlinesize], text[serverlinesize + 32];
+        serverarguments(arguments, sizeof arguments);
+        std::snprintf(text, sizeof text, "Started zornad -silent %s", arguments);
         setstatus(text, 0.0f, 1.0f, 0.0f);
         serverstarted = 1;
     } else {
@@ -618,10 +645,6 @@ void enterflight() {
     config.flashtime = gametime;
 }
 
-void showfrontendstatus(const char *text, float red, float green, float blue) {
-    frontend.setstatus(text, red, green, blue);
-}
-void setmenuinput() { frontend.menuinput = 1; }
 void rundebrief(int success) {
     // A mission that ends while the menu is open closes it first.
     config.menuactive = 0;

@@ -122,11 +122,8 @@ extern int serverpid;
 void loadfrontend();
 
 // What the front end serves below it through seams (client/seams.cpp fills
-// them): its status line and its switch to menu input (the frame loop's),
-// the mission's debriefing and a lost replacement (the world's), the chat
-// line and the console inside the HUD, and a click of the window.
-void showfrontendstatus(const char *text, float red, float green, float blue);
-void setmenuinput();
+// them): the mission's debriefing and a lost replacement (the world's), the
+// chat line and the console inside the HUD, and a click of the window.
 // Leaves the game for the mission debriefing (menu input 1), with the
 // mission's success; a mission that ends while the menu is open closes it.
 void rundebrief(int success);
@@ -142,6 +139,10 @@ void frontendclick();
 // is shown. Tests put theirs in its place to look at each frame drawn.
 extern void (*modalframehook)();
 void presentmodalframe();
+// A mission's deployment restarts the program's clock at 0 (the frame
+// loop's own, client/worldlink.h's restartclock); until filled the clock
+// runs on.
+extern void (*restartgameclock)();
 // The console opened or closed by its key; the chat entry opened for the
 // team (1) or everyone (2).
 void openconsole();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "client/config/configlimits.h"
+#include "world/soundslots.h"
 
 constexpr int menucount = 8;  // menus 0..7 have item tables
 constexpr int menuitemsmax = 6;
@@ -35,12 +36,10 @@ constexpr int serverlinesize = hostmapsize + teamallocsize + teamplaysize + 96;
 constexpr int promptlinecount = 13;
 constexpr int promptlinesshown = 12;
 constexpr int promptlinesize = 81;
-constexpr int missionnamesize = 64;      // a bare mission name, typed or built
-constexpr int missionnamemax = 12;       // typed mission names
-constexpr int mapnamemax = 12;           // typed server map names
-constexpr int32_t statusshowtime = 500;  // cs the status line stays
-constexpr int soundboop = 12;            // interface sound slots
-constexpr int soundvictory = 15;
+constexpr int missionnamesize = 64;       // a bare mission name, typed or built
+constexpr int missionnamemax = 12;        // typed mission names
+constexpr int mapnamemax = 12;            // typed server map names
+constexpr int32_t statusshowtime = 500;   // cs the status line stays
 constexpr int menupicturebytes = 196608;  // 256 x 256 RGB
 constexpr int menubandrows = 42;
 constexpr int striprowbytes = 1024;  // 256 RGBA pixels

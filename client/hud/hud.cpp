@@ -23,6 +23,7 @@
 #include "world/rock.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
+#include "world/weapons.h"
 
 void (*drawdistress)() = nullptr;
 uint8_t endcrawl = 0;
@@ -42,7 +43,6 @@ constexpr int32_t lineage = 1200;  // a message line is emptied this old, cs
 constexpr int32_t whiteage = 200;  // white turning yellow until then
 constexpr int32_t fadeage = 1000;  // fading to black from then
 constexpr int32_t flashlength = 50;
-constexpr int32_t armdelay = 2000;  // the nuke arms this long after a change, cs
 constexpr int striprows = 256;
 constexpr int striprowbytes = 1024;
 constexpr const char *stripfile = "tanks.ttx";
@@ -393,10 +393,10 @@ void readouts(Player &me) {
     if (s != weaponnuke) return;
     int after = textwidth(fonthelvetica10, text);
     int32_t t = gametime - me.armtime;
-    if (t > armdelay)
+    if (t > nukearming)
         std::snprintf(text, sizeof text, "ARMED");
     else
-        std::snprintf(text, sizeof text, "WAIT%d", 20 - t / 100);
+        std::snprintf(text, sizeof text, "WAIT%d", nukearming / 100 - t / 100);
     glColor3f(1.0f, 0.2f, 0.2f);
     textat(395, 320, fonthelvetica10, text, after);  // on the same line, after the weapon
     glColor3fv(team);

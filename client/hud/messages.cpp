@@ -5,6 +5,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "world/hooks.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 
 char hudline[hudlinelength];
@@ -13,7 +14,6 @@ int32_t hudtime = 0;
 int32_t hudtime2 = 0;
 
 namespace {
-constexpr int soundboop = 12;
 constexpr int boopvolume = 100;
 // A cleared line's time: old enough to be expired at any gametime.
 constexpr int32_t longago = INT32_MIN / 2;

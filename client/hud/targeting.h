@@ -4,6 +4,7 @@
 // 215..254. The lock on it (targetlock) is decided by the HUD, not here.
 #pragma once
 
+#include "world/soundslots.h"
 #include "world/vector.h"
 
 struct Player;
@@ -11,8 +12,7 @@ struct Player;
 // Inventory entries that the targeting and the HUD read.
 constexpr int inventoryoffradar = 7;  // the pilot is hidden from the radar
 constexpr int inventorysensor = 8;    // the pilot sees hidden pilots, powerups and gates
-// The beep that ends every command but targetnext.
-constexpr int soundbeep = 11;
+// The volume of the beep that ends every command but targetnext.
 constexpr int beepvolume = 100;
 
 // The local pilot, or null when there is none.

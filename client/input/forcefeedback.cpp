@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/input/joystick.h"
+#include "client/render/glsetup.h"
 
 FFDevice *ffdevice = nullptr;
 ForceProject *forceproject = nullptr;

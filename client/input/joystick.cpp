@@ -9,6 +9,7 @@
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/rock.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
@@ -18,7 +19,6 @@ JoystickCommands joycommands = {};
 
 namespace {
 
-constexpr int soundbeep = 11;
 constexpr float throttlestep = 0.2f;
 
 // Commands by their place in the button map.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/config/configlimits.h"
 #include "client/config/pilotconfig.h"
 #include "client/input/input.h"
 #include "client/input/keybindings.h"
@@ -14,6 +15,7 @@
 #include "world/missionevents.h"
 #include "world/player.h"
 #include "world/rock.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/vehicles.h"
 
@@ -27,8 +29,6 @@ uint32_t recentrecount = 0;
 
 namespace {
 
-constexpr int mincameradistance = 5;
-constexpr int maxcameradistance = 59;
 constexpr float throttlestep = 0.2f;
 constexpr float axisstep = 0.1f;
 // The axes stop at 0.4; a hair below it so that float sums of tenths
@@ -49,8 +49,7 @@ constexpr int sdldown = sdlscancodebit | 0x51;
 constexpr int sdlup = sdlscancodebit | 0x52;
 constexpr int sdlhelp = sdlscancodebit | 0x75;
 
-// The beep of a targeting key.
-constexpr int soundbeep = 11;
+// The volume of a targeting key's beep.
 constexpr int beepvolume = 100;
 
 Player *localpilot() { return validpilot(myid) ? players[myid] : nullptr; }

@@ -2,6 +2,7 @@
 // `Sound`, the listener, and the world's sound hooks.
 #include "client/media/sound.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "client/config/dprint.h"
@@ -9,6 +10,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/render/camera.h"
 #include "world/player.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 
 using namespace platform;
@@ -33,13 +35,26 @@ struct EffectEntry {
 };
 
 const EffectEntry effecttable[] = {
-    {0, "shell.wav", 0, 10, 150},        {1, "rocket.wav", 0, 10, 150},          {4, "shield.wav", 0, 10, 150},
-    {5, "cannon2a.wav", 0, 10, 150},     {6, "explode2b.wav", 0, 60, 400},       {8, "missle1a.wav", 0, 10, 200},
-    {9, "shield2a.wav", 0, 5, 100},      {10, "engine.wav", 1, 10, 150},         {11, "beep.wav", 0, 10, 150},
-    {12, "boop.wav", 0, 10, 150},        {13, "nuke-8.wav", 0, 300, 500},        {15, "teleport.wav", 0, 10, 250},
-    {16, "hive-8.wav", 0, 10, 250},      {17, "meson-8.wav", 0, 10, 250},        {19, "warnshield-8.wav", 0, 10, 150},
-    {21, "pickup1-11.wav", 0, 10, 100},  {22, "pupin-8.wav", 0, 10, 200},        {23, "emp-8.wav", 0, 10, 150},
-    {28, "targdestroy.wav", 0, 10, 150}, {29, "weapondepleted.wav", 0, 10, 150},
+    {soundshell, "shell.wav", 0, 10, 150},
+    {soundrocket, "rocket.wav", 0, 10, 150},
+    {soundshield, "shield.wav", 0, 10, 150},
+    {soundcannon, "cannon2a.wav", 0, 10, 150},
+    {soundexplosion, "explode2b.wav", 0, 60, 400},
+    {soundmissile, "missle1a.wav", 0, 10, 200},
+    {soundimpact, "shield2a.wav", 0, 5, 100},
+    {soundengine, "engine.wav", 1, 10, 150},
+    {soundbeep, "beep.wav", 0, 10, 150},
+    {soundboop, "boop.wav", 0, 10, 150},
+    {soundnuke, "nuke-8.wav", 0, 300, 500},
+    {soundteleport, "teleport.wav", 0, 10, 250},
+    {soundhive, "hive-8.wav", 0, 10, 250},
+    {soundmsn, "meson-8.wav", 0, 10, 250},
+    {soundshieldwarning, "warnshield-8.wav", 0, 10, 150},
+    {soundpickup, "pickup1-11.wav", 0, 10, 100},
+    {soundpowerup, "pupin-8.wav", 0, 10, 200},
+    {soundemd, "emp-8.wav", 0, 10, 150},
+    {soundkill, "targdestroy.wav", 0, 10, 150},
+    {sounddepleted, "weapondepleted.wav", 0, 10, 150},
 };
 
 int soundon() { return config.usesound != 0; }
@@ -53,6 +68,28 @@ int localsphere() {
 Sound *effectat(int effect) {
     if (effect < 0 || effect >= soundslots) return nullptr;
     return sounds[effect];
+}
+
+// Within this of the local pilot's ship a sound is on the ship itself: its
+// ball and the widest ball of a projectile that can touch it.
+constexpr float ownshipreach = 2.0f;
+
+// A sound of the local pilot's own ship while his ear sits in its cockpit:
+// his gun, launches and autocannon, the hits on him, his impacts, pickups
+// and jumps. The listener travels with the ship, so a source left at the
+// world point where the sound began falls behind the moving ear within the
+// sound's length and pans to whichever side the ship drifts or turns from
+// it (his held gun came several dB louder from the left). Such a sound plays
+// on the listener instead, straight ahead and at the full volume it had
+// there. The ship moves during the step that plays the sound, so the reach
+// grows by that step's travel.
+int ownship(int sphere, float x, float y, float z) {
+    if (config.chaseview || config.orbitview || config.flybyview) return 0;
+    if (!validpilot(myid) || !players[myid] || sphere != players[myid]->spherenum) return 0;
+    const Player &me = *players[myid];
+    float reach = ownshipreach + std::fabs(me.speed * framescale);
+    float dx = x - me.ship.position.x, dy = y - me.ship.position.y, dz = z - me.ship.position.z;
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
 }
 
 // A volume of 0..127 in the mixer's units.
@@ -86,6 +123,10 @@ void Sound::playat(int sphere, float x, float y, float z, int) {
     source[1] = y;
     source[2] = z;
     channel = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+    if (ownship(sphere, x, y, z)) {
+        QMDX_PlayEx(mixer, channel, soundplayatlistener, wave, loop ? -1 : 0, nullptr);
+        return;
+    }
     distancemap.near = nearrange;
     distancemap.far = farrange;
     QMDX_SetDistanceMapping(mixer, channel, soundsetnext | soundsetnow, &distancemap);
@@ -145,8 +186,9 @@ void Sound::setfrequency(int frequency) {
 
 void Sound::setpan() { dprint("shouldn't see this setpan\n"); }
 
+// A sound on the local pilot's own ship stays on the listener it started on.
 void Sound::place(float x, float y, float z) {
-    if (!soundon() || channel == 0) return;
+    if (!soundon() || channel == 0 || ownship(localsphere(), x, y, z)) return;
     sourcepos[0] = x;
     sourcepos[1] = y;
     sourcepos[2] = z;

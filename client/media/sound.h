@@ -14,13 +14,6 @@ constexpr float sounddefaultnear = 20.0f;  // default distance mapping
 constexpr float sounddefaultfar = 200.0f;
 constexpr int soundvolumestep = 256;  // a volume of 0..127 times this
 
-// Effect numbers of the table that the client itself plays.
-constexpr int effectexplosion = 6;
-constexpr int effectengine = 10;
-constexpr int effectbeep = 11;
-constexpr int effectboop = 12;
-constexpr int effectteleport = 15;
-
 struct Sound {
     float nearrange = 0.0f;  // full volume up to here
     float farrange = 0.0f;   // silent beyond here

@@ -14,21 +14,14 @@
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/scoring.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
 
 namespace {
 
-// Sound table slots and volumes of the events a remote pilot causes.
-constexpr int soundshield = 4;
-constexpr int soundcannon = 5;
-constexpr int soundmissile = 8;
-constexpr int soundteleport = 15;
-constexpr int soundhive = 16;
-constexpr int soundmsn = 17;
-constexpr int soundemd = 23;
-constexpr int soundpowerup = 22;
+// Volumes of the sounds of the events a remote pilot causes.
 constexpr int eventvolume = 127;
 constexpr int teleportvolume = 120;
 
@@ -88,7 +81,8 @@ int hitobject(int n) {
 }
 
 // The record whose ship states were last accepted for each slot; a new
-// record (a join, a rebuilt roster) starts its sequence afresh.
+// record (a join, a rebuilt roster) starts its sequence afresh. The record's
+// address alone cannot tell: a new one often has the address of the last.
 const Player *sequenceowner[playerslots];
 
 // Demo playback may put a recorded pilot in the local slot; the network
@@ -138,11 +132,15 @@ int finitevector(const float *v) { return std::isfinite(v[0]) && std::isfinite(v
 
 int sequencenewer(uint16_t a, uint16_t b) { return a != b && uint16_t(a - b) < 0x8000u; }
 
+void newshiprecord(int slot) {
+    if (validpilot(slot)) sequenceowner[slot] = nullptr;
+}
+
 int applyjoin(int slot, int shiptype, int team, const char *name) {
     if (!validpilot(slot) || localpilot(slot) || !validclass(shiptype) || !validteam(team)) return 0;
     if (!createplayer(slot, shiptype)) return 0;
     Player *p = players[slot];
-    sequenceowner[slot] = nullptr;
+    newshiprecord(slot);
     p->setteam(team);
     p->kills = 0;
     p->score = 0;

@@ -23,6 +23,10 @@ int floattoint(float f, int lo, int hi, int *out);
 // Every component finite.
 int finitevector(const float *v);
 
+// A new record of a remote pilot (a join, the welcome's roster): its next
+// ship state is taken whatever its number, since the pilot's counter has
+// run since its program started.
+void newshiprecord(int slot);
 int applyjoin(int slot, int shiptype, int team, const char *name);
 int applydestroyed(int victim, int killer);
 int applyleftgame(int slot);

@@ -80,6 +80,7 @@ void applyrosterentry(const NameEntry &e) {
         p->pingtime = int8_t(e.pingtime);
     } else {
         if (!validclass(e.shiptype) || !sphereok || !createplayer(id, e.shiptype)) return;
+        newshiprecord(id);
         Player *p = players[id];
         p->pingtime = int8_t(e.pingtime);
         p->kills = e.kills;
@@ -145,7 +146,6 @@ void NetSession::setstatus(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(status, sizeof status, format, args);
     va_end(args);
-    statusmessage(status);
 }
 
 void NetSession::disconnectsteps() {

@@ -140,7 +140,7 @@ struct NetSession {
     void sendpupsync();
     void sendflagsync();
 
-    // Sets `status`, the last network line (passed to statusmessage; nothing displays it).
+    // Sets `status`, the last network line (nothing displays it).
     void setstatus(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 private:

@@ -16,6 +16,7 @@
 
 float ambientcolour[4] = {0, 0, 0, 0};
 float specularcolour[4] = {0, 0, 0, 0};
+char loadinglines[loadingscreenlines][256];
 uint8_t loadingstep = 0;
 uint32_t intropicture = 0;
 std::vector<uint8_t> headerimage;

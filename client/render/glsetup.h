@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-// Progress lines the loading screen can show.
+// Progress lines the loading screen can show: start-up writes their texts
+// (the joystick's into its own line), the screen shows the first ones.
 constexpr int loadingscreenlines = 18;
+extern char loadinglines[loadingscreenlines][256];
+constexpr int joysticklinenumber = 11;
 
 // Light 0 is the sun: its ambient colour is set by the scene each frame,
 // its specular colour stays 0. Lights 1 .. dynamiclights carry the

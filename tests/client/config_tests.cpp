@@ -82,7 +82,6 @@ protected:
 
     void TearDown() override {
         setdprinthandler(nullptr);
-        setdgetshandler(nullptr);
         cleareyehistoryhook = nullptr;
         DIR *d = opendir(".");
         if (d) {
@@ -149,24 +148,6 @@ TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen) {
     ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
     appenddebugout("kept\n");
     EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
-}
-
-char *fillline(char *buffer, int size) {
-    snprintf(buffer, static_cast<size_t>(size), "typed line");
-    return buffer;
-}
-
-TEST_F(DebugOutputTest, DgetsPassesToHandler) {
-    setdgetshandler(fillline);
-    char buf[5];
-    EXPECT_EQ(dgets(buf, sizeof buf), buf);
-    EXPECT_STREQ(buf, "type");
-}
-
-TEST_F(DebugOutputTest, DgetsWithoutHandlerExitsWithStatusOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char buf[16];
-    EXPECT_EXIT(dgets(buf, sizeof buf), ::testing::ExitedWithCode(1), "");
 }
 
 // ---------------------------------------------------- PilotConfig, default.cfg

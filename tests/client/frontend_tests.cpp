@@ -24,6 +24,7 @@
 #include "client/input/keyboard.h"
 #include "client/demo/demo.h"
 #include "client/worldlink.h"
+#include "client/render/camera.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
@@ -464,25 +465,52 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     serverprogram = nullptr;
     unsetenv("ZORNA_STATUSPORT");
 
-    // The same frame with and without the line: it shows at both ends of
-    // its row (y 375 from the bottom).
-    frontend.drawframe();
-    glharness::Image with = glharness::readpixels();
-    char kept[statustextsize];
-    std::snprintf(kept, sizeof kept, "%s", frontend.statustext);
-    frontend.statustext[0] = 0;
-    frontend.drawframe();
-    glharness::Image without = glharness::readpixels();
-    int left = 0, right = 0;
-    for (int y = 480 - 395; y < 480 - 368; y++)
-        for (int x = 0; x < 640; x++)
-            if (std::memcmp(with.pixel(x, y), without.pixel(x, y), 3)) {
-                left += x < 160;
-                right += x >= 480;
-            }
-    EXPECT_GT(left, 20) << "the line starts inside the left edge";
-    EXPECT_GT(right, 20) << "and runs to the right edge";
-    std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", kept);
+    // The same frame with and without the line, and with only the line's
+    // first words: the row (y 375 from the bottom) shows the line from its
+    // beginning, inside the left edge, in its own colour, cut near the right
+    // edge.
+    auto draw = [](const char *text) {
+        std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", text);
+        float angle = frontend.carouselangle;
+        frontend.drawframe();
+        frontend.carouselangle = angle;
+        return glharness::readpixels();
+    };
+    const std::string line = frontend.statustext;
+    const glharness::Image without = draw("");
+    const glharness::Image with = draw(line.c_str());
+    const glharness::Image beginning = draw("Started zornad");
+    std::snprintf(frontend.statustext, sizeof frontend.statustext, "%s", line.c_str());
+    const int top = 480 - 395, bottom = 480 - 368;
+    auto ink = [&](const glharness::Image &shot, int x, int y) {
+        return std::memcmp(shot.pixel(x, y), without.pixel(x, y), 3) != 0;
+    };
+    // The columns the line's ink spans.
+    auto span = [&](const glharness::Image &shot, int *first, int *last) {
+        *first = 640, *last = -1;
+        for (int y = top; y < bottom; y++)
+            for (int x = 0; x < 640; x++)
+                if (ink(shot, x, y)) *first = std::min(*first, x), *last = std::max(*last, x);
+    };
+    int first = 0, last = 0, bfirst = 0, blast = 0;
+    span(with, &first, &last);
+    span(beginning, &bfirst, &blast);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(last, 0) << "the line is not shown at all";
+    ASSERT_GE(blast, 0);
+    EXPECT_LT(first, 20) << "the line starts inside the left edge";
+    EXPECT_GT(last, 600) << "and runs to the right edge";
+    int wrong = 0, notgreen = 0;
+    for (int y = top; y < bottom; y++) {
+        for (int x = first; x <= first + (blast - bfirst); x++)
+            wrong += ink(with, x, y) != ink(beginning, x - first + bfirst, y);
+        for (int x = 0; x < 640; x++) {
+            const uint8_t *px = with.pixel(x, y);
+            notgreen += ink(with, x, y) && (px[0] != 0 || px[1] != 255 || px[2] != 0);
+        }
+    }
+    EXPECT_EQ(0, wrong) << "the line's left end is not \"Started zornad\"";
+    EXPECT_EQ(0, notgreen) << "the line is drawn in its green";
     closefonts();
 }
 
@@ -644,16 +672,20 @@ struct CampaignTest : FrontEndTest {
         myid = int8_t(addplayer(0, 1));
     }
 
-    // A generated mission deployed by its briefing's DEPLOY, with the
-    // program's own seams (then the fixture's modal frame) and the keys read
-    // from SDL's queue, as the window passes them.
-    void deploymission(const char *name, unsigned seed) {
+    // The program's own seams (then the fixture's modal frame) and the keys
+    // read from SDL's queue, as the window passes them.
+    void windowkeys() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         fillseams();
         loadfrontend();
         modalframehook = modalframe;
+    }
+
+    // A generated mission deployed by its briefing's DEPLOY.
+    void deploymission(const char *name, unsigned seed) {
+        ASSERT_NO_FATAL_FAILURE(windowkeys());
         clearhudmessages();
         zsrand(seed);
         onmodalframe = [&] {
@@ -661,11 +693,14 @@ struct CampaignTest : FrontEndTest {
             press(SDLK_RETURN);  // DEPLOY
         };
         std::snprintf(missionname, missionnamesize, "%s", name);
+        // The program's clock far from 0 before: the deployment restarts it.
+        frameclock.timebase = platform::millis() / 10 - 1000000u;
         frontend.briefing();
         onmodalframe = nullptr;
         ASSERT_TRUE(frontend.mission);
         ASSERT_EQ(0, config.menuactive);
         ASSERT_EQ(0, gametime) << "deployment starts the clock at 0";
+        EXPECT_LT(worldhooks.clocknow(), 1000) << "and the program's clock counts on from there";
     }
 
     // One turn of the frame loop, cs after the last: the key the player
@@ -879,6 +914,102 @@ TEST_F(CampaignTest, FlyNowEndsTheAttractDemoAndFliesTheLocalBattle) {
     EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile";
 }
 
+// The cockpit HUD alone over black, as the cockpit view draws it for the
+// local pilot, kept in the test images as `name`: the bright pixels of a
+// mixed colour (the pilot's team colour) where the range read-out stands
+// (right of the sight, under the speed strip). A pilot's marker can pass
+// there too, but in pure blue, or pure red when targeted: not counted.
+int rangereadout(Player &me, const std::string &name) {
+    glViewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    hudview(me);
+    beginhud();
+    drawcockpithud(me);
+    finishhud();
+    glharness::Image shot = glharness::readpixels();
+    glharness::writepng(glharness::outputpath(name.c_str()).c_str(), shot);
+    int n = 0;
+    for (int y = 146; y < 160; y++)
+        for (int x = 358; x < 460; x++) {
+            const uint8_t *p = shot.pixel(x, 479 - y);
+            int mixed = (p[0] > 0) + (p[1] > 0) + (p[2] > 0) >= 2;
+            n += mixed && std::max({p[0], p[1], p[2]}) > 100;
+        }
+    return n;
+}
+
+// From the battle's first frame the nearest-target, next-target and
+// in-view keys, read from the window's queue, pick a computer pilot of the
+// pilot's own sphere, and the HUD reads out its range. The in-view key
+// looks along the HUD's last view: the padlock view (P) on the last target.
+void expecttargetkeyswork(const char *how, const char *name) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(validpilot(myid) && players[myid]);
+    Player *me = players[myid];
+    EXPECT_EQ(me->spherenum, myspherenum) << "the HUD and the keys look at the pilot's own sphere";
+    // Half a second of flight with the mouse at rest in the middle (its
+    // pointer inside the sight): the white flash of the entry has faded.
+    mousex = 320, mousey = 240;
+    for (int i = 0; i < 3; i++) CampaignTest::flyturn(20);
+    me->target = 0;
+    EXPECT_EQ(0, rangereadout(*me, std::string(name) + "_notarget")) << "no target, no range";
+    for (SDL_Keycode key : {SDLK_r, SDLK_t, SDLK_e}) {
+        if (key == SDLK_e) {
+            CampaignTest::flyturn(1, SDLK_p);
+            ASSERT_EQ(1, config.padlock);
+            rangereadout(*me, std::string(name) + "_padlock");
+        }
+        me->target = 0;
+        CampaignTest::flyturn(1, key);
+        int t = me->target;
+        ASSERT_TRUE(validpilot(t) && t != myid && players[t]) << SDL_GetKeyName(key) << " picked " << t;
+        EXPECT_EQ(me->spherenum, players[t]->spherenum);
+        std::string shot = std::string(name) + "_" + SDL_GetKeyName(key);
+        EXPECT_GT(rangereadout(*me, shot), 40) << SDL_GetKeyName(key) << ": no RANGE read-out drawn";
+    }
+    CampaignTest::flyturn(1, SDLK_p);
+    EXPECT_EQ(0, config.padlock);
+}
+
+// NEW GAME, FLY NOW as a new player meets it (from the attract demo), and
+// again after a failed campaign mission left the pilot in the holding
+// sphere: the target keys find the computer pilots at once.
+TEST_F(CampaignTest, FlyNowTargetKeysFindTheComputerPilots) {
+    ASSERT_NO_FATAL_FAILURE(windowkeys());
+    config.keyboardinput = 1;
+    fromtheattractdemo();
+    press(SDLK_RETURN);  // FLY NOW
+    ASSERT_EQ(0, config.menuactive);
+    expecttargetkeyswork("FLY NOW from the attract demo", "flynow_fromdemo");
+
+    press(SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    ASSERT_EQ(menunewgame, frontend.menu);
+    onmodalframe = [&] {
+        mousex = 600, mousey = 470;
+        press(SDLK_RETURN);  // DEPLOY, then the debriefing's button
+    };
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);  // CAMPAIGN
+    ASSERT_TRUE(frontend.mission);
+    missionsuccess = 0;
+    GCB(myid, eventexitlevel, 0, 0);
+    onmodalframe = nullptr;
+    ASSERT_EQ(0, players[myid]->spherenum) << "the pilot waits in the holding sphere";
+    if (!config.menuactive) press(SDLK_ESCAPE);
+    ASSERT_EQ(menucampaign, frontend.menu);
+    for (int i = 0; i < 6; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);  // MAIN MENU
+    ASSERT_EQ(menumain, frontend.menu);
+    press(SDLK_RETURN);  // NEW GAME
+    press(SDLK_RETURN);  // FLY NOW
+    ASSERT_EQ(0, config.menuactive);
+    expecttargetkeyswork("FLY NOW after a campaign mission", "flynow_aftermission");
+}
+
 // NEW GAME, CAMPAIGN: the demo stops before mission 1 deploys, so the
 // pilot's missiles fire.
 TEST_F(CampaignTest, CampaignFromTheNewGameMenuEndsTheAttractDemo) {
@@ -936,6 +1067,11 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
 // game resumes.
 TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
     deploymission("m4", 4);
+    // Deployed with the mission's loadout "80300000", not the craft's own
+    // four missiles.
+    const int loadout[9] = {0, 8, 0, 3, 0, 0, 0, 0, 0};
+    for (int kind = 1; kind <= 8; kind++)
+        EXPECT_EQ(loadout[kind], players[myid]->inventory[kind]) << "secondary kind " << kind;
     int debriefs = 0;
     onmodalframe = [&] {
         debriefs++;

@@ -19,7 +19,6 @@
 #include <SDL.h>
 
 #include "client/seams.h"
-#include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/hud/hud.h"
 #include "client/input/input.h"

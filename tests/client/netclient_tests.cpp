@@ -13,6 +13,7 @@
 
 #include "client/seams.h"
 #include "client/frameloop.h"
+#include "client/frontend/frontend.h"
 #include "client/net/netapply.h"
 #include "client/options.h"
 #include "netpeer.h"
@@ -950,6 +951,81 @@ TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
     EXPECT_EQ(players[7]->ship.position.x, 77.0f);
 }
 
+// A ship state with every field a value of its own, through the encoder,
+// the socket, the receiver's decoder and the apply layer: each field lands
+// in its own place of the remote pilot, so one dropped or two swapped
+// anywhere on the way shows.
+TEST_F(Hostile, AShipStateReachesItsPilotWhole) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    Player *p = players[7];
+    ASSERT_TRUE(p);
+    ShipState s{};
+    s.sender = 7;
+    s.sequence = 0x1234;
+    float value = 1.5f;
+    for (float &c : s.controls) c = value++;
+    for (float *v : {s.position, s.forward, s.up, s.motion})
+        for (int k = 0; k < 3; k++) v[k] = value++;
+    s.speed = value++;
+    s.spherenum = 2;
+    s.energy = -77;
+    s.team = 5;
+    ASSERT_NE(p->spherenum, 2);
+    ASSERT_NE(p->team, 5);
+    static NetMessage m;
+    int len = encodeshipstate(s, m);
+    deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+
+    for (int i = 0; i < 4; i++) EXPECT_EQ(p->controls[i], s.controls[i]) << "control " << i;
+    const struct {
+        const char *name;
+        const Vector &got;
+        const float *sent;
+    } vectors[] = {{"position", p->ship.position, s.position},
+                   {"forward", p->ship.forward, s.forward},
+                   {"up", p->ship.up, s.up},
+                   {"direction of motion", p->motion.forward, s.motion}};
+    for (const auto &v : vectors) {
+        EXPECT_EQ(v.got.x, v.sent[0]) << v.name;
+        EXPECT_EQ(v.got.y, v.sent[1]) << v.name;
+        EXPECT_EQ(v.got.z, v.sent[2]) << v.name;
+    }
+    EXPECT_EQ(p->ship.orientation.m[4], s.up[0]) << "the orientation's second column is up";
+    EXPECT_EQ(p->ship.orientation.m[8], -s.forward[0]) << "and its third -forward";
+    EXPECT_EQ(p->speed, s.speed);
+    EXPECT_EQ(p->spherenum, 2);
+    EXPECT_EQ(p->energy, -77.0f);
+    EXPECT_EQ(p->team, 5);
+    EXPECT_EQ(p->lastsequence, 0x1234);
+}
+
+// A pilot's counter runs for its whole program run: after a new welcome
+// rebuilds the roster, the pilot's next state is taken whatever its number,
+// even when its new record has the address of the one it replaces.
+TEST_F(Hostile, ARebuiltRosterTakesThePilotsNextStateWhateverItsNumber) {
+    ShipState s{};
+    s.sender = 7;
+    s.forward[2] = -1.0f;
+    s.up[1] = 1.0f;
+    s.spherenum = 1;
+    s.team = 3;
+    static NetMessage m;
+    const int dropped = netsession.droppedships;
+    for (uint16_t sequence : {uint16_t(10), uint16_t(40000)}) {
+        if (connected) netsession.disconnect();
+        if (fake.peer) removeconnection(fake.peer);
+        fake.peer = nullptr;
+        ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+        ASSERT_TRUE(players[7]);
+        s.sequence = sequence;
+        s.position[0] = float(sequence);
+        int len = encodeshipstate(s, m);
+        deliver(0, std::vector<uint8_t>(m.data, m.data + len));
+        EXPECT_EQ(players[7]->ship.position.x, float(sequence)) << "state " << sequence;
+    }
+    EXPECT_EQ(netsession.droppedships, dropped);
+}
+
 TEST_F(Hostile, ServerMessagesChangeTheWorld) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
     deliver(1, message(msg::flagcapture, 7, 3, 0));
@@ -1127,7 +1203,6 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
 // the configured team (the one its join announced), unless the server
 // assigns teams, and in the team modes it respawns where its team starts.
 TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
-    static std::vector<std::string> statuses;
     static int respawns;
     const struct {
         uint8_t mode;  // as the welcome carries it: 16 added = the server assigns teams
@@ -1147,13 +1222,9 @@ TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
         if (fake.peer) removeconnection(fake.peer);
         fake.peer = nullptr;
         hudlines().clear();
-        statuses.clear();
+        frontend = FrontEnd();
+        frontend.menuinput = 0;
         respawns = 0;
-        frontendstatus = [](const char *text, float r, float g, float b) {
-            char line[128];
-            std::snprintf(line, sizeof line, "%s %g %g %g", text, r, g, b);
-            statuses.push_back(line);
-        };
         worldhooks.localrespawn = [](int) { respawns++; };
         config.team = 3;
         // The server's roster names the local slot too, with team 4: only
@@ -1190,22 +1261,22 @@ TEST_F(Hostile, ConnectAtStartFliesForTheConfiguredTeam) {
         ASSERT_GT(takeframe(fake, join, sizeof join), 4);
         EXPECT_EQ(join[0], msg::idpacket);
         EXPECT_EQ(join[3], 3) << "the join carries the configured team";
-        ASSERT_EQ(statuses.size(), 1u);
-        EXPECT_EQ(statuses[0], "Connected to server 0 0 1");
+        // The front end's status line says so in blue, and its menu takes
+        // clicks again (for when the pilot opens it).
+        EXPECT_STREQ(frontend.statustext, "Connected to server");
+        EXPECT_EQ(frontend.statuscolour[0], 0.0f);
+        EXPECT_EQ(frontend.statuscolour[1], 0.0f);
+        EXPECT_EQ(frontend.statuscolour[2], 1.0f);
+        EXPECT_EQ(frontend.menuinput, 1);
         EXPECT_TRUE(sawhud("127.0.0.1|Connected to server"));
         EXPECT_TRUE(sawhud(c.hudline));
     }
-    frontendstatus = nullptr;
     connecthost[0] = 0;
 }
 
 // A -connect that fails says why, on the HUD of the empty cockpit and in the
 // front end's status line: not only "Disconnected from server".
 TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
-    static std::vector<std::string> statuses;
-    frontendstatus = [](const char *text, float r, float, float) {
-        if (r == 1.0f) statuses.push_back(text);
-    };
     // A port where nobody listens.
     int closed = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -1228,7 +1299,7 @@ TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason);
         hudlines().clear();
-        statuses.clear();
+        frontend = FrontEnd();
         FakeServer fresh;
         portoption = c.serve ? fresh.listener->port : ntohs(a.sin_port);
         if (c.serve) fresh.serve(c.welcome);
@@ -1240,11 +1311,11 @@ TEST_F(Hostile, FailedConnectAtStartShowsTheReason) {
         int shown = 0;
         for (const std::string &l : hudlines()) shown += l.rfind("127.0.0.1|" + c.reason, 0) == 0;
         EXPECT_EQ(shown, 1);
-        ASSERT_EQ(statuses.size(), 1u);
-        EXPECT_EQ(statuses[0].rfind(c.reason, 0), 0u) << statuses[0];
+        EXPECT_EQ(std::string(frontend.statustext).rfind(c.reason, 0), 0u) << frontend.statustext;
+        EXPECT_EQ(frontend.statuscolour[0], 1.0f) << "in red";
+        EXPECT_EQ(frontend.statuscolour[2], 0.0f);
     }
     close(closed);
-    frontendstatus = nullptr;
     connecthost[0] = 0;
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/mission.h"
 #include "client/render/glsetup.h"
@@ -78,24 +77,24 @@ void makeheader() {
     }
 }
 
-const char *const testlines[loadinglinecount] = {"OpenGL Renderer: test",
-                                                 "OpenGL Vendor: test",
-                                                 "OpenGL Version: 1.1",
-                                                 "Initializing movie engine",
-                                                 "Initializing texture memory",
-                                                 "Initializing animation memory",
-                                                 "Loading FE menus",
-                                                 "Reinitializing system configuration",
-                                                 "Initializing itimers",
-                                                 "Initializing OpenGL subsystem",
-                                                 "Initializing control/force feedback subsystems:",
-                                                 "    ( -- 0 axis, 0 buttons)",
-                                                 "Initializing vehicle models",
-                                                 "Initializing vehicle physics parameters",
-                                                 "Initializing default world environment",
-                                                 "Initializing player ship and subsystems",
-                                                 "Initializing sound engine",
-                                                 "Initialization complete."};
+const char *const testlines[loadingscreenlines] = {"OpenGL Renderer: test",
+                                                   "OpenGL Vendor: test",
+                                                   "OpenGL Version: 1.1",
+                                                   "Initializing movie engine",
+                                                   "Initializing texture memory",
+                                                   "Initializing animation memory",
+                                                   "Loading FE menus",
+                                                   "Reinitializing system configuration",
+                                                   "Initializing itimers",
+                                                   "Initializing OpenGL subsystem",
+                                                   "Initializing control/force feedback subsystems:",
+                                                   "    ( -- 0 axis, 0 buttons)",
+                                                   "Initializing vehicle models",
+                                                   "Initializing vehicle physics parameters",
+                                                   "Initializing default world environment",
+                                                   "Initializing player ship and subsystems",
+                                                   "Initializing sound engine",
+                                                   "Initialization complete."};
 
 class Render : public ::testing::Test {
 protected:
@@ -104,7 +103,7 @@ protected:
         setconfigdefaults();
         config.windowwidth = screenwidth;
         config.windowheight = screenheight;
-        for (int i = 0; i < loadinglinecount; i++) std::snprintf(loadinglines[i], 256, "%s", testlines[i]);
+        for (int i = 0; i < loadingscreenlines; i++) std::snprintf(loadinglines[i], 256, "%s", testlines[i]);
         loadingstep = 0;
         intropicture = 0;
         loadingtexture = 0;

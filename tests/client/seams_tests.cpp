@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/client.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
 #include "client/demo/demo.h"
@@ -161,9 +161,8 @@ std::vector<Held> clientseams() {
         HELD(cameraviewdir, viewdirection),
         HELD(hudchatline, frontendchatline),
         HELD(hudconsole, frontendconsole),
-        HELD(frontendstatus, showfrontendstatus),
-        HELD(frontendmenuinput, setmenuinput),
         HELD(modalframehook, presentmodalframe),
+        HELD(restartgameclock, restartclock),
     };
 }
 #undef HELD
@@ -276,10 +275,17 @@ TEST(Seams, OnlyTheSeamsFileWritesASeam) {
 }
 
 // The client's folders from the lowest up: a folder reaches the ones above
-// it only through seams, never by including them.
+// it only through seams, never by including them. The top of client/ is
+// above them all; of its headers a folder may include only the program's
+// way out, the one docs/layout.md and docs/seams.md name.
 TEST(Seams, NoClientFolderIncludesAFolderAboveIt) {
     const std::vector<std::string> order = {"config", "net", "demo", "render", "media", "input", "hud", "frontend"};
-    static const std::regex include(R"(^\s*#\s*include\s*"client/([A-Za-z0-9_]+)/)");
+    const std::string wayout = "client.h";
+    for (const char *doc : {"/docs/layout.md", "/docs/seams.md"})
+        EXPECT_NE(contents(std::string(ZORNA_SOURCE_DIR) + doc).find("`client/" + wayout + "`"), std::string::npos)
+            << doc << " does not name the header the folders may include";
+    // "client/<folder>/..." or a header of the top, "client/<name>.h".
+    static const std::regex include(R"(^\s*#\s*include\s*"client/([A-Za-z0-9_]+)(/|\.h"))");
     size_t read = 0;
     for (size_t rank = 0; rank < order.size(); rank++) {
         std::vector<std::string> dirs = {std::string(ZORNA_SOURCE_DIR) + "/client/" + order[rank]};
@@ -302,6 +308,10 @@ TEST(Seams, NoClientFolderIncludesAFolderAboveIt) {
                 read++;
                 while (std::getline(in, line)) {
                     if (!std::regex_search(line, m, include)) continue;
+                    if (m[2] != "/") {
+                        EXPECT_EQ(std::string(m[1]) + ".h", wayout) << path << " reaches the top: " << line;
+                        continue;
+                    }
                     auto at = std::find(order.begin(), order.end(), std::string(m[1]));
                     ASSERT_NE(at, order.end()) << path << ": " << line << " names a folder not in the order";
                     EXPECT_LE(size_t(at - order.begin()), rank) << path << " reaches up: " << line;

@@ -82,6 +82,11 @@ protected:
         loadsoundeffects();
         // The listener at the origin looking down -z, +y up.
         for (int i = 0; i < 3; i++) listenerpos[i] = listenervel[i] = 0.0f;
+        // A pilot turned about by an earlier test leaves the orientation.
+        for (int i = 0; i < 3; i++) {
+            listenerfwd[i] = i == 2 ? -1.0f : 0.0f;
+            listenerup[i] = i == 1 ? 1.0f : 0.0f;
+        }
     }
     void TearDown() override {
         closesound();
@@ -595,6 +600,124 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
     double level = rms(mono, span.first + outrate, span.first + outrate * 3 / 2);
     EXPECT_GT(level, 0.1 * platform::soundmixgain * platform::soundmusicgain);
     for (const std::vector<float> &side : cap.channels) EXPECT_LT(peak(side), 0.99f);
+}
+
+}  // namespace
+
+namespace {
+
+// The local pilot's own sounds while he flies on in his cockpit, sliding to
+// his right as a ship drifts after a turn, with the listener placed by the
+// HUD step each frame: each sound starts where it is played, and the next
+// starts only once the one before has ended.
+class OwnSoundsTest : public PilotEarTest {
+protected:
+    std::vector<long> marks;                   // the output's size when each sound started
+    Vector drift = Vector(40.0f, 0.0f, 0.0f);  // units a second
+
+    long outputsize() {
+        struct stat st = {};
+        return stat(outputwave.c_str(), &st) == 0 ? long(st.st_size) : 0;
+    }
+    // Starts a sound with `play` and flies on until `sound` has ended; the
+    // ship moves with the clock, not with the number of frames.
+    void flywhile(Sound *sound, void (*onframe)(Player &), void (*play)(Player &)) {
+        marks.push_back(outputsize());
+        play(*me);
+        auto last = std::chrono::steady_clock::now();
+        EXPECT_TRUE(polluntil(
+            [&] {
+                auto now = std::chrono::steady_clock::now();
+                float dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+                me->ship.position = me->ship.position.add(drift.scale(dt));
+                if (onframe) onframe(*me);
+                hudview(*me);
+                return sound->done() != 0;
+            },
+            20000, 5000));
+    }
+    // Left over right in dB of each sound, from its start to the next one's.
+    std::vector<double> balances() {
+        Capture cap = finish();
+        std::vector<double> out;
+        if (cap.channels.size() != 2u) return out;
+        // The header is what the file holds beyond its frames; a sound
+        // played before the writer had written it starts at the first frame.
+        long header = outputsize() - long(cap.channels[0].size()) * 4;
+        auto frame = [&](long mark) { return size_t(std::max(0L, mark - header) / 4); };
+        for (size_t i = 0; i < marks.size(); i++) {
+            size_t from = frame(marks[i]);
+            size_t to = i + 1 < marks.size() ? frame(marks[i + 1]) : cap.channels[0].size();
+            double left = rms(cap.channels[0], from, to), right = rms(cap.channels[1], from, to);
+            EXPECT_GT(left + right, 0.01) << "sound " << i << " is not heard";
+            out.push_back(20.0 * std::log10((left + 1e-9) / (right + 1e-9)));
+        }
+        return out;
+    }
+};
+
+TEST_F(OwnSoundsTest, HisOwnSoundsComeFromStraightAheadAnotherPilotsGunFromItsSide) {
+    gametime = 10000;
+    me->ship.lastshell = 0;
+    me->energy = 100.0f;
+    me->inventory[1] = 4;
+    ASSERT_NE(me->minigunsound, nullptr);
+    struct Own {
+        const char *what;
+        Sound *sound;
+        void (*onframe)(Player &);
+        void (*play)(Player &);
+    };
+    // Each as the world plays it: his launches at his ship, a shell's hit at
+    // its point on his hull (his ball and the shell's touch), a pickup where
+    // his step began; the burst's channel follows the ship every step.
+    const Own own[] = {
+        {"his gun", sounds[5], nullptr, [](Player &p) { p.ship.fireshell(); }},
+        {"his missiles", sounds[8], nullptr,
+         [](Player &p) {
+             p.secondary = 1;
+             p.ship.firesecondary(0);
+         }},
+        {"his autocannon", me->minigunsound,
+         [](Player &p) {
+             worldhooks.placesound(p.minigunsound, p.ship.position.x, p.ship.position.y, p.ship.position.z);
+         },
+         [](Player &p) {
+             p.secondary = 5;
+             p.ship.triggerlatch = 0;
+             p.ship.firesecondary(0);
+         }},
+        {"a shell striking him", sounds[4], nullptr,
+         [](Player &p) {
+             const Vector at = p.ship.position.add(Vector(1.5f, 0.0f, 0.0f));
+             worldhooks.playeffect(4, 0, at.x, at.y, at.z, 110);
+         }},
+        {"a pickup", sounds[21], nullptr,
+         [](Player &p) {
+             p.steppos = p.ship.position;
+             worldhooks.playeffect(21, 0, p.steppos.x, p.steppos.y, p.steppos.z, 127);
+         }},
+    };
+    for (const Own &o : own) flywhile(o.sound, o.onframe, o.play);
+    // Another pilot 30 units to his right fires his gun.
+    Player *other = new Player();
+    players[2] = other;
+    other->id = 2;
+    other->ship.owner = 2;
+    other->spherenum = 0;
+    other->ship.position = me->ship.position.add(Vector(30.0f, 0.0f, 0.0f));
+    other->ship.forward = Vector(0.0f, 0.0f, -1.0f);
+    other->ship.up = Vector(0.0f, 1.0f, 0.0f);
+    other->ship.lastshell = 0;
+    drift = Vector();
+    flywhile(sounds[5], nullptr, [](Player &) { players[2]->ship.fireshell(); });
+
+    std::vector<double> b = balances();
+    ASSERT_EQ(b.size(), std::size(own) + 1);
+    for (size_t i = 0; i < std::size(own); i++)
+        EXPECT_LT(std::fabs(b[i]), 1.0) << own[i].what << ": left over right " << b[i] << " dB";
+    EXPECT_LT(b.back(), -9.5) << "the other pilot's gun: left over right " << b.back() << " dB";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "client/seams.h"
 #include "client/assets.h"
-#include "client/client.h"
+#include "client/startup.h"
 #include "client/config/pilotconfig.h"
 #include "client/worldlink.h"
 #include "world/hooks.h"

@@ -4,7 +4,8 @@
 # writer), the intro and the attract demo never clip, Esc ends the intro,
 # SIGTERM during the intro ends the program at once with status 0, closing
 # the window while it loads ends it cleanly, every time, and in a flight
-# joined to a real zornad the pilot's own gun is heard well over the music.
+# joined to a real zornad the pilot's own gun is heard well over the music,
+# from straight ahead.
 # Usage: zornac_media.sh ZORNAC ZORNAD CLOSEWINDOW SENDKEY DATADIR [DEMOSECONDS]
 # Prints the figures it measured ("figure: ...").
 #
@@ -73,6 +74,10 @@ frameat() {
 }
 # RMS or peak ($4) level in dB of sample frames $2..$3 of a wave
 level() { sox "$1" -n trim "$2s" "=$3s" stats 2>&1 | sed -n "s/^$4 lev dB *\([-0-9.inf]*\).*/\1/p" | head -1; }
+# left minus right RMS level in dB of sample frames $2..$3 of a stereo wave
+balance() {
+  sox "$1" -n trim "$2s" "=$3s" stats 2>&1 | awk '/^RMS lev dB/ { printf "%.1f\n", $5 - $6 }'
+}
 # samples at full scale (counted one by one only when the peak reaches it)
 clipped() {
   if sox "$1" -n stats 2>&1 | awk '/^Min level/ { min = $3 } /^Max level/ { max = $3 }
@@ -217,8 +222,8 @@ closing() {
 
 # 4. A flight joined to a real zornad: the flight's music alone, then the
 #    pilot holding his gun (the left button of the default mouse flight).
-#    The gun stands at least 6 dB RMS over the flight without it, the music
-#    is still heard, nothing clips.
+#    The gun stands at least 6 dB RMS over the flight without it and comes
+#    from straight ahead, the music is still heard, nothing clips.
 flight() {
   local d=$(newdir flight)
   waveconf "$d"
@@ -271,6 +276,18 @@ flight() {
   above "$flightrms" $heard || fail "flight: no music ($flightrms dB)"
   above "$gunrms" "$(awk -v l="$flightrms" 'BEGIN { print l + 6 }')" ||
     fail "flight: the gun ($gunrms dB) is not 6 dB over the flight ($flightrms dB)"
+  # His own gun sounds from his cockpit, straight ahead: the two channels
+  # within 1 dB over the whole hold and in each of its seconds.
+  local from=$(frameat "$w" $gun) to=$(frameat "$w" $end) b s
+  b=$(balance "$w" $from $to)
+  echo "figure: the held gun, left over right: $b dB"
+  awk -v b="$b" 'BEGIN { exit !(b < 1 && b > -1) }' || fail "flight: the gun is $b dB louder on the left than the right"
+  for ((s = from; s + 44100 <= to; s += 44100)); do
+    b=$(balance "$w" $s $((s + 44100)))
+    echo "figure: the held gun, second $(((s - from) / 44100)), left over right: $b dB"
+    awk -v b="$b" 'BEGIN { exit !(b < 1 && b > -1) }' ||
+      fail "flight: in second $(((s - from) / 44100)) the gun is $b dB louder on the left than the right"
+  done
   local n=$(clipped "$w")
   echo "figure: clipped samples in the flight: $n"
   [ "$n" = 0 ] || fail "flight: $n clipped samples"

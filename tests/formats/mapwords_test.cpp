@@ -120,6 +120,7 @@ TEST(MapWords, NumbersAreWholeAndFinite) {
         {"1e39", 0, 0, 0, 0.0f},
         {"nan", 0, 0, 0, 0.0f},
         {"inf", 0, 0, 0, 0.0f},
+        {"0x10", 0, 0, 0, 0.0f},
     };
     for (const Case &c : cases) {
         MapWord w = {};
@@ -200,5 +201,30 @@ TEST(NumberWords, AWholeNumberInRange) {
         long out = -99;
         EXPECT_EQ(wholenumber(c.word, c.lo, c.hi, &out), c.taken) << (c.word ? c.word : "(null)");
         EXPECT_EQ(out, c.taken ? c.value : -99) << (c.word ? c.word : "(null)");
+    }
+}
+
+// The strict reading of the fractions in maps and models: the whole word is
+// one finite decimal fraction, or nothing is taken.
+TEST(NumberWords, AFractionAndNothingElse) {
+    struct Case {
+        const char *word;
+        int taken;
+        float value;
+    } cases[] = {
+        {"1.5", 1, 1.5f},       {"-0.25", 1, -0.25f}, {"+3", 1, 3.0f},       {".5", 1, 0.5f},  {"5.", 1, 5.0f},
+        {"1e3", 1, 1000.0f},    {"2.5E-1", 1, 0.25f}, {"-1e+2", 1, -100.0f}, {"0.1", 1, 0.1f},  // the nearest float, as
+                                                                                                // the C library rounds
+                                                                                                // it
+        {"3.4e38", 1, 3.4e38f}, {"1e39", 0, 0.0f},                                              // beyond a float
+        {"", 0, 0.0f},          {".", 0, 0.0f},       {"-", 0, 0.0f},        {"e5", 0, 0.0f},  {"1e", 0, 0.0f},
+        {"1e+", 0, 0.0f},       {"1.2.3", 0, 0.0f},   {"1,5", 0, 0.0f},      {" 5", 0, 0.0f},  {"5 ", 0, 0.0f},
+        {"0x1p3", 0, 0.0f},  // hexadecimal
+        {"inf", 0, 0.0f},       {"-nan", 0, 0.0f},    {nullptr, 0, 0.0f},
+    };
+    for (const Case &c : cases) {
+        float out = -99.0f;
+        EXPECT_EQ(wordfraction(c.word, &out), c.taken) << (c.word ? c.word : "(null)");
+        EXPECT_EQ(out, c.taken ? c.value : -99.0f) << (c.word ? c.word : "(null)");
     }
 }

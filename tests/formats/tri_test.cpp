@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "formats/bytereader.h"
 #include "formats/tri.h"
 #include "tools/modelsbuild.h"
 
@@ -134,6 +137,7 @@ TEST(TriFiles, HostileAndDamagedTexts) {
         {"1e39 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},  // beyond a float
         {"0 3e38 0 1 0 0 0 1 0 0xFF\n", 0, 0},  // beyond the coordinate limit
         {"1.5abc 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},
+        {"0x10 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},                    // corners are decimal, as in the maps
         {longword + " 0 0 1 0 0 0 1 0 0xFF\n", 0, 0},             // a number too long to keep
         {"0 0 0 1 0 0 0 1 0 " + longword + "\n", 1, 0},           // a long colour word is any other word
         {std::string("0 0 0 1 0 0 0 1 0 0xFF\0 1 2", 27), 1, 0},  // a NUL inside a word
@@ -184,6 +188,40 @@ TEST(TriFiles, MissingOrOversizeFilesAreRefused) {
     std::fclose(f);
     EXPECT_FALSE(readtrifile(path.c_str(), 0, &m));
     EXPECT_TRUE(m.oversize);
+    std::remove(path.c_str());
+}
+
+// The one bounded whole-file read under the models, pictures and maps: up
+// to the bound and no further, and a file that opens but cannot be read
+// (a directory) is refused, not taken as empty.
+TEST(WholeFiles, ReadUpToTheBoundAndNoFurther) {
+    std::string path = temppath("ten.bytes");
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite("0123456789", 1, 10, f);
+    std::fclose(f);
+    struct Case {
+        std::string path;
+        size_t bound;
+        int read, toolarge, error;
+    } cases[] = {
+        {path, 10, 1, 0, 0},
+        {path, 9, 0, 1, 0},
+        {"/nonexistent/none", 10, 0, 0, ENOENT},
+        {"/tmp", 10, 0, 0, EISDIR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path + " bound " + std::to_string(c.bound));
+        std::vector<uint8_t> out = {1, 2, 3};
+        int toolarge = -1;
+        errno = 0;
+        EXPECT_EQ(readwholefile(c.path.c_str(), &out, c.bound, &toolarge), c.read);
+        EXPECT_EQ(toolarge, c.toolarge);
+        if (c.error) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.read ? "0123456789" : "");
+    }
     std::remove(path.c_str());
 }
 

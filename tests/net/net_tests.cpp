@@ -230,39 +230,39 @@ TEST(Codec, TextsAndCounts) {
     EXPECT_EQ(m.finish(), 0);
 }
 
+// Every field a value of its own, so a field written in another's place
+// (x for y, up for forward, the sequence's bytes the other way round) shows
+// in the bytes and after the round trip.
 TEST(Codec, ShipStateRoundTrip) {
     ShipState s{};
     s.sender = 9;
-    s.sequence = 65535;
-    for (int i = 0; i < 4; i++) s.controls[i] = 0.25f * float(i);
-    s.position[2] = -1000.5f;
-    s.forward[0] = 1;
-    s.up[1] = 1;
-    s.motion[2] = -1;
-    s.speed = 12.5f;
+    s.sequence = 0xA1B2;
+    // The floats in the order the words carry them: controls (words 1-4),
+    // position, forward, up, direction of motion (5-16), speed (17).
+    std::vector<float *> wire;
+    for (float &c : s.controls) wire.push_back(&c);
+    for (float *v : {s.position, s.forward, s.up, s.motion})
+        for (int k = 0; k < 3; k++) wire.push_back(v + k);
+    wire.push_back(&s.speed);
+    ASSERT_EQ(wire.size(), 17u);
+    for (size_t k = 0; k < wire.size(); k++) *wire[k] = float(k) * 1.5f - 10.25f;
     s.spherenum = 3;
     s.energy = -100;
     s.team = 6;
     static NetMessage m;
     int len = encodeshipstate(s, m);
     ASSERT_EQ(len, 77);
-    EXPECT_EQ(m.data[2], 0xff);
-    EXPECT_EQ(m.data[3], 0xff);
-    // Every field at its fixed place: controls from byte 4, then position,
-    // forward, up, direction of motion, speed, and the packed bytes.
-    auto word = [&](int k) {
-        float f;
-        memcpy(&f, m.data + 4 * k, sizeof f);
-        return f;
-    };
+    EXPECT_EQ(m.data[0], msg::shippacket);
     EXPECT_EQ(m.data[1], 9);
-    EXPECT_EQ(word(2), 0.25f);
-    EXPECT_EQ(word(4), 0.75f);
-    EXPECT_EQ(word(7), -1000.5f);
-    EXPECT_EQ(word(8), 1.0f);
-    EXPECT_EQ(word(12), 1.0f);
-    EXPECT_EQ(word(16), -1.0f);
-    EXPECT_EQ(word(17), 12.5f);
+    EXPECT_EQ(m.data[2], 0xB2) << "the sequence's low byte first";
+    EXPECT_EQ(m.data[3], 0xA1);
+    for (size_t k = 0; k < wire.size(); k++) {
+        float f;
+        memcpy(&f, m.data + 4 * (k + 1), sizeof f);
+        EXPECT_EQ(f, *wire[k]) << "word " << k + 1;
+    }
+    // Word 18: sphere, energy, team, a byte that carries nothing; then the
+    // trailing 0.
     const uint8_t packed[] = {3, uint8_t(-100), 6, 0, 0};
     EXPECT_EQ(memcmp(m.data + 72, packed, sizeof packed), 0);
     ShipState t{};
@@ -593,11 +593,12 @@ TEST(Sockets, EveryConnectionIsPolledBeyondThirtyOne) {
             conns.push_back(connectsocket(netkindstream, "127.0.0.1", l->port, 2));
             ASSERT_TRUE(conns.back()) << socketerror;
         }
-        polluntil([&] {
+        auto allgreeted = [&] {
             int pending = 0;
             for (NetPeer *p = l->newest; p; p = p->older) pending += p->pending;
             return loop.accepted == 40 && pending == 0;
-        });
+        };
+        ASSERT_TRUE(polluntil(allgreeted)) << loop.accepted << " of 40 connections accepted and greeted";
     }
     for (size_t i = 0; i < conns.size(); i++) {
         const uint8_t m[5] = {msg::pupgrab, uint8_t(i + 1), 0, 0, 0};

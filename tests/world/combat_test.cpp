@@ -806,6 +806,37 @@ TEST_F(CombatTest, SecondaryTriggerRules) {
     EXPECT_EQ(p->secondary, kindmissile);
 }
 
+// The nuke's arming delay after a respawn: a flying craft waits it out, a
+// fixed gun's respawn is dated back so that it fires at once.
+TEST_F(CombatTest, ARespawnArmsTheNukeAtOnceOnlyForAFixedGun) {
+    struct Case {
+        int cls;
+        int32_t after;  // cs from the respawn to the pull
+        int launches;
+    } cases[] = {
+        {8, 0, 1},     // the Nuke Gun, stationary
+        {2, 0, 0},     // the A-13 flies ...
+        {2, 2000, 0},  // ... and waits the whole delay
+        {2, 2001, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.cls << " after " << c.after);
+        SetUp();
+        myid = 1;
+        Player *p = pilot(1, c.cls, 1, 1);
+        p->respawn();
+        ASSERT_EQ(p->secondary, kindnuke) << "both classes carry one nuke";
+        ASSERT_EQ(p->inventory[kindnuke], 1);
+        place(p, Vector());
+        p->setsphere(1);
+        gametime += c.after;
+        p->ship.triggerlatch = 0;
+        p->ship.firesecondary(0);
+        EXPECT_EQ(p->inventory[kindnuke], 1 - c.launches);
+        TearDown();
+    }
+}
+
 // --- the computer pilot -------------------------------------------------------
 
 TEST_F(CombatTest, TargetChoiceFollowsTheDrawAndTheTests) {
