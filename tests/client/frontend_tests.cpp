@@ -30,6 +30,7 @@
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
 #include "client/frameloop.h"
+#include "client/media/movie.h"
 #include "client/hud/messages.h"
 #include "world/events.h"
 #include "world/missionevents.h"
@@ -39,6 +40,7 @@
 #include <functional>
 #include "formats/sgz.h"
 #include "netpeer.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "typekeys.h"
 #include "tests/gl/glharness.h"
@@ -46,6 +48,8 @@
 #include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
+#include "world/placement.h"
+#include "world/transport.h"
 #include "world/vehicles.h"
 
 namespace {
@@ -104,6 +108,9 @@ struct FrontEndTest : ::testing::Test {
         gametime = 1000;
         mousex = mousey = 0;
         config.menuactive = 1;
+        // The defaults leave the run state alone: a console an earlier test
+        // left open would take every key.
+        config.consoleactive = 0;
     }
     void TearDown() override {
         modalframehook = presentmodalframe;
@@ -702,9 +709,10 @@ struct CampaignTest : FrontEndTest {
     }
 
     // One turn of the frame loop, cs after the last: the key the player
-    // pressed meanwhile, read by the window's key handling, then the state
-    // half of drawing and the steps after the input.
-    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN) {
+    // pressed meanwhile, read by the window's key handling, the pilot's
+    // hands on the controls, then the state half of drawing and the steps
+    // after the input.
+    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN, const std::function<void()> &hands = nullptr) {
         gametime += cs;
         framescale = cs > 40 ? 1.8f : 0.3f * float(cs);
         if (key != SDLK_UNKNOWN) {
@@ -712,6 +720,7 @@ struct CampaignTest : FrontEndTest {
             pushkey(SDL_KEYUP, key);
         }
         readinput();
+        if (hands) hands();
         refreshdrawstate();
         stepturn();
     }
@@ -1129,7 +1138,7 @@ TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
                          [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
     }
     early.name = "m4relief" + std::to_string(getpid());
-    ASSERT_EQ(1, writegzipfile(early.name + ".msn", buildmission(early)));
+    ASSERT_EQ(1, writemission(".", early));
     struct Remove {
         std::string file;
         ~Remove() { std::remove(file.c_str()); }
@@ -1240,6 +1249,136 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     config.campaigndone = 0;
     scissoroff();
     glClearColor(0, 0, 0, 1);
+}
+
+// The seed whose load of a mission of `sets` script sets picks `set`: the
+// choice is the load's first draw.
+unsigned seedforset(int sets, int set) {
+    for (unsigned seed = 1;; seed++) {
+        zsrand(seed);
+        if (zrandmod(sets) == set) return seed;
+    }
+}
+
+// Whether a craft of the pilot's side other than the pilot is lost, and
+// which; how many craft of the other side fly in a sphere.
+int friendlost(int *slot) {
+    const Player *me = players[myid];
+    for (int s = firstpilot; s <= lastpilot; s++) {
+        const Player *p = players[s];
+        if (p && s != myid && p->team == me->team && p->deathtimer != 0.0f) {
+            *slot = s;
+            return 1;
+        }
+    }
+    return 0;
+}
+int enemiesin(int sphere) {
+    int n = 0;
+    for (int s = firstpilot; s <= lastpilot; s++)
+        n += players[s] && players[s]->team != players[myid]->team && players[s]->spherenum == sphere;
+    return n;
+}
+
+// Every campaign mission, each of its script sets, deployed by DEPLOY and
+// flown with the pilot idle in the staging sphere: in the first minute no
+// timed event waits past its time (a list written out of order holds the
+// events after a later one back), and nothing is lost: no debriefing, no
+// failure, the pilot and every craft of its side still flying.
+TEST_F(CampaignTest, NoMissionIsLostInItsFirstMinuteWithThePilotIdle) {
+    const std::vector<MissionSpec> campaign = campaignmissions();
+    for (const MissionSpec &spec : campaign) {
+        for (int set = 0; set < int(spec.sets.size()); set++) {
+            SCOPED_TRACE(spec.name + " set " + std::to_string(set));
+            deploymission(spec.name.c_str(), seedforset(int(spec.sets.size()), set));
+            ASSERT_EQ(set, frontend.mission->scriptset);
+            int debriefs = 0;
+            onmodalframe = [&] {
+                debriefs++;
+                press(SDLK_TAB);
+                press(SDLK_RETURN);
+            };
+            int lostslot = 0, late = 0;
+            while (gametime < 6000 && !debriefs && !late) {
+                flyturn(2);
+                ASSERT_TRUE(validpilot(myid));
+                ASSERT_EQ(0.0f, players[myid]->deathtimer) << "the pilot is shot down at " << gametime;
+                ASSERT_FALSE(friendlost(&lostslot)) << players[lostslot]->name << " is lost at " << gametime;
+                for (int i = scriptcursors[0]; i > 0 && i < scriptslots && scriptevents[0][i] && !late; i++) {
+                    const ScriptEvent &e = *scriptevents[0][i];
+                    late = missiontime() > e.time + 2;
+                    EXPECT_FALSE(late) << "event " << int(e.eventtype) << " due at " << e.time << " waits at "
+                                       << missiontime();
+                }
+            }
+            EXPECT_EQ(0, debriefs) << "debriefed at " << gametime;
+            EXPECT_EQ(1, missionsuccess);
+            int craft = 0;
+            for (int s = firstpilot; s <= lastpilot; s++)
+                craft += s != myid && players[s] && players[s]->spherenum != 0;
+            EXPECT_GT(craft, 0) << "the mission's craft have come";
+            onmodalframe = nullptr;
+            frontend.dropmission();
+            config.menuactive = 1;
+        }
+    }
+}
+
+// The local pilot steered at a point the way a computer pilot flies: its
+// steering writes the controls the keys and the stick would, so the craft
+// turns and speeds up by its class's own rates, up to its top speed.
+void steerat(const Vector &goal) {
+    Player *me = players[myid];
+    me->pilot.goal = goal;
+    me->pilot.flytogoal();
+}
+
+float apart(const Player &a, const Player &b) {
+    return distance(a.ship.position.x, a.ship.position.y, a.ship.position.z, b.ship.position.x, b.ship.position.y,
+                    b.ship.position.z);
+}
+
+// Mission 4 as its briefing says: from the staging sphere through the gate
+// to the middle sphere (its movie played), then on to the station. The
+// pilot comes within 100 units of the station while it still stands, in
+// both script sets, before the first wave has reached the middle sphere.
+TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
+    openmovies();
+    const MissionSpec m4 = campaignmissions()[3];
+    for (int set = 0; set < int(m4.sets.size()); set++) {
+        SCOPED_TRACE(set);
+        deploymission("m4", seedforset(int(m4.sets.size()), set));
+        ASSERT_EQ(set, frontend.mission->scriptset);
+        const int32_t limit = 12000;
+        int32_t reached = -1;
+        float closest = 1e9f;
+        auto hands = [] {
+            Player *me = players[myid];
+            if (me->spherenum == 1) steerat(transports[1]->position);
+            if (me->spherenum == 2 && players[30]) steerat(players[30]->ship.position);
+        };
+        while (reached < 0 && gametime < limit) {
+            Player *me = players[myid];
+            Player *station = players[30];
+            if (me->spherenum == 2 && station) {
+                closest = std::min(closest, apart(*me, *station));
+                if (closest < 100.0f) reached = gametime;
+            }
+            ASSERT_TRUE(station == nullptr || station->deathtimer == 0.0f)
+                << "the station falls at " << gametime << ", the pilot in sphere " << int(me->spherenum) << ", "
+                << closest << " from it";
+            // A jump's movie plays on the real clock, and the game's clock
+            // goes on from the real clock after it: the real clock is kept
+            // at the game's, so the jump costs what the movie lasts.
+            frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + 2));
+            flyturn(2, SDLK_UNKNOWN, hands);
+        }
+        ASSERT_GE(reached, 0) << "the pilot never reached the station";
+        EXPECT_EQ(0, enemiesin(2)) << "the first wave is at the station before the pilot, at " << reached;
+        onmodalframe = nullptr;
+        frontend.dropmission();
+        config.menuactive = 1;
+    }
 }
 
 }  // namespace
