@@ -60,6 +60,8 @@ void fillprogramseams() {
     worldhooks.viewangles = viewangles;
     moviepump = modalpump;
     restartgameclock = restartclock;
+    // A join waits for the server: a quit meanwhile ends the program at once.
+    netsession.pump = modalpump;
     screenshotconsoleline = screenshotline;
 }
 
@@ -98,7 +100,6 @@ void fillinputseams() {
     worldhooks.ffplaygain = ffplaygain;
     worldhooks.ffsetgain = ffsetgain;
     joycommands.throttle = &throttle;
-    netsession.pump = readinput;
 }
 
 void fillhudseams() {

@@ -16,7 +16,8 @@ void fillseams();
 // groups it needs (the program's own functions), after resethooks.
 // The top of client/: the pilot settings, the clock and the views
 // (client/worldlink.h), the deployment's clock restart, the debug output,
-// the modal pump, the console's screenshot line.
+// the modal pump (the movies' and the connection wait's), the console's
+// screenshot line.
 void fillprogramseams();
 // client/render: texture names, team colours, sphere skins, lights, the
 // loading screen, the camera's eye history, the distress overlay.
@@ -24,8 +25,7 @@ void fillrenderseams();
 // client/media: the sound effects and the listener, the music, the
 // jump-gate movie.
 void fillmediaseams();
-// client/input: force feedback, the keyboard's throttle, the connection
-// wait's window pump.
+// client/input: force feedback, the keyboard's throttle.
 void fillinputseams();
 // client/hud: the HUD's messages, pictures and crawl, the targeting.
 void fillhudseams();

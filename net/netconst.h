@@ -39,6 +39,9 @@ const int netlistenbacklog = 5;
 // Bound on connecting and on waiting for the other side's greeting (the client's
 // connection attempt, the server's meta-server notice).
 const int netconnecttimeoutms = 10000;
+// Longest single wait inside those bounded waits: between two of them the
+// caller's step runs (the client keeps its window answering and sees a quit).
+const int netwaitslicems = 20;
 
 // Protocol revision carried in the welcome.
 const int netprotocolrevision = 8;

@@ -77,18 +77,30 @@ int waitfor(int s, short events, int timeoutms) {
     }
 }
 
-// Reads exactly n bytes within the deadline (the client's greeting read).
-int readexactly(int s, uint8_t *buf, int n, uint32_t deadline) {
+// Waits until s shows one of the events or the deadline passes, calling step
+// (when given) between waits of at most netwaitslicems. 1 when ready, 0 at
+// the deadline, -1 on a failure. At the deadline the socket is asked once
+// more: what arrived during the last wait or step still counts.
+int waituntil(int s, short events, uint32_t deadline, void (*step)()) {
+    for (;;) {
+        if (step) step();
+        int32_t left = int32_t(deadline - platform::millis());
+        if (left <= 0) return waitfor(s, events, 0);
+        int r = waitfor(s, events, left < netwaitslicems ? left : netwaitslicems);
+        if (r != 0) return r;
+    }
+}
+
+// Reads exactly n bytes by the deadline (the client's greeting read).
+int readexactly(int s, uint8_t *buf, int n, uint32_t deadline, void (*step)()) {
     int have = 0;
     while (have < n) {
-        int32_t left = int32_t(deadline - platform::millis());
-        if (left <= 0) {
+        int r = waituntil(s, POLLIN, deadline, step);
+        if (r < 0) return -1;
+        if (r == 0) {
             errno = ETIMEDOUT;
             return -1;
         }
-        int r = waitfor(s, POLLIN, left);
-        if (r < 0) return -1;
-        if (r == 0) continue;
         ssize_t got = recv(s, buf + have, size_t(n - have), MSG_DONTWAIT);
         if (got == 0) {
             errno = ECONNRESET;
@@ -216,7 +228,7 @@ NetConnection *connectsocket(int kind, const char *host, int port, int flags) {
     return connectsocketwithin(kind, host, port, flags, netconnecttimeoutms);
 }
 
-NetConnection *connectsocketwithin(int kind, const char *host, int port, int flags, int timeoutms) {
+NetConnection *connectsocketwithin(int kind, const char *host, int port, int flags, int timeoutms, void (*step)()) {
     if (!validkind(kind)) return nullptr;
     netstartup();
     if (port < 1 || port > 65535) {
@@ -247,7 +259,7 @@ NetConnection *connectsocketwithin(int kind, const char *host, int port, int fla
     if (connect(s, reinterpret_cast<sockaddr *>(&server), sizeof server) < 0) {
         int err = errno;
         if (err == EINPROGRESS) {
-            int r = waitfor(s, POLLOUT, timeoutms);
+            int r = waituntil(s, POLLOUT, deadline, step);
             socklen_t len = sizeof err;
             if (r <= 0)
                 err = r == 0 ? ETIMEDOUT : errno;
@@ -262,7 +274,7 @@ NetConnection *connectsocketwithin(int kind, const char *host, int port, int fla
     }
     setnodelay(s);
     uint8_t g[netgreetingsize];
-    if (readexactly(s, g, netgreetingsize, deadline) < 0) {
+    if (readexactly(s, g, netgreetingsize, deadline, step) < 0) {
         seterror("Strange error with recv, errno=%s\n", errtext());
         close(s);
         return nullptr;

@@ -75,8 +75,12 @@ extern char socketerror[256];
 // Connects to host:port, reads the server's greeting and answers it (with a
 // UDP socket when the server offered one). Bounded by netconnecttimeoutms.
 NetConnection *connectsocket(int kind, const char *host, int port, int flags);
-// The same with an explicit bound on the connect and on the greeting.
-NetConnection *connectsocketwithin(int kind, const char *host, int port, int flags, int timeoutms);
+// The same with an explicit bound on the connect and on the greeting. While
+// it waits it calls `step` (when given) between waits of at most
+// netwaitslicems: the layer knows no window, so a caller that has one pumps
+// it there, and may end the program from it.
+NetConnection *connectsocketwithin(int kind, const char *host, int port, int flags, int timeoutms,
+                                   void (*step)() = nullptr);
 NetListener *listensocket(int kind, int port, int flags);
 // Accepts one waiting connection and sends it the greeting; null when none waits.
 NetPeer *acceptsocket(NetListener *l);

@@ -17,6 +17,7 @@
 // ends a text block on the briefing screen.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -346,10 +347,8 @@ MissionSpec sweep() {
 
     ScriptSetSpec raid;  // faster fighters that come for the pilot
     base(raid);
-    for (uint8_t i = 0; i < 3; i++) {
-        addcraft(raid, 40 + i, uint8_t(30 + i), fighter5, 3);
-        sendcraft(raid, 60 + i, uint8_t(30 + i), 1);
-    }
+    for (uint8_t i = 0; i < 3; i++) addcraft(raid, 40 + i, uint8_t(30 + i), fighter5, 3);
+    for (uint8_t i = 0; i < 3; i++) sendcraft(raid, 60 + i, uint8_t(30 + i), 1);
     raid.timed.push_back(at(2000, 0, evmessage, 0, 2));
     m.sets.push_back(raid);
 
@@ -414,6 +413,14 @@ MissionSpec holdtheline() {
         addcraft(s, 30, station, phalanx, 2);
         s.timed.push_back(at(31, station, evteam, 0, 0));
         s.timed.push_back(at(32, station, evname, 0, 0));
+        // A station is sturdier than a gun: it takes the first wave's fire
+        // long enough for the pilot to come to its aid. It holds its place
+        // too: a turret's computer pilot throttles up as it turns toward a
+        // target, and a stationary craft that moves dies of any touch (its
+        // impact is its speed over a top speed of almost 0), so the first
+        // fighter to brush it would destroy it outright.
+        s.timed.push_back(at(33, station, evenergy, 0, 250));
+        s.timed.push_back(at(34, station, evpilotmode, 0, 6));
         s.chains.push_back({station, station, evdeathend, station, evrunscript, 0, 2});
         s.timed.push_back(inscript(2, me, evfailure, 0, 0));
         s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
@@ -421,10 +428,8 @@ MissionSpec holdtheline() {
         s.messages.assign(std::begin(messages), std::end(messages));
     };
     auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message) {
-        for (int i = 0; i < count; i++) {
-            addcraft(s, time + i, uint8_t(first + i), vclass, 3);
-            sendcraft(s, time + 10 + i, uint8_t(first + i), 2);
-        }
+        for (int i = 0; i < count; i++) addcraft(s, time + i, uint8_t(first + i), vclass, 3);
+        for (int i = 0; i < count; i++) sendcraft(s, time + 10 + i, uint8_t(first + i), 2);
         s.timed.push_back(at(time + 20, 0, evmessage, 0, message));
     };
     // Relief ends the mission at once: the station is made safe first, so
@@ -437,9 +442,12 @@ MissionSpec holdtheline() {
         s.timed.push_back(at(time + 200, me, evexitlevel, 0, 0));
     };
 
+    // The first wave comes through the far gate after the pilot has had
+    // time to cross from the staging sphere to the station: the briefing
+    // sends the pilot there, and the station cannot hold alone for long.
     ScriptSetSpec steady;  // three even waves
     base(steady);
-    wave(steady, 1500, 31, 2, fighter3, 1);
+    wave(steady, 4500, 31, 2, fighter3, 1);
     wave(steady, 12000, 33, 3, fighter3, 2);
     wave(steady, 24000, 36, 3, fighter5, 5);
     relieved(steady, 36000);
@@ -447,7 +455,7 @@ MissionSpec holdtheline() {
 
     ScriptSetSpec rush;  // an early heavy strike, then a straggling one
     base(rush);
-    wave(rush, 800, 31, 4, fighter5, 1);
+    wave(rush, 4000, 31, 4, fighter5, 1);
     wave(rush, 20000, 35, 2, fighter3, 5);
     relieved(rush, 36000);
     m.sets.push_back(rush);
@@ -519,13 +527,14 @@ MissionSpec zezizagate() {
     for (uint8_t i = 0; i < 4; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter5, 3);
     m.sets.push_back(screen);
 
-    ScriptSetSpec sortie;  // the screen comes out to meet the pilot
+    // The screen comes out to meet the pilot in the middle sphere, where
+    // the briefing sends the pilot to break it: sent on to the staging
+    // sphere, it would shoot down a pilot still reading the instruments.
+    ScriptSetSpec sortie;
     base(sortie);
-    for (uint8_t i = 0; i < 3; i++) {
-        addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
-        sendcraft(sortie, 1000 + i, uint8_t(32 + i), 1);
-    }
+    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
     addcraft(sortie, 45, 35, phalanx, 3);
+    for (uint8_t i = 0; i < 3; i++) sendcraft(sortie, 1000 + i, uint8_t(32 + i), 2);
     sortie.timed.push_back(at(1100, 0, evmessage, 0, 3));
     m.sets.push_back(sortie);
     return m;
@@ -569,10 +578,32 @@ int writegzipfile(const std::string &path, const std::string &bytes) {
 
 std::vector<MissionSpec> campaignmissions() { return {relaystation(), convoy(), sweep(), holdtheline(), zezizagate()}; }
 
+int timedinorder(const MissionSpec &spec) {
+    for (size_t set = 0; set < spec.sets.size(); set++) {
+        // Scripts share the list; each keeps its own order.
+        int32_t last[256];
+        bool seen[256] = {};
+        for (const TimedEventSpec &e : spec.sets[set].timed) {
+            uint8_t script = uint8_t(e.script);
+            if (seen[script] && e.time < last[script]) {
+                std::fprintf(stderr, "%s: set %zu, script %d: event %d at %d cs comes after one at %d cs\n",
+                             spec.name.c_str(), set, int(e.script), int(e.type), int(e.time), int(last[script]));
+                return 0;
+            }
+            seen[script] = true;
+            last[script] = e.time;
+        }
+    }
+    return 1;
+}
+
+int writemission(const std::string &dir, const MissionSpec &spec) {
+    if (!timedinorder(spec)) return 0;
+    return writegzipfile(dir + "/" + spec.name + ".msn", buildmission(spec));
+}
+
 int writemissions(const std::string &dir) {
     int ok = 1;
-    for (const MissionSpec &m : campaignmissions()) {
-        ok = writegzipfile(dir + "/" + m.name + ".msn", buildmission(m)) && ok;
-    }
+    for (const MissionSpec &m : campaignmissions()) ok = writemission(dir, m) && ok;
     return ok;
 }

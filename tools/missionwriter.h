@@ -59,5 +59,14 @@ std::string buildmission(const MissionSpec &spec);
 // returns 1, or 0 after a line on stderr.
 int writegzipfile(const std::string &path, const std::string &bytes);
 
+// Whether each script of each set lists its timed events in time order. The
+// timed step stops at the first event not yet due, so an event written
+// after a later one would wait for it. 0 after a line on stderr naming the
+// first event out of order.
+int timedinorder(const MissionSpec &spec);
+// Writes the mission to dir/name.msn; refuses one whose timed events are
+// out of order (0, nothing written).
+int writemission(const std::string &dir, const MissionSpec &spec);
+
 // The campaign, first mission first.
 std::vector<MissionSpec> campaignmissions();

@@ -253,10 +253,19 @@ int createplayer(int slot, int cls) {
         // The class table is ours, but a kind past the inventory would
         // write outside the record.
         if (p->secondary >= 0 && p->secondary < inventoryslots) p->inventory[p->secondary] = vc.defaultcount;
+        // Sphere 1 was given without the setter (so the respawn's search for
+        // a free place ran as it always has); ours, it is the local sphere too.
+        enterlocalsphere();
     }
     positions[playerentry(slot)].state = 1.0f;
     p->energy = vc.shields;
     return 1;
+}
+
+int enterlocalsphere() {
+    if (!validpilot(myid) || !players[myid]) return 0;
+    Player *me = players[myid];
+    return me->setsphere(me->spherenum);
 }
 
 int addplayer(int cls, uint8_t makeme) {

@@ -197,3 +197,8 @@ int addplayer(int cls, uint8_t makeme);
 // Fills slot with a pilot of class cls: a new record, or the one already
 // there. Returns 0 for a slot or class outside its table.
 int createplayer(int slot, int cls);
+// The sphere of the pilot myid names becomes the local sphere (myspherenum,
+// which the HUD, targeting, radar and fog read, and the skin drawn around
+// it), for a pilot that became ours without entering its sphere through
+// Player::setsphere. 0 when myid names no pilot.
+int enterlocalsphere();

@@ -270,6 +270,11 @@ int loadconfig(const char *filename) {
 
 int saveconfig(const char *filename) { return writeconfigfile(&config, filename); }
 
+namespace {
+// The steering the client read at start; lifetime: the run.
+uint8_t startsteering = 0;
+}  // namespace
+
 void resetrunstate() {
     config.flashtime = 0;
     config.keymenu = 0;
@@ -322,6 +327,13 @@ void loadpilotsettings() {
         config.keys[i] = static_cast<char>(toupper(static_cast<unsigned char>(config.keys[i])));
     config.demorecording = 0;
     config.keyboardinput = 0;
+    startsteering = config.keyboardmode;
+}
+
+int savepilotsettings(const char *filename) {
+    PilotConfig saved = config;
+    saved.keyboardmode = startsteering;
+    return writeconfigfile(&saved, filename);
 }
 
 void resetviewstate() {

@@ -248,8 +248,13 @@ void checkconfig(PilotConfig *c);
 // before "default.cfg" is read: run-state, mouse, key and joystick defaults.
 void resetrunstate();
 // "default.cfg" when `autoload` is on, then the settings file again (which
-// wins); keys upper-cased; no demo recording, keyboard axes off.
+// wins); keys upper-cased; no demo recording, keyboard axes off. Keeps the
+// steering read (`keyboardmode`, the launcher's "Steer With") for the exit.
 void loadpilotsettings();
+// The exit's "default.cfg": `config` as it stands, but with the steering
+// loadpilotsettings read. K steers by keyboard for the run only; the
+// launcher's choice is the lasting one. 1 on success.
+int savepilotsettings(const char *filename);
 // after the models are built: every view mode and overlay off.
 void resetviewstate();
 // at the end of asset loading: the -shipnum and -teamnum options (1..6, 0 = absent).

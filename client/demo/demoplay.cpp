@@ -334,6 +334,9 @@ void Demo::stop() {
         else
             scriptin.close();
     }
+    // No playback follows: the pilot last viewed flies on as ours, and the
+    // playback moved it between spheres without the local sphere following.
+    if (played && !config.demoplaying) enterlocalsphere();
 }
 
 void Demo::endattract() {

@@ -63,6 +63,7 @@ void stopattract() {
             myid = int8_t(slot);
             break;
         }
+    enterlocalsphere();
 }
 
 // Menu 1 item 1: the campaign menu, the attract demo stopped.

@@ -316,6 +316,10 @@ void FrontEnd::drawframe() {
     }
     if (menu == menuserver) statustime = gametime;
     flatpass();
+    // The panel's bars blend as on every frame after the first, which finds
+    // blending left on by the frame before.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     texturedquad(platformtexturename(), 0, 390, 640, 480);

@@ -137,7 +137,8 @@ NetSession::NetSession()
       pump(nullptr),
       enterflight(enterflightstate),
       refused(0),
-      verbose(0) {
+      verbose(0),
+      connecting(0) {
     config.lastshipsend = 0;
 }
 
@@ -185,21 +186,25 @@ void NetSession::newlevel() {
 }
 
 // Waits for the first whole message on the new connection, pumping window
-// events meanwhile so the window keeps answering. Its length; 0 on
-// time-out; -1 when the connection closed or failed.
+// events meanwhile so the window keeps answering (and a quit ends the
+// program: the client's pump sees to that). Its length; 0 on time-out; -1
+// when the connection closed or failed. At the deadline the connection is
+// read once more, so a welcome that came during the last pump still counts.
 int NetSession::waitwelcome(uint8_t *buf, int size) {
     uint32_t deadline = platform::millis() + uint32_t(welcometimeoutms);
     for (;;) {
+        if (pump) pump();
+        int32_t left = int32_t(deadline - platform::millis());
+        if (left > 0) {
+            pollfd p{connection->tcp, POLLIN, 0};
+            poll(&p, 1, left < netwaitslicems ? left : netwaitslicems);
+        }
         pollsocket(connection);
         if (fdisset(connection)) {
             int n = recvframe(connection, buf, size);
             if (n != 0) return n;
         }
-        if (pump) pump();
-        int32_t left = int32_t(deadline - platform::millis());
         if (left <= 0) return 0;
-        pollfd p{connection->tcp, POLLIN, 0};
-        poll(&p, 1, left < 20 ? left : 20);
     }
 }
 
@@ -209,9 +214,21 @@ int NetSession::connect(const char *hostname) {
         setstatus("Tavik/Net ERROR: Already connected to server %s", host);
         return 0;
     }
+    if (connecting) {
+        setstatus("Tavik/Net ERROR: Already connecting to server %s", host);
+        return 0;
+    }
+    connecting = 1;
+    int result = join(hostname);
+    connecting = 0;
+    return result;
+}
+
+// The attempt itself: the greetings, the welcome, the join.
+int NetSession::join(const char *hostname) {
     failure[0] = 0;
     std::snprintf(host, sizeof host, "%s", hostname);
-    connection = connectsocketwithin(netkindstream, host, serverport, netflagudpperclient, welcometimeoutms);
+    connection = connectsocketwithin(netkindstream, host, serverport, netflagudpperclient, welcometimeoutms, pump);
     if (!connection) {
         std::fprintf(stderr, "%s\n", socketerror);
         setstatus("Tavik/Net: %s", socketerror);

@@ -72,8 +72,10 @@ struct NetSession {
     char failure[netstatussize];
     // Bound on the greeting and the welcome wait (ms); tests shorten it.
     int welcometimeoutms;
-    // Called while the welcome is awaited so the window keeps answering;
-    // null when there is no window (tests, headless runs).
+    // Called while the greeting and the welcome are awaited (between waits
+    // of at most netwaitslicems), so the window keeps answering; the client's pump ends
+    // the program when the window was closed or a quit asked for. Null when
+    // there is no window (tests, headless runs).
     void (*pump)();
     // Leaves the menus for flight at a new level; the client's seams put
     // the front end's own here. The default does the part that is pilot state (no pause, no
@@ -84,9 +86,14 @@ struct NetSession {
     // Refused messages are logged only when set: a hostile server must not
     // be able to fill the debug file.
     int verbose;
+    // Set while connect waits for the server: the pump runs the window's
+    // keys and clicks, and a menu must not start a second attempt inside it.
+    int connecting;
 
     NetSession();
 
+    // 1 when joined; 0 when refused, failed, or asked for while connected
+    // or while an attempt is already waiting for its server.
     int connect(const char *hostname);
     void disconnect();
     void checktimeout();
@@ -145,6 +152,7 @@ struct NetSession {
 
 private:
     void disconnectsteps();
+    int join(const char *hostname);
     int waitwelcome(uint8_t *buf, int size);
     int acceptwelcome(const Welcome &w);
     void sendjoin(int *result);

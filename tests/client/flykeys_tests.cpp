@@ -26,6 +26,11 @@ const char *flightmap() {
            "STARTUPS 1\n0 0 0 1\n";
 }
 
+// Frames the pilot flies with the keys held, and the limit of every wait: a
+// busy machine may take many times longer than a quiet one.
+constexpr int flyturns = 200;
+constexpr int waitms = 120000;
+
 void key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
@@ -51,29 +56,32 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
         config.joystickmode = 0;
         config.menuactive = 0;
         s.say("welcome slot=%d", myid);
-        s.waitcmd("fly");
+        s.waitcmd("fly", waitms);
         // K for keyboard steering, 0 for full thrust, Right held to roll.
         key(SDL_KEYDOWN, SDLK_k);
         key(SDL_KEYUP, SDLK_k);
         key(SDL_KEYDOWN, SDLK_0);
         key(SDL_KEYUP, SDLK_0);
         key(SDL_KEYDOWN, SDLK_RIGHT);
+        // A fixed count of frames of the loop (input, then the world step at
+        // the motion factor of a 1-cs frame), so the flight is as long on a
+        // busy machine as on a quiet one; each turn's network steps send the
+        // ship's state.
+        int turns = 0;
         s.until(
-            [] {
-                // One frame of the loop: input, then the world step at the
-                // motion factor of a 1-cs frame.
+            [&turns] {
                 framescale = 0.3f;
                 readinput();
                 updateworld();
-                return false;
+                return ++turns >= flyturns;
             },
-            1500);
+            waitms);
         Player *me = players[myid];
-        s.say("flew up=%g,%g,%g sphere=%d at=%g,%g,%g roll=%g throttle=%g", double(me->ship.up.x),
+        s.say("flew turns=%d up=%g,%g,%g sphere=%d at=%g,%g,%g roll=%g throttle=%g", turns, double(me->ship.up.x),
               double(me->ship.up.y), double(me->ship.up.z), int(me->spherenum), double(me->ship.position.x),
               double(me->ship.position.y), double(me->ship.position.z), double(me->controls[0]),
               double(me->controls[2]));
-        s.waitcmd("leave");
+        s.waitcmd("leave", waitms);
         netsession.disconnect();
     });
     std::string line = pilot.expect("welcome");
@@ -81,8 +89,9 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
     int slot = std::atoi(line.c_str() + line.find("slot=") + 5);
     watcher.start([dir, port, slot](PeerSide &s) {
         if (!peerconnect(s, dir, port, "Watcher")) return s.say("failed %s", netsession.status);
-        s.until([slot] { return players[slot] != nullptr; });
-        s.pump(300);
+        // The pilot's place once his first ship state has come: before it the
+        // roster's entry stands anywhere, and any place would look moved.
+        s.until([slot] { return players[slot] != nullptr && players[slot]->lastsequence != 0; }, waitms);
         Vector p0 = players[slot]->ship.position, up0 = players[slot]->ship.up;
         s.say("ready");
         s.until(
@@ -90,16 +99,19 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
                 const Ship &sh = players[slot]->ship;
                 return sh.position.subtract(p0).length() > 5.0f && sh.up.dot(up0) < 0.95f;
             },
-            6000);
+            waitms);
         const Ship &sh = players[slot]->ship;
         s.say("seen moved=%g updot=%g", double(sh.position.subtract(p0).length()), double(sh.up.dot(up0)));
     });
     watcher.expect("ready");
     pilot.tell("fly");
-    line = pilot.expect("flew");
+    line = pilot.expect("flew", waitms);
+    ASSERT_NE(line.find("turns="), std::string::npos) << "the pilot did not fly: " << line;
+    EXPECT_EQ(std::atoi(line.c_str() + line.find("turns=") + 6), flyturns) << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("roll=") + 5), 0.85) << line;
     EXPECT_EQ(std::atof(line.c_str() + line.find("throttle=") + 9), 0.0) << line;
-    line = watcher.expect("seen");
+    line = watcher.expect("seen", waitms);
+    ASSERT_NE(line.find("moved="), std::string::npos) << "the watcher saw nothing: " << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("moved=") + 6), 5.0) << line;
     EXPECT_LT(std::atof(line.c_str() + line.find("updot=") + 6), 0.95) << line;
     pilot.tell("leave");

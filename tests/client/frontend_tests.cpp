@@ -24,11 +24,13 @@
 #include "client/input/keyboard.h"
 #include "client/demo/demo.h"
 #include "client/worldlink.h"
+#include "client/render/camera.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
 #include "client/frameloop.h"
+#include "client/media/movie.h"
 #include "client/hud/messages.h"
 #include "world/events.h"
 #include "world/missionevents.h"
@@ -38,6 +40,7 @@
 #include <functional>
 #include "formats/sgz.h"
 #include "netpeer.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "typekeys.h"
 #include "tests/gl/glharness.h"
@@ -45,6 +48,8 @@
 #include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
+#include "world/placement.h"
+#include "world/transport.h"
 #include "world/vehicles.h"
 
 namespace {
@@ -84,6 +89,11 @@ struct FrontEndTest : ::testing::Test {
         resethooks();
         fillvehicletables();
         setconfigdefaults();
+        // The settings leave the pilot's team and class to his record: a
+        // first start's, since the carousel and the panel show them and an
+        // earlier test may have chosen others.
+        config.team = 0;
+        config.vehicle = 0;
         config.windowwidth = 640;
         config.windowheight = 480;
         // The texture table and the pictures, once per process: the context
@@ -98,6 +108,9 @@ struct FrontEndTest : ::testing::Test {
         gametime = 1000;
         mousex = mousey = 0;
         config.menuactive = 1;
+        // The defaults leave the run state alone: a console an earlier test
+        // left open would take every key.
+        config.consoleactive = 0;
     }
     void TearDown() override {
         modalframehook = presentmodalframe;
@@ -664,16 +677,20 @@ struct CampaignTest : FrontEndTest {
         myid = int8_t(addplayer(0, 1));
     }
 
-    // A generated mission deployed by its briefing's DEPLOY, with the
-    // program's own seams (then the fixture's modal frame) and the keys read
-    // from SDL's queue, as the window passes them.
-    void deploymission(const char *name, unsigned seed) {
+    // The program's own seams (then the fixture's modal frame) and the keys
+    // read from SDL's queue, as the window passes them.
+    void windowkeys() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         fillseams();
         loadfrontend();
         modalframehook = modalframe;
+    }
+
+    // A generated mission deployed by its briefing's DEPLOY.
+    void deploymission(const char *name, unsigned seed) {
+        ASSERT_NO_FATAL_FAILURE(windowkeys());
         clearhudmessages();
         zsrand(seed);
         onmodalframe = [&] {
@@ -692,9 +709,10 @@ struct CampaignTest : FrontEndTest {
     }
 
     // One turn of the frame loop, cs after the last: the key the player
-    // pressed meanwhile, read by the window's key handling, then the state
-    // half of drawing and the steps after the input.
-    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN) {
+    // pressed meanwhile, read by the window's key handling, the pilot's
+    // hands on the controls, then the state half of drawing and the steps
+    // after the input.
+    static void flyturn(int32_t cs, SDL_Keycode key = SDLK_UNKNOWN, const std::function<void()> &hands = nullptr) {
         gametime += cs;
         framescale = cs > 40 ? 1.8f : 0.3f * float(cs);
         if (key != SDLK_UNKNOWN) {
@@ -702,6 +720,7 @@ struct CampaignTest : FrontEndTest {
             pushkey(SDL_KEYUP, key);
         }
         readinput();
+        if (hands) hands();
         refreshdrawstate();
         stepturn();
     }
@@ -900,6 +919,102 @@ TEST_F(CampaignTest, FlyNowEndsTheAttractDemoAndFliesTheLocalBattle) {
     EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile";
 }
 
+// The cockpit HUD alone over black, as the cockpit view draws it for the
+// local pilot, kept in the test images as `name`: the bright pixels of a
+// mixed colour (the pilot's team colour) where the range read-out stands
+// (right of the sight, under the speed strip). A pilot's marker can pass
+// there too, but in pure blue, or pure red when targeted: not counted.
+int rangereadout(Player &me, const std::string &name) {
+    glViewport(0, 0, 640, 480);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    hudview(me);
+    beginhud();
+    drawcockpithud(me);
+    finishhud();
+    glharness::Image shot = glharness::readpixels();
+    glharness::writepng(glharness::outputpath(name.c_str()).c_str(), shot);
+    int n = 0;
+    for (int y = 146; y < 160; y++)
+        for (int x = 358; x < 460; x++) {
+            const uint8_t *p = shot.pixel(x, 479 - y);
+            int mixed = (p[0] > 0) + (p[1] > 0) + (p[2] > 0) >= 2;
+            n += mixed && std::max({p[0], p[1], p[2]}) > 100;
+        }
+    return n;
+}
+
+// From the battle's first frame the nearest-target, next-target and
+// in-view keys, read from the window's queue, pick a computer pilot of the
+// pilot's own sphere, and the HUD reads out its range. The in-view key
+// looks along the HUD's last view: the padlock view (P) on the last target.
+void expecttargetkeyswork(const char *how, const char *name) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(validpilot(myid) && players[myid]);
+    Player *me = players[myid];
+    EXPECT_EQ(me->spherenum, myspherenum) << "the HUD and the keys look at the pilot's own sphere";
+    // Half a second of flight with the mouse at rest in the middle (its
+    // pointer inside the sight): the white flash of the entry has faded.
+    mousex = 320, mousey = 240;
+    for (int i = 0; i < 3; i++) CampaignTest::flyturn(20);
+    me->target = 0;
+    EXPECT_EQ(0, rangereadout(*me, std::string(name) + "_notarget")) << "no target, no range";
+    for (SDL_Keycode key : {SDLK_r, SDLK_t, SDLK_e}) {
+        if (key == SDLK_e) {
+            CampaignTest::flyturn(1, SDLK_p);
+            ASSERT_EQ(1, config.padlock);
+            rangereadout(*me, std::string(name) + "_padlock");
+        }
+        me->target = 0;
+        CampaignTest::flyturn(1, key);
+        int t = me->target;
+        ASSERT_TRUE(validpilot(t) && t != myid && players[t]) << SDL_GetKeyName(key) << " picked " << t;
+        EXPECT_EQ(me->spherenum, players[t]->spherenum);
+        std::string shot = std::string(name) + "_" + SDL_GetKeyName(key);
+        EXPECT_GT(rangereadout(*me, shot), 40) << SDL_GetKeyName(key) << ": no RANGE read-out drawn";
+    }
+    CampaignTest::flyturn(1, SDLK_p);
+    EXPECT_EQ(0, config.padlock);
+}
+
+// NEW GAME, FLY NOW as a new player meets it (from the attract demo), and
+// again after a failed campaign mission left the pilot in the holding
+// sphere: the target keys find the computer pilots at once.
+TEST_F(CampaignTest, FlyNowTargetKeysFindTheComputerPilots) {
+    ASSERT_NO_FATAL_FAILURE(windowkeys());
+    config.keyboardinput = 1;
+    fromtheattractdemo();
+    press(SDLK_RETURN);  // FLY NOW
+    ASSERT_EQ(0, config.menuactive);
+    expecttargetkeyswork("FLY NOW from the attract demo", "flynow_fromdemo");
+
+    press(SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    ASSERT_EQ(menunewgame, frontend.menu);
+    onmodalframe = [&] {
+        mousex = 600, mousey = 470;
+        press(SDLK_RETURN);  // DEPLOY, then the debriefing's button
+    };
+    press(SDLK_DOWN);
+    press(SDLK_RETURN);  // CAMPAIGN
+    ASSERT_TRUE(frontend.mission);
+    missionsuccess = 0;
+    GCB(myid, eventexitlevel, 0, 0);
+    onmodalframe = nullptr;
+    ASSERT_EQ(0, players[myid]->spherenum) << "the pilot waits in the holding sphere";
+    if (!config.menuactive) press(SDLK_ESCAPE);
+    ASSERT_EQ(menucampaign, frontend.menu);
+    for (int i = 0; i < 6; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);  // MAIN MENU
+    ASSERT_EQ(menumain, frontend.menu);
+    press(SDLK_RETURN);  // NEW GAME
+    press(SDLK_RETURN);  // FLY NOW
+    ASSERT_EQ(0, config.menuactive);
+    expecttargetkeyswork("FLY NOW after a campaign mission", "flynow_aftermission");
+}
+
 // NEW GAME, CAMPAIGN: the demo stops before mission 1 deploys, so the
 // pilot's missiles fire.
 TEST_F(CampaignTest, CampaignFromTheNewGameMenuEndsTheAttractDemo) {
@@ -1023,7 +1138,7 @@ TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
                          [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
     }
     early.name = "m4relief" + std::to_string(getpid());
-    ASSERT_EQ(1, writegzipfile(early.name + ".msn", buildmission(early)));
+    ASSERT_EQ(1, writemission(".", early));
     struct Remove {
         std::string file;
         ~Remove() { std::remove(file.c_str()); }
@@ -1134,6 +1249,136 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     config.campaigndone = 0;
     scissoroff();
     glClearColor(0, 0, 0, 1);
+}
+
+// The seed whose load of a mission of `sets` script sets picks `set`: the
+// choice is the load's first draw.
+unsigned seedforset(int sets, int set) {
+    for (unsigned seed = 1;; seed++) {
+        zsrand(seed);
+        if (zrandmod(sets) == set) return seed;
+    }
+}
+
+// Whether a craft of the pilot's side other than the pilot is lost, and
+// which; how many craft of the other side fly in a sphere.
+int friendlost(int *slot) {
+    const Player *me = players[myid];
+    for (int s = firstpilot; s <= lastpilot; s++) {
+        const Player *p = players[s];
+        if (p && s != myid && p->team == me->team && p->deathtimer != 0.0f) {
+            *slot = s;
+            return 1;
+        }
+    }
+    return 0;
+}
+int enemiesin(int sphere) {
+    int n = 0;
+    for (int s = firstpilot; s <= lastpilot; s++)
+        n += players[s] && players[s]->team != players[myid]->team && players[s]->spherenum == sphere;
+    return n;
+}
+
+// Every campaign mission, each of its script sets, deployed by DEPLOY and
+// flown with the pilot idle in the staging sphere: in the first minute no
+// timed event waits past its time (a list written out of order holds the
+// events after a later one back), and nothing is lost: no debriefing, no
+// failure, the pilot and every craft of its side still flying.
+TEST_F(CampaignTest, NoMissionIsLostInItsFirstMinuteWithThePilotIdle) {
+    const std::vector<MissionSpec> campaign = campaignmissions();
+    for (const MissionSpec &spec : campaign) {
+        for (int set = 0; set < int(spec.sets.size()); set++) {
+            SCOPED_TRACE(spec.name + " set " + std::to_string(set));
+            deploymission(spec.name.c_str(), seedforset(int(spec.sets.size()), set));
+            ASSERT_EQ(set, frontend.mission->scriptset);
+            int debriefs = 0;
+            onmodalframe = [&] {
+                debriefs++;
+                press(SDLK_TAB);
+                press(SDLK_RETURN);
+            };
+            int lostslot = 0, late = 0;
+            while (gametime < 6000 && !debriefs && !late) {
+                flyturn(2);
+                ASSERT_TRUE(validpilot(myid));
+                ASSERT_EQ(0.0f, players[myid]->deathtimer) << "the pilot is shot down at " << gametime;
+                ASSERT_FALSE(friendlost(&lostslot)) << players[lostslot]->name << " is lost at " << gametime;
+                for (int i = scriptcursors[0]; i > 0 && i < scriptslots && scriptevents[0][i] && !late; i++) {
+                    const ScriptEvent &e = *scriptevents[0][i];
+                    late = missiontime() > e.time + 2;
+                    EXPECT_FALSE(late) << "event " << int(e.eventtype) << " due at " << e.time << " waits at "
+                                       << missiontime();
+                }
+            }
+            EXPECT_EQ(0, debriefs) << "debriefed at " << gametime;
+            EXPECT_EQ(1, missionsuccess);
+            int craft = 0;
+            for (int s = firstpilot; s <= lastpilot; s++)
+                craft += s != myid && players[s] && players[s]->spherenum != 0;
+            EXPECT_GT(craft, 0) << "the mission's craft have come";
+            onmodalframe = nullptr;
+            frontend.dropmission();
+            config.menuactive = 1;
+        }
+    }
+}
+
+// The local pilot steered at a point the way a computer pilot flies: its
+// steering writes the controls the keys and the stick would, so the craft
+// turns and speeds up by its class's own rates, up to its top speed.
+void steerat(const Vector &goal) {
+    Player *me = players[myid];
+    me->pilot.goal = goal;
+    me->pilot.flytogoal();
+}
+
+float apart(const Player &a, const Player &b) {
+    return distance(a.ship.position.x, a.ship.position.y, a.ship.position.z, b.ship.position.x, b.ship.position.y,
+                    b.ship.position.z);
+}
+
+// Mission 4 as its briefing says: from the staging sphere through the gate
+// to the middle sphere (its movie played), then on to the station. The
+// pilot comes within 100 units of the station while it still stands, in
+// both script sets, before the first wave has reached the middle sphere.
+TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
+    openmovies();
+    const MissionSpec m4 = campaignmissions()[3];
+    for (int set = 0; set < int(m4.sets.size()); set++) {
+        SCOPED_TRACE(set);
+        deploymission("m4", seedforset(int(m4.sets.size()), set));
+        ASSERT_EQ(set, frontend.mission->scriptset);
+        const int32_t limit = 12000;
+        int32_t reached = -1;
+        float closest = 1e9f;
+        auto hands = [] {
+            Player *me = players[myid];
+            if (me->spherenum == 1) steerat(transports[1]->position);
+            if (me->spherenum == 2 && players[30]) steerat(players[30]->ship.position);
+        };
+        while (reached < 0 && gametime < limit) {
+            Player *me = players[myid];
+            Player *station = players[30];
+            if (me->spherenum == 2 && station) {
+                closest = std::min(closest, apart(*me, *station));
+                if (closest < 100.0f) reached = gametime;
+            }
+            ASSERT_TRUE(station == nullptr || station->deathtimer == 0.0f)
+                << "the station falls at " << gametime << ", the pilot in sphere " << int(me->spherenum) << ", "
+                << closest << " from it";
+            // A jump's movie plays on the real clock, and the game's clock
+            // goes on from the real clock after it: the real clock is kept
+            // at the game's, so the jump costs what the movie lasts.
+            frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + 2));
+            flyturn(2, SDLK_UNKNOWN, hands);
+        }
+        ASSERT_GE(reached, 0) << "the pilot never reached the station";
+        EXPECT_EQ(0, enemiesin(2)) << "the first wave is at the station before the pilot, at " << reached;
+        onmodalframe = nullptr;
+        frontend.dropmission();
+        config.menuactive = 1;
+    }
 }
 
 }  // namespace

@@ -64,8 +64,15 @@ struct Phase {
 
 pid_t startclient(const char *dir, const char *zornac, int port) {
     pid_t pid = fork();
-    if (pid != 0) return pid;
-    setsid();
+    if (pid != 0) {
+        setpgid(pid, pid);  // both sides, so the group exists whichever runs first
+        return pid;
+    }
+    // A process group of its own, so it can be stopped whole, but in the
+    // test's session: a new session would put it in a scheduling group of
+    // its own, apart from the suite, and a busy machine could leave it
+    // runnable but unrun for half a minute.
+    setpgid(0, 0);
     if (chdir(dir) != 0) _exit(127);
     setenv("INTRO_MOVIE", "none", 1);
     std::string p = std::to_string(port);
@@ -210,8 +217,19 @@ int main(int argc, char **argv) {
         if (!peer && fdisset(listener)) peer = acceptsocket(listener);
         usleep(5000);
     }
-    if (!peer || peer->pending || !peer->haspeerudp || !sendwelcome(peer)) {
-        std::fprintf(stderr, "fullbattle: the client did not connect\n");
+    // Each way to fail names its stage: a client never accepted did not get
+    // as far as the network (loading, or held off its core); one accepted but
+    // never joined stopped in the greetings or the welcome; one that joined
+    // and lost its pings stalled in flight.
+    if (!peer) {
+        std::fprintf(stderr, "fullbattle: never accepted: the client did not connect within %.0f s\n",
+                     (nowms() - start) / 1000.0);
+        stopclient(client);
+        return 1;
+    }
+    if (peer->pending || !peer->haspeerudp || !sendwelcome(peer)) {
+        std::fprintf(stderr, "fullbattle: accepted but not joined: %s\n",
+                     peer->pending ? "the greetings did not finish" : "no UDP port or the welcome was not sent");
         stopclient(client);
         return 1;
     }
@@ -224,7 +242,7 @@ int main(int argc, char **argv) {
     Phase idle("idle"), load("load"), after("after");
     Phase *phases[3] = {&idle, &load, &after};
     double bounds[4] = {};
-    int settled = 0, answered = 0;
+    int settled = 0, answered = 0, joined = 0, echoed = 0, pinged = 0, longest = 0;
     // One ping is out at a time: the echo names no ping, so with several out
     // a ping lost to a full receive queue (the client held off its core for
     // a moment) would charge every later echo with its predecessor's wait.
@@ -252,6 +270,7 @@ int main(int argc, char **argv) {
             int n = recvframe(peer, buf, sizeof buf);
             if (n < 0) broken = 1;
             if (n <= 0) break;
+            if (buf[0] == msg::idpacket) joined = 1;
         }
         if (broken) break;
         for (;;) {
@@ -262,6 +281,8 @@ int main(int argc, char **argv) {
                 waiting = 0;
                 // Settling pings are counted but not timed.
                 if (out.phase) out.phase->echoes.push_back(nowms() - out.sent);
+                echoed++;
+                longest = std::max(longest, answered + 1);
                 if (!settled && ++answered >= settledpings) {
                     settled = 1;
                     double base = nowms() - flight;
@@ -282,6 +303,7 @@ int main(int argc, char **argv) {
         if (!waiting && now - lastping >= pingintervalms && !(settled && t >= bounds[3])) {
             const uint8_t ping[2] = {msg::ping, 0};
             sendudpraw(peer, ping, 2);
+            pinged++;
             lastping = now;
             if (phase) phase->sent++;
             out = {now, phase};
@@ -301,11 +323,20 @@ int main(int argc, char **argv) {
     removeconnection(peer);
     closelistener(listener);
     if (broken) {
-        std::fprintf(stderr, "fullbattle: the client closed the connection\n");
+        std::fprintf(stderr, "fullbattle: %s: the client closed the connection\n",
+                     joined ? "joined" : "accepted but not joined");
+        return 1;
+    }
+    if (!joined) {
+        std::fprintf(stderr, "fullbattle: accepted but not joined: no join message within %.0f s of the welcome\n",
+                     settlelimitms / 1000.0);
         return 1;
     }
     if (!settled) {
-        std::fprintf(stderr, "fullbattle: the client never answered %d pings in a row\n", settledpings);
+        std::fprintf(stderr,
+                     "fullbattle: joined with pings lost: %d of %d pings answered, at most %d in a row, "
+                     "never %d in a row\n",
+                     echoed, pinged, longest, settledpings);
         return 1;
     }
 

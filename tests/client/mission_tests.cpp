@@ -727,6 +727,50 @@ TEST_F(MissionTest, AGeneratedFileIsWrittenWholeOrNamedAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists("whole.wav.tmp"));
 }
 
+// The timed step stops at the first event not yet due, so the generator
+// writes a mission only when each script's events come in time order; the
+// scripts share the list, and equal times keep their order.
+TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
+    struct Case {
+        const char *what;
+        std::vector<TimedEventSpec> first, second;  // the timed lists of two sets
+        int written;
+        const char *named;  // the line on stderr
+    };
+    const TimedEventSpec at5 = {5, 0, 0, 75, 0, 2}, at20 = {20, 0, 0, 76, 0, 0}, add45 = {45, 0, 35, 64, 7, 3},
+                         send1000 = {1000, 0, 32, 82, 0, 2}, won = {0, 1, 1, 18, 0, 0}, lost = {0, 2, 1, 19, 0, 0};
+    const Case cases[] = {
+        {"in order", {at5, at20, add45, send1000}, {at5}, 1, ""},
+        {"equal times", {at5, at5, at20}, {}, 1, ""},
+        {"scripts interleaved, each in order", {won, at5, lost, at20, won, send1000, lost}, {}, 1, ""},
+        {"a craft added after a later send", {at5, send1000, add45}, {}, 0, "t: set 0, script 0: event 64 at 45 cs"},
+        {"out of order in the second set", {at5}, {at20, at5}, 0, "t: set 1, script 0: event 75 at 5 cs"},
+        {"out of order in a called script",
+         {at5, {300, 2, 1, 76, 0, 1}, lost},
+         {},
+         0,
+         "t: set 0, script 2: event 19 at 0 cs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionSpec m = smallmission();
+        m.sets.resize(2);
+        m.sets[0].timed = c.first;
+        m.sets[1].timed = c.second;
+        std::filesystem::remove("t.msn");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(writemission(".", m), c.written);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::exists("t.msn"), c.written == 1) << "a refused mission leaves no file";
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        if (!c.written) continue;
+        // What is written is a whole mission file.
+        std::unique_ptr<Mission> back(new Mission());
+        back->load("t");
+        ASSERT_EQ(back->missiontype, 0);
+    }
+}
+
 TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
     std::string bytes = buildmission(smallmission());
     ASSERT_EQ(writegzipfile("m1.msn", bytes), 1);

@@ -664,6 +664,21 @@ std::vector<uint8_t> message(uint8_t type, uint8_t sender, uint8_t a1, uint8_t a
     return std::vector<uint8_t>(m.data, m.data + len);
 }
 
+// The remote pilot 7's ship state with this sequence number, at x = the number.
+std::vector<uint8_t> remoteshipstate(uint16_t sequence) {
+    ShipState s{};
+    s.sender = 7;
+    s.sequence = sequence;
+    s.position[0] = float(sequence);
+    s.forward[2] = -1.0f;
+    s.up[1] = 1.0f;
+    s.spherenum = 1;
+    s.team = 3;
+    static NetMessage m;
+    int len = encodeshipstate(s, m);
+    return std::vector<uint8_t>(m.data, m.data + len);
+}
+
 TEST_F(Hostile, WelcomeBuildsTheWorldAndTheRoster) {
     ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1) << netsession.status;
     EXPECT_EQ(connected, 1);
@@ -733,25 +748,30 @@ TEST_F(Hostile, WelcomesThatAreRefused) {
 
 // A server that greets and never sends the welcome: the wait ends at its
 // limit, pumping the window meanwhile, and closes the connection. The limit
-// leaves a busy machine time to greet first, so the wait that ends is the
-// welcome's (its own status line says so), and it ends well short of the
-// session's default wait.
+// bounds the greeting too, so it leaves a busy machine time to greet first
+// (the status line says the wait that ended was the welcome's); the welcome's
+// own wait, timed from its first pump, ends well short of the session's
+// default, however long the greeting took.
 TEST_F(Hostile, WelcomeWaitTimesOutAndCloses) {
-    netsession.welcometimeoutms = 2000;
+    const uint32_t limit = 4000;
+    netsession.welcometimeoutms = int(limit);
     int pumped = 0;
     static int *counter;
+    static uint32_t firstpump;
     counter = &pumped;
-    netsession.pump = [] { (*counter)++; };
+    netsession.pump = [] {
+        if ((*counter)++ == 0) firstpump = platform::millis();
+    };
     fake.serve({});
     uint32_t t0 = platform::millis();
     EXPECT_EQ(netsession.connect("127.0.0.1"), 0);
-    uint32_t took = platform::millis() - t0;
+    uint32_t end = platform::millis();
     fake.wait();
     netsession.pump = nullptr;
     EXPECT_STREQ(netsession.status, "Tavik/Net: No welcome from server 127.0.0.1");
-    EXPECT_GE(took, 2000u);
-    EXPECT_LT(took, uint32_t(netwelcometimeoutms));
-    EXPECT_GT(pumped, 0);
+    EXPECT_GE(end - t0, limit);
+    ASSERT_GT(pumped, 0);
+    EXPECT_LT(end - firstpump, uint32_t(netwelcometimeoutms));
     EXPECT_STREQ(netsession.failure, "Server connection lost");
     EXPECT_EQ(connected, 0);
     EXPECT_TRUE(fake.clientclosed());
@@ -781,6 +801,51 @@ TEST_F(Hostile, GreetingReadTimesOutAndCloses) {
     EXPECT_EQ(recv(c, &byte, 1, 0), 0);  // the client closed its socket
     close(c);
     close(s);
+}
+
+// The session's pump is the only server here: it accepts and greets during
+// the greeting wait (so that wait pumps), and once the client has answered
+// it sends the welcome and lets the welcome wait's deadline pass before it
+// returns. The welcome that came during the last pump is read, and the
+// client joins. A second attempt started from the pump (as a menu's connect
+// could be) is refused and leaves the first alone.
+TEST_F(Hostile, WelcomeThatCameDuringTheLastPumpIsRead) {
+    static Hostile *self;
+    static int welcomed, nested;
+    static std::string nestedstatus;
+    static std::vector<uint8_t> welcome;
+    self = this;
+    welcomed = 0;
+    nested = -1;
+    welcome = welcomebytes(5, "m2.map");
+    netsession.welcometimeoutms = 300;
+    netsession.pump = [] {
+        FakeServer &f = self->fake;
+        if (nested < 0) {
+            nested = netsession.connect("elsewhere");
+            nestedstatus = netsession.status;
+        }
+        pollhandshakes(f.listener);
+        if (!f.peer && fdisset(f.listener)) f.peer = acceptsocket(f.listener);
+        if (welcomed || !f.peer || f.peer->pending) return;
+        welcomed = 1;
+        sendframe(f.peer, welcome.data(), int(welcome.size()));
+        // The welcome wait began before the answer was read: step past its end.
+        uint32_t past = platform::millis() + uint32_t(netsession.welcometimeoutms) + 1;
+        polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * netsession.welcometimeoutms);
+    };
+    int joined = netsession.connect("127.0.0.1");
+    netsession.pump = nullptr;
+    EXPECT_EQ(welcomed, 1) << "the pump never saw the client's greeting answer";
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(nestedstatus, "Tavik/Net ERROR: Already connecting to server 127.0.0.1");
+    EXPECT_EQ(joined, 1) << netsession.status;
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(myid, 5);
+    EXPECT_STREQ(netsession.host, "127.0.0.1");
+    // Once the attempt is over, a new one is judged afresh.
+    EXPECT_EQ(netsession.connect("elsewhere"), 0);
+    EXPECT_STREQ(netsession.status, "Tavik/Net ERROR: Already connected to server 127.0.0.1");
 }
 
 TEST_F(Hostile, BadMessagesAreDroppedAndTheClientGoesOn) {
@@ -1148,19 +1213,7 @@ TEST_F(Hostile, EveryWaitingDatagramIsTakenInTheFrame) {
     static uint8_t buf[netmaxmessage];
     ASSERT_GT(takeframe(fake, buf, sizeof buf), 0);  // the join
 
-    auto state = [](uint16_t sequence) {
-        ShipState s{};
-        s.sender = 7;
-        s.sequence = sequence;
-        s.position[0] = float(sequence);
-        s.forward[2] = -1.0f;
-        s.up[1] = 1.0f;
-        s.spherenum = 1;
-        s.team = 3;
-        static NetMessage m;
-        int len = encodeshipstate(s, m);
-        return std::vector<uint8_t>(m.data, m.data + len);
-    };
+    auto state = remoteshipstate;
 
     // Sixty ship states, then a ping: one frame applies them all in order
     // and answers the ping.

@@ -21,8 +21,10 @@
 int openscene(int width, int height) {
     if (!glharness::glopen(width, height)) return 0;
     // The client's own start-up settings (texture format, filters, ...)
-    // before the few this scene fixes.
+    // before the few this scene fixes; every view mode off, as start-up
+    // leaves them (an earlier test may have left the orbit view on).
     setconfigdefaults();
+    resetviewstate();
     config.windowwidth = width;
     config.windowheight = height;
     config.dynamiclights = 4;
@@ -50,8 +52,12 @@ int buildscene(unsigned seed, int pilots, int frames) {
     options.mappath = datamap("m2.map");
     options.seed = seed;
     options.pilots = pilots;
-    if (!buildbattle(options)) return 0;
+    // The client's render seams before the world is built, as start-up
+    // fills them: the pilots take their teams' textures and the spheres
+    // their skins from them, whatever an earlier test left in the hooks.
+    resethooks();
     fillrenderseams();
+    if (!buildbattle(options)) return 0;
     myid = 1;
     config.viewslot = 1;
     for (int i = 0; i < frames; i++) stepbattle();

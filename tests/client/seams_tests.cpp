@@ -130,7 +130,7 @@ std::vector<Held> worldtable() {
 std::vector<Held> clientseams() {
     return {
         HELD(cleareyehistoryhook, cleareyehistory),
-        HELD(netsession.pump, readinput),
+        HELD(netsession.pump, modalpump),
         HELD(netsession.enterflight, enterflight),
         HELD(netrecorder.recordjoin, recordnetjoin),
         HELD(netrecorder.recordnamechange, recordnetnamechange),

@@ -3,11 +3,13 @@
 // the level their place gives them; numbers outside the table play nothing.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -31,7 +33,32 @@ using namespace soundtest;
 
 namespace {
 
-std::string tempdir, outputwave;
+std::string tempdir, outputwave, datadir;
+
+// The generated data seen through one link per file: sound's start writes
+// "debug.out" where it runs, and the data directory itself is shared by the
+// whole suite (its scripts copy it for every client they start).
+void linkdata() {
+    datadir = tempdir + "/data";
+    ASSERT_EQ(mkdir(datadir.c_str(), 0755), 0);
+    DIR *d = opendir(ZORNA_DATA_DIR);
+    ASSERT_NE(d, nullptr);
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.' || !std::strcmp(e->d_name, "debug.out")) continue;
+        std::string from = std::string(ZORNA_DATA_DIR) + "/" + e->d_name, to = datadir + "/" + e->d_name;
+        EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << to;
+    }
+    closedir(d);
+}
+
+void removedata() {
+    DIR *d = opendir(datadir.c_str());
+    if (!d) return;
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') unlink((datadir + "/" + e->d_name).c_str());
+    closedir(d);
+    rmdir(datadir.c_str());
+}
 
 // OpenAL Soft reads its configuration at its first call: each test process
 // gets its own output file before any test runs.
@@ -51,8 +78,10 @@ public:
         fclose(f);
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
+        linkdata();
     }
     void TearDown() override {
+        removedata();
         unlink(outputwave.c_str());
         unlink((tempdir + "/alsoft.conf").c_str());
         rmdir(tempdir.c_str());
@@ -65,13 +94,32 @@ void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 constexpr int outrate = 44100;
 
+// The writer's file grows as OpenAL Soft mixes, at its own pace: late on a
+// busy machine. A test that needs a stretch of output waits until the file
+// holds that much more (16-bit stereo) than when it asked, never a sleep.
+long outputbytes() {
+    struct stat st = {};
+    return stat(outputwave.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+void waitoutput(int ms) {
+    const long from = outputbytes(), more = long(outrate) * 4 * ms / 1000;
+    EXPECT_TRUE(polluntil([&] { return outputbytes() - from >= more; }, 20000, 5000))
+        << "the mixer wrote " << outputbytes() - from << " of " << more << " bytes";
+}
+
+// Waits until the sound's channel has played it to its end.
+void waitdone(const Sound *sound) {
+    EXPECT_TRUE(polluntil([sound] { return sound->done() != 0; }, 20000, 5000)) << "the sound never ended";
+}
+
 class SoundEffectsTest : public ::testing::Test {
 protected:
     char olddir[4096] = {};
 
     void SetUp() override {
         ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
-        ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
+        ASSERT_EQ(chdir(datadir.c_str()), 0);
         config.usesound = 1;
         config.flybyview = 0;
         myid = 0;
@@ -96,7 +144,7 @@ protected:
     }
     // Ends the output and reads it: [0] left, [1] right.
     Capture finish() {
-        sleepms(80);
+        waitoutput(80);
         closesound();
         Capture cap = readcapture(outputwave);
         EXPECT_EQ(cap.fault, "");
@@ -118,7 +166,7 @@ TEST_F(SoundEffectsTest, EveryEffectOfTheTableIsLoaded) {
 
 TEST_F(SoundEffectsTest, AShellFiredOnTheRightIsHeardOnTheRight) {
     worldhooks.playeffect(5, 0, 40.0f, 0.0f, 0.0f, 127);
-    sleepms(500);
+    waitdone(sounds[5]);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     double left = rms(cap.channels[0]), right = rms(cap.channels[1]);
@@ -203,7 +251,7 @@ TEST_F(SoundEffectsTest, NumbersOutsideTheTableEmptySlotsAndOtherSpheresPlayNoth
     worldhooks.stopeffect(-1);
     // A sound of another sphere is never heard.
     worldhooks.playeffect(6, 3, 0.0f, 0.0f, -5.0f, 127);
-    sleepms(300);
+    waitoutput(300);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     EXPECT_LT(peak(mixdown(cap)), 0.001f);
@@ -262,9 +310,9 @@ TEST_F(PilotEarTest, ThePilotHearsFromHisOwnSeat) {
     EXPECT_EQ(listenerpos[2], at.z);
     // His own shell, then a shell 40 units to his right.
     worldhooks.playeffect(5, 0, at.x, at.y, at.z, 127);
-    sleepms(450);
+    waitdone(sounds[5]);
     worldhooks.playeffect(5, 0, at.x + 40.0f, at.y, at.z, 127);
-    sleepms(450);
+    waitdone(sounds[5]);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     std::vector<float> mono = mixdown(cap);
@@ -289,7 +337,7 @@ TEST_F(PilotEarTest, TheListenerTurnsWithThePilot) {
     hudview(*me);
     const Vector &at = me->ship.position;
     worldhooks.playeffect(5, 0, at.x + 40.0f, at.y, at.z, 127);
-    sleepms(450);
+    waitdone(sounds[5]);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     double left = rms(cap.channels[0]), right = rms(cap.channels[1]);
@@ -304,7 +352,7 @@ TEST_F(PilotEarTest, HisAutocannonIsHeard) {
     ASSERT_NE(me->minigunsound, nullptr);
     me->ship.firesecondary(0);
     ASSERT_NE(me->ship.burststart, 0);
-    sleepms(600);
+    waitoutput(600);
     Capture cap = finish();
     std::vector<float> mono = mixdown(cap);
     EXPECT_GT(rms(mono), 0.02) << "the burst is silent";
@@ -353,7 +401,7 @@ TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
     for (int effect : {11, 12, 15, 21, 22, 28, 29, 19}) worldhooks.playlocal(effect, 127);
     worldhooks.playeffect(6, 0, 0.0f, 0.0f, -5.0f, 127);
     worldhooks.playeffect(13, 0, 0.0f, 0.0f, -5.0f, 127);
-    sleepms(900);
+    waitoutput(900);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
     int clipped = 0;

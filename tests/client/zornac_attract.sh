@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
 # The three runs go side by side: failures are lines of one file.
 fail() { echo "FAIL: $*" >> "$work/failures"; }
-newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
+newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; rm -f "$d/debug.out"; echo "$d"; }
 # waits up to $3 seconds for $2 lines matching $1 in debug.out of $4
 waitlines() {
   local i

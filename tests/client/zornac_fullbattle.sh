@@ -3,9 +3,24 @@
 # zornac under Xvfb in a fresh copy of the game data, and times its ping
 # echoes while 61 pilots' ship states arrive at 610 a second.
 # Usage: zornac_fullbattle.sh FULLBATTLE ZORNAC DATADIR
+# On failure the client's debug.out is kept beside the test (its path is
+# printed): it says how far the client got.
 set -uo pipefail
 fullbattle=$1 zornac=$2 data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -P "$data"/* "$work"/ 2>/dev/null
+rm -f "$work/debug.out"  # a log another run left in the data is not this client's
 "$fullbattle" "$work" "$zornac" 10
+status=$?
+if [ "$status" != 0 ]; then
+  kept=$(mktemp "$PWD/zornac_fullbattle-debug.XXXXXX.out")
+  if cp "$work/debug.out" "$kept" 2>/dev/null; then
+    echo "the client's debug.out is kept in $kept; its last lines:" >&2
+    tail -n 25 "$kept" >&2
+  else
+    rm -f "$kept"
+    echo "the client wrote no debug.out" >&2
+  fi
+fi
+exit $status

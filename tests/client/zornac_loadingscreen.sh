@@ -8,6 +8,7 @@ zornac=$1 grab=$2 closewindow=$3 data=$4 out=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -P "$data"/* "$work"/ 2>/dev/null
+rm -f "$work/debug.out"  # the client starts its own log
 cd "$work" || exit 1
 # The loading screen is up for well under a second, which a busy machine's
 # grabs can miss. The start map is a pipe here: the client's loading stops

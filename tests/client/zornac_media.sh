@@ -24,7 +24,7 @@ limit=150
 # Bytes of one second of the wave writer's output: 44,100 stereo 16-bit frames.
 second=176400
 fail() { echo "FAIL: $*"; }
-newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; echo "$d"; }
+newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; rm -f "$d/debug.out"; echo "$d"; }
 now() { date +%s%N | cut -c1-13; }  # milliseconds
 # waits up to $3 seconds for a line matching $1 in $2/debug.out
 waitline() {

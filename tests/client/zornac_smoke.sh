@@ -19,6 +19,7 @@ fail() { echo "FAIL: $*" >> "$work/failures"; }
 newdir() {  # a fresh working directory holding the game data
   local d="$work/$1"
   mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
+  rm -f "$d/debug.out"  # each client starts its own log
   echo "$d"
 }
 

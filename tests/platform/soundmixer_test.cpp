@@ -549,24 +549,40 @@ TEST_F(VirtualDiscTest, ADamagedTrackCostsOnlyItself) {
 }
 
 TEST_F(VirtualDiscTest, ASilentDiscKeepsTimeAndStopsAfterItsRange) {
+    // Track 3 is long, so a busy machine that holds the test off its core
+    // for a while still finds the head inside it.
     track(2, 440.0, 0.3);
-    track(3, 440.0, 0.3);
+    track(3, 440.0, 1.0);
     track(4, 440.0, 0.3);
     CdAudio cd;
     ASSERT_EQ(cd.open(discdir.c_str()), 4);
+    uint32_t before = platform::millis();
     ASSERT_EQ(cd.play(nullptr, 2, 3), 1);
+    uint32_t after = platform::millis();
     int t = 0;
     uint32_t ms = 0;
     cd.position(&t, &ms);
     EXPECT_EQ(t, 2);
-    EXPECT_LT(ms, 100u);
-    sleepms(400);
-    cd.position(&t, &ms);
-    EXPECT_EQ(t, 3);
-    EXPECT_GE(ms, 90u);
-    EXPECT_LT(ms, 250u);
-    sleepms(300);
-    // The range has run out: the head waits at the next track.
+    EXPECT_LE(ms, platform::millis() - before);
+    // With no mixer the head moves with the clock: inside track 3 its place
+    // is the time since the play less track 2's 300 ms, the time taken
+    // between the clock readings around the play and around the question.
+    uint32_t asked = 0, answered = 0;
+    ASSERT_TRUE(polluntil(
+        [&] {
+            asked = platform::millis();
+            cd.position(&t, &ms);
+            answered = platform::millis();
+            return t != 2;
+        },
+        10000, 2000));
+    ASSERT_EQ(t, 3);
+    EXPECT_GE(ms + 300, asked - after);
+    EXPECT_LE(ms + 300, answered - before);
+    // The range runs out after both tracks' time, not before: the head then
+    // waits at the next track.
+    ASSERT_TRUE(polluntil([&] { return !cd.playing(); }, 10000, 2000));
+    EXPECT_GE(platform::millis() - before, 1300u);
     EXPECT_EQ(cd.currenttrack(), 4);
     EXPECT_EQ(cd.playing(), 0);
     // A range past the end of the disc is cut to it.

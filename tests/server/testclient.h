@@ -13,6 +13,11 @@
 #include "net/socket.h"
 #include "platform/clock.h"
 
+// The default limit of a connect or a welcome: generous, because a busy
+// machine may take seconds to run the server at all, and a reply that comes
+// ends the wait at once.
+constexpr int testclientwaitms = 15000;
+
 struct TestClient {
     NetConnection *conn = nullptr;
     Welcome welcome{};
@@ -29,7 +34,7 @@ struct TestClient {
         conn = nullptr;
     }
 
-    int connect(int port, int timeoutms = 3000) {
+    int connect(int port, int timeoutms = testclientwaitms) {
         conn = connectsocketwithin(netkindstream, "127.0.0.1", port, netflagudpperclient, timeoutms);
         return conn != nullptr;
     }
@@ -69,7 +74,7 @@ struct TestClient {
         }
     }
 
-    int readwelcome(int timeoutms = 3000) {
+    int readwelcome(int timeoutms = testclientwaitms) {
         int n = recvtcpmsg(timeoutms);
         if (n <= 0 || !decodewelcome(buf, n, welcome)) return 0;
         slot = welcome.slot;

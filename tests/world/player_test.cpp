@@ -271,6 +271,28 @@ TEST_F(PlayerTest, LocalPilotGetsCockpitModelsAndItsDefaultSecondary) {
     EXPECT_EQ(calls.chaseviews.size(), 1u);
 }
 
+// A pilot created as ours is in the local sphere at once (the HUD, the
+// targeting, the radar and the fog read myspherenum), its skin loaded;
+// creating any other pilot leaves both alone.
+TEST_F(PlayerTest, ThePilotCreatedAsOursEntersTheLocalSphere) {
+    Sphere *s = addsphere(1, 100.0f, shapeball);
+    std::snprintf(s->label, sizeof s->label, "%s", "bluesky");
+    myspherenum = 0;  // where a debriefing left the last pilot
+    int slot = addplayer(2, 1);
+    ASSERT_EQ(slot, myid);
+    EXPECT_EQ(players[slot]->spherenum, 1);
+    EXPECT_EQ(myspherenum, 1);
+    EXPECT_FLOAT_EQ(positions[slot].spherenum, 1.0f);
+    EXPECT_EQ(calls.skins, std::vector<std::string>{"bluesky"});
+
+    players[slot]->setsphere(0);
+    addplayer(2, 0);
+    EXPECT_EQ(myspherenum, 0) << "another pilot is not ours";
+    createplayer(slot, 3);  // ours again, on the record already there
+    EXPECT_EQ(myspherenum, 1);
+    EXPECT_EQ(calls.skins.size(), 2u);
+}
+
 // init picks the model set by the second body's cockpit flag, which only a
 // deployed mission sets.
 TEST_F(PlayerTest, InitFollowsTheCockpitFlagOfTheSecondBody) {
@@ -325,7 +347,7 @@ TEST_F(PlayerTest, TeamAndSphereSetters) {
     EXPECT_EQ(other.setsphere(3), 1);
     EXPECT_FLOAT_EQ(positions[1].spherenum, 3.0f);
     EXPECT_TRUE(calls.skins.empty());
-    EXPECT_EQ(myspherenum, 0);
+    EXPECT_EQ(myspherenum, 1) << "another pilot's sphere is not the local one";
 
     EXPECT_EQ(me.setsphere(3), 1);
     EXPECT_EQ(me.spherenum, 3);
