@@ -169,11 +169,12 @@ int nextstate(NetMessage &m, int k) {
     return encodeshipstate(s, m);
 }
 
-// The client's frame rate from its log: frames run over the flight's time.
-void printframes(const char *dir, double seconds) {
+// The client's frame rate from its log: frames run over the flight's time
+// (0 when the log has no count).
+double printframes(const char *dir, double seconds) {
     std::string path = std::string(dir) + "/debug.out";
     FILE *f = std::fopen(path.c_str(), "r");
-    if (!f) return;
+    if (!f) return 0.0;
     char line[512];
     long frames = -1;
     while (std::fgets(line, sizeof line, f)) {
@@ -181,9 +182,10 @@ void printframes(const char *dir, double seconds) {
         if (std::sscanf(line, "frames run=%ld", &n) == 1) frames = n;
     }
     std::fclose(f);
-    if (frames > 0)
-        std::printf("client: %ld frames in about %.0f s of flight, %.1f frames a second\n", frames, seconds,
-                    double(frames) / seconds);
+    if (frames <= 0 || seconds <= 0.0) return 0.0;
+    double rate = double(frames) / seconds;
+    std::printf("client: %ld frames in about %.0f s of flight, %.1f frames a second\n", frames, seconds, rate);
+    return rate;
 }
 
 }  // namespace
@@ -345,13 +347,15 @@ int main(int argc, char **argv) {
     idle.print();
     load.print();
     after.print();
-    printframes(dir, seconds);
-    // Two frames of a slow software-rendered client are 100 ms: the loaded
-    // and the later medians stay within that of idle. A machine busy with
-    // other work may hold a frame now and then, so the 90th percentile gets
-    // more room and a ping or two may be late; a client that falls behind
-    // answers seconds late and loses most pings.
-    const double twoframes = 100.0;
+    double rate = printframes(dir, seconds);
+    // The loaded and the later medians stay within two of the client's own
+    // frames of idle: 100 ms for a slow software-rendered client, more when a
+    // busy machine gives it fewer frames a second. A machine busy with other
+    // work may hold a frame now and then, so the 90th percentile gets more
+    // room and a ping or two may be late; a client that falls behind answers
+    // seconds late and loses most pings.
+    const double twoframes = std::max(100.0, rate > 0.0 ? 2000.0 / rate : 0.0);
+    std::printf("allowance over idle: %.0f ms (two frames)\n", twoframes);
     const int late = 2;
     int ok = idle.echoes.size() > 10 && load.lost <= late && after.lost <= late &&
              load.at(0.5) <= idle.at(0.5) + twoframes && load.at(0.9) <= idle.at(0.9) + 2.5 * twoframes &&

@@ -25,7 +25,7 @@ waitlines() {
   done
   return 1
 }
-source "$(dirname "$0")/framewait.sh"
+source "$(dirname "$0")/waits.sh"
 # Frames of the demo shown before the runs look.
 wantframes=20
 stopclient() { kill -TERM "$1" 2>/dev/null; for i in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done; kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null; }

@@ -18,15 +18,7 @@ export INTRO_MOVIE=none ALSOFT_DRIVERS=null
 quitlimitms=500
 fail() { echo "FAIL: $*" >> "$work/failures"; }
 
-# waits up to $3 s for a line matching $2 in the file $1; 1 when none came
-waitline() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    grep -q -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/waits.sh"
 
 # One join and one quit, in directory $3: server mode $1 (mute, greet), the
 # quit $2 (term, close). Writes "ms=... status=..." to $3/result, or the

@@ -33,21 +33,12 @@ waitfor() {
   kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
 }
 
-# waits up to $3 s for a line matching $2 in the file $1; 1 when none came
-waitline() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    grep -q -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
 # The client runs with the swap counter preloaded.
 counting="LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps"
-source "$(dirname "$0")/framewait.sh"
+source "$(dirname "$0")/waits.sh"
 # Frames the runs wait for before they close the client; they check that
 # more than 10 ran.
 wantframes=20

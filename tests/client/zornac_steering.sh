@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-source "$(dirname "$0")/framewait.sh"
+source "$(dirname "$0")/waits.sh"
 
 newdir() {
   local d="$work/$1"

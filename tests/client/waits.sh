@@ -1,6 +1,19 @@
-# Sourced by the scripts that run the real client with the swap counter
-# preloaded (LD_PRELOAD=swapcount, ZORNA_SWAPCOUNT=swaps): the file "swaps"
-# in the client's directory grows by a byte for every frame it shows.
+# The waits the scripts that run the real client share. Each waits for what
+# it names until a limit, never for a length of time.
+
+# waits up to $3 s for a line matching $2 in the file $1; 1 when none came
+waitline() {
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# frameswait needs the swap counter preloaded (LD_PRELOAD=swapcount,
+# ZORNA_SWAPCOUNT=swaps): the file "swaps" in the client's directory grows by
+# a byte for every frame it shows.
 
 # Waits up to $3 s until the client in directory $1 has shown $2 frames of
 # its frame loop, counted from the attract demo's start (its last line
