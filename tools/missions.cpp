@@ -427,10 +427,20 @@ MissionSpec holdtheline() {
         s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
         s.messages.assign(std::begin(messages), std::end(messages));
     };
+    // Each attacker shot down gives the station's crews the respite to
+    // restore its shields (one script per attacker: a script runs once).
+    // Attackers left alive wear it down whatever the crews do, so the
+    // station stands only as long as the pilot keeps shooting them down.
+    int32_t respite = 3;
     auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message) {
         for (int i = 0; i < count; i++) addcraft(s, time + i, uint8_t(first + i), vclass, 3);
         for (int i = 0; i < count; i++) sendcraft(s, time + 10 + i, uint8_t(first + i), 2);
         s.timed.push_back(at(time + 20, 0, evmessage, 0, message));
+        for (int i = 0; i < count; i++, respite++) {
+            const uint8_t a = uint8_t(first + i);
+            s.chains.push_back({a, a, evdeathend, a, evrunscript, 0, uint8_t(respite)});
+            s.timed.push_back(inscript(int8_t(respite), station, evenergy, 0, 250));
+        }
     };
     // Relief ends the mission at once: the station is made safe first, so
     // its loss cannot turn the won mission into a lost one.
@@ -453,10 +463,11 @@ MissionSpec holdtheline() {
     relieved(steady, 36000);
     m.sets.push_back(steady);
 
-    ScriptSetSpec rush;  // an early heavy strike, then a straggling one
+    ScriptSetSpec rush;  // an early strike heavier than the steady one's, then a straggling one
+    respite = 3;
     base(rush);
-    wave(rush, 4000, 31, 4, fighter5, 1);
-    wave(rush, 20000, 35, 2, fighter3, 5);
+    wave(rush, 4000, 31, 3, fighter3, 1);
+    wave(rush, 20000, 34, 2, fighter3, 5);
     relieved(rush, 36000);
     m.sets.push_back(rush);
     return m;

@@ -679,7 +679,7 @@ struct CampaignTest : FrontEndTest {
 
     // The program's own seams (then the fixture's modal frame) and the keys
     // read from SDL's queue, as the window passes them.
-    void windowkeys() {
+    static void windowkeys() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(platform::videoinit(nullptr)) << "SDL's offscreen driver did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -689,7 +689,7 @@ struct CampaignTest : FrontEndTest {
     }
 
     // A generated mission deployed by its briefing's DEPLOY.
-    void deploymission(const char *name, unsigned seed) {
+    static void deploymission(const char *name, unsigned seed) {
         ASSERT_NO_FATAL_FAILURE(windowkeys());
         clearhudmessages();
         zsrand(seed);
@@ -1378,6 +1378,89 @@ TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
         onmodalframe = nullptr;
         frontend.dropmission();
         config.menuactive = 1;
+    }
+}
+
+// Mission 4 flown to its end, the pilot idle in the staging sphere or doing
+// what the briefing says: then the computer pilots' own steering and firing
+// fly the local pilot's craft (fed into its controls each frame), sent to
+// the middle sphere to hunt the attackers there, and sent back whenever it
+// respawns elsewhere.
+struct M4Outcome {
+    int set = -1, debriefs = 0, won = 0, kills = 0;
+    int32_t stationlost = -1, ended = -1;
+};
+M4Outcome flymissionfour(unsigned seed, int fight) {
+    M4Outcome o;
+    CampaignTest::deploymission("m4", seed);
+    if (!frontend.mission) return o;
+    o.set = frontend.mission->scriptset;
+    onmodalframe = [&] {
+        if (o.debriefs++ == 0) o.won = frontend.menu == menudebriefsuccess, o.ended = gametime;
+        press(SDLK_TAB);
+        press(SDLK_RETURN);
+    };
+    const int middle = 2, station = 30;
+    auto hands = [fight] {
+        Player *me = players[myid];
+        if (!fight || me->deathtimer != 0.0f) return;
+        AiPilot &ai = me->pilot;
+        if (me->spherenum != middle && ai.pilotmode != 1) {
+            ai.pilotmode = 1;  // to the goal sphere, then hunting there
+            ai.goalsphere = middle;
+            ai.goalport = 0;
+            me->target = 0;
+        }
+        ai.think();
+    };
+    // A fresh computer pilot: the last run's one remembers times of a clock
+    // that deployment has since restarted (its last missile among them).
+    players[myid]->pilot = AiPilot();
+    players[myid]->pilot.setowner(myid);
+    players[myid]->pilot.pilotmode = 0;
+    const int killsbefore = players[myid]->kills;
+    int seen = 0;
+    while (!o.debriefs && gametime < 40000) {
+        const Player *s = players[station];
+        seen |= s != nullptr;
+        if (o.stationlost < 0 && seen && (!s || s->deathtimer != 0.0f)) o.stationlost = gametime;
+        frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + 2));
+        CampaignTest::flyturn(2, SDLK_UNKNOWN, hands);
+    }
+    if (validpilot(myid)) o.kills = players[myid]->kills - killsbefore;
+    onmodalframe = nullptr;
+    frontend.dropmission();
+    config.menuactive = 1;
+    return o;
+}
+
+// The mission can be won as briefed, and only so: in each script set a
+// pilot who fights at the station keeps it standing until the relief at six
+// minutes and is sent the success debriefing (after the relief, not
+// before), while with the pilot idle on the same seed the station falls and
+// the failure debriefing comes. The seeds are ones where the fighter wins.
+// A battle is chaotic: whatever an earlier mission of the process left
+// behind changes its course, so each run flies in a fresh process (the
+// death test's re-run of this binary) and ends by the verdict.
+TEST_F(CampaignTest, APilotWhoFightsAtTannhauserHoldsItUntilTheRelief) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        unsigned seed;
+        int set;
+    } runs[] = {{2, 1}, {3, 0}};
+    for (const auto &run : runs) {
+        for (int fight = 1; fight >= 0; fight--) {
+            SCOPED_TRACE(std::to_string(run.seed) + (fight ? " fighting" : " idle"));
+            auto verdict = [&] {
+                M4Outcome o = flymissionfour(run.seed, fight);
+                std::fprintf(stderr, "set %d debriefs %d won %d station lost at %d debriefed at %d kills %d\n", o.set,
+                             o.debriefs, o.won, int(o.stationlost), int(o.ended), o.kills);
+                int held = o.stationlost < 0 && o.won && o.ended >= 36000 && o.kills > 0;
+                int fell = o.stationlost >= 0 && !o.won;
+                std::_Exit(o.set == run.set && o.debriefs == 1 && (fight ? held : fell) ? 0 : 1);
+            };
+            EXPECT_EXIT(verdict(), ::testing::ExitedWithCode(0), "");
+        }
     }
 }
 
