@@ -1443,6 +1443,7 @@ M4Outcome flymissionfour(unsigned seed, int fight) {
 // behind changes its course, so each run flies in a fresh process (the
 // death test's re-run of this binary) and ends by the verdict.
 TEST_F(CampaignTest, APilotWhoFightsAtTannhauserHoldsItUntilTheRelief) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
         unsigned seed;
@@ -1462,6 +1463,7 @@ TEST_F(CampaignTest, APilotWhoFightsAtTannhauserHoldsItUntilTheRelief) {
             EXPECT_EXIT(verdict(), ::testing::ExitedWithCode(0), "");
         }
     }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
