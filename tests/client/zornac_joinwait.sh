@@ -38,8 +38,14 @@ joinandquit() {
     kill -KILL $pid $srv; wait $pid; return
   fi
   # The end is taken by wait itself (no polling to add its own delay); a
-  # watchdog ends a client that does not end by itself.
-  (sleep 30; kill -KILL $pid) 2>/dev/null & dog=$!
+  # watchdog ends a client that has not ended 30 s after the quit (the check
+  # below fails it long before that). Ended itself, the watchdog takes its
+  # timer along, so nothing outlives the attempt.
+  (
+    trap 'kill $nap; exit' TERM
+    sleep 30 & nap=$!
+    wait $nap && kill -KILL $pid
+  ) 2>/dev/null & dog=$!
   t0=$EPOCHREALTIME
   if [ "$how" = term ]; then kill -TERM $pid; else "$closewindow" VUVAVERI || echo "no window to close" > stuck; fi
   wait $pid; st=$?
