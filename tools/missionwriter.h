@@ -65,7 +65,7 @@ int writegzipfile(const std::string &path, const std::string &bytes);
 // first event out of order.
 int timedinorder(const MissionSpec &spec);
 // Writes the mission to dir/name.msn; refuses one whose timed events are
-// out of order (0, nothing written).
+// out of order (0, and no file of that name is left).
 int writemission(const std::string &dir, const MissionSpec &spec);
 
 // The campaign, first mission first.
