@@ -7,41 +7,46 @@
 # function here stands alone.
 #
 # Every wait looks 50 times a second, so what a script times from a wait
-# (a quit to the process's end, a key to a log line) is within 20 ms; its
-# limit is a count of looks, which a busy machine only lengthens.
+# (a quit to the process's end, a key to a log line) is within 20 ms. Its
+# limit is read off the clock (EPOCHREALTIME in microseconds), not counted in
+# looks, which a busy machine stretches past the guards the scripts set
+# around their waits; the last look comes at the limit or after it.
 
 # waits up to $3 s for a line matching $2 in the file $1, or for $4 such
 # lines when $4 is given; 1 when they did not come
 waitline() {
-  local i n
-  for ((i = 0; i < $3 * 50; i++)); do
+  local n end=$((${EPOCHREALTIME/[.,]/} + $3 * 1000000))
+  while :; do
     if [ $# -lt 4 ]; then
       grep -q -- "$2" "$1" 2>/dev/null && return 0
     else
       n=$(grep -c -- "$2" "$1" 2>/dev/null)
       [ "${n:-0}" -ge "$4" ] && return 0
     fi
+    ((${EPOCHREALTIME/[.,]/} < end)) || return 1
     sleep 0.02
   done
-  return 1
 }
 
 # waits up to $2 s for the process $1 (a child of this shell) to end and
 # sets st to its status; one that has not ended by then is killed, and st
-# is 124
+# is 124. A process counts as running while /proc shows it with this shell
+# as its parent: on a busy machine the system hands an ended child's number
+# to another process within a minute, which must never be waited for or
+# killed.
 waitend() {
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      st=$?
+  local s end=$((${EPOCHREALTIME/[.,]/} + $2 * 1000000))
+  while read -r s 2>/dev/null < "/proc/$1/stat" && s=${s##*) } && s=${s#* } && [ "${s%% *}" = "$BASHPID" ]; do
+    if ((${EPOCHREALTIME/[.,]/} >= end)); then
+      kill -KILL "$1" 2>/dev/null
+      wait "$1" 2>/dev/null
+      st=124
       return
     fi
     sleep 0.02
   done
-  kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-  st=124
+  wait "$1"
+  st=$?
 }
 
 # frameswait needs the swap counter preloaded (LD_PRELOAD=swapcount,
@@ -53,16 +58,16 @@ waitend() {
 # before the loop's first turn); 1 when they did not come. Start-up on a busy
 # machine takes seconds, and the frames come as fast as the machine lets them.
 frameswait() {
-  local i base=
-  for ((i = 0; i < $3 * 50; i++)); do
+  local base= end=$((${EPOCHREALTIME/[.,]/} + $3 * 1000000))
+  while :; do
     if [ -z "$base" ]; then
       grep -q '^nextscripthack = ' "$1/debug.out" 2>/dev/null && base=$(stat -c %s "$1/swaps" 2>/dev/null || echo 0)
     elif [ "$(stat -c %s "$1/swaps" 2>/dev/null || echo 0)" -ge $((base + $2)) ]; then
       return 0
     fi
+    ((${EPOCHREALTIME/[.,]/} < end)) || return 1
     sleep 0.02
   done
-  return 1
 }
 
 # A fresh directory $work/$1 holding the game data, its path printed. The
