@@ -15,9 +15,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
 source "$(dirname "$0")/waits.sh"
-# The runs after the first go side by side: failures are lines of one file.
-fail() { echo "FAIL: $*" >> "$work/failures"; }
-newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; rm -f "$d/debug.out"; echo "$d"; }
 # The window size the record in $1 holds, as "W H".
 savedsize() { od -An -tu4 -j $((0x478)) -N8 "$1" 2>/dev/null | xargs; }
 
@@ -26,7 +23,7 @@ savedsize() { od -An -tu4 -j $((0x478)) -N8 "$1" 2>/dev/null | xargs; }
 # Closes the window the way a player does. What it saw is left in files of $1.
 run() {
   local d=$1
-  (cd "$d" && timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait)
+  (cd "$d" && timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait waitend)
     LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps \"$zornac\" & pid=\$!
     frameswait . 10 100 || touch noframes
     xwininfo -name 'ZORNA DEMO 1.1' | sed -n 's/^ *\\(Width\\|Height\\): *//p' | xargs > window
@@ -56,7 +53,7 @@ run() {
       [ \$seen -ge 2 ] || echo 0 > white
     fi
     \"$closewindow\" VUVAVERI || { touch noclass; kill \$pid; }
-    wait \$pid; echo status=\$? > status" >/dev/null 2>&1)
+    waitend \$pid 60; echo status=\$st > status" >/dev/null 2>&1)
   [ -f "$d/noframes" ] && fail "$3: the frame loop did not start within 100 s"
   [ -f "$d/nokeys" ] && fail "$3: the keys did not go out"
   [ -f "$d/noflight" ] && fail "$3: no frames came after the keys"
@@ -93,6 +90,4 @@ if [ ! -f "$work/failures" ]; then
   flyreset "$huge" huge 1024 768 & c=$!
   wait $a $b $c
 fi
-failures=$(grep -c . "$work/failures" 2>/dev/null)
-if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
-echo "zornac window: drawn inside the window it opened (grabs in $out)"
+finish "zornac window: drawn inside the window it opened (grabs in $out)"
