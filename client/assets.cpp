@@ -14,6 +14,7 @@
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
+#include "client/startup.h"
 #include "client/worldlink.h"
 #include "world/random.h"
 
@@ -34,6 +35,7 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     openintromovie();
     loadpilotsettings();
+    usewindowsize();
     openmovies();
     drawloadingscreen();
     loadeffecttextures();
