@@ -17,16 +17,8 @@ zornac=$1 zornad=$2 closewindow=$3 sendkey=$4 swapcount=$5 steerwatch=$6 data=$7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 source "$(dirname "$0")/waits.sh"
 
-newdir() {
-  local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
-  rm -f "$d/debug.out"  # each client starts its own log
-  echo "$d"
-}
 byteat() { od -An -tu1 -j $(($2)) -N1 "$1" | tr -d ' '; }
 setbyte() { printf "\\x$(printf %02x $3)" | dd of="$1" bs=1 seek=$(($2)) conv=notrunc status=none; }
 
@@ -105,4 +97,4 @@ if flykeys "$d" "mouse"; then
   setbyte "$k/default.cfg" 0x495 1
   flykeys "$k" "keyboard" && { [ "$(byteat "$k/default.cfg" 0x495)" = 1 ] || fail "keyboard: the launcher's choice was lost"; }
 fi
-exit $failed
+finish "zornac steering: all passed"
