@@ -15,6 +15,7 @@
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
+#include "client/startup.h"
 #include "client/worldlink.h"
 #include "world/random.h"
 
@@ -36,6 +37,7 @@ void loadassets(int shipnum, int teamnum) {
     openintromovie();
     loadpilotsettings();
     joystickmodeatstart();
+    usewindowsize();
     openmovies();
     drawloadingscreen();
     loadeffecttextures();

@@ -99,6 +99,15 @@ void openclientwindow() {
     choosedisplaymode();
     windowclosed = 0;
     openwindow();
+    usewindowsize();
+}
+
+void usewindowsize() {
+    int w, h;
+    if (!platform::drawablesize(&w, &h) || (w == config.windowwidth && h == config.windowheight)) return;
+    dprint("drawing at the window's %dx%d, not the settings' %dx%d\n", w, h, config.windowwidth, config.windowheight);
+    config.windowwidth = w;
+    config.windowheight = h;
 }
 
 void initializationerror(const char *text) {

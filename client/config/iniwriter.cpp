@@ -78,8 +78,8 @@ void launcherdefaults(IniSettings *s) {
     s->dynamiclights = 3;
     s->fog = inifogpixel;
     s->animatetextures = 1;
-    s->windowwidth = 640;
-    s->windowheight = 480;
+    s->windowwidth = startwindowwidth;
+    s->windowheight = startwindowheight;
     s->bluescreen = 1;
     s->warppointer = 1;
     s->ffgain = 80;

@@ -97,8 +97,8 @@ void checkconfig(PilotConfig *c) {
     checkrange(&c->cameradistance, mincameradistance, maxcameradistance, resetcameradistance, "cameradistance");
     checkrange(&c->dynamiclights, 0, maxdynamiclights, 1, "dynamiclights");
     checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
-    checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, 640, "windowwidth");
-    checkrange(&c->windowheight, minwindowheight, maxwindowheight, 480, "windowheight");
+    checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, startwindowwidth, "windowwidth");
+    checkrange(&c->windowheight, minwindowheight, maxwindowheight, startwindowheight, "windowheight");
     checkfloat(&c->ambient, minambient, maxambient, 0.1f, "ambient");
     checkfloat(&c->xsens, minmousesens, maxmousesens, 1.0f, "xsens");
     checkfloat(&c->ysens, minmousesens, maxmousesens, 1.0f, "ysens");
@@ -194,8 +194,8 @@ void setmissingfiledefaults(PilotConfig *c) {
     c->consoleactive = 0;
     c->scoreboardshown = 0;
     c->movieplaying = 0;
-    c->windowwidth = 640;
-    c->windowheight = 480;
+    c->windowwidth = startwindowwidth;
+    c->windowheight = startwindowheight;
     c->ambient = 0.1f;
     for (int i = 0; i < 4; i++) {
         c->reserved4e8[i] = 32767;
@@ -237,8 +237,8 @@ void setconfigdefaults() {
 void setstartupdefaults() {
     copytext(config.pilotname, sizeof config.pilotname, "PILOT");
     copytext(config.savename, sizeof config.savename, "save0");
-    config.windowwidth = 640;
-    config.windowheight = 480;
+    config.windowwidth = startwindowwidth;
+    config.windowheight = startwindowheight;
     config.ambient = 0.1f;
     config.mouselook = 0;
     config.missionnumber = 1;

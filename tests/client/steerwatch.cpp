@@ -17,8 +17,7 @@ namespace {
 
 constexpr float rest = 0.5f;
 // How far off the rest both controls must stand: the pointer an eighth of
-// the window from its corner gives 0.375, and still 0.3 when the window is
-// larger than the settings' 640 x 480.
+// the window from its corner gives 0.375.
 constexpr float steered = 0.25f;
 
 void say(const char *line) {
