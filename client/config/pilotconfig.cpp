@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
+#include "formats/replacefile.h"
 
 PilotConfig config;
 
@@ -47,17 +47,6 @@ void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name) {
         dprint("config: %s 0x%x unknown, using 0x%x\n", name, static_cast<unsigned>(*field), static_cast<unsigned>(a));
         *field = a;
     }
-}
-
-// Writes all of buf to fd, resuming after short writes.
-int writeall(int fd, const unsigned char *buf, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, buf, size);
-        if (n <= 0) return 0;
-        buf += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 1;
 }
 
 }  // namespace
@@ -162,21 +151,9 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size) {
         dprint("config: %s is not writable, not saved\n", target);
         return 0;
     }
-    char tmpname[4096];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", target) >= static_cast<int>(sizeof tmpname)) return 0;
-    // A leftover temporary (or anything planted under its name) is removed
-    // and never followed.
-    unlink(tmpname);
-    int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
-    int ok = writeall(fd, static_cast<const unsigned char *>(bytes), size);
-    // The replaced file keeps its permissions.
-    if (exists) ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmpname, target) == 0;
-    if (!ok) unlink(tmpname);
-    return ok;
+    // The links are resolved, so the target is the file itself; should a
+    // link appear there meanwhile, replacefile refuses it.
+    return replacefile(target, bytes, size);
 }
 
 int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }

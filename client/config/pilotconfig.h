@@ -233,9 +233,10 @@ int saveconfig(const char *filename);
 // The same on any record (the launcher and the tests use these).
 int readconfigfile(PilotConfig *c, const char *filename);
 int writeconfigfile(const PilotConfig *c, const char *filename);
-// Writes a settings file whole: beside the target of its links, through a
-// temporary file renamed into place; a file that is not writable is left
-// as it is (logged). Result 1 on success.
+// Writes a settings file whole through replacefile (formats/replacefile.h),
+// beside the target of its links: the settings files have fixed names, so a
+// link standing there is the player's own arrangement and stays a link. A
+// file that is not writable is left as it is (logged). Result 1 on success.
 int writesettingsfile(const char *filename, const void *bytes, size_t size);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.

@@ -989,6 +989,14 @@ TEST_F(IniTest, ASaveLeavesAFileItCannotReadAndSaysWhy) {
         {"too big", [&] { writefile("zorna.ini", toobig); },
          "zorna.ini is too big to be settings; it was left as it is", [&] { return readfile("zorna.ini") == toobig; },
          [] { unlink("zorna.ini"); }},
+        // A pipe would hold the save waiting for a writer that never comes.
+        {"a pipe", [] { mkfifo("zorna.ini", 0600); },
+         "zorna.ini could not be read (not a plain file); it was left as it is",
+         [] {
+             struct stat st;
+             return lstat("zorna.ini", &st) == 0 && S_ISFIFO(st.st_mode);
+         },
+         [] { unlink("zorna.ini"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

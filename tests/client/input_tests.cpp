@@ -64,6 +64,7 @@ protected:
         config.menuactive = 0;
         config.consoleactive = 0;
         config.chatmode = 0;
+        config.scoreboardshown = 0;  // Tab toggles it: a case before may have left it shown
         config.cameradistance = 25;
         config.joystickmode = 0;
         config.keyboardmode = 0;
