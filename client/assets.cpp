@@ -8,6 +8,7 @@
 #include "client/render/glsetup.h"
 #include "client/input/input.h"
 #include "client/input/forcefeedback.h"
+#include "client/input/joystick.h"
 #include "client/media/movie.h"
 #include "client/media/music.h"
 #include "client/media/sound.h"
@@ -35,6 +36,7 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     openintromovie();
     loadpilotsettings();
+    joystickmodeatstart();
     usewindowsize();
     openmovies();
     drawloadingscreen();

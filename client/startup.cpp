@@ -135,7 +135,7 @@ void shutdown() {
     platform::cursorshow(1);
     closefonts();
     closeforcefeedback();
-    if (config.autosave && settingsread) savepilotsettings("default.cfg");
+    if (config.autosave && settingsread) savepilotsettings("default.cfg", joystickfound());
     // The audio device is closed, not left to the library's clean-up at exit.
     closesound();
     dprint("timer flipped=%d\n", frameclock.timerflipped);

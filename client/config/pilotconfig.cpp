@@ -248,8 +248,10 @@ int loadconfig(const char *filename) {
 int saveconfig(const char *filename) { return writeconfigfile(&config, filename); }
 
 namespace {
-// The steering the client read at start; lifetime: the run.
+// The steering and the joystick mode the client read at start; lifetime:
+// the run.
 uint8_t startsteering = 0;
+int32_t startjoystickmode = 0;
 }  // namespace
 
 void resetrunstate() {
@@ -305,11 +307,13 @@ void loadpilotsettings() {
     config.demorecording = 0;
     config.keyboardinput = 0;
     startsteering = config.keyboardmode;
+    startjoystickmode = config.joystickmode;
 }
 
-int savepilotsettings(const char *filename) {
+int savepilotsettings(const char *filename, int joystickfound) {
     PilotConfig saved = config;
     saved.keyboardmode = startsteering;
+    if (!joystickfound) saved.joystickmode = startjoystickmode;
     return writeconfigfile(&saved, filename);
 }
 

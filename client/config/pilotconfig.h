@@ -250,12 +250,15 @@ void checkconfig(PilotConfig *c);
 void resetrunstate();
 // "default.cfg" when `autoload` is on, then the settings file again (which
 // wins); keys upper-cased; no demo recording, keyboard axes off. Keeps the
-// steering read (`keyboardmode`, the launcher's "Steer With") for the exit.
+// steering read (`keyboardmode`, the launcher's "Steer With") and
+// `joystickmode` for the exit.
 void loadpilotsettings();
 // The exit's "default.cfg": `config` as it stands, but with the steering
 // loadpilotsettings read. K steers by keyboard for the run only; the
-// launcher's choice is the lasting one. 1 on success.
-int savepilotsettings(const char *filename);
+// launcher's choice is the lasting one. J's joystick flight lasts; a run
+// that found no joystick (`joystickfound` 0) could not fly it, and keeps the
+// joystick mode it read for a start that has the stick again. 1 on success.
+int savepilotsettings(const char *filename, int joystickfound);
 // after the models are built: every view mode and overlay off.
 void resetviewstate();
 // at the end of asset loading: the -shipnum and -teamnum options (1..6, 0 = absent).
