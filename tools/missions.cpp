@@ -648,8 +648,9 @@ int messagessent(const MissionSpec &spec) {
 }
 
 int writemission(const std::string &dir, const MissionSpec &spec) {
-    if (!timedinorder(spec) || !messagessent(spec)) return 0;
-    return writegzipfile(dir + "/" + spec.name + ".msn", buildmission(spec));
+    std::string path = dir + "/" + spec.name + ".msn";
+    if (!timedinorder(spec) || !messagessent(spec)) return refusefile(path);
+    return writegzipfile(path, buildmission(spec));
 }
 
 int writemissions(const std::string &dir) {

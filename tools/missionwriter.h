@@ -71,7 +71,8 @@ int timedinorder(const MissionSpec &spec);
 // first message never sent.
 int messagessent(const MissionSpec &spec);
 // Writes the mission to dir/name.msn; refuses one whose timed events are
-// out of order or which carries a message never sent (0, nothing written).
+// out of order or which carries a message never sent (0, and no file of
+// that name is left).
 int writemission(const std::string &dir, const MissionSpec &spec);
 
 // The campaign, first mission first.

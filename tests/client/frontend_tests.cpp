@@ -32,6 +32,8 @@
 #include "client/frameloop.h"
 #include "client/media/movie.h"
 #include "client/hud/messages.h"
+#include "formats/bytereader.h"
+#include "formats/sgz.h"
 #include "world/events.h"
 #include "world/missionevents.h"
 #include "world/player.h"
@@ -344,15 +346,20 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     frontend.enterkey();
     EXPECT_STREQ("nothere: position load failed", frontend.statustext);
 
-    // A save that cannot be written is reported as failed.
-    ASSERT_EQ(0, mkdir("blocked.SGZ.tmp", 0755));
+    // A save that cannot be written is reported as failed: a link under the
+    // typed name is refused, and the file it names stays as it was.
+    std::vector<uint8_t> saved, after;
+    ASSERT_TRUE(readwholefile("save0.SGZ", &saved, sgzmaxbytes));
+    ASSERT_EQ(0, symlink("save0.SGZ", "blocked.SGZ"));
     frontend.menuitem = 2;
     frontend.menuaction();
     for (int i = 0; i < 20; i++) frontend.promptdone(8);
     type("blocked");
     frontend.enterkey();
     EXPECT_STREQ("blocked: position save failed", frontend.statustext);
-    rmdir("blocked.SGZ.tmp");
+    ASSERT_TRUE(readwholefile("save0.SGZ", &after, sgzmaxbytes));
+    EXPECT_EQ(after, saved);
+    unlink("blocked.SGZ");
     unlink("save0.SGZ");
     rmdir(dir);
 }

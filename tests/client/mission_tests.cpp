@@ -763,7 +763,9 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         m.sets.resize(2);
         m.sets[0].timed = c.first;
         m.sets[1].timed = c.second;
-        std::filesystem::remove("t.msn");
+        // An older good mission under the same name: a refused one must not
+        // leave it for the game to play.
+        ASSERT_EQ(writemission(".", smallmission()), 1);
         testing::internal::CaptureStderr();
         EXPECT_EQ(writemission(".", m), c.written);
         std::string err = testing::internal::GetCapturedStderr();
