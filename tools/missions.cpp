@@ -172,6 +172,8 @@ MissionSpec relaystation() {
     addcraft(s, 30, 30, gatecannon, 2);
     addcraft(s, 31, 31, gatecannon, 2);
     addcraft(s, 32, 32, phalanx, 2);
+    // The Zeziza set the turrets up in haste: none is at full shields.
+    for (uint8_t slot = 30; slot <= 32; slot++) s.timed.push_back(at(33 + slot - 30, slot, evenergy, 0, 60));
     s.timed.push_back(at(400, 0, evmessage, 0, 4));  // the wing's word as the flight sets out
     s.timed.push_back(at(6000, 0, evmessage, 0, 5));
     addcraft(s, 6010, 33, fighter3, 3);

@@ -1259,18 +1259,26 @@ std::map<std::string, Odds> missionodds(const char *mission, int seeds) {
 // every script set, the stand-in who flies as briefed wins at least `flown`
 // of the runs and the idle pilot at most `idle`. A fast subset (the first six
 // seeds of each set); `missionodds MISSION 20` gives the full figures.
-// TUNING: these floors are what the current missions meet; the missions'
-// tuning raises every set to flown >= 4 and idle 0 of 6 (2 in 3 and at most
-// 1 in 10 over 20 seeds or more).
+// A set meets the goal at flown >= 4 and idle 0 of 6 (2 in 3 and at most 1 in
+// 10 over 20 seeds or more).
 TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
     constexpr int seeds = 6;
     const struct {
         const char *mission, *set;
         int flown, idle;  // at least, at most, of `seeds`
     } floors[] = {
-        {"m1", "relay", 3, 0},  {"m2", "early", 5, 0},  {"m2", "late", 2, 0},   {"m3", "middle", 0, 0},
-        {"m3", "raid", 4, 0},   {"m3", "drones", 0, 0}, {"m4", "steady", 2, 0}, {"m4", "rush", 4, 2},
-        {"m5", "screen", 2, 0}, {"m5", "sortie", 0, 0},
+        {"m1", "relay", 4, 0},  // the goal
+        // TUNING: the floors below are what the current missions meet; their
+        // tuning raises them to the goal.
+        {"m2", "early", 5, 0},
+        {"m2", "late", 2, 0},
+        {"m3", "middle", 0, 0},
+        {"m3", "raid", 4, 0},
+        {"m3", "drones", 0, 0},
+        {"m4", "steady", 2, 0},
+        {"m4", "rush", 4, 2},
+        {"m5", "screen", 2, 0},
+        {"m5", "sortie", 0, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,9 @@ int deploy(const char *name, unsigned seed) {
     return frontend.mission && !config.menuactive && gametime == 0;
 }
 
+// The frame loop's turn in the runs, cs.
+constexpr int32_t turn = 2;
+
 // One turn of the frame loop, cs after the last: the input, the pilot's
 // hands on the controls, the state half of drawing and the steps after the
 // input. The real clock is kept at the game's, so nothing the loop reads
@@ -132,6 +136,58 @@ int busiestsphere(const Player &me) {
         if (n > most || (n == most && n > 0 && s == me.spherenum)) best = s, most = n;
     }
     return best;
+}
+
+// The computer pilots' steering turns by rolling and pitching at full thrust,
+// so a goal that passes close abeam can hold the ship in a circle around it
+// for good: around a turret it never lines up on, or a gate it never enters.
+// A player caught like that breaks off, opens the distance and comes back in
+// straight; so does the stand-in, with the same steering: while the goal has
+// stayed close and off the nose too long, it flies to a point well clear of
+// the goal on the side of the sphere's centre (rocks and walls lie outward),
+// and takes up the goal again once that far or after a while.
+struct BreakOff {
+    int32_t circling = 0;  // cs the goal has been close and off the nose
+    int32_t until = -1;    // mission time the break ends; -1: none
+    Vector point;          // where the break flies
+};
+BreakOff breakoff;
+
+constexpr float closerange = 35.0f, breakrange = 80.0f, offnose = 0.5f;  // units, units, radians
+constexpr int32_t circlelimit = 300, breaklimit = 600;                   // cs
+
+void resetbreakoff() { breakoff = BreakOff(); }
+
+// After the pilot's own step: keeps its choices but steers the break.
+void breakcircling(Player &me, int32_t cs) {
+    AiPilot &ai = me.pilot;
+    Vector togoal = ai.goal.subtract(me.ship.position);
+    const float distance = togoal.length();
+    if (breakoff.until >= 0) {
+        if (gametime >= breakoff.until || distance > breakrange) {
+            breakoff.until = -1;
+            return;
+        }
+        const Vector goal = ai.goal;
+        ai.goal = breakoff.point;
+        ai.flytogoal();
+        ai.goal = goal;
+        me.primarytrigger = me.secondarytrigger = 0;
+        return;
+    }
+    togoal.normalize();
+    const float cosine = std::fmax(-1.0f, std::fmin(1.0f, togoal.dot(me.ship.forward)));
+    if (distance < closerange && std::acos(cosine) > offnose)
+        breakoff.circling += cs;
+    else
+        breakoff.circling = 0;
+    if (breakoff.circling < circlelimit) return;
+    Vector inward = ai.goal.scale(-1.0f);
+    if (inward.length() < 1.0f) inward = me.ship.forward;
+    inward.normalize();
+    breakoff.point = ai.goal.add(inward.scale(breakrange + 10.0f));
+    breakoff.until = gametime + breaklimit;
+    breakoff.circling = 0;
 }
 
 // Flies to the sphere and hunts there; the computer pilots' own modes: to
@@ -222,15 +278,8 @@ void gohome(Player &me) {
     me.pilot.flytogoal();
 }
 
-// What each briefing asks, turn by turn.
-void briefed(const char *mission) {
-    if (!validpilot(myid) || !players[myid]) return;
-    Player &me = *players[myid];
-    if (me.deathtimer != 0.0f || me.spherenum == 0) return;
-    if (missiondone && missionsuccess) {
-        gohome(me);
-        return;
-    }
+// The fight each briefing asks for.
+void fight(const char *mission, Player &me) {
     const int relay = 2, middle = 2, far = 3, meridian = 30, station = 30;
     if (!std::strcmp(mission, "m1")) {
         huntin(me, relay);  // the turrets
@@ -252,6 +301,21 @@ void briefed(const char *mission) {
         // the pilot, then the platform.
         huntin(me, enemiesin(me.spherenum, me) ? int(me.spherenum) : far);
     }
+}
+
+// What each briefing asks, turn by turn.
+void briefed(const char *mission) {
+    if (!validpilot(myid) || !players[myid]) return;
+    Player &me = *players[myid];
+    if (me.deathtimer != 0.0f || me.spherenum == 0) return;
+    if (missiondone && missionsuccess)
+        gohome(me);
+    else
+        fight(mission, me);
+    // The first three missions are tuned with the break; the later ones
+    // are not yet.
+    if (!std::strcmp(mission, "m1") || !std::strcmp(mission, "m2") || !std::strcmp(mission, "m3"))
+        breakcircling(me, turn);
 }
 
 }  // namespace
@@ -282,9 +346,10 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
     me->pilot.setowner(myid);
     me->pilot.pilotmode = 0;
     std::function<void()> hands;
+    resetbreakoff();
     if (flown) hands = [name] { briefed(name); };
     while (!debriefs && frontend.mission && gametime < flightlimit) {
-        flyturn(2, hands);
+        flyturn(turn, hands);
         if (o.accomplished < 0 && missiondone && missionsuccess) o.accomplished = gametime;
         if (validpilot(myid) && players[myid]) o.kills = players[myid]->kills, o.deaths = players[myid]->deaths;
     }
