@@ -545,6 +545,12 @@ MissionSpec zezizagate() {
         addcraft(s, 31, emd, emdturret, 3);
         objective(s, gun);
         objective(s, emd);
+        // The platform's weapons are hard points, not armoured stations: a
+        // pilot who gets through the screen and lines up on one breaks it
+        // with a burst, where a full turret's shields outlast a pilot under
+        // their fire.
+        s.timed.push_back(at(32, gun, evenergy, 0, 45));
+        s.timed.push_back(at(33, emd, evenergy, 0, 45));
         onobjective(s, evmessage, 0, 1);
         onobjective(s, evrunscript, 0, 1);
         // The platform's fall wins the mission and the campaign.
@@ -554,10 +560,13 @@ MissionSpec zezizagate() {
         s.messages.assign(std::begin(messages), std::end(messages));
     };
 
+    // The screen is three of the lighter fighters: four of the pilots' own
+    // class, with the platform's guns beside them, shot down a squadron's
+    // every pilot before the platform was in reach.
     ScriptSetSpec screen;  // the screen waits at the platform
     screen.name = "screen";
     base(screen);
-    for (uint8_t i = 0; i < 4; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter5, 3);
+    for (uint8_t i = 0; i < 3; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter3, 3);
     screen.messages.pop_back();  // the screen never scrambles
     m.sets.push_back(screen);
 
@@ -567,7 +576,7 @@ MissionSpec zezizagate() {
     ScriptSetSpec sortie;
     sortie.name = "sortie";
     base(sortie);
-    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
+    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter3, 3);
     addcraft(sortie, 45, 35, phalanx, 3);
     for (uint8_t i = 0; i < 3; i++) sendcraft(sortie, 1000 + i, uint8_t(32 + i), 2);
     sortie.timed.push_back(at(1100, 0, evmessage, 0, 3));

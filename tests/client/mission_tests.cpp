@@ -1276,8 +1276,8 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m3", "raid", 4, 0},
         {"m3", "drones", 0, 0},
         {"m4", "steady", 2, 0},
-        {"m4", "rush", 1, 2},
-        {"m5", "screen", 0, 0},
+        {"m4", "rush", 4, 2},
+        {"m5", "screen", 2, 0},
         {"m5", "sortie", 0, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
