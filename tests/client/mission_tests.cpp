@@ -1271,10 +1271,10 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
-        {"m2", "late", 2, 0},
-        {"m3", "middle", 0, 0},
+        {"m2", "late", 3, 1},
+        {"m3", "middle", 1, 0},
         {"m3", "raid", 4, 0},
-        {"m3", "drones", 0, 0},
+        {"m3", "drones", 4, 0},
         {"m4", "steady", 2, 0},
         {"m4", "rush", 4, 2},
         {"m5", "screen", 2, 0},

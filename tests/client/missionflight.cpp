@@ -212,10 +212,13 @@ float apart(const Player &a, const Player &b) { return a.ship.position.subtract(
 // Guards a craft of its own side as a pilot who watches it would: waits
 // beside it while no enemy is near, and goes after the enemy closest to it,
 // looking again every few seconds, so a duel elsewhere never leaves the
-// craft to the others. The computer pilots' hunting flies and fires.
+// craft to the others. The computer pilots' hunting flies and fires. A
+// moving craft (a freighter) is waited on within `standoff`: closing up on
+// her without end, the steering would ram her.
 constexpr int32_t guardrechoice = 300;  // cs, as often as a turret looks again
 int32_t guardchosen;                    // when the guard last chose its target; one run per process
-void guard(Player &me, const Player &ward) {
+constexpr float nothrust = 1.0f;        // the throttle the computer pilots set for no thrust
+void guard(Player &me, const Player &ward, float standoff) {
     AiPilot &ai = me.pilot;
     if (me.spherenum != ward.spherenum) {
         huntin(me, ward.spherenum);
@@ -234,6 +237,7 @@ void guard(Player &me, const Player &ward) {
         me.primarytrigger = me.secondarytrigger = 0;
         ai.goal = ward.ship.position;
         ai.flytogoal();
+        if (apart(me, ward) < standoff) me.controls[2] = nothrust;
         return;
     }
     if (ai.pilotmode != 4 || !me.target || !players[me.target] || gametime - guardchosen >= guardrechoice) {
@@ -245,31 +249,23 @@ void guard(Player &me, const Player &ward) {
     ai.think();
 }
 
+// A player guarding a freighter holds fire while she is in the way: ahead
+// within a cone wider than the guns' and nearer than the target. The
+// computer pilots' aim looks only at the target.
+constexpr float lineoffire = 0.3f;  // radians
+void holdfire(Player &me, const Player &friendly) {
+    if (friendly.spherenum != me.spherenum) return;
+    Vector to = friendly.ship.position.subtract(me.ship.position);
+    const float distance = to.length();
+    const Player *target = validpilot(me.target) ? players[me.target] : nullptr;
+    if (target && apart(me, *target) < distance) return;
+    to.normalize();
+    const float cosine = std::fmax(-1.0f, std::fmin(1.0f, to.dot(me.ship.forward)));
+    if (std::acos(cosine) < lineoffire) me.primarytrigger = me.secondarytrigger = 0;
+}
+
 // How far an escort lets its charge get before it closes up again, units.
 constexpr float escortrange = 30.0f;
-
-// Stays with a craft of its own side and fights what comes near (mode 2).
-// Two things a player does that the escort mode leaves out: back in the
-// charge's sphere after following her through a gate, the mode attacks "no
-// target" for good (its attack state keeps an empty target slot), where a
-// player looks for one; and with nothing to fight it flies on to wherever
-// it last aimed, where a player closes up on the charge.
-void escort(Player &me, int leader) {
-    AiPilot &ai = me.pilot;
-    if (ai.pilotmode != 2 || ai.leader != leader) {
-        ai.pilotmode = 2;
-        ai.leader = leader;
-        ai.substate = 4;
-        me.target = 0;
-    }
-    if (ai.substate == 1 && (me.target == 0 || !players[me.target])) ai.substate = 4;
-    ai.think();
-    const Player *charge = players[leader];
-    if (me.target || !charge || charge->spherenum != me.spherenum) return;
-    if (charge->ship.position.subtract(me.ship.position).length() < escortrange) return;
-    ai.goal = charge->ship.position;
-    ai.flytogoal();
-}
 
 // The way out once the mission is won: an open gate that leads nowhere.
 int exitgate() {
@@ -298,16 +294,19 @@ void fight(const char *mission, Player &me) {
     if (!std::strcmp(mission, "m1")) {
         huntin(me, relay);  // the turrets
     } else if (!std::strcmp(mission, "m2")) {
-        if (players[meridian])
-            escort(me, meridian);
-        else
+        // Stays with her and keeps her alive: the fighters nearest her first.
+        if (players[meridian]) {
+            guard(me, *players[meridian], escortrange);
+            holdfire(me, *players[meridian]);
+        } else {
             huntin(me, me.spherenum);
+        }
     } else if (!std::strcmp(mission, "m3")) {
         int sphere = busiestsphere(me);
         huntin(me, sphere ? sphere : me.spherenum);
     } else if (!std::strcmp(mission, "m4")) {
         if (players[station])
-            guard(me, *players[station]);
+            guard(me, *players[station], 0.0f);
         else
             huntin(me, middle);
     } else {
