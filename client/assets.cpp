@@ -8,12 +8,14 @@
 #include "client/render/glsetup.h"
 #include "client/input/input.h"
 #include "client/input/forcefeedback.h"
+#include "client/input/joystick.h"
 #include "client/media/movie.h"
 #include "client/media/music.h"
 #include "client/media/sound.h"
 #include "client/render/models.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
+#include "client/startup.h"
 #include "client/worldlink.h"
 #include "world/random.h"
 
@@ -34,6 +36,8 @@ void loadassets(int shipnum, int teamnum) {
     drawloadingscreen();
     openintromovie();
     loadpilotsettings();
+    joystickmodeatstart();
+    usewindowsize();
     openmovies();
     drawloadingscreen();
     loadeffecttextures();

@@ -78,7 +78,7 @@ int parseoptions() {
         }
         if (std::strcmp(argv[i], "-port") == 0) {
             long n = leadingnumber(value);
-            if (n >= 1 && n <= 65535) {
+            if (n >= netminport && n <= netmaxport) {
                 portoption = int(n);
                 std::printf("Port %d\n", portoption);
             } else {

@@ -2,9 +2,10 @@
 // them, and the options read from them.
 #pragma once
 
+#include "net/netconst.h"
+
 constexpr int maxarguments = 24;  // argv[0] and up to 23 words
 constexpr int argumentsize = 256;
-constexpr int defaultgameport = 42000;
 
 extern int argc;
 extern char argv[maxarguments][argumentsize];
@@ -12,7 +13,7 @@ extern char argv[maxarguments][argumentsize];
 extern char connecthost[256];  // host named by -connect; empty when absent
 extern int shipnum;            // -shipnum 1..6, 0 when absent
 extern int teamnum;            // -teamnum 1..6, 0 when absent
-extern int portoption;         // -port, 42000 unless a valid port was given
+extern int portoption;         // -port, defaultgameport unless a valid port was given
 
 // Splits the command line at every blank (two blanks make an empty word) into
 // argv[1..]; argv[0] is the program's name. An empty line gives one empty word.

@@ -99,6 +99,15 @@ void openclientwindow() {
     choosedisplaymode();
     windowclosed = 0;
     openwindow();
+    usewindowsize();
+}
+
+void usewindowsize() {
+    int w, h;
+    if (!platform::drawablesize(&w, &h) || (w == config.windowwidth && h == config.windowheight)) return;
+    dprint("drawing at the window's %dx%d, not the settings' %dx%d\n", w, h, config.windowwidth, config.windowheight);
+    config.windowwidth = w;
+    config.windowheight = h;
 }
 
 void initializationerror(const char *text) {
@@ -126,7 +135,7 @@ void shutdown() {
     platform::cursorshow(1);
     closefonts();
     closeforcefeedback();
-    if (config.autosave && settingsread) savepilotsettings("default.cfg");
+    if (config.autosave && settingsread) savepilotsettings("default.cfg", joystickfound());
     // The audio device is closed, not left to the library's clean-up at exit.
     closesound();
     dprint("timer flipped=%d\n", frameclock.timerflipped);

@@ -21,5 +21,11 @@ constexpr const char *windowclass = "VUVAVERI";
 // Chooses the display mode and opens the window with its OpenGL context;
 // ends the program when either cannot be had.
 void openclientwindow();
+// Every drawing, and the pointer's scale, takes the window's size from the
+// settings record: after each reading of the settings that size is put back
+// to the size of the window that is open (the display may have held it
+// smaller, and the second reading gives "default.cfg"'s size where
+// "zorna.ini" names none). Nothing changes while no window is open.
+void usewindowsize();
 // The command line as one text, the way the game has always received it.
 void joincommandline(int count, char **words, char *line, size_t size);

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
+
+#include "formats/replacefile.h"
 
 ByteReader::ByteReader(const uint8_t *bytes, size_t length) : data(bytes), size(length), pos(0), bad(0) {}
 
@@ -120,22 +121,41 @@ int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, 
     return 0;
 }
 
-int writegzipfile(const char *path, const void *bytes, size_t n) {
-    std::string temp = std::string(path) + ".tmp";
-    gzFile f = gzopen(temp.c_str(), "wb");
-    if (!f) return 0;
+namespace {
+
+// The bytes as one gzip stream, compressed in memory, so a gzip file is
+// written through the same replacing step as every other file.
+int gzipbytes(const void *bytes, size_t n, std::vector<uint8_t> *out) {
+    out->clear();
+    z_stream z{};
+    // Window bits 15 + 16: a gzip wrapper, as gzopen writes it.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
     const uint8_t *p = static_cast<const uint8_t *>(bytes);
-    int ok = 1;
-    while (n > 0 && ok) {
-        unsigned step = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
-        if (gzwrite(f, p, step) != static_cast<int>(step)) ok = 0;
-        p += step;
-        n -= step;
+    uint8_t chunk[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (z.avail_in == 0 && n > 0) {
+            // avail_in is an unsigned int: a larger input goes in pieces.
+            unsigned step = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+            z.next_in = const_cast<uint8_t *>(p);
+            z.avail_in = step;
+            p += step;
+            n -= step;
+        }
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = deflate(&z, n == 0 ? Z_FINISH : Z_NO_FLUSH);
+        out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
     }
-    if (gzclose(f) != Z_OK) ok = 0;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        remove(temp.c_str());
-        return 0;
-    }
-    return 1;
+    deflateEnd(&z);
+    if (status == Z_STREAM_END) return 1;
+    out->clear();
+    return 0;
+}
+
+}  // namespace
+
+int writegzipfile(const char *path, const void *bytes, size_t n) {
+    std::vector<uint8_t> gz;
+    return gzipbytes(bytes, n, &gz) && replacefile(path, gz.data(), gz.size());
 }

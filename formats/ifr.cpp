@@ -1,9 +1,9 @@
 #include "formats/ifr.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "formats/bytereader.h"
+#include "formats/replacefile.h"
 
 namespace {
 
@@ -109,13 +109,5 @@ std::vector<uint8_t> encodeifr(const IfrEffect *effects, int count) {
 
 int writeifr(const char *path, const IfrEffect *effects, int count) {
     std::vector<uint8_t> bytes = encodeifr(effects, count);
-    char temp[4096];
-    if (std::snprintf(temp, sizeof temp, "%s.tmp", path) >= int(sizeof temp)) return 0;
-    FILE *f = std::fopen(temp, "wb");
-    if (!f) return 0;
-    int ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp, path) == 0;
-    if (!ok) std::remove(temp);
-    return ok;
+    return replacefile(path, bytes.data(), bytes.size());
 }

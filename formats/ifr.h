@@ -43,6 +43,6 @@ int parseifr(const uint8_t *data, size_t size, IfrProject *project);
 // Reads the file; 0 when it cannot be read or is not a project.
 int loadifr(const char *path, IfrProject *project);
 
-// The bytes of a project, and the file written through a temporary name.
+// The bytes of a project, and the file written through replacefile.
 std::vector<uint8_t> encodeifr(const IfrEffect *effects, int count);
 int writeifr(const char *path, const IfrEffect *effects, int count);

@@ -1,10 +1,10 @@
 // The ".SCR" demo script's word reader and writer.
 #include "formats/scr.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "formats/bytereader.h"
+#include "formats/replacefile.h"
 
 namespace {
 
@@ -64,15 +64,4 @@ void ScrWriter::timehack(long t, const char *command, const char *word, int argu
 
 void ScrWriter::end() { text += "END\n"; }
 
-int ScrWriter::write(const char *path) const {
-    std::string temp = std::string(path) + ".tmp";
-    FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    int ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0) ok = 0;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    return 1;
-}
+int ScrWriter::write(const char *path) const { return replacefile(path, text.data(), text.size()); }

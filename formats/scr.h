@@ -1,7 +1,7 @@
 // Demo scripts (".SCR"): text of words separated by white space, read one
 // word at a time. The reader holds the whole file (bounded) and cuts a word
 // longer than the caller's buffer to fit; the writer builds the text of a
-// script and writes it through a temporary file renamed into place.
+// script and writes it through replacefile (a link at the path is refused).
 #pragma once
 
 #include <cstddef>

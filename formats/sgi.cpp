@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/bytereader.h"
+#include "formats/replacefile.h"
 
 namespace {
 
@@ -218,16 +219,7 @@ int encodesgi(const SgiImage &img, int rle, std::vector<uint8_t> *out) {
 int writesgi(const char *path, const SgiImage &img, int rle) {
     std::vector<uint8_t> bytes;
     if (!encodesgi(img, rle, &bytes)) return 0;
-    std::string temp = std::string(path) + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
-    if (!f) return seterror(strerror(errno)), 0;
-    int ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (fclose(f) != 0) ok = 0;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        seterror("write failed");
-        remove(temp.c_str());
-        return 0;
-    }
+    if (!replacefile(path, bytes.data(), bytes.size())) return seterror(strerror(errno)), 0;
     return 1;
 }
 

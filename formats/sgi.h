@@ -35,9 +35,9 @@ int readsgibytes(const uint8_t *data, size_t n, SgiImage *out);
 // Why the last read or write failed, for the caller's message.
 const char *sgierror();
 
-// Writes a big-endian SGI file, run-length encoded when rle is set, through a
-// temporary file renamed into place. Result 1, or 0 for a picture outside
-// the limits or a failed write.
+// Writes a big-endian SGI file, run-length encoded when rle is set, through
+// replacefile. Result 1, or 0 for a picture outside the limits or a failed
+// write (sgierror says why).
 int writesgi(const char *path, const SgiImage &img, int rle);
 // The same bytes in memory (tests and fuzz seeds build files with it).
 int encodesgi(const SgiImage &img, int rle, std::vector<uint8_t> *out);

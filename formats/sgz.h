@@ -11,8 +11,9 @@ constexpr size_t sgzblocksize = 16;
 // is not one of ours and is refused unread.
 constexpr size_t sgzmaxbytes = 4096;
 
-// Writes the block through a temporary file renamed into place, so a failed
-// or interrupted save never leaves half a file. Result 1, or 0 on failure.
+// Writes the block through replacefile, so a failed or interrupted save never
+// leaves half a file and a link under the typed name is refused. Result 1, or
+// 0 on failure.
 int writesgz(const char *path, const uint8_t block[sgzblocksize]);
 // Where the checked fields sit in the block, and what they may hold: the
 // campaign is won or not, missions count from 1, and a negative number of

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "formats/bytereader.h"
+#include "formats/replacefile.h"
 #include "formats/numberwords.h"
 
 namespace {
@@ -141,14 +142,7 @@ std::string formattri(const TriMesh &mesh) {
 
 int writetrifile(const char *path, const TriMesh &mesh) {
     std::string text = formattri(mesh);
-    std::string temp = std::string(path) + ".tmp";
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    int ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path) != 0) ok = 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return replacefile(path, text.data(), text.size());
 }
 
 namespace {

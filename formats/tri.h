@@ -61,7 +61,7 @@ int readtrifile(const char *path, int raw, TriMesh *mesh);
 const char *trikindword(int kind);
 // The file text of a mesh; floats are written so they read back exactly.
 std::string formattri(const TriMesh &mesh);
-// Writes through a temporary file renamed into place; 1 on success.
+// Writes through replacefile; 1 on success.
 int writetrifile(const char *path, const TriMesh &mesh);
 
 // One entry of the interleaved array: the T2F_N3F_V3F layout.

@@ -60,6 +60,19 @@ void setresolution(int w, int h) {
     ui.otherheight->value(ui.otherheight->clamp(h));
 }
 
+// The client holds a window larger than the display to the display (a
+// full-screen one takes a display mode of exactly its size instead): a
+// larger size shows, and is saved, as the window it opens.
+void fitwindowtoscreen() {
+    if (config.fullscreen) return;
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, 0);
+    if (w <= 0 || h <= 0 || (config.windowwidth <= w && config.windowheight <= h)) return;
+    if (config.windowwidth > w) config.windowwidth = w;
+    if (config.windowheight > h) config.windowheight = h;
+    setresolution(config.windowwidth, config.windowheight);
+}
+
 // Applies one key of "zorna.ini" (the keys only the client reads change
 // nothing here). An entry means here what it means to the client: a numeric
 // key that ends the file sets 0, and a window size cut short keeps the width
@@ -141,7 +154,8 @@ void applylauncherkey(const IniEntry &e) {
         config.animatetextures = 0;
         break;
     case iniresolution:
-        // The same limits as the client's window.
+        // The same limits as the client's window. A size cut short keeps
+        // the height the client's window has before the file names one.
         if (e.numbers == 0) break;
         config.windowwidth = clampint(e.size[0], minwindowwidth, maxwindowwidth);
         if (e.numbers == 2) config.windowheight = clampint(e.size[1], minwindowheight, maxwindowheight);
@@ -220,6 +234,11 @@ void loadlauncherconfig() {
 }
 
 void readlauncherini(const char *filename) {
+    // The client sizes its window from this file alone, starting from its
+    // own start-up size: "default.cfg"'s size is only what the last window
+    // had, and the size shown must be the one the client opens.
+    config.windowwidth = startwindowwidth;
+    config.windowheight = startwindowheight;
     FILE *f = fopen(filename, "r");
     if (!f) return;
     // "Full Screen" is on as built and the file only ever says "fullscreen";
@@ -229,6 +248,7 @@ void readlauncherini(const char *filename) {
     config.fullscreen = 0;
     readinientries(f, applylauncherkey);
     fclose(f);
+    fitwindowtoscreen();
 }
 
 int savelauncherconfig() { return saveconfig(configfilename); }

@@ -19,6 +19,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/launcherpicture.h"
+#include "net/netconst.h"
 
 LauncherUi ui;
 
@@ -275,9 +276,10 @@ void buildserver() {
     ui.mapname = new Fl_Input(240, 45, 100, 25, "Map Name");
     ui.mapname->labeltype(FL_NO_LABEL);
     ui.mapname->maximum_size(hostmapsize - 1);
-    ui.portnumber = valueinput(240, 75, 100, 25, "Port Number", 42000, 1, 65535);
-    ui.latencytimer = valueinput(240, 105, 100, 25, "Latency Timer", 75, 10, 255);
-    ui.maxplayers = valueinput(240, 135, 100, 25, "Max Players", 24, 2, 62);
+    // The server fields are held to what zornad takes.
+    ui.portnumber = valueinput(240, 75, 100, 25, "Port Number", defaultgameport, netminport, netmaxport);
+    ui.latencytimer = valueinput(240, 105, 100, 25, "Latency Timer", defaultlatency, launcherminlatency, netmaxlatency);
+    ui.maxplayers = valueinput(240, 135, 100, 25, "Max Players", 24, 2, netmaxclients);
 
     Fl_Group *completion = frame(30, 170, 310, 90, nullptr, FL_ENGRAVED_FRAME);
     caption(130, 185, 30, 25, "Completion Criteria");

@@ -16,6 +16,9 @@ class Fl_Box;
 constexpr int joyaxiswidgets = 4;    // roll, pitch, yaw, throttle
 constexpr int resolutionradios = 4;  // 640x480, 800x600, 1024x768, other
 constexpr int teamplayradios = 6;
+// The server window's "Latency Timer" starts at 10 cs; its top, like the
+// port's range, is what zornad takes (net/netconst.h).
+constexpr int launcherminlatency = 10;
 
 struct LauncherUi {
     // Main window.

@@ -43,6 +43,18 @@ const int netconnecttimeoutms = 10000;
 // caller's step runs (the client keeps its window answering and sees a quit).
 const int netwaitslicems = 20;
 
+// What a game port may be, and the one both programs use unless told
+// otherwise (the server's -port, the client's -port and port prompt, the
+// launcher's field).
+const int netminport = 1;
+const int netmaxport = 65535;
+const int defaultgameport = 42000;
+// The server's latency timer: the update interval in cs handed to every
+// client in the welcome's one byte (-latency, the launcher's field).
+const int netminlatency = 1;
+const int netmaxlatency = 255;
+const int defaultlatency = 75;
+
 // Protocol revision carried in the welcome.
 const int netprotocolrevision = 8;
 // Client slots are 1 to 62; slot 0 is the "Environment" pseudo-player.

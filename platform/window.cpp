@@ -75,7 +75,16 @@ int windowopen(const WindowSpec &spec, int *modechanged) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (spec.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
-    window = SDL_CreateWindow(spec.title, 0, 0, spec.width, spec.height, flags);
+    int width = spec.width, height = spec.height;
+    // A window larger than the display shows only its corner, and the driver
+    // spends seconds on each of its frames: it is held to the display. A
+    // full-screen window takes a display mode of exactly its size instead.
+    SDL_Rect display;
+    if (!spec.fullscreen && SDL_GetDisplayBounds(0, &display) == 0) {
+        if (display.w > 0 && width > display.w) width = display.w;
+        if (display.h > 0 && height > display.h) height = display.h;
+    }
+    window = SDL_CreateWindow(spec.title, 0, 0, width, height, flags);
     if (!window) return 0;
     if (spec.fullscreen) {
         // Prefer the 16-bit mode the game was designed for; any depth will do.
@@ -98,6 +107,12 @@ int windowopen(const WindowSpec &spec, int *modechanged) {
 }
 
 int glcontextok() { return context != nullptr; }
+
+int drawablesize(int *width, int *height) {
+    if (!window) return 0;
+    SDL_GL_GetDrawableSize(window, width, height);
+    return *width > 0 && *height > 0;
+}
 
 int makecontextcurrent() { return window && context && SDL_GL_MakeCurrent(window, context) == 0; }
 

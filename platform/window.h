@@ -34,11 +34,16 @@ int videoinit(const char *classname);
 // Whether the display offers a mode of this width and height at any depth.
 int displayoffers(int width, int height);
 // Opens the window and makes its OpenGL context current. Returns 0 when the
-// window cannot be made; glcontextok() tells whether a context exists.
+// window cannot be made; glcontextok() tells whether a context exists. A
+// window (not full screen) larger than the display is opened at the size
+// the display can show.
 // *modechanged is 0 when a full-screen mode change failed (the window then
 // keeps the desktop's mode).
 int windowopen(const WindowSpec &spec, int *modechanged);
 int glcontextok();
+// The size in pixels of what the open window draws into; 0 when no window
+// is open.
+int drawablesize(int *width, int *height);
 int makecontextcurrent();
 void swapbuffers();
 // Pops one pending event; 0 when none is waiting.

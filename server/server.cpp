@@ -126,18 +126,19 @@ void readenvironment() {
     long v = 0;
     const char *port = getenv("ZORNA_MEGASERVER_PORT");
     if (port) {
-        if (wholenumber(port, 1, 65535, &v))
+        if (wholenumber(port, netminport, netmaxport, &v))
             megaserverport = int(v);
         else
-            fprintf(stderr, "Error: ZORNA_MEGASERVER_PORT %s is not a port (1-65535), keeping %d\n", port,
-                    megaserverport);
+            fprintf(stderr, "Error: ZORNA_MEGASERVER_PORT %s is not a port (%d-%d), keeping %d\n", port, netminport,
+                    netmaxport, megaserverport);
     }
     port = getenv("ZORNA_STATUSPORT");
     if (port) {
-        if (wholenumber(port, 1, 65535, &v))
+        if (wholenumber(port, netminport, netmaxport, &v))
             statusport = int(v);
         else
-            fprintf(stderr, "Error: ZORNA_STATUSPORT %s is not a port (1-65535), keeping %d\n", port, statusport);
+            fprintf(stderr, "Error: ZORNA_STATUSPORT %s is not a port (%d-%d), keeping %d\n", port, netminport,
+                    netmaxport, statusport);
     }
 }
 
@@ -162,19 +163,21 @@ void parseoptions(int argc, char **argv) {
         }
         long v = 0;
         if (!strcmp(word, "-latency") && value) {
-            if (wholenumber(value, 1, 255, &v)) {
+            if (wholenumber(value, netminlatency, netmaxlatency, &v)) {
                 latency = uint8_t(v);
                 serverlog(0, "Latency timer = %d\n", latency);
             } else {
-                fprintf(stderr, "Error: latency %s is outside 1-255, keeping %d\n", value, latency);
+                fprintf(stderr, "Error: latency %s is outside %d-%d, keeping %d\n", value, netminlatency, netmaxlatency,
+                        latency);
             }
         }
         if (!strcmp(word, "-port") && value) {
-            if (wholenumber(value, 1, 65535, &v)) {
+            if (wholenumber(value, netminport, netmaxport, &v)) {
                 gameport = int(v);
                 serverlog(0, "Port = %d\n", gameport);
             } else {
-                fprintf(stderr, "Error: port %s is outside 1-65535, keeping %d\n", value, gameport);
+                fprintf(stderr, "Error: port %s is outside %d-%d, keeping %d\n", value, netminport, netmaxport,
+                        gameport);
             }
         }
         if (!strcmp(word, "-silent")) loglevel = 1;

@@ -11,8 +11,6 @@ const int numteams = 7;                    // teams 0-6
 const int numshiptypes = 7;                // ship types 0-6 have a score value
 const int maxspheres = 16;                 // spheres a map can hold
 
-const int defaultgameport = 42000;
-const int defaultlatency = 75;
 const int defaulttimelimit = 90000;  // a 15-minute level
 const int defaultmegaserverport = 44000;
 const int defaultstatusport = 44001;

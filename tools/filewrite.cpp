@@ -1,7 +1,11 @@
 // The generator's one file-writing rule: see filewrite.h.
 #include "tools/filewrite.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "formats/replacefile.h"
 
 int wrote(const std::string &path, int ok, const char *why) {
     if (ok) return 1;
@@ -12,15 +16,15 @@ int wrote(const std::string &path, int ok, const char *why) {
     return 0;
 }
 
+int refusefile(const std::string &path) {
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT)
+        std::fprintf(stderr, "zornagen: %s refused, no file left under that name\n", path.c_str());
+    else
+        std::fprintf(stderr, "zornagen: %s refused, and its old file cannot be removed: %s\n", path.c_str(),
+                     std::strerror(errno));
+    return 0;
+}
+
 int writewholefile(const std::string &path, const void *bytes, size_t n) {
-    std::string temporary = path + ".tmp";
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    int ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(bytes, 1, n, f) == n;
-        ok = std::fclose(f) == 0 && ok;
-        ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-        if (!ok) std::remove(temporary.c_str());
-    }
-    return wrote(path, ok);
+    return wrote(path, replacefile(path.c_str(), bytes, n));
 }

@@ -167,10 +167,14 @@ MissionSpec relaystation() {
     backgroundhalves(blue, {0.2f, 0.3f, 0.6f}, 11, m.pictures[1], m.pictures[2]);
 
     ScriptSetSpec s;
+    s.name = "relay";
     commonstart(s, 2);
     addcraft(s, 30, 30, gatecannon, 2);
     addcraft(s, 31, 31, gatecannon, 2);
     addcraft(s, 32, 32, phalanx, 2);
+    // The Zeziza set the turrets up in haste: none is at full shields.
+    for (uint8_t slot = 30; slot <= 32; slot++) s.timed.push_back(at(33 + slot - 30, slot, evenergy, 0, 60));
+    s.timed.push_back(at(400, 0, evmessage, 0, 4));  // the wing's word as the flight sets out
     s.timed.push_back(at(6000, 0, evmessage, 0, 5));
     addcraft(s, 6010, 33, fighter3, 3);
     sendcraft(s, 6020, 33, 1);
@@ -258,6 +262,7 @@ MissionSpec convoy() {
 
     // Set 1: the ambush waits at Halden.
     ScriptSetSpec early;
+    early.name = "early";
     base(early);
     addcraft(early, 4000, 31, fighter3, 3);
     addcraft(early, 4001, 32, fighter3, 3);
@@ -275,6 +280,7 @@ MissionSpec convoy() {
 
     // Set 2: a heavier raid comes late, into the middle sphere.
     ScriptSetSpec late;
+    late.name = "late";
     base(late);
     addcraft(late, 8000, 31, fighter5, 2);
     addcraft(late, 8001, 32, fighter5, 2);
@@ -325,35 +331,39 @@ MissionSpec sweep() {
     m.pictures[0] = arenasphere(green);
     backgroundhalves(red, {0.4f, 0.1f, 0.1f}, 33, m.pictures[1], m.pictures[2]);
 
-    const MessageSpec messages[] = {
-        {"Vesta Control", "Sweep the approach. Every Zeziza craft goes."},
-        {"Wing Lead", "Contacts in the middle sphere."},
-        {"Wing Lead", "Contacts coming through from the far sphere!"},
-        {"Vesta Control", "Approach is clear. Return gate open."},
-    };
-    auto base = [&](ScriptSetSpec &s) {
+    // Each set's first contact is its own message 1.
+    const MessageSpec inmiddle = {"Wing Lead", "Contacts in the middle sphere."},
+                      fromfar = {"Wing Lead", "Contacts coming through from the far sphere!"};
+    auto base = [&](ScriptSetSpec &s, const MessageSpec &contact) {
         commonstart(s, 1);
         // The frame loop raises 72 when the last enemy is gone.
-        s.chains.push_back({me, 0, evmissiondone, 1, evmessage, 0, 3});
-        s.messages.assign(std::begin(messages), std::end(messages));
+        s.chains.push_back({me, 0, evmissiondone, 1, evmessage, 0, 2});
+        s.messages = {
+            {"Vesta Control", "Sweep the approach. Every Zeziza craft goes."},
+            contact,
+            {"Vesta Control", "Approach is clear. Return gate open."},
+        };
     };
 
     ScriptSetSpec middle;  // fighters spread over the middle and far spheres
-    base(middle);
+    middle.name = "middle";
+    base(middle, inmiddle);
     for (uint8_t i = 0; i < 4; i++) addcraft(middle, 40 + i, uint8_t(30 + i), fighter3, 2);
     for (uint8_t i = 0; i < 2; i++) addcraft(middle, 50 + i, uint8_t(34 + i), fighter3, 3);
     middle.timed.push_back(at(1500, 0, evmessage, 0, 1));
     m.sets.push_back(middle);
 
     ScriptSetSpec raid;  // faster fighters that come for the pilot
-    base(raid);
+    raid.name = "raid";
+    base(raid, fromfar);
     for (uint8_t i = 0; i < 3; i++) addcraft(raid, 40 + i, uint8_t(30 + i), fighter5, 3);
     for (uint8_t i = 0; i < 3; i++) sendcraft(raid, 60 + i, uint8_t(30 + i), 1);
-    raid.timed.push_back(at(2000, 0, evmessage, 0, 2));
+    raid.timed.push_back(at(2000, 0, evmessage, 0, 1));
     m.sets.push_back(raid);
 
     ScriptSetSpec drones;  // drones with a fighter screen
-    base(drones);
+    drones.name = "drones";
+    base(drones, inmiddle);
     for (uint8_t i = 0; i < 3; i++) addcraft(drones, 40 + i, uint8_t(30 + i), movingdrone, 2);
     for (uint8_t i = 0; i < 3; i++) addcraft(drones, 50 + i, uint8_t(33 + i), fighter3, 3);
     drones.timed.push_back(at(1500, 0, evmessage, 0, 1));
@@ -403,10 +413,10 @@ MissionSpec holdtheline() {
     const MessageSpec messages[] = {
         {"Tannhauser", "Tannhauser to all fighters: hold the middle sphere."},
         {"Tannhauser", "First wave coming through the far gate!"},
-        {"Tannhauser", "Second wave inbound. Stay on them."},
         {"Tannhauser", "Relief has arrived. Tannhauser holds. Well done, all of you."},
         {"Tannhauser", "Station is breaking up. We have lost Tannhauser."},
         {"Tannhauser", "Last wave: everything they have left."},
+        {"Tannhauser", "Second wave inbound. Stay on them."},  // the steady set's middle wave only
     };
     auto base = [&](ScriptSetSpec &s) {
         commonstart(s, 2);
@@ -423,7 +433,7 @@ MissionSpec holdtheline() {
         s.timed.push_back(at(34, station, evpilotmode, 0, 6));
         s.chains.push_back({station, station, evdeathend, station, evrunscript, 0, 2});
         s.timed.push_back(inscript(2, me, evfailure, 0, 0));
-        s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
+        s.timed.push_back(inscript(2, 0, evmessage, 0, 3));
         s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
         s.messages.assign(std::begin(messages), std::end(messages));
     };
@@ -448,7 +458,7 @@ MissionSpec holdtheline() {
         s.timed.push_back(at(time, station, evrespawnmode, 1, 1));
         s.timed.push_back(at(time + 1, station, evenergy, 0, 250));
         s.timed.push_back(at(time + 2, me, evsuccess, 0, 0));
-        s.timed.push_back(at(time + 3, 0, evmessage, 0, 3));
+        s.timed.push_back(at(time + 3, 0, evmessage, 0, 2));
         s.timed.push_back(at(time + 200, me, evexitlevel, 0, 0));
     };
 
@@ -456,18 +466,21 @@ MissionSpec holdtheline() {
     // time to cross from the staging sphere to the station: the briefing
     // sends the pilot there, and the station cannot hold alone for long.
     ScriptSetSpec steady;  // three even waves
+    steady.name = "steady";
     base(steady);
     wave(steady, 4500, 31, 2, fighter3, 1);
-    wave(steady, 12000, 33, 3, fighter3, 2);
-    wave(steady, 24000, 36, 3, fighter5, 5);
+    wave(steady, 12000, 33, 3, fighter3, 5);
+    wave(steady, 24000, 36, 3, fighter5, 4);
     relieved(steady, 36000);
     m.sets.push_back(steady);
 
     ScriptSetSpec rush;  // an early strike heavier than the steady one's, then a straggling one
+    rush.name = "rush";
     respite = 3;
     base(rush);
     wave(rush, 4000, 31, 3, fighter3, 1);
-    wave(rush, 20000, 34, 2, fighter3, 5);
+    wave(rush, 20000, 34, 2, fighter3, 4);
+    rush.messages.pop_back();  // no middle wave
     relieved(rush, 36000);
     m.sets.push_back(rush);
     return m;
@@ -534,14 +547,17 @@ MissionSpec zezizagate() {
     };
 
     ScriptSetSpec screen;  // the screen waits at the platform
+    screen.name = "screen";
     base(screen);
     for (uint8_t i = 0; i < 4; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter5, 3);
+    screen.messages.pop_back();  // the screen never scrambles
     m.sets.push_back(screen);
 
     // The screen comes out to meet the pilot in the middle sphere, where
     // the briefing sends the pilot to break it: sent on to the staging
     // sphere, it would shoot down a pilot still reading the instruments.
     ScriptSetSpec sortie;
+    sortie.name = "sortie";
     base(sortie);
     for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
     addcraft(sortie, 45, 35, phalanx, 3);
@@ -608,9 +624,26 @@ int timedinorder(const MissionSpec &spec) {
     return 1;
 }
 
+int messagessent(const MissionSpec &spec) {
+    for (size_t set = 0; set < spec.sets.size(); set++) {
+        const ScriptSetSpec &s = spec.sets[set];
+        for (size_t i = 0; i < s.messages.size(); i++) {
+            int sent = 0;
+            for (const TimedEventSpec &e : s.timed) sent |= e.type == evmessage && e.quantity == i;
+            for (const ChainEntrySpec &c : s.chains) sent |= c.send == evmessage && c.sendvalue == i;
+            if (sent) continue;
+            std::fprintf(stderr, "%s: set %zu: no event sends message %zu (%s: %s)\n", spec.name.c_str(), set, i,
+                         s.messages[i].sender.c_str(), s.messages[i].text.c_str());
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int writemission(const std::string &dir, const MissionSpec &spec) {
-    if (!timedinorder(spec)) return 0;
-    return writegzipfile(dir + "/" + spec.name + ".msn", buildmission(spec));
+    std::string path = dir + "/" + spec.name + ".msn";
+    if (!timedinorder(spec) || !messagessent(spec)) return refusefile(path);
+    return writegzipfile(path, buildmission(spec));
 }
 
 int writemissions(const std::string &dir) {

@@ -30,6 +30,7 @@ struct MessageSpec {
 };
 
 struct ScriptSetSpec {
+    std::string name;  // for people only (the odds, the tests): the file has no place for it
     std::vector<TimedEventSpec> timed;
     std::vector<ChainEntrySpec> chains;
     std::vector<RouteSpec> routes;
@@ -64,8 +65,14 @@ int writegzipfile(const std::string &path, const std::string &bytes);
 // after a later one would wait for it. 0 after a line on stderr naming the
 // first event out of order.
 int timedinorder(const MissionSpec &spec);
+// Whether every message of each set is sent by some event of that set: a
+// timed event 76 or a chain entry that raises 76 with its number. A message
+// nothing sends never reaches the pilot. 0 after a line on stderr naming the
+// first message never sent.
+int messagessent(const MissionSpec &spec);
 // Writes the mission to dir/name.msn; refuses one whose timed events are
-// out of order (0, nothing written).
+// out of order or which carries a message never sent (0, and no file of
+// that name is left).
 int writemission(const std::string &dir, const MissionSpec &spec);
 
 // The campaign, first mission first.

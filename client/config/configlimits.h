@@ -52,6 +52,10 @@ constexpr float maxambient = 1.0f;
 // Symbolic links followed when "default.cfg" is saved through one.
 constexpr int maxconfiglinks = 40;
 
+// The window's size before "zorna.ini" names one, and the missing file's.
+constexpr int startwindowwidth = 640;
+constexpr int startwindowheight = 480;
+
 // Window sizes accepted from either settings file.
 constexpr int minwindowwidth = 320;
 constexpr int maxwindowwidth = 7680;

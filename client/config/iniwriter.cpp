@@ -1,17 +1,17 @@
 #include "client/config/iniwriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client/config/inifile.h"
 #include "client/config/pilotconfig.h"
+#include "formats/bytereader.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ void launcherdefaults(IniSettings *s) {
     s->dynamiclights = 3;
     s->fog = inifogpixel;
     s->animatetextures = 1;
-    s->windowwidth = 640;
-    s->windowheight = 480;
+    s->windowwidth = startwindowwidth;
+    s->windowheight = startwindowheight;
     s->bluescreen = 1;
     s->warppointer = 1;
     s->ffgain = 80;
@@ -141,25 +141,19 @@ int unreadable(std::string *why, const char *filename, const char *reason) {
     return refuse(why, filename, (std::string("could not be read (") + reason + ")").c_str());
 }
 
-// The old file's bytes, at most inikeptbytes of them.
-int readold(int fd, const char *filename, std::string *text, std::string *why) {
+// The old file's bytes, at most inikeptbytes of them; 1 with none when
+// there is no file.
+int readold(const char *filename, std::vector<uint8_t> *text, std::string *why) {
+    // Only a file that is not there is written fresh: one that is there but
+    // cannot be read may hold the player's lines, which a save would lose.
     struct stat st;
-    if (fstat(fd, &st) != 0) return unreadable(why, filename, std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return unreadable(why, filename, std::strerror(EISDIR));
-    if (!S_ISREG(st.st_mode)) return unreadable(why, filename, "not a plain file");
-    if (st.st_size > static_cast<off_t>(inikeptbytes)) return refuse(why, filename, "is too big to be settings");
-    char chunk[4096];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n == 0) return 1;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return unreadable(why, filename, std::strerror(errno));
-        }
-        text->append(chunk, static_cast<size_t>(n));
-        // It grew while it was read.
-        if (text->size() > inikeptbytes) return refuse(why, filename, "is too big to be settings");
-    }
+    if (stat(filename, &st) != 0) return errno == ENOENT ? 1 : unreadable(why, filename, std::strerror(errno));
+    // A pipe or a device would hold the launcher waiting or reading forever.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return unreadable(why, filename, "not a plain file");
+    int toolarge = 0;
+    if (readwholefile(filename, text, inikeptbytes, &toolarge)) return 1;
+    if (toolarge) return refuse(why, filename, "is too big to be settings");
+    return unreadable(why, filename, std::strerror(errno));
 }
 
 }  // namespace
@@ -167,14 +161,9 @@ int readold(int fd, const char *filename, std::string *text, std::string *why) {
 int keptinilines(const char *filename, std::string *kept, std::string *why) {
     kept->clear();
     why->clear();
-    // Only a file that is not there is written fresh: one that is there but
-    // cannot be read may hold the player's lines, which a save would lose.
-    int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? 1 : unreadable(why, filename, std::strerror(errno));
-    std::string text;
-    int ok = readold(fd, filename, &text, why);
-    close(fd);
-    if (!ok) return 0;
+    std::vector<uint8_t> bytes;
+    if (!readold(filename, &bytes, why)) return 0;
+    std::string text(bytes.begin(), bytes.end());
     size_t at = 0;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);

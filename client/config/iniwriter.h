@@ -43,8 +43,8 @@ void launcherdefaults(IniSettings *s);
 // length, or -1 when buf is too small.
 int formatinifile(const IniSettings *s, char *buf, int size);
 
-// Writes the file through a temporary file renamed over the old one, so a
-// crash never leaves half a file. 1 on success.
+// Writes the file as every settings file is written (writesettingsfile), so
+// a crash never leaves half a file. 1 on success.
 int writeinifile(const IniSettings *s, const char *filename);
 
 // An old settings file larger than this is not the player's settings: a

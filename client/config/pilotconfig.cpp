@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
+#include "formats/replacefile.h"
 
 PilotConfig config;
 
@@ -47,17 +47,6 @@ void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name) {
         dprint("config: %s 0x%x unknown, using 0x%x\n", name, static_cast<unsigned>(*field), static_cast<unsigned>(a));
         *field = a;
     }
-}
-
-// Writes all of buf to fd, resuming after short writes.
-int writeall(int fd, const unsigned char *buf, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, buf, size);
-        if (n <= 0) return 0;
-        buf += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 1;
 }
 
 }  // namespace
@@ -97,8 +86,8 @@ void checkconfig(PilotConfig *c) {
     checkrange(&c->cameradistance, mincameradistance, maxcameradistance, resetcameradistance, "cameradistance");
     checkrange(&c->dynamiclights, 0, maxdynamiclights, 1, "dynamiclights");
     checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
-    checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, 640, "windowwidth");
-    checkrange(&c->windowheight, minwindowheight, maxwindowheight, 480, "windowheight");
+    checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, startwindowwidth, "windowwidth");
+    checkrange(&c->windowheight, minwindowheight, maxwindowheight, startwindowheight, "windowheight");
     checkfloat(&c->ambient, minambient, maxambient, 0.1f, "ambient");
     checkfloat(&c->xsens, minmousesens, maxmousesens, 1.0f, "xsens");
     checkfloat(&c->ysens, minmousesens, maxmousesens, 1.0f, "ysens");
@@ -162,21 +151,9 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size) {
         dprint("config: %s is not writable, not saved\n", target);
         return 0;
     }
-    char tmpname[4096];
-    if (snprintf(tmpname, sizeof tmpname, "%s.tmp", target) >= static_cast<int>(sizeof tmpname)) return 0;
-    // A leftover temporary (or anything planted under its name) is removed
-    // and never followed.
-    unlink(tmpname);
-    int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return 0;
-    int ok = writeall(fd, static_cast<const unsigned char *>(bytes), size);
-    // The replaced file keeps its permissions.
-    if (exists) ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmpname, target) == 0;
-    if (!ok) unlink(tmpname);
-    return ok;
+    // The links are resolved, so the target is the file itself; should a
+    // link appear there meanwhile, replacefile refuses it.
+    return replacefile(target, bytes, size);
 }
 
 int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }
@@ -194,8 +171,8 @@ void setmissingfiledefaults(PilotConfig *c) {
     c->consoleactive = 0;
     c->scoreboardshown = 0;
     c->movieplaying = 0;
-    c->windowwidth = 640;
-    c->windowheight = 480;
+    c->windowwidth = startwindowwidth;
+    c->windowheight = startwindowheight;
     c->ambient = 0.1f;
     for (int i = 0; i < 4; i++) {
         c->reserved4e8[i] = 32767;
@@ -237,8 +214,8 @@ void setconfigdefaults() {
 void setstartupdefaults() {
     copytext(config.pilotname, sizeof config.pilotname, "PILOT");
     copytext(config.savename, sizeof config.savename, "save0");
-    config.windowwidth = 640;
-    config.windowheight = 480;
+    config.windowwidth = startwindowwidth;
+    config.windowheight = startwindowheight;
     config.ambient = 0.1f;
     config.mouselook = 0;
     config.missionnumber = 1;
@@ -271,8 +248,10 @@ int loadconfig(const char *filename) {
 int saveconfig(const char *filename) { return writeconfigfile(&config, filename); }
 
 namespace {
-// The steering the client read at start; lifetime: the run.
+// The steering and the joystick mode the client read at start; lifetime:
+// the run.
 uint8_t startsteering = 0;
+int32_t startjoystickmode = 0;
 }  // namespace
 
 void resetrunstate() {
@@ -328,11 +307,13 @@ void loadpilotsettings() {
     config.demorecording = 0;
     config.keyboardinput = 0;
     startsteering = config.keyboardmode;
+    startjoystickmode = config.joystickmode;
 }
 
-int savepilotsettings(const char *filename) {
+int savepilotsettings(const char *filename, int joystickfound) {
     PilotConfig saved = config;
     saved.keyboardmode = startsteering;
+    if (!joystickfound) saved.joystickmode = startjoystickmode;
     return writeconfigfile(&saved, filename);
 }
 

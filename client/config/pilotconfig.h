@@ -233,9 +233,10 @@ int saveconfig(const char *filename);
 // The same on any record (the launcher and the tests use these).
 int readconfigfile(PilotConfig *c, const char *filename);
 int writeconfigfile(const PilotConfig *c, const char *filename);
-// Writes a settings file whole: beside the target of its links, through a
-// temporary file renamed into place; a file that is not writable is left
-// as it is (logged). Result 1 on success.
+// Writes a settings file whole through replacefile (formats/replacefile.h),
+// beside the target of its links: the settings files have fixed names, so a
+// link standing there is the player's own arrangement and stays a link. A
+// file that is not writable is left as it is (logged). Result 1 on success.
 int writesettingsfile(const char *filename, const void *bytes, size_t size);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.
@@ -249,12 +250,15 @@ void checkconfig(PilotConfig *c);
 void resetrunstate();
 // "default.cfg" when `autoload` is on, then the settings file again (which
 // wins); keys upper-cased; no demo recording, keyboard axes off. Keeps the
-// steering read (`keyboardmode`, the launcher's "Steer With") for the exit.
+// steering read (`keyboardmode`, the launcher's "Steer With") and
+// `joystickmode` for the exit.
 void loadpilotsettings();
 // The exit's "default.cfg": `config` as it stands, but with the steering
 // loadpilotsettings read. K steers by keyboard for the run only; the
-// launcher's choice is the lasting one. 1 on success.
-int savepilotsettings(const char *filename);
+// launcher's choice is the lasting one. J's joystick flight lasts; a run
+// that found no joystick (`joystickfound` 0) could not fly it, and keeps the
+// joystick mode it read for a start that has the stick again. 1 on success.
+int savepilotsettings(const char *filename, int joystickfound);
 // after the models are built: every view mode and overlay off.
 void resetviewstate();
 // at the end of asset loading: the -shipnum and -teamnum options (1..6, 0 = absent).

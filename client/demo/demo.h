@@ -68,6 +68,8 @@ struct Demo {
     Demo();
 
     // Recording (demorecord.cpp).
+    // Writes name.SCR and opens name.DGZ; 0 (logged) when either cannot be
+    // written, a link standing under its name included.
     int openrecording(const char *name);
     void startrecording();
     void recordships();

@@ -3,6 +3,10 @@
 // the event records. Every record is assembled in the one recordbuffer and
 // goes to the stream with one write; write errors of the stream are ignored
 // and the recording goes on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,9 +139,20 @@ int Demo::openrecording(const char *name) {
     script.timehack(t, "FLYBY");
     script.end();
     std::snprintf(path, sizeof path, "%s.SCR", name);
-    script.write(path);
+    if (!script.write(path)) {
+        dprint("demo: cannot write %s: %s\n", path, std::strerror(errno));
+        return 0;
+    }
+    // The stream grows for the whole battle, so it cannot be replaced in one
+    // step like the script; like it, it is never written through a link
+    // standing under its name in the data directory.
     std::snprintf(path, sizeof path, "%s.DGZ", name);
-    demofile = gzopen(path, "wb");
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    demofile = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
+    if (!demofile) {
+        dprint("demo: cannot write %s: %s\n", path, std::strerror(errno));
+        if (fd >= 0) close(fd);
+    }
     return demofile != nullptr;
 }
 

@@ -157,8 +157,8 @@ void setlatency(FrontEnd &f, const char *input) {
 void setport(FrontEnd &f, const char *input) {
     long v = 0;
     char text[statustextsize];
-    if (!wholenumber(input, portmin, portmax, &v)) {
-        std::snprintf(text, sizeof text, "Error: the port is a number from %ld to %ld", portmin, portmax);
+    if (!wholenumber(input, netminport, netmaxport, &v)) {
+        std::snprintf(text, sizeof text, "Error: the port is a number from %d to %d", netminport, netmaxport);
         f.setstatus(text, 1.0f, 0.0f, 0.0f);
         return;
     }

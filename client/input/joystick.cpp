@@ -168,7 +168,13 @@ void joystickframe() {
     joystick->apply();
 }
 
-int joystickrollpitch() { return joystick && joystick->numaxes >= 2; }
+int joystickfound() { return joystick && joystick->numaxes >= 2; }
+
+void joystickmodeatstart() {
+    if (!config.joystickmode || joystickfound()) return;
+    dprint("no joystick: joystick mode %d set aside for this run\n", int(config.joystickmode));
+    config.joystickmode = 0;
+}
 
 void joystickloadingline(char *out, int size) {
     const Joystick *j = joystick;

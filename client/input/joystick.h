@@ -42,10 +42,15 @@ extern uint8_t lastjoybuttons[joystickcommands];
 void joyinit(Joystick *j);
 // The frame loop's joystick step: poll, then apply.
 void joystickframe();
-// Whether the joystick steers roll and pitch (it has at least two axes);
-// otherwise the keyboard keeps them even in joystick mode, so they never
-// freeze.
-int joystickrollpitch();
+// Whether start-up found a joystick that steers: a device with at least two
+// axes (anything less is "None detected"). Joystick flight is taken only
+// with one.
+int joystickfound();
+// Once the settings are read: a run without a joystick flies with joystick
+// mode off, whatever "default.cfg" holds, so a J saved on another machine or
+// with the stick unplugged never starts the pilot with a dead mouse and still
+// arrow keys. The exit saves the mode as it was read (savepilotsettings).
+void joystickmodeatstart();
 // The loading screen's line for the joystick.
 void joystickloadingline(char *out, int size);
 

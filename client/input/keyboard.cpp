@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/config/configlimits.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/input/input.h"
 #include "client/input/keybindings.h"
@@ -104,6 +105,14 @@ void characterkey(int k) {
         worldhooks.hudmessage(classname(config.vehicle), "Keyboard controls activated");
         break;
     case keyjoystickflight:
+        // Joystick mode takes roll and pitch from the mouse and the arrows,
+        // and the exit saves it: with no joystick to give them back the
+        // pilot would fly with nothing, this run and the next.
+        if (!joystickfound()) {
+            dprint("J: no joystick, steering unchanged\n");
+            worldhooks.hudmessage(classname(config.vehicle), "No joystick detected");
+            break;
+        }
         config.joystickmode = 1;
         worldhooks.hudmessage(classname(config.vehicle), "Joystick controls activated");
         break;

@@ -96,6 +96,8 @@ void flyingpage(const PilotConfig &c, Page *p) {
         if (action < 4) p->add(buttonnames[b], buttonactions[action]);
     }
     p->fixed(keykeyboardflight, "Keyboard flight (no mouse)");
+    // J's choice is saved, so a joystick owner starts in it next time.
+    p->fixed(keyjoystickflight, "Joystick flight (lasts)");
     p->heading("KEYBOARD FLIGHT (AFTER K)");
     steeringkeys(c, p, 1);
     p->heading("EITHER WAY");

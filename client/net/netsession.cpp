@@ -23,7 +23,7 @@ NetSession netsession;
 NetRecorder netrecorder = {
     [](int) {}, [](int, const char *) {}, [](int, const char *) {}, [](int) {}, [](int) {}, [](int, const float *) {},
     [](int) {}};
-int32_t serverport = 42000;
+int32_t serverport = defaultgameport;
 uint8_t updaterate = netdefaultupdaterate;
 uint8_t autopositioning = 0;
 int32_t lastpupsync = 0, lastportsync = 0, lastflagsync = 0;

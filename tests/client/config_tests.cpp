@@ -989,6 +989,14 @@ TEST_F(IniTest, ASaveLeavesAFileItCannotReadAndSaysWhy) {
         {"too big", [&] { writefile("zorna.ini", toobig); },
          "zorna.ini is too big to be settings; it was left as it is", [&] { return readfile("zorna.ini") == toobig; },
          [] { unlink("zorna.ini"); }},
+        // A pipe would hold the save waiting for a writer that never comes.
+        {"a pipe", [] { mkfifo("zorna.ini", 0600); },
+         "zorna.ini could not be read (not a plain file); it was left as it is",
+         [] {
+             struct stat st;
+             return lstat("zorna.ini", &st) == 0 && S_ISFIFO(st.st_mode);
+         },
+         [] { unlink("zorna.ini"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1102,6 +1110,42 @@ TEST_F(SettingsFlowTest, MissingDefaultCfgAndCommandLine) {
     EXPECT_EQ(config.menuactive, 0);
     EXPECT_EQ(config.vehicle, 0);
     EXPECT_EQ(config.team, 3);
+}
+
+// The exit saves the steering a run could choose for the next: K's keyboard
+// flight lasts the run only, J's joystick flight lasts, and a run without a
+// joystick keeps the joystick mode it read for a start with the stick.
+TEST_F(SettingsFlowTest, TheExitSavesTheSteeringThatLasts) {
+    const struct {
+        const char *what;
+        int32_t readmode;  // joystickmode in "default.cfg" at start
+        int joystickfound;
+        int32_t runmode;    // at exit
+        uint8_t keyboard;   // K pressed in the run
+        int32_t savedmode;  // joystickmode in the saved file
+    } table[] = {
+        {"J with a joystick", 0, 1, 1, 0, 1},
+        {"K after a saved J, with the joystick", 1, 1, 0, 1, 0},
+        {"a saved J, run without the joystick", 1, 0, 0, 0, 1},
+        {"a saved J, K, run without the joystick", 1, 0, 0, 1, 1},
+        {"no joystick, no J", 0, 0, 0, 0, 0},
+    };
+    for (const auto &row : table) {
+        PilotConfig stored = samplerecord();
+        stored.autoload = 1;
+        stored.keyboardmode = 0;
+        stored.joystickmode = row.readmode;
+        ASSERT_EQ(writeconfigfile(&stored, configfilename), 1);
+        startclient();
+        ASSERT_EQ(config.joystickmode, row.readmode) << row.what;
+        config.joystickmode = row.runmode;
+        config.keyboardmode = row.keyboard;
+        ASSERT_EQ(savepilotsettings(configfilename, row.joystickfound), 1) << row.what;
+        PilotConfig saved{};
+        ASSERT_EQ(readconfigfile(&saved, configfilename), 1) << row.what;
+        EXPECT_EQ(saved.joystickmode, row.savedmode) << row.what;
+        EXPECT_EQ(saved.keyboardmode, 0) << row.what;
+    }
 }
 
 TEST_F(SettingsFlowTest, SaveAtExitThenStartAgain) {

@@ -2,6 +2,7 @@
 // hostile recordings and scripts; the attract loop over the generated
 // DEMO1; the network path still refuses the local pilot's slot.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
+#include "formats/bytereader.h"
 #include "formats/dgz.h"
 #include "tests/world/battle.h"
 #include "world/events.h"
@@ -328,6 +330,30 @@ TEST_F(DemoTest, RecordingWithoutRecordsDoesNotLoopForever) {
     // Stop with nothing open does nothing.
     demo.stop();
     EXPECT_FALSE(config.demoplaying);
+}
+
+// This directory's DEMO1 files are links to the generated ones: a recording
+// under that name writes through neither link, and opens no stream.
+TEST_F(DemoTest, ARecordingNeverWritesThroughALink) {
+    emptyworld();
+    std::vector<uint8_t> dgz, scr, now;
+    ASSERT_TRUE(readwholefile("DEMO1.DGZ", &dgz, 1 << 26));
+    ASSERT_TRUE(readwholefile("DEMO1.SCR", &scr, 1 << 20));
+    for (const char *plain : {"", "DEMO1.SCR"}) {
+        SCOPED_TRACE(*plain ? "a plain script, a linked recording" : "both linked");
+        if (*plain) {
+            ASSERT_EQ(unlink(plain), 0);
+        }
+        EXPECT_FALSE(demo.openrecording("DEMO1"));
+        EXPECT_FALSE(config.demorecording);
+        struct stat st;
+        ASSERT_EQ(lstat("DEMO1.DGZ", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_TRUE(readwholefile(datamap("DEMO1.DGZ").c_str(), &now, 1 << 26));
+        EXPECT_EQ(now, dgz);
+        ASSERT_TRUE(readwholefile(datamap("DEMO1.SCR").c_str(), &now, 1 << 20));
+        EXPECT_EQ(now, scr);
+    }
 }
 
 TEST_F(DemoTest, HostileRecordingsChangeNothingUnchecked) {

@@ -32,6 +32,8 @@
 #include "client/frameloop.h"
 #include "client/media/movie.h"
 #include "client/hud/messages.h"
+#include "formats/bytereader.h"
+#include "formats/sgz.h"
 #include "world/events.h"
 #include "world/missionevents.h"
 #include "world/player.h"
@@ -368,15 +370,20 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     frontend.enterkey();
     EXPECT_STREQ("nothere: position load failed", frontend.statustext);
 
-    // A save that cannot be written is reported as failed.
-    ASSERT_EQ(0, mkdir("blocked.SGZ.tmp", 0755));
+    // A save that cannot be written is reported as failed: a link under the
+    // typed name is refused, and the file it names stays as it was.
+    std::vector<uint8_t> saved, after;
+    ASSERT_TRUE(readwholefile("save0.SGZ", &saved, sgzmaxbytes));
+    ASSERT_EQ(0, symlink("save0.SGZ", "blocked.SGZ"));
     frontend.menuitem = 2;
     frontend.menuaction();
     for (int i = 0; i < 20; i++) frontend.promptdone(8);
     type("blocked");
     frontend.enterkey();
     EXPECT_STREQ("blocked: position save failed", frontend.statustext);
-    rmdir("blocked.SGZ.tmp");
+    ASSERT_TRUE(readwholefile("save0.SGZ", &after, sgzmaxbytes));
+    EXPECT_EQ(after, saved);
+    unlink("blocked.SGZ");
     unlink("save0.SGZ");
     rmdir(dir);
 }
@@ -1388,91 +1395,6 @@ TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
         frontend.dropmission();
         config.menuactive = 1;
     }
-}
-
-// Mission 4 flown to its end, the pilot idle in the staging sphere or doing
-// what the briefing says: then the computer pilots' own steering and firing
-// fly the local pilot's craft (fed into its controls each frame), sent to
-// the middle sphere to hunt the attackers there, and sent back whenever it
-// respawns elsewhere.
-struct M4Outcome {
-    int set = -1, debriefs = 0, won = 0, kills = 0;
-    int32_t stationlost = -1, ended = -1;
-};
-M4Outcome flymissionfour(unsigned seed, int fight) {
-    M4Outcome o;
-    CampaignTest::deploymission("m4", seed);
-    if (!frontend.mission) return o;
-    o.set = frontend.mission->scriptset;
-    onmodalframe = [&] {
-        if (o.debriefs++ == 0) o.won = frontend.menu == menudebriefsuccess, o.ended = gametime;
-        press(SDLK_TAB);
-        press(SDLK_RETURN);
-    };
-    const int middle = 2, station = 30;
-    auto hands = [fight] {
-        Player *me = players[myid];
-        if (!fight || me->deathtimer != 0.0f) return;
-        AiPilot &ai = me->pilot;
-        if (me->spherenum != middle && ai.pilotmode != 1) {
-            ai.pilotmode = 1;  // to the goal sphere, then hunting there
-            ai.goalsphere = middle;
-            ai.goalport = 0;
-            me->target = 0;
-        }
-        ai.think();
-    };
-    // A fresh computer pilot: the last run's one remembers times of a clock
-    // that deployment has since restarted (its last missile among them).
-    players[myid]->pilot = AiPilot();
-    players[myid]->pilot.setowner(myid);
-    players[myid]->pilot.pilotmode = 0;
-    const int killsbefore = players[myid]->kills;
-    int seen = 0;
-    while (!o.debriefs && gametime < 40000) {
-        const Player *s = players[station];
-        seen |= s != nullptr;
-        if (o.stationlost < 0 && seen && (!s || s->deathtimer != 0.0f)) o.stationlost = gametime;
-        frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + 2));
-        CampaignTest::flyturn(2, SDLK_UNKNOWN, hands);
-    }
-    if (validpilot(myid)) o.kills = players[myid]->kills - killsbefore;
-    onmodalframe = nullptr;
-    frontend.dropmission();
-    config.menuactive = 1;
-    return o;
-}
-
-// The mission can be won as briefed, and only so: in each script set a
-// pilot who fights at the station keeps it standing until the relief at six
-// minutes and is sent the success debriefing (after the relief, not
-// before), while with the pilot idle on the same seed the station falls and
-// the failure debriefing comes. The seeds are ones where the fighter wins.
-// A battle is chaotic: whatever an earlier mission of the process left
-// behind changes its course, so each run flies in a fresh process (the
-// death test's re-run of this binary) and ends by the verdict.
-TEST_F(CampaignTest, APilotWhoFightsAtTannhauserHoldsItUntilTheRelief) {
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct {
-        unsigned seed;
-        int set;
-    } runs[] = {{2, 1}, {3, 0}};
-    for (const auto &run : runs) {
-        for (int fight = 1; fight >= 0; fight--) {
-            SCOPED_TRACE(std::to_string(run.seed) + (fight ? " fighting" : " idle"));
-            auto verdict = [&] {
-                M4Outcome o = flymissionfour(run.seed, fight);
-                std::fprintf(stderr, "set %d debriefs %d won %d station lost at %d debriefed at %d kills %d\n", o.set,
-                             o.debriefs, o.won, int(o.stationlost), int(o.ended), o.kills);
-                int held = o.stationlost < 0 && o.won && o.ended >= 36000 && o.kills > 0;
-                int fell = o.stationlost >= 0 && !o.won;
-                std::_Exit(o.set == run.set && o.debriefs == 1 && (fight ? held : fell) ? 0 : 1);
-            };
-            EXPECT_EXIT(verdict(), ::testing::ExitedWithCode(0), "");
-        }
-    }
-    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

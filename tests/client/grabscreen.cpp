@@ -1,8 +1,10 @@
-// Saves the X screen as a PNG and counts either the yellow text pixels in a
-// band of rows or the distinct colours of the whole screen, so a script can
-// check what the real client put on the screen without an image tool.
-// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png colours; prints
-// the count; exit 1 when the display or the file fails.
+// Saves the X screen as a PNG and counts the yellow text pixels in a band of
+// rows, the white text pixels in a rectangle, or the distinct colours of the
+// whole screen, so a script can check what the real client put on the
+// screen without an image tool.
+// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white LEFT TOP
+// RIGHT BOTTOM | grabscreen OUT.png colours; prints the count; exit 1 when
+// the display or the file fails.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -15,8 +17,11 @@
 
 int main(int count, char **words) {
     bool colours = count == 3 && std::strcmp(words[2], "colours") == 0;
-    if (count != 4 && !colours) {
-        std::fprintf(stderr, "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png colours\n");
+    bool white = count == 7 && std::strcmp(words[2], "white") == 0;
+    if (count != 4 && !colours && !white) {
+        std::fprintf(stderr,
+                     "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white LEFT TOP RIGHT BOTTOM | "
+                     "grabscreen OUT.png colours\n");
         return 1;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -29,7 +34,10 @@ int main(int count, char **words) {
     glharness::Image image;
     image.width = a.width;
     image.height = a.height;
-    int top = colours ? 0 : std::atoi(words[2]), bottom = colours ? 0 : std::atoi(words[3]), yellow = 0;
+    // Rows [top, bottom) and, for white, columns [left, right).
+    int left = white ? std::atoi(words[3]) : 0, right = white ? std::atoi(words[5]) : 0;
+    int top = colours ? 0 : std::atoi(words[white ? 4 : 2]), bottom = colours ? 0 : std::atoi(words[white ? 6 : 3]);
+    int found = 0;
     std::unordered_set<unsigned long> seen;
     for (int y = 0; y < a.height; y++) {
         for (int c = 0; c < a.width; c++) {
@@ -38,12 +46,13 @@ int main(int count, char **words) {
                     b = uint8_t(p & x->blue_mask);
             image.rgba.insert(image.rgba.end(), {r, g, b, 255});
             if (colours) seen.insert(p & (x->red_mask | x->green_mask | x->blue_mask));
-            if (y >= top && y < bottom && r > 200 && g > 200 && b < 60) yellow++;
+            if (y < top || y >= bottom) continue;
+            if (white ? c >= left && c < right && r > 200 && g > 200 && b > 200 : r > 200 && g > 200 && b < 60) found++;
         }
     }
     XDestroyImage(x);
     XCloseDisplay(display);
     if (!glharness::writepng(words[1], image)) return 1;
-    std::printf("%zu\n", colours ? seen.size() : size_t(yellow));
+    std::printf("%zu\n", colours ? seen.size() : size_t(found));
     return 0;
 }

@@ -47,6 +47,7 @@ protected:
         videoready = platform::videoinit(nullptr);
     }
     void SetUp() override {
+        before = config;
         ASSERT_TRUE(videoready) << "SDL's offscreen driver did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         resetworld();
@@ -63,6 +64,7 @@ protected:
         config.menuactive = 0;
         config.consoleactive = 0;
         config.chatmode = 0;
+        config.scoreboardshown = 0;  // Tab toggles it: a case before may have left it shown
         config.cameradistance = 25;
         config.joystickmode = 0;
         config.keyboardmode = 0;
@@ -89,6 +91,9 @@ protected:
         resetinput();
         resetworld();
         resethooks();
+        // The keys toggle settings (Tab's scoreboard, Pause) that the set-up
+        // does not reset; the next test finds them as they were.
+        config = before;
     }
     Player &me() { return *players[1]; }
 
@@ -131,6 +136,7 @@ protected:
         positions[slot].z = z;
     }
     static bool videoready;
+    PilotConfig before;
 };
 bool Input::videoready = false;
 
@@ -245,8 +251,17 @@ TEST_F(Input, KeyboardModeAnnouncesItselfAndStopsTheMouseButtons) {
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
     readinput();
     EXPECT_EQ(me().primarytrigger, 0) << "the buttons do nothing in keyboard mode";
+    // No joystick here: J says so and leaves the keyboard flight steering.
     type(SDLK_j);
-    EXPECT_EQ(config.joystickmode, 1);
+    EXPECT_EQ(config.joystickmode, 0);
+    EXPECT_EQ(config.keyboardmode, 1);
+    EXPECT_NE(std::strstr(hudline, "No joystick detected"), nullptr) << hudline;
+    press(SDLK_RIGHT);
+    press(SDLK_UP);
+    readinput();
+    readinput();
+    EXPECT_GT(me().controls[0], 0.5f) << "the arrows still roll";
+    EXPECT_LT(me().controls[1], 0.5f) << "and pitch";
 }
 
 TEST_F(Input, ShiftFiresTheGunFromTheEventsThemselves) {
@@ -548,9 +563,11 @@ TEST_F(Input, EveryFlyingRowOfTheKeyHelpActsWhereItSays) {
             for (const Probe &p : probes)
                 if (std::strcmp(p.key, rows[i].key) == 0) probe = &p;
             if (!probe) {
-                // Firing and weapon keys of both ways have tests of their
-                // own; the pointer and K are what the test itself uses.
-                int own = std::strcmp(rows[i].key, "Mouse") == 0 || std::strcmp(rows[i].key, "K") == 0;
+                // Firing and weapon keys of both ways, and J (it needs a
+                // joystick), have tests of their own; the pointer and K are
+                // what the test itself uses.
+                int own = std::strcmp(rows[i].key, "Mouse") == 0 || std::strcmp(rows[i].key, "K") == 0 ||
+                          std::strcmp(rows[i].key, "J") == 0;
                 EXPECT_TRUE(section == 2 || own) << rows[i].key << " under " << heading << " has no probe";
                 continue;
             }

@@ -9,6 +9,7 @@
 
 #include "client/config/pilotconfig.h"
 #include "client/input/joystick.h"
+#include "client/input/keyboard.h"
 #include "platform/joystick.h"
 #include "world/flag.h"
 #include "world/hooks.h"
@@ -58,14 +59,20 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     }
     void TearDown() override {
+        unplug();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        joycommands = JoystickCommands{};
+        resetworld();
+    }
+    // Takes the device away and drops the record built from it.
+    void unplug() {
         platform::joystickclose();
         if (device) SDL_JoystickClose(device);
         if (index >= 0) SDL_JoystickDetachVirtual(index);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        device = nullptr;
+        index = -1;
         delete joystick;
         joystick = nullptr;
-        joycommands = JoystickCommands{};
-        resetworld();
     }
     // Plugs in a virtual device and builds the record from it.
     void plug(int axes, int buttons, int hats) {
@@ -112,10 +119,40 @@ TEST_F(VirtualStick, NoDeviceIsNoneDetected) {
     joyinit(joystick);
     EXPECT_STREQ(joystick->description, "None detected");
     EXPECT_EQ(joystick->numaxes, 0);
-    EXPECT_EQ(joystickrollpitch(), 0);
+    EXPECT_EQ(joystickfound(), 0);
     me->controls[0] = 0.3f;
     joystickframe();
     EXPECT_FLOAT_EQ(me->controls[0], 0.3f);
+}
+
+// Joystick flight, whether J asks for it or "default.cfg" brings it from an
+// earlier run, is taken only with a joystick that steers; without one the
+// pilot keeps the steering he has.
+TEST_F(VirtualStick, JoystickFlightOnlyWithAJoystickThatSteers) {
+    const PilotConfig before = config;
+    config.menuactive = config.chatmode = config.consoleactive = 0;
+    const struct {
+        const char *what;
+        int axes;  // -1: no device at all
+        int flies;
+    } table[] = {{"no device", -1, 0}, {"one axis", 1, 0}, {"two axes", 2, 1}};
+    for (const auto &row : table) {
+        if (row.axes < 0) {
+            joystick = new Joystick;
+            joyinit(joystick);
+        } else {
+            plug(row.axes, 4, 0);
+        }
+        EXPECT_EQ(joystickfound(), row.flies) << row.what;
+        config.joystickmode = 1;  // as a saved J leaves it
+        joystickmodeatstart();
+        EXPECT_EQ(config.joystickmode, row.flies) << row.what << ", at start";
+        config.joystickmode = 0;
+        keychar('j');
+        EXPECT_EQ(config.joystickmode, row.flies) << row.what << ", J";
+        unplug();
+    }
+    config = before;
 }
 
 TEST_F(VirtualStick, CountsBeyondTheRecordAreClampedTo16) {
@@ -151,7 +188,7 @@ TEST_F(VirtualStick, AxesSteerRollPitchYawAndThrottle) {
     config.joyreverse[0] = 0;
     joystickframe();
     EXPECT_FLOAT_EQ(me->controls[0], 32767.0f / 65536.0f);
-    EXPECT_EQ(joystickrollpitch(), 1);
+    EXPECT_EQ(joystickfound(), 1);
 }
 
 TEST_F(VirtualStick, AMapIndexOf16OrMoreIsUnmapped) {
@@ -175,7 +212,7 @@ TEST_F(VirtualStick, AMapIndexOf16OrMoreIsUnmapped) {
 TEST_F(VirtualStick, OneAxisLeavesRollAndPitchToTheKeyboard) {
     plug(1, 4, 0);
     EXPECT_STREQ(joystick->description, "None detected");
-    EXPECT_EQ(joystickrollpitch(), 0);
+    EXPECT_EQ(joystickfound(), 0);
     config.joyaxes[2] = 0;  // yaw on axis 0, the one the device has
     me->controls[0] = 0.3f;
     me->controls[1] = 0.6f;

@@ -53,6 +53,7 @@ TEST(KeyHelp, ANewPilotReadsTheMouseFlightHeFliesAndTheKeyThatSwitches) {
         "MOUSE FLIGHT (AT START): Left button=Fire guns",
         "MOUSE FLIGHT (AT START): Right button=Thrust (hold)",
         "MOUSE FLIGHT (AT START): K=Keyboard flight (no mouse)",
+        "MOUSE FLIGHT (AT START): J=Joystick flight (lasts)",
         "KEYBOARD FLIGHT (AFTER K): Arrows=Pitch and roll",
         "KEYBOARD FLIGHT (AFTER K): W / X=More / less thrust",
         "KEYBOARD FLIGHT (AFTER K): 0=Full thrust",

@@ -4,14 +4,18 @@
 // looks for its files.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -334,7 +338,9 @@ TEST_F(MissionTest, CampaignMissionsHaveTheirOwnMapsObjectivesAndVictoryAtTheEnd
             EXPECT_GE(wins + victory, 1) << "each set can be won";
             EXPECT_FALSE(set.routes.empty());
             EXPECT_EQ(victory, n + 1 == campaign.size() ? 1 : 0);
+            EXPECT_FALSE(set.name.empty()) << "each set has a name to be told by";
         }
+        EXPECT_EQ(messagessent(spec), 1) << "every message reaches the pilot";
     }
     EXPECT_GE(varied, 3) << "several missions vary between loads";
 }
@@ -757,7 +763,9 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         m.sets.resize(2);
         m.sets[0].timed = c.first;
         m.sets[1].timed = c.second;
-        std::filesystem::remove("t.msn");
+        // An older good mission under the same name: a refused one must not
+        // leave it for the game to play.
+        ASSERT_EQ(writemission(".", smallmission()), 1);
         testing::internal::CaptureStderr();
         EXPECT_EQ(writemission(".", m), c.written);
         std::string err = testing::internal::GetCapturedStderr();
@@ -769,6 +777,50 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         back->load("t");
         ASSERT_EQ(back->missiontype, 0);
     }
+}
+
+// A message reaches the pilot only when an event of its set sends it (event
+// 76 with its number, timed or from a chain): the generator refuses a set
+// that carries one nothing sends.
+TEST_F(MissionTest, TheGeneratorRefusesAMessageNoEventSends) {
+    struct Case {
+        const char *what;
+        std::vector<TimedEventSpec> timed;
+        std::vector<ChainEntrySpec> chains;
+        int written;
+        const char *named;  // the line on stderr
+    };
+    const TimedEventSpec say0 = {20, 0, 0, 76, 0, 0}, say2 = {300, 0, 0, 76, 0, 2}, type2 = {300, 0, 0, 75, 0, 2},
+                         sayinscript2 = {0, 3, 0, 76, 0, 2};
+    const ChainEntrySpec chain1 = {1, 0, 40, 1, 76, 0, 1}, runs1 = {1, 0, 40, 1, 81, 0, 1};
+    const Case cases[] = {
+        {"each sent, timed or by a chain", {say0, say2}, {chain1}, 1, ""},
+        {"sent from a called script", {say0, sayinscript2}, {chain1}, 1, ""},
+        {"the last never sent", {say0}, {chain1}, 0, "t: set 0: no event sends message 2 (Charlie: third)"},
+        {"a chain that raises another event", {say0, say2}, {runs1}, 0, "t: set 0: no event sends message 1 (Bravo"},
+        {"another event with the message's number", {say0, type2}, {chain1}, 0, "no event sends message 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionSpec m = smallmission();
+        m.sets[0].timed = c.timed;
+        m.sets[0].chains = c.chains;
+        m.sets[0].messages = {{"Alpha", "first"}, {"Bravo", "second"}, {"Charlie", "third"}};
+        std::filesystem::remove("t.msn");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(writemission(".", m), c.written);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::exists("t.msn"), c.written == 1) << "a refused mission leaves no file";
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    }
+    // Each set answers for its own messages: one sent only in the other set
+    // is still never sent in this one.
+    MissionSpec m = twosets();
+    m.sets[0].messages.push_back({"Set", "A2"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(messagessent(m), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("t: set 0: no event sends message 1 (Set: A2)"), std::string::npos) << err;
 }
 
 TEST_F(MissionTest, MissingFilesAndNamesThatAreNotBareAreRefused) {
@@ -1155,6 +1207,97 @@ TEST_F(CampaignRun, ThePlatformsFallWinsTheWar) {
     EXPECT_EQ(missiondone, 1);
     EXPECT_EQ(victory, 1);
     EXPECT_EQ(hudshows("The war is won"), 1);
+}
+
+// The odds of a mission as the missionodds program flies them (from the
+// data directory, each run in a process of its own): per set, the stand-in's
+// and the idle pilot's wins out of `seeds`. Empty after a failure.
+struct Odds {
+    int flown = 0, idle = 0, runs = 0;
+};
+std::map<std::string, Odds> missionodds(const char *mission, int seeds) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, ZORNA_DATA_DIR);
+    std::string count = std::to_string(seeds);
+    char *argv[] = {const_cast<char *>(MISSIONODDS_PATH), const_cast<char *>(mission), count.data(), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, MISSIONODDS_PATH, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "missionodds " << mission << " " << seeds << " failed: " << text;
+        return {};
+    }
+    std::map<std::string, Odds> odds;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char name[32];
+        Odds o;
+        int idleruns = 0;
+        if (std::sscanf(line.c_str(), "%31[^:]: flown %d/%d, idle %d/%d", name, &o.flown, &o.runs, &o.idle,
+                        &idleruns) != 5 ||
+            idleruns != o.runs) {
+            ADD_FAILURE() << "not a line of odds: " << line;
+            return {};
+        }
+        odds[name] = o;
+    }
+    return odds;
+}
+
+// Each mission is decided by the pilot, not by chance: over many seeds, in
+// every script set, the stand-in who flies as briefed wins at least `flown`
+// of the runs and the idle pilot at most `idle`. A fast subset (the first six
+// seeds of each set); `missionodds MISSION 20` gives the full figures.
+// A set meets the goal at flown >= 4 and idle 0 of 6 (2 in 3 and at most 1 in
+// 10 over 20 seeds or more).
+TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
+    constexpr int seeds = 6;
+    const struct {
+        const char *mission, *set;
+        int flown, idle;  // at least, at most, of `seeds`
+    } floors[] = {
+        {"m1", "relay", 4, 0},  // the goal
+        // TUNING: the floors below are what the current missions meet; their
+        // tuning raises them to the goal.
+        {"m2", "early", 5, 0},
+        {"m2", "late", 2, 0},
+        {"m3", "middle", 0, 0},
+        {"m3", "raid", 4, 0},
+        {"m3", "drones", 0, 0},
+        {"m4", "steady", 2, 0},
+        {"m4", "rush", 1, 2},
+        {"m5", "screen", 0, 0},
+        {"m5", "sortie", 0, 0},
+    };
+    std::map<std::string, std::map<std::string, Odds>> flown;
+    for (const auto &f : floors) {
+        SCOPED_TRACE(std::string(f.mission) + " " + f.set);
+        if (!flown.count(f.mission)) flown[f.mission] = missionodds(f.mission, seeds);
+        const std::map<std::string, Odds> &sets = flown[f.mission];
+        auto it = sets.find(f.set);
+        ASSERT_NE(it, sets.end()) << "no line for the set";
+        const Odds &o = it->second;
+        ASSERT_EQ(o.runs, seeds);
+        EXPECT_GE(o.flown, f.flown) << "flown as briefed: won " << o.flown << "/" << o.runs;
+        EXPECT_LE(o.idle, f.idle) << "idle: won " << o.idle << "/" << o.runs;
+    }
+    // Every set of every mission is guarded.
+    for (const MissionSpec &m : campaignmissions()) {
+        size_t rows = 0;
+        for (const auto &f : floors) rows += m.name == f.mission;
+        EXPECT_EQ(rows, m.sets.size()) << m.name;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
  * a player's keyboard would reach it: the window takes the input focus and
  * gets the key's press and release. The keysyms Pointer_Button1 to
  * Pointer_Button3 press a mouse button instead, at the window's centre (where
- * the mouse steers nowhere). Waits up to 60 s for the window.
+ * the mouse steers nowhere). Pointer_UpLeft and Pointer_DownRight move the
+ * pointer into that corner of the window, an eighth of its size from the
+ * edges, and leave it there. Waits up to 60 s for the window.
  * Usage: sendkey CLASS KEYSYM [hold] (an X keysym name, e.g. Escape); with
  * "hold" the key stays down until the standard input ends, so a script can
  * hold it for exactly as long as it measures. Exit 0 when the key went out. */
@@ -44,6 +46,20 @@ static void button(Display *d, Window w, int type, unsigned number) {
     XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
 }
 
+/* Moves the pointer to the window's upper left or lower right; 0 when the
+ * window vanished under it. */
+static int movepointer(Display *d, Window w, int downright) {
+    xwindowgone = 0;
+    XWindowAttributes a;
+    memset(&a, 0, sizeof a);
+    XGetWindowAttributes(d, w, &a);
+    int x = downright ? a.width - a.width / 8 : a.width / 8;
+    int y = downright ? a.height - a.height / 8 : a.height / 8;
+    XWarpPointer(d, None, w, 0, 0, 0, 0, x, y);
+    XSync(d, False);
+    return !xwindowgone;
+}
+
 /* Sends the press to the window; 0 when the window vanished under it. */
 static int press(Display *d, Window w, unsigned keycode, unsigned pointer) {
     xwindowgone = 0;
@@ -62,9 +78,11 @@ int main(int argc, char **argv) {
     Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     KeySym sym = XStringToKeysym(argv[2]);
-    unsigned pointer = sym >= XK_Pointer_Button1 && sym <= XK_Pointer_Button3 ? (unsigned)(sym - XK_Pointer_Button1 + 1) : 0;
-    unsigned keycode = sym == NoSymbol || pointer ? 0 : XKeysymToKeycode(d, sym);
-    if (!keycode && !pointer) {
+    unsigned pointer =
+        sym >= XK_Pointer_Button1 && sym <= XK_Pointer_Button3 ? (unsigned)(sym - XK_Pointer_Button1 + 1) : 0;
+    int move = sym == XK_Pointer_UpLeft ? 1 : sym == XK_Pointer_DownRight ? 2 : 0;
+    unsigned keycode = sym == NoSymbol || pointer || move ? 0 : XKeysymToKeycode(d, sym);
+    if (!keycode && !pointer && !move) {
         fprintf(stderr, "sendkey: no key %s\n", argv[2]);
         return 2;
     }
@@ -73,9 +91,13 @@ int main(int argc, char **argv) {
     for (int tries = 0; tries < 20 && !w; tries++) {
         w = waitforwindow(d, argv[1], "sendkey");
         if (!w) return 1;
-        if (!press(d, w, keycode, pointer)) w = 0;
+        if (move ? !movepointer(d, w, move == 2) : !press(d, w, keycode, pointer)) w = 0;
     }
     if (!w) return 1;
+    if (move) {
+        XCloseDisplay(d);
+        return 0;
+    }
     if (argc == 4) {
         char line[256];
         while (fgets(line, sizeof line, stdin)) {

@@ -13,22 +13,10 @@ zornac=$1 grab=$2 closewindow=$3 swapcount=$4 data=$5 out=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none
-# The three runs go side by side: failures are lines of one file.
-fail() { echo "FAIL: $*" >> "$work/failures"; }
-newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; rm -f "$d/debug.out"; echo "$d"; }
-# waits up to $3 seconds for $2 lines matching $1 in debug.out of $4
-waitlines() {
-  local i
-  for ((i = 0; i < $3 * 10; i++)); do
-    [ "$(grep -c "$1" "$4/debug.out" 2>/dev/null)" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 source "$(dirname "$0")/waits.sh"
 # Frames of the demo shown before the runs look.
 wantframes=20
-stopclient() { kill -TERM "$1" 2>/dev/null; for i in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done; kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+stopclient() { kill -TERM "$1" 2>/dev/null; waitend "$1" 10; }
 
 # 1. The generated DEMO1 plays: script, header, pilots, and frames run.
 whole() {
@@ -36,7 +24,7 @@ local d pid
 d=$(newdir whole)
 (cd "$d" && export SDL_VIDEODRIVER=offscreen LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps && exec "$zornac") &
 pid=$!
-waitlines '^loaded demo header:$' 1 100 "$d" || fail "whole: the attract demo did not start"
+waitline "$d/debug.out" '^loaded demo header:$' 100 || fail "whole: the attract demo did not start"
 frameswait "$d" $wantframes 100 || fail "whole: the demo did not show $wantframes frames within 100 s"
 kill -0 $pid 2>/dev/null || fail "whole: the client ended while the demo played"
 stopclient $pid
@@ -55,7 +43,7 @@ d=$(newdir cut)
 gzip -dc "$data/DEMO1.DGZ" | head -c 300001 | gzip > "$d/DEMO1.DGZ"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!
-waitlines '^loaded demo header:$' 3 150 "$d" || fail "cut: the attract demo did not loop ($(grep -c '^loaded demo header:$' "$d/debug.out") starts)"
+waitline "$d/debug.out" '^loaded demo header:$' 150 3 || fail "cut: the attract demo did not loop ($(grep -c '^loaded demo header:$' "$d/debug.out") starts)"
 kill -0 $pid 2>/dev/null || fail "cut: the client ended while the demo looped"
 stopclient $pid
 grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop gave up"
@@ -64,9 +52,9 @@ grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop ga
 # 3. Under X: the screen while the demo plays, grabbed until it shows a
 #    scene (the first frames may still be the demo's white flash).
 x11() {
-local d runner colours
+local d colours st
 d=$(newdir x11)
-(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f frameswait)
+(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f frameswait waitend)
   LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps \"$zornac\" & pid=\$!
   frameswait . $wantframes 90 || touch noframes
   for i in \$(seq 200); do
@@ -75,12 +63,9 @@ d=$(newdir x11)
     sleep 0.2
   done
   \"$closewindow\" VUVAVERI || kill \$pid
-  for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-  kill -KILL \$pid 2>/dev/null
-  wait \$pid" >/dev/null 2>&1) &
-runner=$!
-for i in $(seq 2000); do kill -0 $runner 2>/dev/null || break; sleep 0.1; done
-kill -0 $runner 2>/dev/null && { kill -KILL $runner; fail "x11: the run did not finish"; }
+  waitend \$pid 20" >/dev/null 2>&1) &
+waitend $! 200
+[ "$st" = 124 ] && fail "x11: the run did not finish"
 [ -f "$d/noframes" ] && fail "x11: the demo did not show $wantframes frames within 90 s"
 if [ -f "$d/shot.png" ]; then
   mkdir -p "$(dirname "$out")" && cp "$d/shot.png" "$out"
@@ -95,6 +80,4 @@ whole & a=$!
 cut & b=$!
 x11 & c=$!
 wait $a $b $c
-failures=$(grep -c . "$work/failures" 2>/dev/null)
-if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
-echo "zornac attract demo: plays, loops, grabbed in $out"
+finish "zornac attract demo: plays, loops, grabbed in $out"

@@ -9,13 +9,13 @@ set -uo pipefail
 fullbattle=$1 zornac=$2 data=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -P "$data"/* "$work"/ 2>/dev/null
-rm -f "$work/debug.out"  # a log another run left in the data is not this client's
-"$fullbattle" "$work" "$zornac" 10
+source "$(dirname "$0")/waits.sh"
+d=$(newdir run)
+"$fullbattle" "$d" "$zornac" 10
 status=$?
 if [ "$status" != 0 ]; then
   kept=$(mktemp "$PWD/zornac_fullbattle-debug.XXXXXX.out")
-  if cp "$work/debug.out" "$kept" 2>/dev/null; then
+  if cp "$d/debug.out" "$kept" 2>/dev/null; then
     echo "the client's debug.out is kept in $kept; its last lines:" >&2
     tail -n 25 "$kept" >&2
   else

@@ -16,8 +16,6 @@ trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none ALSOFT_DRIVERS=null
 # How long the client may take from the quit to its end.
 quitlimitms=500
-fail() { echo "FAIL: $*" >> "$work/failures"; }
-
 source "$(dirname "$0")/waits.sh"
 
 # One join and one quit, in directory $3: server mode $1 (mute, greet), the
@@ -54,12 +52,10 @@ joinandquit() {
   echo "ms=$(((${t1/./} - ${t0/./}) / 1000)) status=$st" > result
 }
 
-# One join and quit in a fresh directory $3, holding the game data; the
+# One join and quit in the directory $3, holding the game data; the
 # outcome is left there (result or stuck).
 attempt() {
   local d=$3
-  mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
-  rm -f "$d/debug.out"  # each client starts its own log
   if [ "$2" = term ]; then
     SDL_VIDEODRIVER=offscreen bash -c "$(declare -f waitline joinandquit); server=\"$server\" zornac=\"$zornac\"
       joinandquit $1 $2 \"$d\""
@@ -76,7 +72,7 @@ attempt() {
 scenario() {  # $1 mode, $2 quit
   local n d result ms st times=
   for n in 1 2 3; do
-    d="$work/$1-$2-$n"
+    d=$(newdir "$1-$2-$n")
     attempt "$1" "$2" "$d"
     if [ -f "$d/stuck" ]; then fail "$1/$2: $(cat "$d/stuck")"; return; fi
     result=$(cat "$d/result" 2>/dev/null)
@@ -98,6 +94,4 @@ done
 # client loading beside it would slow.
 for s in "${scenarios[@]}"; do scenario "${s%-*}" "${s#*-}"; done
 
-failures=$(grep -c . "$work/failures" 2>/dev/null)
-if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
-echo "zornac joinwait: ${#scenarios[@]} scenarios passed"
+finish "zornac joinwait: ${#scenarios[@]} scenarios passed"

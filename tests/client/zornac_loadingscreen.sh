@@ -7,9 +7,8 @@ set -uo pipefail
 zornac=$1 grab=$2 closewindow=$3 data=$4 out=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -P "$data"/* "$work"/ 2>/dev/null
-rm -f "$work/debug.out"  # the client starts its own log
-cd "$work" || exit 1
+source "$(dirname "$0")/waits.sh"
+cd "$(newdir run)" || exit 1
 # The loading screen is up for well under a second, which a busy machine's
 # grabs can miss. The start map is a pipe here: the client's loading stops
 # at it, with the screen up, until the grabs have what they need (or their
@@ -20,7 +19,7 @@ mv m2.map m2.map.real && mkfifo m2.map || exit 1
 # load gets 30 s after the map and 20 s to end after its window is closed,
 # and the whole run (Xvfb, the client and the grabs, one process group) is
 # killed after 220 s.
-timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
+timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waitend)
   \"$zornac\" & pid=\$!
   end=\$((SECONDS + 140))
   while [ \$SECONDS -lt \$end ] && kill -0 \$pid 2>/dev/null; do
@@ -33,11 +32,9 @@ timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "
   # client has read the map and gone on.
   timeout 30 sh -c 'cat m2.map.real > m2.map'
   mv -f m2.map.real m2.map
-  for i in \$(seq 300); do grep -q '^finished load:' debug.out 2>/dev/null && break; sleep 0.1; done
+  waitline debug.out '^finished load:' 30
   \"$closewindow\" VUVAVERI || kill \$pid
-  for i in \$(seq 200); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-  kill -KILL \$pid 2>/dev/null
-  wait \$pid"
+  waitend \$pid 20"
 st=$?
 [ $st = 124 ] && echo "the run did not end within its limit"
 cp shot.png "$out" 2>/dev/null
@@ -45,6 +42,6 @@ first=$(cat first 2>/dev/null) rest=$(cat rest 2>/dev/null)
 [ "$first" -eq "$first" ] 2>/dev/null || first=0
 [ "$rest" -eq "$rest" ] 2>/dev/null || rest=0
 echo "yellow pixels: first line ${first:-none}, below it ${rest:-none}"
-[ "${first:-0}" -gt 40 ] || { echo "FAIL: no first progress line on the screen"; exit 1; }
-[ "${rest:-0}" -gt 200 ] || { echo "FAIL: no further progress lines"; exit 1; }
-echo "zornac loading screen: lines shown (grab in $out)"
+[ "${first:-0}" -gt 40 ] || fail "no first progress line on the screen"
+[ "${rest:-0}" -gt 200 ] || fail "no further progress lines"
+finish "zornac loading screen: lines shown (grab in $out)"

@@ -23,27 +23,8 @@ trap 'rm -rf "$work"' EXIT
 limit=150
 # Bytes of one second of the wave writer's output: 44,100 stereo 16-bit frames.
 second=176400
-fail() { echo "FAIL: $*"; }
-newdir() { local d="$work/$1"; mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null; rm -f "$d/debug.out"; echo "$d"; }
+source "$(dirname "$0")/waits.sh"
 now() { date +%s%N | cut -c1-13; }  # milliseconds
-# waits up to $3 seconds for a line matching $1 in $2/debug.out
-waitline() {
-  local i
-  for ((i = 0; i < $3 * 50; i++)); do
-    grep -q "$1" "$2/debug.out" 2>/dev/null && return 0
-    sleep 0.02
-  done
-  return 1
-}
-# waits up to $2 seconds for process $1 to end; sets st (124: it did not)
-waitend() {
-  local i
-  for ((i = 0; i < $2 * 50; i++)); do
-    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; st=$?; return; fi
-    sleep 0.02
-  done
-  kill -KILL "$1" 2>/dev/null; wait "$1" 2>/dev/null; st=124
-}
 # OpenAL Soft writes what the game plays into $1/out.wav.
 waveconf() {
   cat > "$1/alsoft.conf" <<EOF
@@ -129,7 +110,7 @@ intro() {
   waveconf "$d"
   cp "$work/longintro.mvy" "$d"/
   INTRO_MOVIE=longintro SDL_VIDEODRIVER=offscreen startclient "$d"
-  if ! waitline '^movie longintro playing' "$d" $limit; then
+  if ! waitline "$d/debug.out" '^movie longintro playing' $limit; then
     fail "intro: the intro did not start"; kill -KILL $pid; wait $pid; return
   fi
   # The music started with the loading's end, before the film: three seconds
@@ -160,12 +141,12 @@ demo() {
   cp "$work/longintro.mvy" "$d"/
   startx "$d" || { fail "demo: no X display"; return; }
   INTRO_MOVIE=longintro startclient "$d"
-  if ! waitline '^movie longintro playing' "$d" $limit; then
+  if ! waitline "$d/debug.out" '^movie longintro playing' $limit; then
     fail "demo: the intro did not start"; kill -KILL $pid; wait $pid; stopx; return
   fi
   local t0=$(now)
   "$sendkey" VUVAVERI Escape || fail "demo: the key did not go out"
-  if waitline '^movie longintro ended' "$d" $limit; then
+  if waitline "$d/debug.out" '^movie longintro ended' $limit; then
     local t1=$(now)
     local shown=$(sed -n 's/^movie longintro ended after \([0-9]*\).*/\1/p' "$d/debug.out")
     echo "figure: Esc to the end of the intro: $((t1 - t0)) ms (${shown:-?} of 600 frames shown)"
@@ -174,7 +155,7 @@ demo() {
     fail "demo: Esc did not end the intro"
   fi
   local mark=0
-  if waitline '^loaded demo header:$' "$d" $limit; then
+  if waitline "$d/debug.out" '^loaded demo header:$' $limit; then
     mark=$(wavesize "$d")
     waitwave "$d" $((mark + demoseconds * second)) $limit || fail "demo: the sound stopped"
   else
@@ -240,14 +221,14 @@ flight() {
   startx "$d" || { fail "flight: no X display"; kill -TERM $server; wait $server; return; }
   INTRO_MOVIE=none startclient "$d" -connect 127.0.0.1 -port $port
   local quiet=0 gun=0 end=0
-  if waitline '^receiving names$' "$d" $limit; then
+  if waitline "$d/debug.out" '^receiving names$' $limit; then
     # The flight's track fades in over its first second: the flight without
     # the gun is heard from two seconds after the join, for three seconds.
     local joined=$(wavesize "$d")
     quiet=$((joined + 2 * second))
     waitwave "$d" $((quiet + 3 * second)) $limit || fail "flight: the sound stopped"
     coproc hold { "$sendkey" VUVAVERI Pointer_Button1 hold; }
-    if waitline '^setting button 0/2$' "$d" $limit; then
+    if waitline "$d/debug.out" '^setting button 0/2$' $limit; then
       gun=$(wavesize "$d")
       waitwave "$d" $((gun + 3 * second)) $limit || fail "flight: the sound stopped"
       end=$(wavesize "$d")
@@ -301,6 +282,4 @@ for s in "${scenarios[@]}"; do
 done
 wait
 for s in "${scenarios[@]}"; do cat "$work/$s.log"; done
-failures=$(cat "$work"/*.log | grep -c '^FAIL')
-[ "$failures" = 0 ] && echo "zornac media: all passed"
-exit $((failures > 0))
+finish "zornac media: all passed"

@@ -13,32 +13,12 @@ trap 'rm -rf "$work"' EXIT
 # The intro movie plays for seconds after loading; these runs count frames
 # of the loop, so they name a movie that does not exist and skip it.
 export INTRO_MOVIE=none
-# Scenarios run in the background: failures are lines of one file.
-fail() { echo "FAIL: $*" >> "$work/failures"; }
-
-newdir() {  # a fresh working directory holding the game data
-  local d="$work/$1"
-  mkdir -p "$d" && cp -P "$data"/* "$d"/ 2>/dev/null
-  rm -f "$d/debug.out"  # each client starts its own log
-  echo "$d"
-}
-
-# waits up to $2 seconds for process $1; sets st to its status (124 when it did not end)
-waitfor() {
-  local pid=$1 limit=$2 i
-  for ((i = 0; i < limit * 10; i++)); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; st=$?; return; fi
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; st=124
-}
-
+source "$(dirname "$0")/waits.sh"
 
 frames() { sed -n 's/^frames run=//p' "$1/debug.out" | tail -1; }
 
 # The client runs with the swap counter preloaded.
 counting="LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps"
-source "$(dirname "$0")/waits.sh"
 # Frames the runs wait for before they close the client; they check that
 # more than 10 ran.
 wantframes=20
@@ -54,7 +34,7 @@ x11() {
     frameswait . $wantframes 100 || touch noframes
     \"$closewindow\" VUVAVERI || { echo noclass > noclass; kill \$pid; }
     wait \$pid; echo status=\$? > status") &
-  waitfor $! 150
+  waitend $! 150
   [ -f "$d/noframes" ] && fail "x11: the frame loop did not show $wantframes frames within 100 s"
   [ -f "$d/noclass" ] && fail "x11: no window of class VUVAVERI"
   grep -q '^status=0$' "$d/status" 2>/dev/null || fail "x11: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st)"
@@ -77,7 +57,7 @@ offscreen() {
   pid=$!
   frameswait "$d" $wantframes 100 || fail "offscreen: the frame loop did not show $wantframes frames within 100 s"
   kill -TERM $pid
-  waitfor $pid 30
+  waitend $pid 30
   [ "$st" = 0 ] || fail "offscreen: status $st"
   [ "$(head -1 "$d/debug.out")" = "earlier run" ] || fail "offscreen: debug.out was truncated"
   n=$(frames "$d"); [ "${n:-0}" -gt 10 ] || fail "offscreen: too few frames ran (${n:-none})"
@@ -118,7 +98,7 @@ nofonts() {
   pid=$!
   waitline "$work/nofonts.err" "^zornac: could not open the map m2.map in " 100 || fail "nofonts: no line about the map on standard error within 100 s"
   kill -TERM $pid
-  waitfor $pid 30
+  waitend $pid 30
   [ "$st" = 0 ] || fail "nofonts: status $st"
   [ "$(grep -c '^unable to open ttf file$' "$d/debug.out")" = 3 ] || fail "nofonts: missing faces not logged"
   grep -qx "zornac: could not open the map m2.map in $(cd "$d" && pwd -P)" "$work/nofonts.err" ||
@@ -134,7 +114,7 @@ boxes() {
   for sig in TERM INT; do
     printf 'fullscreen\nwindow_resolution 1234 777\n' > "$(newdir "box$sig")/zorna.ini"
   done
-  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f waitend)
     set -m
     (cd boxTERM && exec \"$zornac\") & term=\$!
     (cd boxINT && exec \"$zornac\") & int=\$!
@@ -147,11 +127,11 @@ boxes() {
     kill -TERM \$term; kill -INT \$int
     for p in \$term:boxTERM \$int:boxINT; do
       pid=\${p%%:*} dir=\${p#*:}
-      for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-      kill -0 \$pid 2>/dev/null && { echo up > \$dir/up; kill -KILL \$pid; }
-      wait \$pid; echo status=\$? > \$dir/status
+      waitend \$pid 30
+      [ \$st = 124 ] && echo up > \$dir/up
+      echo status=\$st > \$dir/status
     done" >/dev/null 2>&1) &
-  waitfor $! 150
+  waitend $! 150
   [ -f "$work/nobox" ] && fail "box: the two boxes were not on the screen within 100 s"
   for sig in TERM INT; do
     local d="$work/box$sig"
@@ -167,7 +147,7 @@ nopicture() {
   local d pid; d=$(newdir nopicture); rm -f "$d/HUD.rgb"
   (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac" 2>"$work/nopicture.err") &
   pid=$!
-  waitfor $pid 100
+  waitend $pid 100
   [ "$st" != 0 ] && [ "$st" != 124 ] || fail "nopicture: status $st"
   grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
 }
@@ -180,8 +160,6 @@ done
 runners=()
 for s in "${scenarios[@]}"; do "$s" & runners+=($!); done
 # Every scenario bounds its own waits; this is the last guard.
-for pid in "${runners[@]}"; do waitfor "$pid" 200; [ "$st" = 124 ] && fail "a scenario did not finish"; done
+for pid in "${runners[@]}"; do waitend "$pid" 200; [ "$st" = 124 ] && fail "a scenario did not finish"; done
 
-failures=$(grep -c . "$work/failures" 2>/dev/null)
-if [ "${failures:-0}" -ne 0 ]; then cat "$work/failures"; echo "$failures failed"; exit 1; fi
-echo "zornac smoke: ${#scenarios[@]} groups of scenarios passed"
+finish "zornac smoke: ${#scenarios[@]} groups of scenarios passed"

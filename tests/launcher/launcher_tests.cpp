@@ -812,9 +812,10 @@ void copydata() {
     closedir(d);
 }
 
-// The real client in the working directory, drawing off screen and playing
-// into "out.wav" through OpenAL Soft's wave writer; no intro film.
-pid_t startclient() {
+// The real client in the working directory, drawing off screen (or, given
+// "x11", in a window of the launcher's display) and playing into "out.wav"
+// through OpenAL Soft's wave writer; no intro film.
+pid_t startclient(const char *videodriver = "offscreen") {
     FILE *f = fopen("alsoft.conf", "w");
     if (!f) return -1;
     char cwd[4096];
@@ -826,7 +827,7 @@ pid_t startclient() {
     fclose(f);
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) env.push_back(*e);
-    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back(std::string("SDL_VIDEODRIVER=") + videodriver);
     env.push_back("ALSOFT_DRIVERS=wave");
     env.push_back(std::string("ALSOFT_CONF=") + cwd + "/alsoft.conf");
     env.push_back("INTRO_MOVIE=none");
@@ -937,6 +938,75 @@ TEST_F(Launcher, AnUntouchedSaveAfterTheFirstGameKeepsTheSoundOn) {
     double level = rmsdb(wave, mark + second, mark + 3 * second);
     printf("figure: the game after the launcher's save: %.1f dB RMS\n", level);
     EXPECT_GT(level, -45.0);  // music alone sits near -35 dB
+}
+
+// The launcher shows, and saves, the window the client opens with the same
+// two files. A real 800 x 600 game saves "default.cfg"; beside that record
+// come a "zorna.ini" that names no size, one cut short after the width, and
+// one larger than the display. The client then runs on the launcher's
+// display with the same files and saves the size it drew with.
+TEST_F(Launcher, ShowsTheWindowSizeTheClientOpens) {
+    copydata();
+    auto writetext = [](const char *name, const std::string &text) {
+        FILE *f = fopen(name, "wb");
+        ASSERT_TRUE(f);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    };
+    writetext("zorna.ini", "window_resolution 800 600\n");
+    pid_t pid = startclient();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(clientplaying(pid)) << readfile("debug.out");
+    ASSERT_EQ(endclient(pid), 0);
+    const std::string game = readfile("default.cfg");
+    ASSERT_EQ(game.size(), size_t(configrecordsize));
+    auto savedsize = [](int *w, int *h) {
+        PilotConfig saved{};
+        ASSERT_TRUE(readconfigfile(&saved, "default.cfg"));
+        *w = saved.windowwidth;
+        *h = saved.windowheight;
+    };
+    int w = 0, h = 0;
+    savedsize(&w, &h);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+
+    int x, y, screenw, screenh;
+    Fl::screen_xywh(x, y, screenw, screenh, 0);
+    struct {
+        const char *ini;
+        int width, height;
+    } cases[] = {
+        {"use_sound\n", 640, 480},
+        {"window_resolution 1024 fullscreen\n", 1024, 480},
+        {"window_resolution 100000 100000\n", screenw, screenh},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini);
+        writetext("default.cfg", game);
+        writetext("zorna.ini", c.ini);
+        freshlauncher();
+        start();
+        IniSettings shown = inisettingsfromwidgets();
+        EXPECT_EQ(shown.windowwidth, c.width);
+        EXPECT_EQ(shown.windowheight, c.height);
+
+        remove("debug.out");
+        pid = startclient("x11");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(clientplaying(pid)) << readfile("debug.out");
+        ASSERT_EQ(endclient(pid), 0);
+        savedsize(&w, &h);
+        EXPECT_EQ(w, shown.windowwidth);
+        EXPECT_EQ(h, shown.windowheight);
+
+        // Saved as shown: the client reads that size back.
+        openconfig();
+        click(ui.saveexitbutton);
+        char line[64];
+        snprintf(line, sizeof line, "\nwindow_resolution %d %d\n", c.width, c.height);
+        EXPECT_NE(readfile("zorna.ini").find(line), std::string::npos) << readfile("zorna.ini");
+    }
 }
 
 // --- Starting programs ---

@@ -1,0 +1,72 @@
+// The one file-replacing step: see replacefile.h.
+#include "formats/replacefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Temporaries taken by this process; with the process id it makes each
+// name unique, so two writers (two threads, two programs sharing the data
+// directory) never write into one temporary.
+std::atomic<unsigned> temporaries{0};
+// Names tried before giving up: only leftovers of crashed writers that
+// happened to have this process id can be in the way.
+constexpr int temporarytries = 64;
+
+int writeall(int fd, const uint8_t *p, size_t n) {
+    while (n > 0) {
+        ssize_t done = write(fd, p, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return 0;
+        p += done;
+        n -= size_t(done);
+    }
+    return 1;
+}
+
+// Creates the temporary with O_EXCL and O_NOFOLLOW: anything already under
+// its name (a link planted there included) is never opened.
+int createtemporary(const std::string &path, std::string *name) {
+    for (int i = 0; i < temporarytries; i++) {
+        *name = path + "." + std::to_string(getpid()) + "." + std::to_string(temporaries++) + ".tmp";
+        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int replacefile(const char *path, const void *bytes, size_t n) {
+    struct stat old;
+    int exists = lstat(path, &old) == 0;
+    if (exists && S_ISLNK(old.st_mode)) {
+        errno = ELOOP;
+        return 0;
+    }
+    std::string temporary;
+    int fd = createtemporary(path, &temporary);
+    if (fd < 0) return 0;
+    int ok = writeall(fd, static_cast<const uint8_t *>(bytes), n);
+    // The replaced file keeps its permissions (a player's private settings
+    // stay private).
+    if (ok && exists && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && fsync(fd) == 0;
+    int why = ok ? 0 : errno;  // unlinking the temporary may change errno
+    if (close(fd) != 0 && ok) {
+        ok = 0;
+        why = errno;
+    }
+    if (ok && rename(temporary.c_str(), path) == 0) return 1;
+    if (ok) why = errno;
+    unlink(temporary.c_str());
+    errno = why;
+    return 0;
+}

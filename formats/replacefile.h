@@ -1,0 +1,17 @@
+// Replacing a file whole: the one way every program here writes a file that
+// is read back later (assets, settings, saved positions, demo scripts), so a
+// crash or a full disc never leaves half a file under the real name.
+#pragma once
+#include <cstddef>
+
+// Writes n bytes to a new temporary file beside `path` (a name no other
+// writer uses, created afresh and never through a link), flushes it to the
+// disc, gives it the mode bits of the file it replaces (a new file gets 0666
+// less the umask), then renames it over `path`.
+// A symbolic link standing at `path` is refused (errno ELOOP): the programs
+// write into the player's data directory, and a link there must neither be
+// written through nor silently turned into a plain file. A writer that
+// deliberately follows the player's own links resolves them first.
+// Result 1; on failure 0 with errno telling why, the old file whole and no
+// temporary left behind.
+int replacefile(const char *path, const void *bytes, size_t n);
