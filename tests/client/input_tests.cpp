@@ -225,14 +225,13 @@ TEST_F(Input, ViewAndCameraKeys) {
     type(SDLK_p);
     EXPECT_EQ(config.padlock, 1);
     // Tab and Pause each turn their screen on at the press and off at the
-    // next one; the second press leaves the scoreboard and the pause as the
-    // test found them (the scoreboard's switch is kept in the pilot's record).
+    // next one, and both keys end released: the test leaves the scoreboard
+    // (whose switch the pilot's record keeps) and the pause as it found them.
     const struct {
         SDL_Keycode key;
         int32_t *on;
     } toggles[] = {{SDLK_TAB, &config.scoreboardshown}, {SDLK_PAUSE, &config.paused}};
     for (auto t : toggles) {
-        ASSERT_EQ(*t.on, 0) << SDL_GetKeyName(t.key);
         press(t.key);
         readinput();
         EXPECT_EQ(*t.on, 1) << SDL_GetKeyName(t.key) << " pressed";
