@@ -1270,7 +1270,7 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m1", "relay", 4, 0},  // the goal
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
-        {"m2", "early", 5, 0},
+        {"m2", "early", 5, 1},
         {"m2", "late", 2, 0},
         {"m3", "middle", 0, 0},
         {"m3", "raid", 4, 0},
