@@ -665,6 +665,13 @@ int QMDX_IsChannelDone(SoundMixer *mixer, int channel) {
     return target && playing(*target) ? 0 : 1;
 }
 
+int soundchannelonlistener(SoundMixer *mixer, int channel) {
+    Channel *target = channelof(mixer, channel);
+    if (!target) return 0;
+    applyposition(target->source, nullptr);
+    return 1;
+}
+
 // A stream call naming a mixer that has since closed does nothing.
 void soundstreamstop(SoundMixer *mixer) {
     if (!mixer || mixer != openmixer || !mixer->stream) return;

@@ -149,9 +149,14 @@ int QMDX_StopChannel(SoundMixer *mixer, int channel, int flags);
 // has been handed to another sound since; 0 while it plays.
 int QMDX_IsChannelDone(SoundMixer *mixer, int channel);
 
-// Beyond the mixer's own calls: closing it (tests, program end), and waves
-// from memory (the parser behind QMDX_OpenWave).
+// Beyond the mixer's own calls: closing it (tests, program end), moving a
+// playing sound onto the listener, and waves from memory (the parser behind
+// QMDX_OpenWave).
 void soundmixerclose(SoundMixer *mixer);
+// Moves the sound playing on the channel onto the listener, where a play at
+// the listener puts it: it goes wherever the listener goes until a source
+// position is set again. 0 for a stale handle or no mixer.
+int soundchannelonlistener(SoundMixer *mixer, int channel);
 SoundWave *soundwavefrommemory(const void *bytes, size_t size, const char *name);
 int soundwaveinfo(const SoundWave *wave, SoundWaveInfo *info);
 

@@ -254,6 +254,10 @@ MissionSpec convoy() {
         s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
         s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
     };
+    // A freighter does not go hunting: where she waits (the middle sphere,
+    // then Halden) she holds still with her guns silent until she is sent
+    // on or docks, so only her escort can fight for her.
+    auto hold = [&](ScriptSetSpec &s, int32_t time) { s.timed.push_back(at(time, meridian, evpilotmode, 0, 6)); };
     auto finish = [&](ScriptSetSpec &s, int32_t time) {
         s.timed.push_back(at(time, meridian, evremove, 0, 0));  // she is through and docks
         s.timed.push_back(at(time + 1, me, evsuccess, 0, 0));
@@ -267,7 +271,9 @@ MissionSpec convoy() {
     addcraft(early, 4000, 31, fighter3, 3);
     addcraft(early, 4001, 32, fighter3, 3);
     early.timed.push_back(at(4002, 0, evmessage, 0, 2));
+    hold(early, 4100);
     sendcraft(early, 9000, meridian, 3);
+    hold(early, 12000);
     finish(early, 24000);
     early.messages = {
         {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
@@ -282,11 +288,13 @@ MissionSpec convoy() {
     ScriptSetSpec late;
     late.name = "late";
     base(late);
-    addcraft(late, 8000, 31, fighter5, 2);
-    addcraft(late, 8001, 32, fighter5, 2);
+    hold(late, 4100);
+    addcraft(late, 8000, 31, fighter3, 2);
+    addcraft(late, 8001, 32, fighter3, 2);
     addcraft(late, 8002, 33, fighter3, 2);
     late.timed.push_back(at(8003, 0, evmessage, 0, 2));
     sendcraft(late, 9000, meridian, 3);
+    hold(late, 12000);
     finish(late, 30000);
     late.messages = early.messages;
     late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";
@@ -537,6 +545,12 @@ MissionSpec zezizagate() {
         addcraft(s, 31, emd, emdturret, 3);
         objective(s, gun);
         objective(s, emd);
+        // The platform's weapons are hard points, not armoured stations: a
+        // pilot who gets through the screen and lines up on one breaks it
+        // with a burst, where a full turret's shields outlast a pilot under
+        // their fire.
+        s.timed.push_back(at(32, gun, evenergy, 0, 45));
+        s.timed.push_back(at(33, emd, evenergy, 0, 45));
         onobjective(s, evmessage, 0, 1);
         onobjective(s, evrunscript, 0, 1);
         // The platform's fall wins the mission and the campaign.
@@ -546,10 +560,13 @@ MissionSpec zezizagate() {
         s.messages.assign(std::begin(messages), std::end(messages));
     };
 
+    // The screen is three of the lighter fighters: four of the pilots' own
+    // class, with the platform's guns beside them, shot down a squadron's
+    // every pilot before the platform was in reach.
     ScriptSetSpec screen;  // the screen waits at the platform
     screen.name = "screen";
     base(screen);
-    for (uint8_t i = 0; i < 4; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter5, 3);
+    for (uint8_t i = 0; i < 3; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter3, 3);
     screen.messages.pop_back();  // the screen never scrambles
     m.sets.push_back(screen);
 
@@ -559,7 +576,7 @@ MissionSpec zezizagate() {
     ScriptSetSpec sortie;
     sortie.name = "sortie";
     base(sortie);
-    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter5, 3);
+    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter3, 3);
     addcraft(sortie, 45, 35, phalanx, 3);
     for (uint8_t i = 0; i < 3; i++) sendcraft(sortie, 1000 + i, uint8_t(32 + i), 2);
     sortie.timed.push_back(at(1100, 0, evmessage, 0, 3));

@@ -35,12 +35,6 @@ constexpr int lastselectable = 7;
 // Inventory kinds a mission loadout sets.
 constexpr int loadoutkinds = 8;
 
-// Every pilot whose target was slot loses it.
-void droptargetson(int slot) {
-    for (int i = firstpilot; i <= lastpilot; i++)
-        if (players[i] && players[i]->target == slot) players[i]->target = 0;
-}
-
 int localteam(int *team) {
     Player *me = validslot(myid) ? players[myid] : nullptr;
     if (!me) return 0;

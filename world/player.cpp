@@ -268,6 +268,11 @@ int enterlocalsphere() {
     return me->setsphere(me->spherenum);
 }
 
+void droptargetson(int slot) {
+    for (int i = firstpilot; i <= lastpilot; i++)
+        if (players[i] && players[i]->target == slot) players[i]->target = 0;
+}
+
 int addplayer(int cls, uint8_t makeme) {
     if (!validclass(cls)) return 0;
     int slot = 0;
@@ -292,6 +297,12 @@ int removeplayer(int slot) {
     }
     players[slot] = nullptr;
     positions[playerentry(slot)].state = 0.0f;
+    // Nobody aims at a pilot who is gone: no range to his last place, no
+    // lock a secondary would fire at, and no target handed on to whoever
+    // takes the slot next.
+    droptargetson(slot);
+    for (Player *p : players)
+        if (p && p->targetlock == slot) p->targetlock = 0;
     worldhooks.recordleftgame(slot);
     if (slot == itguy) {
         for (int i = firstpilot; i <= lastpilot; i++) {

@@ -187,9 +187,14 @@ struct Player {
 };
 
 // Empties a slot: drops the flag it carries, deletes the record, clears its
-// entry, records the departure in a demo being recorded and passes the
-// it-player on. A slot outside 0..62 is refused (0).
+// entry, drops every target and lock held on it, records the departure in a
+// demo being recorded and passes the it-player on. A slot outside 0..62 is
+// refused (0).
 int removeplayer(int slot);
+// Every pilot whose target is the slot loses it: at that pilot's death and
+// respawn, when a lock on him stays as the HUD keeps it between its frames
+// (removeplayer drops both).
+void droptargetson(int slot);
 // The first empty slot 1..62 gets a new pilot of class cls (and becomes
 // myid when makeme is nonzero). Returns the slot, or 0 when every slot is
 // taken or the class is not in the table.

@@ -358,8 +358,7 @@ void offlinedeath(Player &p) {
     if (!(p.energy < 0.0f) || connected || p.deathtimer != 0.0f || worldhooks.demoplaying()) return;
     int slot = p.id;
     bool local = slot == myid;
-    for (int i = firstpilot; i <= lastpilot; i++)
-        if (players[i] && players[i]->target == slot) players[i]->target = 0;
+    droptargetson(slot);
     int killer = killerslot(positions[playerentry(slot)].lasthit);
     if (teammode != modetag && teammode != moderuvozav) {
         // The status line is shorter than a name: the name is cut to fit.

@@ -359,7 +359,10 @@ void readouts(Player &me) {
     char text[64];
     std::snprintf(text, sizeof text, "%4.0f", double(me.speed * 1000.0f));
     textat(370, 237, fonthelvetica12, text);
-    if (me.target != 0 && validentry(me.target)) {
+    // A target in another sphere (it jumped, or we did) stays chosen, as
+    // its marker comes back when the pilots meet again; a distance between
+    // two arenas means nothing, so no range is read out meanwhile.
+    if (me.target != 0 && validentry(me.target) && int(positions[me.target].spherenum) == me.spherenum) {
         me.targetdistance = 10.0f * entrypos(me.target).subtract(entrypos(me.id)).length();
         std::snprintf(text, sizeof text, "RANGE: %5.0f", double(me.targetdistance));
         textat(360, 150, fonthelvetica10, text);

@@ -186,9 +186,17 @@ void Sound::setfrequency(int frequency) {
 
 void Sound::setpan() { dprint("shouldn't see this setpan\n"); }
 
-// A sound on the local pilot's own ship stays on the listener it started on.
+// A sound on the local pilot's own ship follows him whichever view it began
+// in: in the cockpit it sits on his ear, as it would have begun there (a
+// burst begun in the chase view and left at its last point would fall
+// behind the ear and pan to one side for the rest of the burst); in any
+// other view it moves with the ship.
 void Sound::place(float x, float y, float z) {
-    if (!soundon() || channel == 0 || ownship(localsphere(), x, y, z)) return;
+    if (!soundon() || channel == 0) return;
+    if (ownship(localsphere(), x, y, z)) {
+        soundchannelonlistener(mixer, channel);
+        return;
+    }
     sourcepos[0] = x;
     sourcepos[1] = y;
     sourcepos[2] = z;

@@ -40,7 +40,9 @@ struct Sound {
     void setvolume(int volume);
     void setfrequency(int frequency);
     void setpan();
-    // Moves the channel of a sound still playing (the engine, the minigun).
+    // Moves the channel of a sound still playing (the engine, the minigun);
+    // one on the local pilot's own ship seen from his cockpit goes onto the
+    // listener, whatever view it began in.
     void place(float x, float y, float z);
     int done() const;
 

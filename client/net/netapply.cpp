@@ -166,8 +166,7 @@ int applydestroyed(int victim, int killer) {
         std::snprintf(text, sizeof text, "Destroyed player %.255s", players[victim]->name);
         hud(killer ? players[killer]->name : "Environment", text);
     }
-    for (int s = firstpilot; s <= lastpilot; s++)
-        if (players[s] && players[s]->target == playerentry(victim)) players[s]->target = 0;
+    droptargetson(playerentry(victim));
     scorekill(killer, victim);
     if (!players[victim]) return 1;
     players[victim]->die();

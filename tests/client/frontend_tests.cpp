@@ -139,6 +139,8 @@ struct FrontEndTest : ::testing::Test {
         }
         serverprogram = nullptr;
         unsetenv("ZORNA_STATUSPORT");
+        // A mission a test deployed is no part of the next test.
+        frontend.dropmission();
         modalframehook = presentmodalframe;
         onmodalframe = nullptr;
         if (chdir(home.c_str()) != 0) return;
@@ -935,12 +937,19 @@ TEST_F(CampaignTest, FlyNowEndsTheAttractDemoAndFliesTheLocalBattle) {
     EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile";
 }
 
+// Whether every script and chain of a mission is idle: none of its events
+// can be raised any more, by the clock or by another event.
+bool nothingofamissionruns() {
+    for (uint8_t c : scriptcursors)
+        if (c) return false;
+    for (uint8_t c : eventcursor)
+        if (c) return false;
+    return true;
+}
+
 // The cockpit HUD alone over black, as the cockpit view draws it for the
-// local pilot, kept in the test images as `name`: the bright pixels of a
-// mixed colour (the pilot's team colour) where the range read-out stands
-// (right of the sight, under the speed strip). A pilot's marker can pass
-// there too, but in pure blue, or pure red when targeted: not counted.
-int rangereadout(Player &me, const std::string &name) {
+// local pilot, kept in the test images as `name`.
+glharness::Image hudshot(Player &me, const std::string &name) {
     glViewport(0, 0, 640, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -952,6 +961,14 @@ int rangereadout(Player &me, const std::string &name) {
     finishhud();
     glharness::Image shot = glharness::readpixels();
     glharness::writepng(glharness::outputpath(name.c_str()).c_str(), shot);
+    return shot;
+}
+
+// The bright pixels of a mixed colour (the pilot's team colour) where the
+// range read-out stands (right of the sight, under the speed strip). A
+// pilot's marker can pass there too, but in pure blue, or pure red when
+// targeted: not counted.
+int rangereadout(const glharness::Image &shot) {
     int n = 0;
     for (int y = 146; y < 160; y++)
         for (int x = 358; x < 460; x++) {
@@ -961,6 +978,7 @@ int rangereadout(Player &me, const std::string &name) {
         }
     return n;
 }
+int rangereadout(Player &me, const std::string &name) { return rangereadout(hudshot(me, name)); }
 
 // From the battle's first frame the nearest-target, next-target and
 // in-view keys, read from the window's queue, pick a computer pilot of the
@@ -1028,11 +1046,309 @@ TEST_F(CampaignTest, FlyNowTargetKeysFindTheComputerPilots) {
     press(SDLK_RETURN);  // NEW GAME
     press(SDLK_RETURN);  // FLY NOW
     ASSERT_EQ(0, config.menuactive);
+    EXPECT_TRUE(nothingofamissionruns()) << "the mission's chains would act on the local battle's pilots";
     expecttargetkeyswork("FLY NOW after a campaign mission", "flynow_aftermission");
 }
 
 // NEW GAME, CAMPAIGN: the demo stops before mission 1 deploys, so the
 // pilot's missiles fire.
+// Two arenas joined by a pair of gates, the level's exit far off in the first.
+const char *gatedmap() {
+    return "SPHERES 3\n"
+           "sky0.ttx 0 1 1.0 500.0 0\n"
+           "sky1.ttx 0 0 1.0 500.0 0\n"
+           "sky2.ttx 0 0 1.0 500.0 0\n"
+           "TRANSPORTS 3\n"
+           "0 -400 0 1 0 1 1 1\n"
+           "100 0 0 1 2 1 1 1\n"
+           "-100 0 0 2 1 1 1 1\n"
+           "STARTUPS 1\n0 100 0 1\n";
+}
+
+// A real zornad on a free port playing the gated map. The battle ends with
+// the test: the connection closes, and the settings and the port go back.
+struct GatedBattle {
+    ServerProcess server;
+    const int port = freeport();
+    const PilotConfig settings = config;
+    const int32_t oldport = serverport;
+    int up() {
+        server.writefile("m2.map", gatedmap());
+        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy");
+    }
+    ~GatedBattle() {
+        if (connected) netsession.disconnect();
+        config = settings;
+        serverport = oldport;
+    }
+};
+
+// The pure red of the target's marker, its lock image and the fire advice
+// anywhere on the HUD (the pilot's own gauges are in his team's mixed colour).
+int targetred(const glharness::Image &shot) {
+    int n = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++) {
+            const uint8_t *p = shot.pixel(x, y);
+            n += p[0] > 100 && p[1] < 40 && p[2] < 40;
+        }
+    return n;
+}
+
+// Turns of the frame loop at the wall clock's pace until done() holds.
+int flyuntil(const std::function<bool()> &done) {
+    uint32_t last = platform::millis();
+    return polluntil(
+        [&] {
+            int32_t cs = int32_t(platform::millis() - last) / 10;
+            if (cs > 0) {
+                last += uint32_t(cs) * 10;
+                CampaignTest::flyturn(cs);
+            }
+            return done();
+        },
+        30000, 2000);
+}
+
+// The next line the test sends, while the client runs its frames; empty
+// when none comes in time.
+std::string nextword(PeerSide &s, int ms) {
+    std::string word;
+    s.until(
+        [&] {
+            char chunk[256];
+            ssize_t n = read(s.in, chunk, sizeof chunk);
+            if (n > 0) s.pending.append(chunk, size_t(n));
+            size_t nl = s.pending.find('\n');
+            if (nl == std::string::npos) return false;
+            word = s.pending.substr(0, nl);
+            s.pending.erase(0, nl + 1);
+            return true;
+        },
+        ms);
+    return word;
+}
+
+// The other client of the battle. It joins, then does what the test says,
+// each the way its own client does it: "endlevel" ends the level and starts
+// the next, "into N" flies through a gate into arena N unless it is there,
+// "die" declares its death, "leave" leaves.
+void otherpilot(PeerSide &s, const char *dir, int port) {
+    if (!peerconnect(s, dir, port, "Bravo")) return s.say("failed %s", netsession.status);
+    s.say("joined slot=%d", int(myid));
+    Player &me = *players[myid];
+    for (std::string word; !(word = nextword(s, 60000)).empty();) {
+        if (word == "endlevel") {
+            // As a conversion battle's netmaster ends the level, and the
+            // results screen's Space starts the next.
+            netsession.resetwrite();
+            netsession.settype(msg::endcombat);
+            netsession.setsender(uint8_t(myid));
+            netsession.sendtcp();
+            netsession.sendcontinuecombat();
+            s.until([] { return !betweenlevels; });
+            s.say("ended");
+        } else if (word.rfind("into ", 0) == 0) {
+            if (me.spherenum != std::atoi(word.c_str() + 5)) {
+                // Its ship on the gate of its arena, its contacts open once
+                // the 200 cs a gate waits between two jumps have gone by:
+                // its own player step jumps.
+                s.until([&me] { return gametime - me.lastjump > 200; });
+                me.hitflash = 0.0f;
+                me.placebodies(transports[me.spherenum == 1 ? 1 : 2]->position);
+                framescale = 0.3f;
+                me.update();
+            }
+            s.say("in sphere=%d", me.spherenum);
+        } else if (word == "die") {
+            // Only the pilot's own client declares his death.
+            me.die();
+            positions[playerentry(myid)].state = float(statedestroyed);
+            netsession.senddestroyed();
+            s.say("died");
+        } else if (word == "leave") {
+            netsession.disconnect();
+            return s.say("left");
+        }
+    }
+}
+
+// A network battle through a real zornad: the pilot targets the other
+// client's pilot with R, and his HUD (read from the picture) loses the
+// range, the red marker and the lock whenever that target ends: the end of
+// the level, the other pilot's death, his leaving. His jump to another arena
+// keeps him the target, whose range returns with him, but no range is read
+// out across arenas. With nobody left, R targets nobody.
+TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
+    GatedBattle battle;
+    ASSERT_TRUE(battle.up()) << battle.server.output();
+    ServerProcess &server = battle.server;
+    const int port = battle.port;
+    ASSERT_NO_FATAL_FAILURE(windowkeys());
+    ASSERT_EQ(chdir(server.dir.c_str()), 0);
+    resetrunstate();  // the key bindings as the start-up sets them
+    config.keyboardinput = 1;
+    config.team = 2;  // blue gauges, so only the target is red
+    mousex = 320, mousey = 240;
+    serverport = port;
+    frontend.menu = menunetwork;
+    frontend.menuitem = itemconnect;
+    frontend.menuaction();
+    erase();
+    type("127.0.0.1");
+    frontend.enterkey();
+    ASSERT_TRUE(connected) << frontend.statustext;
+    CampaignTest::flyturn(1, SDLK_TAB);  // the scoreboard the join showed
+    ASSERT_EQ(0, config.scoreboardshown);
+
+    Peer bravo;
+    const char *dir = server.dir.c_str();
+    bravo.start([dir, port](PeerSide &s) { otherpilot(s, dir, port); });
+    // The other client's answer, while this one flies on.
+    auto answer = [&](const char *prefix) {
+        std::string line;
+        EXPECT_TRUE(flyuntil([&] { return !(line = bravo.expect(prefix, 1)).empty(); })) << "no " << prefix;
+        return line;
+    };
+    int b = 0;
+    ASSERT_EQ(1, std::sscanf(answer("joined").c_str(), "joined slot=%d", &b));
+    ASSERT_TRUE(validpilot(b));
+    // Until his first ship state has placed him.
+    ASSERT_TRUE(flyuntil([b] { return players[b] && players[b]->lastsequence != 0; }));
+    Player *me = players[myid];
+    ASSERT_NE(me, nullptr);
+    // The other pilot flies into arena n, and this client sees him there.
+    auto into = [&](int n) {
+        bravo.tell(("into " + std::to_string(n)).c_str());
+        ASSERT_EQ("in sphere=" + std::to_string(n), answer("in "));
+        ASSERT_TRUE(flyuntil([b, n] { return players[b]->spherenum == n; }));
+    };
+    // The HUD as he sees it once the white flash of a respawn or a new
+    // level has faded.
+    auto hudnow = [&](const char *when) {
+        EXPECT_TRUE(flyuntil([] { return config.flashtime == 0 || gametime - config.flashtime > 50; }));
+        return hudshot(*me, std::string("hudtarget_") + when);
+    };
+    auto sees = [&](const char *when, int target) {
+        SCOPED_TRACE(when);
+        glharness::Image shot = hudnow(when);
+        int range = rangereadout(shot), red = targetred(shot);
+        EXPECT_EQ(target, me->target);
+        if (target) {
+            EXPECT_GT(range, 40) << "no RANGE read-out drawn";
+            EXPECT_GT(red, 0) << "no red marker or lock";
+        } else {
+            EXPECT_EQ(0, range) << "a RANGE read-out drawn";
+            EXPECT_EQ(0, red) << "a red marker or lock drawn";
+        }
+    };
+    // R, once the other pilot flies in this one's arena.
+    auto target = [&](const char *when) {
+        ASSERT_NO_FATAL_FAILURE(into(myspherenum));
+        ASSERT_TRUE(flyuntil([b] { return players[b]->deathtimer == 0.0f; }));
+        CampaignTest::flyturn(1, SDLK_r);
+        sees(when, b);
+    };
+    ASSERT_NO_FATAL_FAILURE(target("targeted"));
+
+    // The level ends and the next begins, each pilot in an arena of chance.
+    int32_t ended = endcombattime;
+    bravo.tell("endlevel");
+    answer("ended");
+    ASSERT_TRUE(flyuntil([ended] { return endcombattime != ended && !betweenlevels; }));
+    sees("nextlevel", 0);
+    ASSERT_NO_FATAL_FAILURE(target("retargeted"));
+
+    // Through the gate: still the target, nothing drawn; back: the range again.
+    ASSERT_NO_FATAL_FAILURE(into(3 - myspherenum));
+    {
+        SCOPED_TRACE("in the other arena");
+        glharness::Image shot = hudnow("otherarena");
+        EXPECT_EQ(b, me->target);
+        EXPECT_EQ(0, rangereadout(shot)) << "a RANGE read across arenas";
+        EXPECT_EQ(0, targetred(shot));
+    }
+    ASSERT_NO_FATAL_FAILURE(into(myspherenum));
+    sees("backagain", b);
+
+    // He dies; his wreck's time passes in a few long turns, and he is back.
+    bravo.tell("die");
+    answer("died");
+    ASSERT_TRUE(flyuntil([b] { return players[b]->deathtimer != 0.0f; }));
+    sees("hisdeath", 0);
+    for (int i = 0; i < 100 && players[b]->deathtimer != 0.0f; i++) CampaignTest::flyturn(40);
+
+    // He leaves while locked on in the padlock view.
+    ASSERT_NO_FATAL_FAILURE(target("afterrespawn"));
+    CampaignTest::flyturn(1, SDLK_p);
+    ASSERT_EQ(1, config.padlock);
+    hudnow("padlock");
+    ASSERT_EQ(b, me->targetlock);
+    CampaignTest::flyturn(1, SDLK_p);
+    bravo.tell("leave");
+    answer("left");
+    ASSERT_TRUE(flyuntil([b] { return players[b] == nullptr; }));
+    EXPECT_EQ(0, me->targetlock) << "a lock on nobody";
+    EXPECT_TRUE(hudshows("Left game with 0 kills"));
+    sees("hisleaving", 0);
+    CampaignTest::flyturn(1, SDLK_r);
+    sees("nobodyleft", 0);
+}
+
+// A pilot who leaves a campaign mission for a network battle: mission 4
+// deployed and flown a moment, the menu opened, a real zornad joined through
+// the menus' connect prompt. The battle is the server's alone: the mission's
+// message and station, due at 20 and 30 cs, never come and nothing
+// debriefs. The campaign position is kept for later.
+TEST_F(CampaignTest, JoiningANetworkBattleLeavesTheMissionBehind) {
+    GatedBattle battle;
+    ASSERT_TRUE(battle.up()) << battle.server.output();
+    ServerProcess &server = battle.server;
+    const int port = battle.port;
+    config.missionnumber = 4;
+    config.replacements = 3;
+    config.totalscore = 250;
+    deploymission("m4", 4);
+    int debriefs = 0;
+    onmodalframe = [&] {
+        debriefs++;
+        press(SDLK_TAB);
+        press(SDLK_RETURN);
+    };
+    while (gametime < 10) flyturn(1);
+    flyturn(1, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    ASSERT_TRUE(currentmission) << "the menu leaves the mission loaded";
+
+    // MAIN MENU, NETWORK, CONNECT, the server's address.
+    ASSERT_EQ(chdir(server.dir.c_str()), 0);
+    serverport = port;
+    ASSERT_EQ(menucampaign, frontend.menu);
+    for (int i = 0; i < 5; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    for (int i = 0; i < 2; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(menunetwork, frontend.menu);
+    press(SDLK_RETURN);
+    erase();
+    type("127.0.0.1");
+    press(SDLK_RETURN);
+    ASSERT_TRUE(connected) << frontend.statustext;
+    EXPECT_EQ(nullptr, frontend.mission);
+    EXPECT_EQ(nullptr, currentmission);
+    EXPECT_EQ(4, config.missionnumber) << "the campaign position is kept";
+    EXPECT_EQ(3, config.replacements);
+    EXPECT_EQ(250, config.totalscore);
+    EXPECT_TRUE(nothingofamissionruns());
+
+    // Well past the mission's events, in the battle's own frames.
+    ASSERT_TRUE(flyuntil([] { return gametime > 200; }));
+    EXPECT_FALSE(hudshows("Tannhauser to all fighters: hold the middle sphere."));
+    EXPECT_EQ(nullptr, players[30]) << "the mission's station joined the battle";
+    EXPECT_EQ(0, debriefs);
+    EXPECT_TRUE(connected);
+}
+
 TEST_F(CampaignTest, CampaignFromTheNewGameMenuEndsTheAttractDemo) {
     fromtheattractdemo();
     press(SDLK_DOWN);

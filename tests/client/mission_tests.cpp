@@ -1270,14 +1270,14 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m1", "relay", 4, 0},  // the goal
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
-        {"m2", "early", 5, 0},
+        {"m2", "early", 5, 1},
         {"m2", "late", 2, 0},
         {"m3", "middle", 0, 0},
         {"m3", "raid", 4, 0},
         {"m3", "drones", 0, 0},
         {"m4", "steady", 2, 0},
-        {"m4", "rush", 1, 2},
-        {"m5", "screen", 0, 0},
+        {"m4", "rush", 4, 2},
+        {"m5", "screen", 2, 0},
         {"m5", "sortie", 0, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;

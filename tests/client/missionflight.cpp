@@ -207,7 +207,53 @@ void huntin(Player &me, int sphere) {
     ai.think();
 }
 
+float apart(const Player &a, const Player &b) { return a.ship.position.subtract(b.ship.position).length(); }
+
+// Guards a craft of its own side as a pilot who watches it would: waits
+// beside it while no enemy is near, and goes after the enemy closest to it,
+// looking again every few seconds, so a duel elsewhere never leaves the
+// craft to the others. The computer pilots' hunting flies and fires.
+constexpr int32_t guardrechoice = 300;  // cs, as often as a turret looks again
+int32_t guardchosen;                    // when the guard last chose its target; one run per process
+void guard(Player &me, const Player &ward) {
+    AiPilot &ai = me.pilot;
+    if (me.spherenum != ward.spherenum) {
+        huntin(me, ward.spherenum);
+        return;
+    }
+    int nearest = 0;
+    float best = 0.0f;
+    for (int s = firstpilot; s <= lastpilot; s++) {
+        const Player *p = players[s];
+        if (!enemy(p, me) || p->spherenum != me.spherenum) continue;
+        float d = apart(*p, ward);
+        if (!nearest || d < best) nearest = s, best = d;
+    }
+    if (!nearest) {
+        me.target = 0;
+        me.primarytrigger = me.secondarytrigger = 0;
+        ai.goal = ward.ship.position;
+        ai.flytogoal();
+        return;
+    }
+    if (ai.pilotmode != 4 || !me.target || !players[me.target] || gametime - guardchosen >= guardrechoice) {
+        ai.pilotmode = 4;
+        ai.substate = 1;  // attack
+        me.target = nearest;
+        guardchosen = gametime;
+    }
+    ai.think();
+}
+
+// How far an escort lets its charge get before it closes up again, units.
+constexpr float escortrange = 30.0f;
+
 // Stays with a craft of its own side and fights what comes near (mode 2).
+// Two things a player does that the escort mode leaves out: back in the
+// charge's sphere after following her through a gate, the mode attacks "no
+// target" for good (its attack state keeps an empty target slot), where a
+// player looks for one; and with nothing to fight it flies on to wherever
+// it last aimed, where a player closes up on the charge.
 void escort(Player &me, int leader) {
     AiPilot &ai = me.pilot;
     if (ai.pilotmode != 2 || ai.leader != leader) {
@@ -216,7 +262,13 @@ void escort(Player &me, int leader) {
         ai.substate = 4;
         me.target = 0;
     }
+    if (ai.substate == 1 && (me.target == 0 || !players[me.target])) ai.substate = 4;
     ai.think();
+    const Player *charge = players[leader];
+    if (me.target || !charge || charge->spherenum != me.spherenum) return;
+    if (charge->ship.position.subtract(me.ship.position).length() < escortrange) return;
+    ai.goal = charge->ship.position;
+    ai.flytogoal();
 }
 
 // The way out once the mission is won: an open gate that leads nowhere.
@@ -242,7 +294,7 @@ void gohome(Player &me) {
 
 // The fight each briefing asks for.
 void fight(const char *mission, Player &me) {
-    const int relay = 2, middle = 2, far = 3, meridian = 30;
+    const int relay = 2, middle = 2, far = 3, meridian = 30, station = 30;
     if (!std::strcmp(mission, "m1")) {
         huntin(me, relay);  // the turrets
     } else if (!std::strcmp(mission, "m2")) {
@@ -254,7 +306,10 @@ void fight(const char *mission, Player &me) {
         int sphere = busiestsphere(me);
         huntin(me, sphere ? sphere : me.spherenum);
     } else if (!std::strcmp(mission, "m4")) {
-        huntin(me, middle);  // the station
+        if (players[station])
+            guard(me, *players[station]);
+        else
+            huntin(me, middle);
     } else {
         // m5: across the middle sphere, breaking the screen where it meets
         // the pilot, then the platform.
@@ -262,15 +317,20 @@ void fight(const char *mission, Player &me) {
     }
 }
 
-// What each briefing asks, turn by turn.
-void briefed(const char *mission) {
+// What each briefing asks, turn by turn; the idle pilot does nothing until
+// the mission is won and then flies home too: a mission that others win
+// while the pilot waits is not decided by the pilot, even though it ends
+// only at the gate.
+void briefed(const char *mission, int flown) {
     if (!validpilot(myid) || !players[myid]) return;
     Player &me = *players[myid];
     if (me.deathtimer != 0.0f || me.spherenum == 0) return;
     if (missiondone && missionsuccess)
         gohome(me);
-    else
+    else if (flown)
         fight(mission, me);
+    else
+        return;
     // The first three missions are tuned with the break; the later ones
     // are not yet.
     if (!std::strcmp(mission, "m1") || !std::strcmp(mission, "m2") || !std::strcmp(mission, "m3"))
@@ -294,7 +354,9 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
     o.set = frontend.mission->scriptset;
     int debriefs = 0;
     onmodalframe = [&] {
-        if (debriefs++ == 0) o.won = frontend.menu == menudebriefsuccess, o.ended = gametime;
+        // The closing crawl's blank frames come through here too: the won
+        // campaign has no success debriefing.
+        if (debriefs++ == 0) o.won = frontend.menu == menudebriefsuccess || config.campaigndone, o.ended = gametime;
         press(SDLK_TAB);
         press(SDLK_RETURN);
     };
@@ -302,15 +364,12 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
     me->pilot = AiPilot();
     me->pilot.setowner(myid);
     me->pilot.pilotmode = 0;
-    std::function<void()> hands;
     resetbreakoff();
-    if (flown) hands = [name] { briefed(name); };
+    std::function<void()> hands = [name, flown] { briefed(name, flown); };
     while (!debriefs && frontend.mission && gametime < flightlimit) {
         flyturn(turn, hands);
         if (o.accomplished < 0 && missiondone && missionsuccess) o.accomplished = gametime;
         if (validpilot(myid) && players[myid]) o.kills = players[myid]->kills, o.deaths = players[myid]->deaths;
-        // The closing crawl takes the place of the last debriefing.
-        if (config.campaigndone && !debriefs) o.won = 1, o.ended = gametime, debriefs = 1;
     }
     onmodalframe = nullptr;
     return o;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -655,11 +656,12 @@ TEST_F(SoundEffectsTest, TheGeneratedDiscIsHeard) {
 namespace {
 
 // The local pilot's own sounds while he flies on in his cockpit, sliding to
-// his right as a ship drifts after a turn, with the listener placed by the
-// HUD step each frame: each sound starts where it is played, and the next
-// starts only once the one before has ended.
+// his right as a ship drifts after a turn, with the frame's camera and the
+// HUD step placing the listener each frame: each sound starts where it is
+// played, and the next starts only once the one before has ended.
 class OwnSoundsTest : public PilotEarTest {
 protected:
+    using Frame = std::function<void(Player &)>;
     std::vector<long> marks;                   // the output's size when each sound started
     Vector drift = Vector(40.0f, 0.0f, 0.0f);  // units a second
 
@@ -667,39 +669,55 @@ protected:
         struct stat st = {};
         return stat(outputwave.c_str(), &st) == 0 ? long(st.st_size) : 0;
     }
+    // One frame dt seconds after the last: the ship moves, the world does
+    // what it does each step (onframe), then the camera and the HUD step.
+    void frame(float dt, const Frame &onframe) {
+        me->ship.position = me->ship.position.add(drift.scale(dt));
+        if (onframe) onframe(*me);
+        LookAt looks[3];
+        placecamera(*me, looks);
+        hudview(*me);
+    }
     // Starts a sound with `play` and flies on until `sound` has ended; the
     // ship moves with the clock, not with the number of frames.
-    void flywhile(Sound *sound, void (*onframe)(Player &), void (*play)(Player &)) {
+    void flywhile(Sound *sound, const Frame &onframe, void (*play)(Player &)) {
+        // He has flown a while before: the chase eye trails behind him.
+        for (int i = 0; i < eyehistorysize; i++) frame(0.02f, nullptr);
         marks.push_back(outputsize());
         play(*me);
         auto last = std::chrono::steady_clock::now();
         EXPECT_TRUE(polluntil(
             [&] {
                 auto now = std::chrono::steady_clock::now();
-                float dt = std::chrono::duration<float>(now - last).count();
+                frame(std::chrono::duration<float>(now - last).count(), onframe);
                 last = now;
-                me->ship.position = me->ship.position.add(drift.scale(dt));
-                if (onframe) onframe(*me);
-                hudview(*me);
                 return sound->done() != 0;
             },
             20000, 5000));
     }
+    Capture capture;
+    // The output's frame that a size of the file stands for: the header is
+    // what the file holds beyond its frames, and a sound played before the
+    // writer had written it starts at the first frame.
+    size_t frameat(long size) {
+        long header = outputsize() - long(capture.channels[0].size()) * 4;
+        return size_t(std::max(0L, size - header) / 4);
+    }
+    // Left over right in dB between two frames of the output.
+    double balance(size_t from, size_t to) {
+        double left = rms(capture.channels[0], from, to), right = rms(capture.channels[1], from, to);
+        EXPECT_GT(left + right, 0.01) << "nothing is heard";
+        return 20.0 * std::log10((left + 1e-9) / (right + 1e-9));
+    }
     // Left over right in dB of each sound, from its start to the next one's.
     std::vector<double> balances() {
-        Capture cap = finish();
+        capture = finish();
         std::vector<double> out;
-        if (cap.channels.size() != 2u) return out;
-        // The header is what the file holds beyond its frames; a sound
-        // played before the writer had written it starts at the first frame.
-        long header = outputsize() - long(cap.channels[0].size()) * 4;
-        auto frame = [&](long mark) { return size_t(std::max(0L, mark - header) / 4); };
+        if (capture.channels.size() != 2u) return out;
         for (size_t i = 0; i < marks.size(); i++) {
-            size_t from = frame(marks[i]);
-            size_t to = i + 1 < marks.size() ? frame(marks[i + 1]) : cap.channels[0].size();
-            double left = rms(cap.channels[0], from, to), right = rms(cap.channels[1], from, to);
-            EXPECT_GT(left + right, 0.01) << "sound " << i << " is not heard";
-            out.push_back(20.0 * std::log10((left + 1e-9) / (right + 1e-9)));
+            size_t to = i + 1 < marks.size() ? frameat(marks[i + 1]) : capture.channels[0].size();
+            SCOPED_TRACE("sound " + std::to_string(i));
+            out.push_back(balance(frameat(marks[i]), to));
         }
         return out;
     }
@@ -766,6 +784,72 @@ TEST_F(OwnSoundsTest, HisOwnSoundsComeFromStraightAheadAnotherPilotsGunFromItsSi
     for (size_t i = 0; i < std::size(own); i++)
         EXPECT_LT(std::fabs(b[i]), 1.0) << own[i].what << ": left over right " << b[i] << " dB";
     EXPECT_LT(b.back(), -9.5) << "the other pilot's gun: left over right " << b.back() << " dB";
+}
+
+// His autocannon burst (3 s) with the view changed a second into it, from
+// the chase view to the cockpit and back, as the ship slides to his right
+// or flies straight on: the burst stays on his ship (in the cockpit, on his
+// ear), centred and as loud after the change as before it.
+TEST_F(OwnSoundsTest, HisBurstFollowsHimWhenTheViewChanges) {
+    struct Case {
+        const char *what;
+        int chasefirst;
+        Vector drift;
+    };
+    const Case cases[] = {
+        {"chase to cockpit, sliding right", 1, Vector(40.0f, 0.0f, 0.0f)},
+        {"chase to cockpit, straight on", 1, Vector(0.0f, 0.0f, -80.0f)},
+        {"cockpit to chase, sliding right", 0, Vector(40.0f, 0.0f, 0.0f)},
+        {"cockpit to chase, straight on", 0, Vector(0.0f, 0.0f, -80.0f)},
+    };
+    gametime = 10000;
+    ASSERT_NE(me->minigunsound, nullptr);
+    const long second = long(outrate) * 4;  // bytes of output a second
+    std::vector<long> switches;
+    for (const Case &c : cases) {
+        drift = c.drift;
+        config.chaseview = c.chasefirst;
+        long switched = 0;
+        // Each step the world places the burst where the ship is, as the
+        // ship's own step does; a second into the output he changes view.
+        flywhile(
+            me->minigunsound,
+            [&](Player &p) {
+                if (!switched && outputsize() - marks.back() >= second) {
+                    config.chaseview = !config.chaseview;
+                    switched = outputsize();
+                }
+                worldhooks.placesound(p.minigunsound, p.ship.position.x, p.ship.position.y, p.ship.position.z);
+            },
+            [](Player &p) {
+                p.secondary = 5;
+                p.energy = 100.0f;
+                p.ship.triggerlatch = 0;
+                p.ship.burststart = 0;  // the clock stands: the last burst never ended
+                p.ship.firesecondary(0);
+            });
+        EXPECT_NE(switched, 0) << c.what << ": the burst ended before the view changed";
+        switches.push_back(switched);
+    }
+    config.chaseview = 0;
+    capture = finish();
+    ASSERT_EQ(capture.channels.size(), 2u);
+    const std::vector<float> mono = mixdown(capture);
+    const size_t margin = outrate / 5;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        // Before: from the burst's start to the change; after: the second
+        // after the change, well inside the burst's three.
+        size_t start = frameat(marks[i]), change = frameat(switches[i]);
+        ASSERT_LT(start + 2 * margin, change);
+        size_t before[2] = {start + margin, change - margin / 2};
+        size_t after[2] = {change + margin, change + margin + outrate};
+        ASSERT_LT(after[1], capture.channels[0].size());
+        EXPECT_LT(std::fabs(balance(before[0], before[1])), 1.0) << "left over right before the change, dB";
+        EXPECT_LT(std::fabs(balance(after[0], after[1])), 1.0) << "left over right after the change, dB";
+        double loss = 20.0 * std::log10(rms(mono, before[0], before[1]) / (rms(mono, after[0], after[1]) + 1e-9));
+        EXPECT_LT(std::fabs(loss), 1.5) << "dB lost across the change";
+    }
 }
 
 }  // namespace

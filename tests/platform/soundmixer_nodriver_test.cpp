@@ -51,6 +51,7 @@ TEST(SoundMixerNoDevice, LogsOnceAndRunsSilent) {
     EXPECT_EQ(QMDX_SetListenerVelocity(mixer, v, 0), 0);
     EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow | soundsetnext, v), 0);
     EXPECT_EQ(QMDX_SetFrequency(mixer, h, soundsetnow, 11025), 0);
+    EXPECT_EQ(soundchannelonlistener(mixer, h), 0);
 
     // Waves still load (they need no device) and are released.
     std::vector<uint8_t> bytes = tonewave({1, 16, 22050, 441.0, 0.05, 0.5});

@@ -193,7 +193,8 @@ TEST_F(SoundMixerTest, SetFrequencyChangesThePitch) {
     }
 }
 
-// Plays a mono tone from `offset` relative to the listener and returns the
+// Plays a mono tone from `offset` relative to the listener (moved onto the
+// listener once it plays, when `thenonlistener` is set) and returns the
 // (left, right) levels of what was heard.
 struct Heard {
     double left, right;
@@ -203,7 +204,8 @@ struct Heard {
 
 class SoundPositionTest : public SoundMixerTest {
 protected:
-    Heard hear(const float offset[3], const float forward[3], int flags, const SoundDistanceMap &map) {
+    Heard hear(const float offset[3], const float forward[3], int flags, const SoundDistanceMap &map,
+               bool thenonlistener = false) {
         const float listener[3] = {100.0f, -20.0f, 7.0f};
         const float up[3] = {0.0f, 1.0f, 0.0f};
         const float still[3] = {0.0f, 0.0f, 0.0f};
@@ -217,6 +219,9 @@ protected:
         EXPECT_EQ(QMDX_SetDistanceMapping(mixer, h, soundsetnow | soundsetnext, &map), 1);
         EXPECT_EQ(QMDX_SetSourcePosition(mixer, h, soundsetnow | soundsetnext, at), 1);
         EXPECT_EQ(QMDX_PlayEx(mixer, h, flags, w, 0, nullptr), 1);
+        if (thenonlistener) {
+            EXPECT_EQ(soundchannelonlistener(mixer, h), 1);
+        }
         EXPECT_TRUE(waitdone(h));
         Capture cap = finish();
         // Levels over the stretch that sounds: the silence around it grows
@@ -257,6 +262,10 @@ TEST_F(SoundPositionTest, DistanceMappingAndListenerOrientation) {
     Heard atlistener = hear(right20, ahead, soundplayatlistener, map);
     EXPECT_NEAR(atlistener.level() / front.level(), 1.0, 0.1) << "a play at the listener ignores the source position";
     EXPECT_NEAR(atlistener.left / atlistener.right, 1.0, 0.05) << "and is centred";
+    // Beyond far on the right, then moved onto the listener as it plays.
+    Heard moved = hear(right20, ahead, soundplaypositioned, map, true);
+    EXPECT_NEAR(moved.level() / front.level(), 1.0, 0.1) << "a sound moved onto the listener is heard in full";
+    EXPECT_NEAR(moved.left / moved.right, 1.0, 0.05) << "and centred";
 }
 
 TEST_F(SoundMixerTest, VolumeScalesTheOutput) {
@@ -328,6 +337,7 @@ TEST_F(SoundMixerTest, TwentyFourChannelsAndStaleHandles) {
     EXPECT_EQ(QMDX_SetSourcePosition(mixer, handles[0], soundsetnow, away), 0);
     EXPECT_EQ(QMDX_SetVolume(mixer, handles[0], soundsetnow, 0), 0);
     EXPECT_EQ(QMDX_SetFrequency(mixer, handles[0], soundsetnow, 1000), 0);
+    EXPECT_EQ(soundchannelonlistener(mixer, handles[0]), 0);
     EXPECT_EQ(QMDX_PlayEx(mixer, handles[0], soundplayatlistener, w, 0, nullptr), 0);
     EXPECT_EQ(QMDX_IsChannelDone(mixer, fresh), 0);
     EXPECT_EQ(QMDX_IsChannelDone(mixer, handles[0]), 1);
@@ -524,7 +534,8 @@ TEST_F(VirtualDiscTest, ADamagedTrackCostsOnlyItself) {
         EXPECT_EQ(cd.tracklength(4), 400u);
         bool logged = false;
         for (const std::string &line : loglines)
-            logged = logged || (line.find("track02.wav") != std::string::npos && line.find(c.reason) != std::string::npos);
+            logged =
+                logged || (line.find("track02.wav") != std::string::npos && line.find(c.reason) != std::string::npos);
         EXPECT_TRUE(logged) << "the damaged track and its fault are logged";
         // The damaged track takes no time: the head is at once past it.
         ASSERT_EQ(cd.play(nullptr, 2, 2), 1);

@@ -199,6 +199,30 @@ TEST_F(PlayerTest, RemovingAFlagCarrierDropsTheFlag) {
     EXPECT_EQ(flags[3].carrier, 1);
 }
 
+// A pilot who leaves takes every aim at him along, ours and the computer
+// pilots' alike: no target to keep a range to his last place, no lock to
+// fire at, and nothing handed on to whoever takes the slot next. Aims at
+// anyone else stay.
+TEST_F(PlayerTest, RemovingAPilotDropsEveryTargetAndLockOnHim) {
+    for (int i = 1; i <= 4; i++) addplayer(1, i == 1);
+    ASSERT_EQ(myid, 1);
+    struct Aim {
+        int slot, target, lock;
+    } aims[] = {{1, 4, 4}, {2, 4, 0}, {3, 2, 4}, {4, 2, 2}};
+    for (const Aim &a : aims) {
+        players[a.slot]->target = a.target;
+        players[a.slot]->targetlock = a.lock;
+    }
+    removeplayer(4);
+    const Aim left[] = {{1, 0, 0}, {2, 0, 0}, {3, 2, 0}};
+    for (const Aim &a : left) {
+        EXPECT_EQ(players[a.slot]->target, a.target) << "pilot " << a.slot;
+        EXPECT_EQ(players[a.slot]->targetlock, a.lock) << "pilot " << a.slot;
+    }
+    ASSERT_EQ(addplayer(2, 0), 4);
+    for (int i = 1; i <= 3; i++) EXPECT_NE(players[i]->target, 4) << "pilot " << i << " aims at the newcomer";
+}
+
 TEST_F(PlayerTest, ItPlayerPassesToTheLowestRemainingSlot) {
     for (int i = 1; i <= 9; i++) addplayer(1, 0);
     for (int i : {1, 2, 4, 5, 6, 7, 8}) removeplayer(i);
