@@ -209,13 +209,16 @@ void huntin(Player &me, int sphere) {
 
 float apart(const Player &a, const Player &b) { return a.ship.position.subtract(b.ship.position).length(); }
 
-// Guards a craft of its own side as a pilot who watches it would: waits
-// beside it while no enemy is near, and goes after the enemy closest to it,
-// looking again every few seconds, so a duel elsewhere never leaves the
-// craft to the others. The computer pilots' hunting flies and fires.
+// Guards a craft of its own side as a pilot who watches it would: while no
+// enemy is near, waits well out toward the gate from sphere `from`, where the
+// enemy comes in, to meet each one there and clear of the craft; once one is
+// near, goes after the enemy closest to the craft, looking again every few
+// seconds, so a duel elsewhere never leaves the craft to the others. The
+// computer pilots' hunting flies and fires.
 constexpr int32_t guardrechoice = 300;  // cs, as often as a turret looks again
 int32_t guardchosen;                    // when the guard last chose its target; one run per process
-void guard(Player &me, const Player &ward) {
+constexpr float guardout = 0.85f;       // of the way from the craft to the gate
+void guard(Player &me, const Player &ward, int from) {
     AiPilot &ai = me.pilot;
     if (me.spherenum != ward.spherenum) {
         huntin(me, ward.spherenum);
@@ -233,6 +236,9 @@ void guard(Player &me, const Player &ward) {
         me.target = 0;
         me.primarytrigger = me.secondarytrigger = 0;
         ai.goal = ward.ship.position;
+        const int gate = validsphere(from) ? routes[me.spherenum][from] : 0;
+        if (gate > 0 && gate < numtransports && transports[gate])
+            ai.goal = ai.goal.add(transports[gate]->position.subtract(ai.goal).scale(guardout));
         ai.flytogoal();
         return;
     }
@@ -293,7 +299,7 @@ void fight(const char *mission, Player &me) {
         huntin(me, sphere ? sphere : me.spherenum);
     } else if (!std::strcmp(mission, "m4")) {
         if (players[station])
-            guard(me, *players[station]);
+            guard(me, *players[station], far);
         else
             huntin(me, middle);
     } else {
@@ -312,10 +318,7 @@ void briefed(const char *mission) {
         gohome(me);
     else
         fight(mission, me);
-    // The first three missions are tuned with the break; the later ones
-    // are not yet.
-    if (!std::strcmp(mission, "m1") || !std::strcmp(mission, "m2") || !std::strcmp(mission, "m3"))
-        breakcircling(me, turn);
+    breakcircling(me, turn);
 }
 
 }  // namespace
