@@ -255,6 +255,10 @@ MissionSpec convoy() {
         s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
         s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
     };
+    // A freighter does not go hunting: where she waits (the middle sphere,
+    // then Halden) she holds still with her guns silent until she is sent
+    // on or docks, so only her escort can fight for her.
+    auto hold = [&](ScriptSetSpec &s, int32_t time) { s.timed.push_back(at(time, meridian, evpilotmode, 0, 6)); };
     auto finish = [&](ScriptSetSpec &s, int32_t time) {
         s.timed.push_back(at(time, meridian, evremove, 0, 0));  // she is through and docks
         s.timed.push_back(at(time + 1, me, evsuccess, 0, 0));
@@ -268,7 +272,9 @@ MissionSpec convoy() {
     addcraft(early, 4000, 31, fighter3, 3);
     addcraft(early, 4001, 32, fighter3, 3);
     early.timed.push_back(at(4002, 0, evmessage, 0, 2));
+    hold(early, 4100);
     sendcraft(early, 9000, meridian, 3);
+    hold(early, 12000);
     finish(early, 24000);
     early.messages = {
         {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
@@ -283,11 +289,13 @@ MissionSpec convoy() {
     ScriptSetSpec late;
     late.name = "late";
     base(late);
-    addcraft(late, 8000, 31, fighter5, 2);
-    addcraft(late, 8001, 32, fighter5, 2);
+    hold(late, 4100);
+    addcraft(late, 8000, 31, fighter3, 2);
+    addcraft(late, 8001, 32, fighter3, 2);
     addcraft(late, 8002, 33, fighter3, 2);
     late.timed.push_back(at(8003, 0, evmessage, 0, 2));
     sendcraft(late, 9000, meridian, 3);
+    hold(late, 12000);
     finish(late, 30000);
     late.messages = early.messages;
     late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";

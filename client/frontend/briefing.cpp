@@ -25,6 +25,7 @@
 #include "world/events.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
+#include "world/missionevents.h"
 #include "world/player.h"
 #include "world/random.h"
 #include "world/rock.h"
@@ -293,7 +294,14 @@ void afterdebrief(FrontEnd &f) {
 
 }  // namespace
 
-void FrontEnd::dropmission() { releasemission(*this); }
+// Another game than the campaign begins (FLY NOW, a network battle): the
+// scripts and chains of the last mission go with it, flown, debriefed or
+// aborted, since they would act on that game's pilots by their slot numbers.
+// The campaign position stays for the next mission.
+void FrontEnd::dropmission() {
+    releasemission(*this);
+    clearmissionevents();
+}
 
 void FrontEnd::briefing() {
     config.demorecording = 0;

@@ -85,7 +85,8 @@ struct FrontEnd {
     void scrollpicture(const char *file);
     void stepslideshow();
     void modalclick();
-    // Releases the loaded mission, if any.
+    // Leaves the campaign for another game: releases the loaded mission, if
+    // any, and idles every script and chain a mission left.
     void dropmission();
 };
 

@@ -115,6 +115,9 @@ void connectto(FrontEnd &f, const char *input, int observe) {
     }
     Player *me = localpilot();
     if (std::strncmp(text, "Error", 5)) {
+        // The battle joined is the server's: a mission the pilot left in the
+        // menu would run its events and its step on the battle's pilots.
+        f.dropmission();
         f.setstatus(text, 0.0f, 0.0f, 1.0f);
         worldhooks.hudmessage(config.serverhost, text);
         enterflight();

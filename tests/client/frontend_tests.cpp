@@ -115,6 +115,8 @@ struct FrontEndTest : ::testing::Test {
         config.consoleactive = 0;
     }
     void TearDown() override {
+        // A mission a test deployed is no part of the next test.
+        frontend.dropmission();
         modalframehook = presentmodalframe;
         onmodalframe = nullptr;
         if (chdir(home.c_str()) != 0) return;
@@ -926,6 +928,16 @@ TEST_F(CampaignTest, FlyNowEndsTheAttractDemoAndFliesTheLocalBattle) {
     EXPECT_EQ(3, me->inventory[kindmissile]) << "Space fires a missile";
 }
 
+// Whether every script and chain of a mission is idle: none of its events
+// can be raised any more, by the clock or by another event.
+bool nothingofamissionruns() {
+    for (uint8_t c : scriptcursors)
+        if (c) return false;
+    for (uint8_t c : eventcursor)
+        if (c) return false;
+    return true;
+}
+
 // The cockpit HUD alone over black, as the cockpit view draws it for the
 // local pilot, kept in the test images as `name`.
 glharness::Image hudshot(Player &me, const std::string &name) {
@@ -1025,6 +1037,7 @@ TEST_F(CampaignTest, FlyNowTargetKeysFindTheComputerPilots) {
     press(SDLK_RETURN);  // NEW GAME
     press(SDLK_RETURN);  // FLY NOW
     ASSERT_EQ(0, config.menuactive);
+    EXPECT_TRUE(nothingofamissionruns()) << "the mission's chains would act on the local battle's pilots";
     expecttargetkeyswork("FLY NOW after a campaign mission", "flynow_aftermission");
 }
 
@@ -1042,6 +1055,24 @@ const char *gatedmap() {
            "-100 0 0 2 1 1 1 1\n"
            "STARTUPS 1\n0 100 0 1\n";
 }
+
+// A real zornad on a free port playing the gated map. The battle ends with
+// the test: the connection closes, and the settings and the port go back.
+struct GatedBattle {
+    ServerProcess server;
+    const int port = freeport();
+    const PilotConfig settings = config;
+    const int32_t oldport = serverport;
+    int up() {
+        server.writefile("m2.map", gatedmap());
+        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy");
+    }
+    ~GatedBattle() {
+        if (connected) netsession.disconnect();
+        config = settings;
+        serverport = oldport;
+    }
+};
 
 // The pure red of the target's marker, its lock image and the fire advice
 // anywhere on the HUD (the pilot's own gauges are in his team's mixed colour).
@@ -1140,28 +1171,13 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
 // keeps him the target, whose range returns with him, but no range is read
 // out across arenas. With nobody left, R targets nobody.
 TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
-    ServerProcess server;
-    server.writefile("m2.map", gatedmap());
-    int port = freeport();
-    ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
-    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
-    // The battle ends with the test, and the settings and port go back.
-    const PilotConfig settings = config;
-    const int32_t oldport = serverport;
-    struct Restore {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[&] {
-        if (connected) netsession.disconnect();
-        config = settings;
-        serverport = oldport;
-    }};
+    GatedBattle battle;
+    ASSERT_TRUE(battle.up()) << battle.server.output();
+    ServerProcess &server = battle.server;
+    const int port = battle.port;
     ASSERT_NO_FATAL_FAILURE(windowkeys());
     ASSERT_EQ(chdir(server.dir.c_str()), 0);
     resetrunstate();  // the key bindings as the start-up sets them
-    // A campaign an earlier test left loaded is no part of this battle: its
-    // step would release the pilots a gate passes through sphere 0.
-    currentmission = nullptr;
     config.keyboardinput = 1;
     config.team = 2;  // blue gauges, so only the target is red
     mousex = 320, mousey = 240;
@@ -1268,6 +1284,60 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
     sees("hisleaving", 0);
     CampaignTest::flyturn(1, SDLK_r);
     sees("nobodyleft", 0);
+}
+
+// A pilot who leaves a campaign mission for a network battle: mission 4
+// deployed and flown a moment, the menu opened, a real zornad joined through
+// the menus' connect prompt. The battle is the server's alone: the mission's
+// message and station, due at 20 and 30 cs, never come and nothing
+// debriefs. The campaign position is kept for later.
+TEST_F(CampaignTest, JoiningANetworkBattleLeavesTheMissionBehind) {
+    GatedBattle battle;
+    ASSERT_TRUE(battle.up()) << battle.server.output();
+    ServerProcess &server = battle.server;
+    const int port = battle.port;
+    config.missionnumber = 4;
+    config.replacements = 3;
+    config.totalscore = 250;
+    deploymission("m4", 4);
+    int debriefs = 0;
+    onmodalframe = [&] {
+        debriefs++;
+        press(SDLK_TAB);
+        press(SDLK_RETURN);
+    };
+    while (gametime < 10) flyturn(1);
+    flyturn(1, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    ASSERT_TRUE(currentmission) << "the menu leaves the mission loaded";
+
+    // MAIN MENU, NETWORK, CONNECT, the server's address.
+    ASSERT_EQ(chdir(server.dir.c_str()), 0);
+    serverport = port;
+    ASSERT_EQ(menucampaign, frontend.menu);
+    for (int i = 0; i < 5; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    for (int i = 0; i < 2; i++) press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    ASSERT_EQ(menunetwork, frontend.menu);
+    press(SDLK_RETURN);
+    erase();
+    type("127.0.0.1");
+    press(SDLK_RETURN);
+    ASSERT_TRUE(connected) << frontend.statustext;
+    EXPECT_EQ(nullptr, frontend.mission);
+    EXPECT_EQ(nullptr, currentmission);
+    EXPECT_EQ(4, config.missionnumber) << "the campaign position is kept";
+    EXPECT_EQ(3, config.replacements);
+    EXPECT_EQ(250, config.totalscore);
+    EXPECT_TRUE(nothingofamissionruns());
+
+    // Well past the mission's events, in the battle's own frames.
+    ASSERT_TRUE(flyuntil([] { return gametime > 200; }));
+    EXPECT_FALSE(hudshows("Tannhauser to all fighters: hold the middle sphere."));
+    EXPECT_EQ(nullptr, players[30]) << "the mission's station joined the battle";
+    EXPECT_EQ(0, debriefs);
+    EXPECT_TRUE(connected);
 }
 
 TEST_F(CampaignTest, CampaignFromTheNewGameMenuEndsTheAttractDemo) {

@@ -1272,7 +1272,7 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m4", "rush", 4, 0},
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
-        {"m2", "early", 5, 0},
+        {"m2", "early", 5, 1},
         {"m2", "late", 2, 0},
         {"m3", "middle", 0, 0},
         {"m3", "raid", 4, 0},

@@ -251,7 +251,15 @@ void guard(Player &me, const Player &ward, int from) {
     ai.think();
 }
 
+// How far an escort lets its charge get before it closes up again, units.
+constexpr float escortrange = 30.0f;
+
 // Stays with a craft of its own side and fights what comes near (mode 2).
+// Two things a player does that the escort mode leaves out: back in the
+// charge's sphere after following her through a gate, the mode attacks "no
+// target" for good (its attack state keeps an empty target slot), where a
+// player looks for one; and with nothing to fight it flies on to wherever
+// it last aimed, where a player closes up on the charge.
 void escort(Player &me, int leader) {
     AiPilot &ai = me.pilot;
     if (ai.pilotmode != 2 || ai.leader != leader) {
@@ -260,7 +268,13 @@ void escort(Player &me, int leader) {
         ai.substate = 4;
         me.target = 0;
     }
+    if (ai.substate == 1 && (me.target == 0 || !players[me.target])) ai.substate = 4;
     ai.think();
+    const Player *charge = players[leader];
+    if (me.target || !charge || charge->spherenum != me.spherenum) return;
+    if (charge->ship.position.subtract(me.ship.position).length() < escortrange) return;
+    ai.goal = charge->ship.position;
+    ai.flytogoal();
 }
 
 // The way out once the mission is won: an open gate that leads nowhere.
@@ -309,15 +323,20 @@ void fight(const char *mission, Player &me) {
     }
 }
 
-// What each briefing asks, turn by turn.
-void briefed(const char *mission) {
+// What each briefing asks, turn by turn; the idle pilot does nothing until
+// the mission is won and then flies home too: a mission that others win
+// while the pilot waits is not decided by the pilot, even though it ends
+// only at the gate.
+void briefed(const char *mission, int flown) {
     if (!validpilot(myid) || !players[myid]) return;
     Player &me = *players[myid];
     if (me.deathtimer != 0.0f || me.spherenum == 0) return;
     if (missiondone && missionsuccess)
         gohome(me);
-    else
+    else if (flown)
         fight(mission, me);
+    else
+        return;
     breakcircling(me, turn);
 }
 
@@ -348,9 +367,8 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
     me->pilot = AiPilot();
     me->pilot.setowner(myid);
     me->pilot.pilotmode = 0;
-    std::function<void()> hands;
     resetbreakoff();
-    if (flown) hands = [name] { briefed(name); };
+    std::function<void()> hands = [name, flown] { briefed(name, flown); };
     while (!debriefs && frontend.mission && gametime < flightlimit) {
         flyturn(turn, hands);
         if (o.accomplished < 0 && missiondone && missionsuccess) o.accomplished = gametime;

@@ -6,7 +6,9 @@
 // harness (its seams fill every hook, its data comes from the generated
 // directory), the briefing's DEPLOY, the frame loop's turns, and the
 // debriefing the mission ends on. The pilot either sits idle in the staging
-// sphere or is flown by a stand-in that does what the briefing says: the
+// sphere (until the mission is won without it: then it flies home, as a
+// player who waited would) or is flown by a stand-in that does what the
+// briefing says: the
 // computer pilots' own logic (`AiPilot::think`) at the local craft's
 // controls, with nothing the enemies lack: the same steering, the same
 // triggers, the same energy.
@@ -41,7 +43,8 @@ std::vector<unsigned> seedsforset(int sets, int set, int count);
 
 // Flies the mission `name` ("m1" .. "m5") on `seed` in this process, from
 // the client's start-up in the current (data) directory; flown 1 puts the
-// briefed stand-in at the controls, 0 leaves the pilot idle. For a process
+// briefed stand-in at the controls, 0 leaves the pilot idle until the
+// mission is won (then it flies home like the stand-in). For a process
 // of its own: the start-up opens a GL context and fills every global.
 FlightOutcome flymission(const char *name, unsigned seed, int flown);
 
