@@ -26,10 +26,16 @@ const char *flightmap() {
            "STARTUPS 1\n0 0 0 1\n";
 }
 
-// Frames the pilot flies with the keys held, and the limit of every wait: a
+// Frames the pilot flies with the keys held, and the limit of the flight: a
 // busy machine may take many times longer than a quiet one.
 constexpr int flyturns = 200;
-constexpr int waitms = 120000;
+constexpr int waitms = 60000;
+// The limit of a wait for the pilot's ship states at the watcher. One is
+// sent every 75 cs, so this is forty of them; a wire that loses them all
+// fails here and says so, well inside the test's own time limit.
+constexpr int statems = 30000;
+// What the test adds to a peer's own wait for the peer to report it.
+constexpr int reportms = 15000;
 
 void key(Uint32 type, SDL_Keycode sym) {
     SDL_Event e;
@@ -88,29 +94,36 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
     ASSERT_NE(line.find("slot="), std::string::npos) << line;
     int slot = std::atoi(line.c_str() + line.find("slot=") + 5);
     watcher.start([dir, port, slot](PeerSide &s) {
-        if (!peerconnect(s, dir, port, "Watcher")) return s.say("failed %s", netsession.status);
+        if (!peerconnect(s, dir, port, "Watcher")) return s.say("firststate failed %s", netsession.status);
         // The pilot's place once his first ship state has come: before it the
         // roster's entry stands anywhere, and any place would look moved.
-        s.until([slot] { return players[slot] != nullptr && players[slot]->lastsequence != 0; }, waitms);
+        if (!s.until([slot] { return players[slot] != nullptr && players[slot]->lastsequence != 0; }, statems))
+            return s.say("firststate none: no ship state from slot %d in %d s (%d messages refused)", slot,
+                         statems / 1000, int(netsession.refused));
         Vector p0 = players[slot]->ship.position, up0 = players[slot]->ship.up;
-        s.say("ready");
+        s.say("firststate came");
+        // The pilot's states keep coming while he flies; once he has flown,
+        // those that show him moved and rolled are on their way.
+        s.waitcmd("look", waitms + reportms);
         s.until(
             [slot, p0, up0] {
                 const Ship &sh = players[slot]->ship;
                 return sh.position.subtract(p0).length() > 5.0f && sh.up.dot(up0) < 0.95f;
             },
-            waitms);
+            statems);
         const Ship &sh = players[slot]->ship;
         s.say("seen moved=%g updot=%g", double(sh.position.subtract(p0).length()), double(sh.up.dot(up0)));
     });
-    watcher.expect("ready");
+    line = watcher.expect("firststate", statems + reportms);
+    ASSERT_EQ(line, "firststate came") << "the pilot's ship state never reached the watcher: " << line;
     pilot.tell("fly");
-    line = pilot.expect("flew", waitms);
+    line = pilot.expect("flew", waitms + reportms);
     ASSERT_NE(line.find("turns="), std::string::npos) << "the pilot did not fly: " << line;
     EXPECT_EQ(std::atoi(line.c_str() + line.find("turns=") + 6), flyturns) << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("roll=") + 5), 0.85) << line;
     EXPECT_EQ(std::atof(line.c_str() + line.find("throttle=") + 9), 0.0) << line;
-    line = watcher.expect("seen", waitms);
+    watcher.tell("look");
+    line = watcher.expect("seen", statems + reportms);
     ASSERT_NE(line.find("moved="), std::string::npos) << "the watcher saw nothing: " << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("moved=") + 6), 5.0) << line;
     EXPECT_LT(std::atof(line.c_str() + line.find("updot=") + 6), 0.95) << line;

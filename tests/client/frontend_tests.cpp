@@ -80,6 +80,17 @@ int listening(int port) {
         30000, 20000);
 }
 
+// Reaps children as the frame loop does every frame until the server the
+// menu started has ended (30 s at most): then START SERVER may start another.
+int reapuntilended() {
+    return polluntil(
+        [] {
+            reapchildren();
+            return !serverstarted;
+        },
+        30000, 5000);
+}
+
 // A fresh front end in the generated data directory with a GL context.
 struct FrontEndTest : ::testing::Test {
     std::string home;
@@ -105,6 +116,11 @@ struct FrontEndTest : ::testing::Test {
             textures[introtexture] = new Texture("intro.rgb", 0);
             loadpictures();
         }
+        // Every test draws from the GL state of a new window, whoever ran
+        // before it: a frame that leans on state an earlier frame left (the
+        // blending the menu's panel wants) fails here as in the first frame
+        // after start-up.
+        ASSERT_TRUE(glharness::glfresh());
         frontend = FrontEnd();
         modalscreen = 0;
         gametime = 1000;
@@ -115,6 +131,14 @@ struct FrontEndTest : ::testing::Test {
         config.consoleactive = 0;
     }
     void TearDown() override {
+        // A test that stopped half-way leaves no server of the menu's behind
+        // to answer the next one's START SERVER with "already running".
+        if (serverstarted && serverpid > 0) {
+            kill(serverpid, SIGKILL);
+            EXPECT_TRUE(reapuntilended());
+        }
+        serverprogram = nullptr;
+        unsetenv("ZORNA_STATUSPORT");
         // A mission a test deployed is no part of the next test.
         frontend.dropmission();
         modalframehook = presentmodalframe;
@@ -419,6 +443,7 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     ASSERT_EQ(chdir(place.dir.c_str()), 0);
     serverprogram = ZORNAD_PATH;
     serverport = freeport();
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
     std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
     std::snprintf(config.teamplay, sizeof config.teamplay, "free");
     std::snprintf(config.teamalloc, sizeof config.teamalloc, "free");
@@ -441,8 +466,8 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     EXPECT_EQ(0, config.menuactive) << "joining leaves the menus for flight";
     if (connected) netsession.disconnect();
     kill(serverpid, SIGTERM);
-    waitpid(serverpid, nullptr, 0);
-    serverprogram = nullptr;
+    EXPECT_TRUE(reapuntilended());
+    EXPECT_EQ(0, serverpid);
 }
 
 // START SERVER's status line is wider than the screen: it starts inside the
@@ -454,7 +479,6 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     place.writefile("m2.map", fixturemap());
     ASSERT_EQ(chdir(place.dir.c_str()), 0);
     serverprogram = ZORNAD_PATH;
-    serverstarted = 0;
     serverport = freeport();
     setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
     config.latency = 75;
@@ -472,12 +496,6 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     EXPECT_TRUE(listening(serverport)) << "the started server keeps running";
     reapchildren();
     EXPECT_EQ(started, frontend.statustext);
-    kill(serverpid, SIGTERM);
-    waitpid(serverpid, nullptr, 0);
-    serverpid = 0;
-    serverstarted = 0;
-    serverprogram = nullptr;
-    unsetenv("ZORNA_STATUSPORT");
 
     // The same frame with and without the line, and with only the line's
     // first words: the row (y 375 from the bottom) shows the line from its
@@ -525,6 +543,8 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     }
     EXPECT_EQ(0, wrong) << "the line's left end is not \"Started zornad\"";
     EXPECT_EQ(0, notgreen) << "the line is drawn in its green";
+    kill(serverpid, SIGTERM);
+    EXPECT_TRUE(reapuntilended());
     closefonts();
 }
 
@@ -536,7 +556,6 @@ TEST_F(FrontEndTest, AServerThatEndsIsReportedInRedAndCanBeStartedAgain) {
     place.writefile("m2.map", fixturemap());
     ASSERT_EQ(chdir(place.dir.c_str()), 0);
     serverprogram = ZORNAD_PATH;
-    serverstarted = 0;
     serverport = freeport();
     setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
     int holder = socket(AF_INET, SOCK_STREAM, 0);
@@ -547,20 +566,12 @@ TEST_F(FrontEndTest, AServerThatEndsIsReportedInRedAndCanBeStartedAgain) {
     ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr *>(&a), sizeof a));
     ASSERT_EQ(0, listen(holder, 1));
 
-    // The frame loop reaps every frame; here the turns are these calls.
-    auto reapuntilended = [] {
-        uint32_t deadline = platform::millis() + 30000;
-        while (serverstarted && int32_t(deadline - platform::millis()) > 0) {
-            reapchildren();
-            usleep(5000);
-        }
-    };
     frontend.menu = menuserver;
     frontend.menuitem = 0;
     frontend.loadmenu();
     frontend.enterkey();
     ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad", 14)) << frontend.statustext;
-    reapuntilended();
+    EXPECT_TRUE(reapuntilended());
     EXPECT_STREQ("zornad ended with exit status 255", frontend.statustext);
     EXPECT_EQ(1.0f, frontend.statuscolour[0]);
     EXPECT_EQ(0.0f, frontend.statuscolour[1]);
@@ -577,11 +588,9 @@ TEST_F(FrontEndTest, AServerThatEndsIsReportedInRedAndCanBeStartedAgain) {
     frontend.enterkey();
     EXPECT_STREQ("Error: zornad already running", frontend.statustext);
     kill(serverpid, SIGKILL);
-    reapuntilended();
+    EXPECT_TRUE(reapuntilended());
     EXPECT_STREQ("zornad ended by signal 9", frontend.statustext);
     EXPECT_EQ(1.0f, frontend.statuscolour[0]);
-    serverprogram = nullptr;
-    unsetenv("ZORNA_STATUSPORT");
 }
 
 // Watching as an observer: the observer class has no class-table entry, so

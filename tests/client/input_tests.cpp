@@ -224,12 +224,23 @@ TEST_F(Input, ViewAndCameraKeys) {
     EXPECT_FLOAT_EQ(keymenulevel, 0.05f);
     type(SDLK_p);
     EXPECT_EQ(config.padlock, 1);
-    press(SDLK_TAB);
-    readinput();
-    EXPECT_EQ(config.scoreboardshown, 1);
-    press(SDLK_PAUSE);
-    readinput();
-    EXPECT_EQ(config.paused, 1);
+    // Tab and Pause each turn their screen on at the press and off at the
+    // next one, and both keys end released: the test leaves the scoreboard
+    // (whose switch the pilot's record keeps) and the pause as it found them.
+    const struct {
+        SDL_Keycode key;
+        int32_t *on;
+    } toggles[] = {{SDLK_TAB, &config.scoreboardshown}, {SDLK_PAUSE, &config.paused}};
+    for (auto t : toggles) {
+        press(t.key);
+        readinput();
+        EXPECT_EQ(*t.on, 1) << SDL_GetKeyName(t.key) << " pressed";
+        release(t.key);
+        readinput();
+        EXPECT_EQ(*t.on, 1) << SDL_GetKeyName(t.key) << " released";
+        type(t.key);
+        EXPECT_EQ(*t.on, 0) << SDL_GetKeyName(t.key) << " pressed again";
+    }
 }
 
 TEST_F(Input, KeyboardModeAnnouncesItselfAndStopsTheMouseButtons) {

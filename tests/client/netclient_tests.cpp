@@ -1005,14 +1005,17 @@ TEST_F(Hostile, UdpOnlyFromTheServerAndEmptyDatagramsIgnored) {
     EXPECT_EQ(players[7]->ship.position.x, 77.0f);
     EXPECT_EQ(players[7]->ship.orientation.m[10], 1.0f);  // -forward in the third column
 
-    // Late and repeated states are dropped and counted; the count of 16 bits wraps.
+    // Late and repeated states are dropped and counted; the count of 16 bits
+    // wraps. The session counts drops for the whole run, so only this test's
+    // own count.
+    int droppedbefore = netsession.droppedships;
     s.position[0] = 1.0f;
     for (uint16_t q : {uint16_t(39999), uint16_t(40000)}) {
         s.sequence = q;
         len = encodeshipstate(s, m);
         deliver(0, std::vector<uint8_t>(m.data, m.data + len));
     }
-    EXPECT_EQ(netsession.droppedships, 2);
+    EXPECT_EQ(netsession.droppedships - droppedbefore, 2);
     EXPECT_EQ(players[7]->ship.position.x, 77.0f);
 }
 

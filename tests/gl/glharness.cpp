@@ -27,8 +27,12 @@ void choosesoftwarerenderer() {
 
 struct Egl {
     EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
+    // glfresh's context: it shares the objects of `context` and lives until
+    // the next glfresh, glopen or glclose.
+    EGLContext fresh = EGL_NO_CONTEXT;
     int width = 0;
     int height = 0;
 };
@@ -158,24 +162,35 @@ int unfilter(std::vector<uint8_t> *raw, int width, int height, Image *image) {
 
 std::string joinpath(const char *dir, const char *name) { return std::string(dir) + "/" + name + ".png"; }
 
+void dropfresh() {
+    if (egl.fresh == EGL_NO_CONTEXT) return;
+    eglDestroyContext(egl.display, egl.fresh);
+    egl.fresh = EGL_NO_CONTEXT;
+}
+
+// The client draws with the fixed pipeline: display lists, glBitmap, lights
+// and fog need the compatibility profile.
+EGLContext compatibilitycontext(EGLContext share) {
+    const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    return eglCreateContext(egl.display, egl.config, share, profile);
+}
+
 }  // namespace
 
 int glopen(int width, int height) {
     if (egl.context != EGL_NO_CONTEXT && egl.width == width && egl.height == height) {
-        return eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context) ? 1 : 0;
+        if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) return 0;
+        dropfresh();
+        return 1;
     }
     glclose();
     if (!opendisplay()) return fail("no EGL surfaceless display");
-    EGLConfig config;
-    if (!exactconfig(&config)) return fail("no 8-bit RGBA configuration with a depth buffer");
+    if (!exactconfig(&egl.config)) return fail("no 8-bit RGBA configuration with a depth buffer");
     const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    egl.surface = eglCreatePbufferSurface(egl.display, config, size);
+    egl.surface = eglCreatePbufferSurface(egl.display, egl.config, size);
     if (egl.surface == EGL_NO_SURFACE) return fail("no pbuffer");
     if (!eglBindAPI(EGL_OPENGL_API)) return fail("no desktop OpenGL");
-    // The client draws with the fixed pipeline: display lists, glBitmap,
-    // lights and fog need the compatibility profile.
-    const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, profile);
+    egl.context = compatibilitycontext(EGL_NO_CONTEXT);
     if (egl.context == EGL_NO_CONTEXT) return fail("no compatibility context");
     if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) return fail("context not made current");
     egl.width = width;
@@ -184,9 +199,24 @@ int glopen(int width, int height) {
     return 1;
 }
 
+int glfresh() {
+    if (egl.context == EGL_NO_CONTEXT) return 0;
+    EGLContext next = compatibilitycontext(egl.context);
+    if (next == EGL_NO_CONTEXT) return fail("no compatibility context sharing the first");
+    if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, next)) {
+        eglDestroyContext(egl.display, next);
+        return fail("fresh context not made current");
+    }
+    dropfresh();
+    egl.fresh = next;
+    glViewport(0, 0, egl.width, egl.height);
+    return 1;
+}
+
 void glclose() {
     if (egl.display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    dropfresh();
     if (egl.context != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.context);
     if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
     egl.context = EGL_NO_CONTEXT;

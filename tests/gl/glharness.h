@@ -34,6 +34,13 @@ struct Image {
 // Makes the context (or a new one of another size) current. Returns 0 with
 // the reason on standard error when none can be had.
 int glopen(int width, int height);
+// Makes current a new context on glopen's surface, in the state a newly
+// opened window's context has, that shares glopen's textures, display lists
+// and other objects: a test that draws starts from no state another left
+// behind while its pictures are loaded once per process. It lasts until the
+// next glfresh, glopen or glclose. 0 (with the reason on standard error) when
+// none can be had.
+int glfresh();
 void glclose();
 // The renderer's name, for a test's skip message and the log.
 const char *renderername();

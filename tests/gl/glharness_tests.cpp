@@ -78,6 +78,67 @@ TEST(GlHarness, ReopensAtAnotherSize) {
     EXPECT_EQ(shot.pixel(39, 23)[1], 255);
 }
 
+// A fresh context forgets the state the last test set (blending, the clear
+// colour, the bound texture) but draws with the texture and display list made
+// before it: a half-transparent quad of that texture is not blended.
+TEST(GlHarness, FreshContextHasDefaultStateAndTheSharedObjects) {
+    ASSERT_TRUE(glharness::glopen(16, 16));
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t red[4] = {255, 0, 0, 128};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GLuint quad = glGenLists(1);
+    glNewList(quad, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glEndList();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 1, 1);
+
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(glharness::glfresh());
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLint bound = -1, source = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        EXPECT_EQ(0, bound);
+        EXPECT_EQ(GL_ONE, source);
+        GLfloat clear[4] = {-1, -1, -1, -1};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_EQ(0.0f, clear[2]);
+        ASSERT_TRUE(glIsTexture(texture));
+        ASSERT_TRUE(glIsList(quad));
+
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_TEXTURE_2D);
+        glCallList(quad);
+        Image shot = glharness::readpixels();
+        ASSERT_EQ(16, shot.width);
+        EXPECT_EQ(255, shot.pixel(8, 8)[0]) << "round " << round;
+        EXPECT_EQ(0, shot.pixel(8, 8)[2]) << "round " << round << ": drawn over the blue, not blended with it";
+        glEnable(GL_BLEND);  // left for the next round's fresh context to forget
+    }
+    // glopen at the same size goes back to the first context, with its state.
+    ASSERT_TRUE(glharness::glopen(16, 16));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glDeleteLists(quad, 1);
+    glDeleteTextures(1, &texture);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+}
+
 TEST(GlHarness, PngRoundTripAndRefusals) {
     Image image = pattern(37, 11), back;
     std::string path = glharness::outputpath("harness_roundtrip");
