@@ -81,7 +81,8 @@ constexpr uint8_t gatecannon = 6, phalanx = 7, nukegun = 8, movingdrone = 10, fi
 // Event numbers of the game-event callback.
 constexpr uint8_t evdeathend = 5, evsuccess = 18, evfailure = 19, evaddship = 64, evremove = 65, evteam = 66,
                   evmissiondone = 72, evrespawnmode = 74, evmissiontype = 75, evmessage = 76, evrunscript = 81,
-                  evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85, evenergy = 80, evvictory = 90;
+                  evsubstate = 69, evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85, evenergy = 80,
+                  evvictory = 90;
 // An event number the callback only logs: the missions use it to count
 // objectives from one pilot's chain to another's.
 constexpr uint8_t evobjective = 40;
@@ -478,16 +479,45 @@ MissionSpec holdtheline() {
     // restore its shields (one script per attacker: a script runs once).
     // Attackers left alive wear it down whatever the crews do, so the
     // station stands only as long as the pilot keeps shooting them down.
-    int32_t respite = 3;
-    auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message) {
-        for (int i = 0; i < count; i++) addcraft(s, time + i, uint8_t(first + i), vclass, 3);
-        for (int i = 0; i < count; i++) sendcraft(s, time + 10 + i, uint8_t(first + i), 2);
-        s.timed.push_back(at(time + 20, 0, evmessage, 0, message));
-        for (int i = 0; i < count; i++, respite++) {
-            const uint8_t a = uint8_t(first + i);
-            s.chains.push_back({a, a, evdeathend, a, evrunscript, 0, uint8_t(respite)});
-            s.timed.push_back(inscript(int8_t(respite), station, evenergy, 0, 250));
+    int32_t nextscript = 3;
+    // A wave's fighters come through the far gate one at a time, so a pilot
+    // who meets them there takes them on one by one; unmet, they gather at
+    // the station. Their shields are a little under their class's: the
+    // lighter ones crash against the station they circle, and each one lost
+    // so gives the station its respite, so a wave must be able to take a
+    // few knocks to bring it down unopposed.
+    const uint8_t firstattacker = 31, attackerenergy = 45;
+    const int32_t attackergap = 4000;  // cs between a wave's fighters
+    const int32_t regroupfor = 500;    // cs toward the far gate
+    // An attack that stalls regroups: every attacker flown so far turns for
+    // the far gate, then comes in again on a fresh run at whatever it finds
+    // (fighters that keep turning tight around the station never line up
+    // their guns on it, nor on the pilot). Two scripts: out, and back in.
+    auto regroup = [&](ScriptSetSpec &s, int32_t time, uint8_t last) {
+        const int8_t out = int8_t(nextscript++), in = int8_t(nextscript++);
+        s.timed.push_back(at(time, 0, evrunscript, 0, uint8_t(out)));
+        s.timed.push_back(at(time + regroupfor, 0, evrunscript, 0, uint8_t(in)));
+        for (uint8_t a = firstattacker; a <= last; a++) {
+            s.timed.push_back(inscript(out, a, evgoalsphere, 0, 3));
+            s.timed.push_back(inscript(out, a, evpilotmode, 0, 1));
+            s.timed.push_back(inscript(in, a, evpilotmode, 0, 4));
+            s.timed.push_back(inscript(in, a, evsubstate, 0, 4));  // choose a target
         }
+    };
+    auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message,
+                    std::initializer_list<int32_t> regroups) {
+        for (int i = 0; i < count; i++) {
+            const uint8_t a = uint8_t(first + i);
+            const int32_t t = time + i * attackergap;
+            addcraft(s, t, a, vclass, 3);
+            s.timed.push_back(at(t + 5, a, evenergy, 0, attackerenergy));
+            sendcraft(s, t + 10, a, 2);
+            if (i == 0) s.timed.push_back(at(t + 20, 0, evmessage, 0, message));
+            const int8_t respite = int8_t(nextscript++);
+            s.chains.push_back({a, a, evdeathend, a, evrunscript, 0, uint8_t(respite)});
+            s.timed.push_back(inscript(respite, station, evenergy, 0, 250));
+        }
+        for (int32_t after : regroups) regroup(s, time + (count - 1) * attackergap + after, uint8_t(first + count - 1));
     };
     // Relief ends the mission at once: the station is made safe first, so
     // its loss cannot turn the won mission into a lost one.
@@ -505,18 +535,18 @@ MissionSpec holdtheline() {
     ScriptSetSpec steady;  // three even waves
     steady.name = "steady";
     base(steady);
-    wave(steady, 4500, 31, 2, fighter3, 1);
-    wave(steady, 12000, 33, 3, fighter3, 5);
-    wave(steady, 24000, 36, 3, fighter5, 4);
+    wave(steady, 4500, 31, 2, fighter3, 1, {});
+    wave(steady, 12000, 33, 2, fighter3, 5, {3000});
+    wave(steady, 24000, 35, 2, fighter5, 4, {2000});
     relieved(steady, 36000);
     m.sets.push_back(steady);
 
     ScriptSetSpec rush;  // an early strike heavier than the steady one's, then a straggling one
     rush.name = "rush";
-    respite = 3;
+    nextscript = 3;
     base(rush);
-    wave(rush, 4000, 31, 3, fighter3, 1);
-    wave(rush, 20000, 34, 2, fighter3, 4);
+    wave(rush, 4000, 31, 3, fighter3, 1, {3000, 6000});
+    wave(rush, 20000, 34, 3, fighter3, 4, {3000});
     rush.messages.pop_back();  // no middle wave
     relieved(rush, 36000);
     m.sets.push_back(rush);

@@ -1268,6 +1268,8 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         int flown, idle;  // at least, at most, of `seeds`
     } floors[] = {
         {"m1", "relay", 4, 0},  // the goal
+        {"m4", "steady", 4, 0},
+        {"m4", "rush", 4, 0},
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
@@ -1275,8 +1277,6 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m3", "middle", 1, 0},
         {"m3", "raid", 4, 0},
         {"m3", "drones", 4, 0},
-        {"m4", "steady", 2, 0},
-        {"m4", "rush", 4, 2},
         {"m5", "screen", 2, 0},
         {"m5", "sortie", 0, 0},
     };

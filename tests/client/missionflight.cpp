@@ -209,16 +209,19 @@ void huntin(Player &me, int sphere) {
 
 float apart(const Player &a, const Player &b) { return a.ship.position.subtract(b.ship.position).length(); }
 
-// Guards a craft of its own side as a pilot who watches it would: waits
-// beside it while no enemy is near, and goes after the enemy closest to it,
-// looking again every few seconds, so a duel elsewhere never leaves the
-// craft to the others. The computer pilots' hunting flies and fires. A
-// moving craft (a freighter) is waited on within `standoff`: closing up on
-// her without end, the steering would ram her.
+// Guards a craft of its own side as a pilot who watches it would: while no
+// enemy is near, waits well out toward the gate from sphere `from`, where the
+// enemy comes in, to meet each one there and clear of the craft; once one is
+// near, goes after the enemy closest to the craft, looking again every few
+// seconds, so a duel elsewhere never leaves the craft to the others. The
+// computer pilots' hunting flies and fires. Where no gate is watched (`from`
+// -1: a freighter on the move) the pilot waits beside the craft, within
+// `standoff`: closing up on her without end, the steering would ram her.
 constexpr int32_t guardrechoice = 300;  // cs, as often as a turret looks again
 int32_t guardchosen;                    // when the guard last chose its target; one run per process
+constexpr float guardout = 0.85f;       // of the way from the craft to the gate
 constexpr float nothrust = 1.0f;        // the throttle the computer pilots set for no thrust
-void guard(Player &me, const Player &ward, float standoff) {
+void guard(Player &me, const Player &ward, int from, float standoff) {
     AiPilot &ai = me.pilot;
     if (me.spherenum != ward.spherenum) {
         huntin(me, ward.spherenum);
@@ -236,6 +239,9 @@ void guard(Player &me, const Player &ward, float standoff) {
         me.target = 0;
         me.primarytrigger = me.secondarytrigger = 0;
         ai.goal = ward.ship.position;
+        const int gate = validsphere(from) ? routes[me.spherenum][from] : 0;
+        if (gate > 0 && gate < numtransports && transports[gate])
+            ai.goal = ai.goal.add(transports[gate]->position.subtract(ai.goal).scale(guardout));
         ai.flytogoal();
         if (apart(me, ward) < standoff) me.controls[2] = nothrust;
         return;
@@ -296,7 +302,7 @@ void fight(const char *mission, Player &me) {
     } else if (!std::strcmp(mission, "m2")) {
         // Stays with her and keeps her alive: the fighters nearest her first.
         if (players[meridian]) {
-            guard(me, *players[meridian], escortrange);
+            guard(me, *players[meridian], -1, escortrange);
             holdfire(me, *players[meridian]);
         } else {
             huntin(me, me.spherenum);
@@ -306,7 +312,7 @@ void fight(const char *mission, Player &me) {
         huntin(me, sphere ? sphere : me.spherenum);
     } else if (!std::strcmp(mission, "m4")) {
         if (players[station])
-            guard(me, *players[station], 0.0f);
+            guard(me, *players[station], far, 0.0f);
         else
             huntin(me, middle);
     } else {
@@ -330,10 +336,7 @@ void briefed(const char *mission, int flown) {
         fight(mission, me);
     else
         return;
-    // The first three missions are tuned with the break; the later ones
-    // are not yet.
-    if (!std::strcmp(mission, "m1") || !std::strcmp(mission, "m2") || !std::strcmp(mission, "m3"))
-        breakcircling(me, turn);
+    breakcircling(me, turn);
 }
 
 }  // namespace
