@@ -17,6 +17,7 @@
 // ends a text block on the briefing screen.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -374,17 +375,57 @@ MissionSpec sweep() {
         for (int i = 0; i < count; i++)
             s.timed.push_back(at(100 + first + i, uint8_t(first + i), evenergy, 0, shields));
     };
-    // The Zeziza do not keep together: the fighters of the far sphere come
-    // through to the middle one at a time, so the sweep meets them in turns.
+    // Fighters that keep turning tight around their mark never line up their
+    // guns, nor does the pilot on them: now and then every Zeziza craft in
+    // play breaks off toward `away` for 5 s and comes in again on a fresh
+    // run. Two scripts per break: out, and back in.
+    int8_t nextscript = 1;
+    auto breakoff = [&](ScriptSetSpec &s, int32_t time, uint8_t first, uint8_t last, uint8_t away) {
+        const int8_t out = nextscript++, in = nextscript++;
+        s.timed.push_back(at(time, 0, evrunscript, 0, uint8_t(out)));
+        s.timed.push_back(at(time + 500, 0, evrunscript, 0, uint8_t(in)));
+        for (uint8_t a = first; a <= last; a++) {
+            s.timed.push_back(inscript(out, a, evgoalsphere, 0, away));
+            s.timed.push_back(inscript(out, a, evpilotmode, 0, 1));
+            s.timed.push_back(inscript(in, a, evpilotmode, 0, 4));
+            s.timed.push_back(inscript(in, a, evsubstate, 0, 4));  // choose a target
+        }
+    };
+    // The breaks are written with the rest of the timeline, in time order.
+    auto timeorder = [](ScriptSetSpec &s) {
+        std::vector<TimedEventSpec> timeline;
+        for (const TimedEventSpec &e : s.timed)
+            if (e.script == 0) timeline.push_back(e);
+        std::stable_sort(timeline.begin(), timeline.end(),
+                         [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
+        auto next = timeline.begin();
+        for (TimedEventSpec &e : s.timed)
+            if (e.script == 0) e = *next++;
+    };
+    // The breaks come every 40 s while the Zeziza still come in.
+    auto breaks = [&](ScriptSetSpec &s, uint8_t first, auto lastinplay) {
+        nextscript = 1;
+        for (int32_t t = 4000; t <= 28000; t += 4000) breakoff(s, t, first, lastinplay(t), 2);
+        timeorder(s);
+    };
+    // The Zeziza do not keep together, nor wait: the craft of the middle
+    // sphere come for the pilot at once, those of the far sphere follow one
+    // at a time, so the sweep meets them in turns in the staging sphere.
+    auto comeforthepilot = [&](ScriptSetSpec &s, uint8_t middleclass) {
+        for (uint8_t i = 0; i < 2; i++) addcraft(s, 40 + i, uint8_t(30 + i), middleclass, 2);
+        for (uint8_t i = 0; i < 2; i++) addcraft(s, 50 + i, uint8_t(32 + i), fighter3, 3);
+        worn(s, 30, 2, middleclass == movingdrone ? 25 : 20);
+        worn(s, 32, 2, 20);
+        for (uint8_t i = 0; i < 2; i++) sendcraft(s, 60 + i, uint8_t(30 + i), 1);
+        s.timed.push_back(at(1500, 0, evmessage, 0, 1));
+        sendcraft(s, 9000, 32, 1);
+        sendcraft(s, 16000, 33, 1);
+        breaks(s, 30, [](int32_t t) { return uint8_t(t > 16000 ? 33 : t > 9000 ? 32 : 31); });
+    };
     ScriptSetSpec middle;  // fighters spread over the middle and far spheres
     middle.name = "middle";
     base(middle, inmiddle);
-    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 40 + i, uint8_t(30 + i), fighter3, 2);
-    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 50 + i, uint8_t(32 + i), fighter3, 3);
-    worn(middle, 30, 4, 20);
-    middle.timed.push_back(at(1500, 0, evmessage, 0, 1));
-    sendcraft(middle, 9000, 32, 2);
-    sendcraft(middle, 16000, 33, 2);
+    comeforthepilot(middle, fighter3);
     m.sets.push_back(middle);
 
     ScriptSetSpec raid;  // faster fighters that come for the pilot
@@ -393,18 +434,13 @@ MissionSpec sweep() {
     for (uint8_t i = 0; i < 3; i++) addcraft(raid, 40 + i, uint8_t(30 + i), fighter5, 3);
     for (uint8_t i = 0; i < 3; i++) sendcraft(raid, 60 + i, uint8_t(30 + i), 1);
     raid.timed.push_back(at(2000, 0, evmessage, 0, 1));
+    breaks(raid, 30, [](int32_t) { return uint8_t(32); });
     m.sets.push_back(raid);
 
     ScriptSetSpec drones;  // drones with a fighter screen
     drones.name = "drones";
     base(drones, inmiddle);
-    for (uint8_t i = 0; i < 2; i++) addcraft(drones, 40 + i, uint8_t(30 + i), movingdrone, 2);
-    for (uint8_t i = 0; i < 2; i++) addcraft(drones, 50 + i, uint8_t(32 + i), fighter3, 3);
-    worn(drones, 30, 2, 25);
-    worn(drones, 32, 2, 20);
-    drones.timed.push_back(at(1500, 0, evmessage, 0, 1));
-    sendcraft(drones, 9000, 32, 2);
-    sendcraft(drones, 16000, 33, 2);
+    comeforthepilot(drones, movingdrone);
     m.sets.push_back(drones);
     return m;
 }

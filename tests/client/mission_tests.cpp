@@ -1270,13 +1270,13 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m1", "relay", 4, 0},  // the goal
         {"m4", "steady", 4, 0},
         {"m4", "rush", 4, 0},
+        {"m3", "middle", 4, 0},
+        {"m3", "raid", 4, 0},
+        {"m3", "drones", 4, 0},
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
         {"m2", "late", 3, 1},
-        {"m3", "middle", 1, 0},
-        {"m3", "raid", 4, 0},
-        {"m3", "drones", 4, 0},
         {"m5", "screen", 2, 0},
         {"m5", "sortie", 0, 0},
     };
