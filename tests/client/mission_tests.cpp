@@ -1270,6 +1270,8 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m1", "relay", 4, 0},  // the goal
         {"m4", "steady", 4, 0},
         {"m4", "rush", 4, 0},
+        {"m5", "screen", 4, 0},
+        {"m5", "sortie", 4, 0},
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
@@ -1277,8 +1279,6 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m3", "middle", 0, 0},
         {"m3", "raid", 4, 0},
         {"m3", "drones", 0, 0},
-        {"m5", "screen", 2, 0},
-        {"m5", "sortie", 0, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {
