@@ -239,12 +239,20 @@ MissionSpec convoy() {
     backgroundhalves(amber, {0.5f, 0.3f, 0.1f}, 22, m.pictures[1], m.pictures[2]);
 
     const uint8_t meridian = 30;
-    auto base = [&](ScriptSetSpec &s) {
+    // Each raider shot down gives the Meridian's crew the respite to
+    // restore her shields (one script per raider: a script runs once).
+    // Raiders left alone wear her down, so she lives only as long as her
+    // escort keeps shooting them down.
+    auto respite = [&](ScriptSetSpec &s, uint8_t raider, uint8_t script, uint8_t shields) {
+        s.chains.push_back({raider, raider, evdeathend, raider, evrunscript, 0, script});
+        s.timed.push_back(inscript(int8_t(script), meridian, evenergy, 0, shields));
+    };
+    auto base = [&](ScriptSetSpec &s, uint8_t shields) {
         commonstart(s, 2);
         addcraft(s, 30, meridian, barrage, 1);
         s.timed.push_back(at(31, meridian, evteam, 0, 0));  // one of ours
         s.timed.push_back(at(32, meridian, evname, 0, 1));  // named for message 1's sender
-        s.timed.push_back(at(33, meridian, evenergy, 0, 250));
+        s.timed.push_back(at(33, meridian, evenergy, 0, shields));
         s.timed.push_back(at(300, 0, evmessage, 0, 1));
         // Two legs: the arena has a direct gate to Halden, but her course
         // crosses the middle sphere first.
@@ -268,9 +276,11 @@ MissionSpec convoy() {
     // Set 1: the ambush waits at Halden.
     ScriptSetSpec early;
     early.name = "early";
-    base(early);
+    base(early, 130);
     addcraft(early, 4000, 31, fighter3, 3);
     addcraft(early, 4001, 32, fighter3, 3);
+    respite(early, 31, 3, 130);
+    respite(early, 32, 4, 130);
     early.timed.push_back(at(4002, 0, evmessage, 0, 2));
     hold(early, 4100);
     sendcraft(early, 9000, meridian, 3);
@@ -285,15 +295,20 @@ MissionSpec convoy() {
     };
     m.sets.push_back(early);
 
-    // Set 2: a heavier raid comes late, into the middle sphere.
+    // Set 2: a heavier raid comes late, into the middle sphere; she carries
+    // more shields on the longer run.
     ScriptSetSpec late;
     late.name = "late";
-    base(late);
+    base(late, 225);
     hold(late, 4100);
-    addcraft(late, 8000, 31, fighter3, 2);
-    addcraft(late, 8001, 32, fighter3, 2);
-    addcraft(late, 8002, 33, fighter3, 2);
-    late.timed.push_back(at(8003, 0, evmessage, 0, 2));
+    // The raiders drop in one after another.
+    const int32_t raidat[] = {7000, 7800, 8600};
+    for (uint8_t i = 0; i < 3; i++) {
+        const uint8_t raider = uint8_t(31 + i);
+        addcraft(late, raidat[i], raider, fighter3, 2);
+        if (i == 0) late.timed.push_back(at(raidat[i] + 2, 0, evmessage, 0, 2));
+        respite(late, raider, uint8_t(3 + i), 225);
+    }
     sendcraft(late, 9000, meridian, 3);
     hold(late, 12000);
     finish(late, 30000);
@@ -354,12 +369,22 @@ MissionSpec sweep() {
         };
     };
 
+    // Their craft are worn from the Halden raids: none flies at full shields.
+    auto worn = [&](ScriptSetSpec &s, uint8_t first, int count, uint8_t shields) {
+        for (int i = 0; i < count; i++)
+            s.timed.push_back(at(100 + first + i, uint8_t(first + i), evenergy, 0, shields));
+    };
+    // The Zeziza do not keep together: the fighters of the far sphere come
+    // through to the middle one at a time, so the sweep meets them in turns.
     ScriptSetSpec middle;  // fighters spread over the middle and far spheres
     middle.name = "middle";
     base(middle, inmiddle);
-    for (uint8_t i = 0; i < 4; i++) addcraft(middle, 40 + i, uint8_t(30 + i), fighter3, 2);
-    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 50 + i, uint8_t(34 + i), fighter3, 3);
+    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 40 + i, uint8_t(30 + i), fighter3, 2);
+    for (uint8_t i = 0; i < 2; i++) addcraft(middle, 50 + i, uint8_t(32 + i), fighter3, 3);
+    worn(middle, 30, 4, 20);
     middle.timed.push_back(at(1500, 0, evmessage, 0, 1));
+    sendcraft(middle, 9000, 32, 2);
+    sendcraft(middle, 16000, 33, 2);
     m.sets.push_back(middle);
 
     ScriptSetSpec raid;  // faster fighters that come for the pilot
@@ -373,9 +398,13 @@ MissionSpec sweep() {
     ScriptSetSpec drones;  // drones with a fighter screen
     drones.name = "drones";
     base(drones, inmiddle);
-    for (uint8_t i = 0; i < 3; i++) addcraft(drones, 40 + i, uint8_t(30 + i), movingdrone, 2);
-    for (uint8_t i = 0; i < 3; i++) addcraft(drones, 50 + i, uint8_t(33 + i), fighter3, 3);
+    for (uint8_t i = 0; i < 2; i++) addcraft(drones, 40 + i, uint8_t(30 + i), movingdrone, 2);
+    for (uint8_t i = 0; i < 2; i++) addcraft(drones, 50 + i, uint8_t(32 + i), fighter3, 3);
+    worn(drones, 30, 2, 25);
+    worn(drones, 32, 2, 20);
     drones.timed.push_back(at(1500, 0, evmessage, 0, 1));
+    sendcraft(drones, 9000, 32, 2);
+    sendcraft(drones, 16000, 33, 2);
     m.sets.push_back(drones);
     return m;
 }

@@ -1275,10 +1275,10 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
-        {"m2", "late", 2, 0},
-        {"m3", "middle", 0, 0},
+        {"m2", "late", 3, 1},
+        {"m3", "middle", 1, 0},
         {"m3", "raid", 4, 0},
-        {"m3", "drones", 0, 0},
+        {"m3", "drones", 4, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {

@@ -214,11 +214,14 @@ float apart(const Player &a, const Player &b) { return a.ship.position.subtract(
 // enemy comes in, to meet each one there and clear of the craft; once one is
 // near, goes after the enemy closest to the craft, looking again every few
 // seconds, so a duel elsewhere never leaves the craft to the others. The
-// computer pilots' hunting flies and fires.
+// computer pilots' hunting flies and fires. Where no gate is watched (`from`
+// -1: a freighter on the move) the pilot waits beside the craft, within
+// `standoff`: closing up on her without end, the steering would ram her.
 constexpr int32_t guardrechoice = 300;  // cs, as often as a turret looks again
 int32_t guardchosen;                    // when the guard last chose its target; one run per process
 constexpr float guardout = 0.85f;       // of the way from the craft to the gate
-void guard(Player &me, const Player &ward, int from) {
+constexpr float nothrust = 1.0f;        // the throttle the computer pilots set for no thrust
+void guard(Player &me, const Player &ward, int from, float standoff) {
     AiPilot &ai = me.pilot;
     if (me.spherenum != ward.spherenum) {
         huntin(me, ward.spherenum);
@@ -240,6 +243,7 @@ void guard(Player &me, const Player &ward, int from) {
         if (gate > 0 && gate < numtransports && transports[gate])
             ai.goal = ai.goal.add(transports[gate]->position.subtract(ai.goal).scale(guardout));
         ai.flytogoal();
+        if (apart(me, ward) < standoff) me.controls[2] = nothrust;
         return;
     }
     if (ai.pilotmode != 4 || !me.target || !players[me.target] || gametime - guardchosen >= guardrechoice) {
@@ -251,31 +255,23 @@ void guard(Player &me, const Player &ward, int from) {
     ai.think();
 }
 
+// A player guarding a freighter holds fire while she is in the way: ahead
+// within a cone wider than the guns' and nearer than the target. The
+// computer pilots' aim looks only at the target.
+constexpr float lineoffire = 0.3f;  // radians
+void holdfire(Player &me, const Player &friendly) {
+    if (friendly.spherenum != me.spherenum) return;
+    Vector to = friendly.ship.position.subtract(me.ship.position);
+    const float distance = to.length();
+    const Player *target = validpilot(me.target) ? players[me.target] : nullptr;
+    if (target && apart(me, *target) < distance) return;
+    to.normalize();
+    const float cosine = std::fmax(-1.0f, std::fmin(1.0f, to.dot(me.ship.forward)));
+    if (std::acos(cosine) < lineoffire) me.primarytrigger = me.secondarytrigger = 0;
+}
+
 // How far an escort lets its charge get before it closes up again, units.
 constexpr float escortrange = 30.0f;
-
-// Stays with a craft of its own side and fights what comes near (mode 2).
-// Two things a player does that the escort mode leaves out: back in the
-// charge's sphere after following her through a gate, the mode attacks "no
-// target" for good (its attack state keeps an empty target slot), where a
-// player looks for one; and with nothing to fight it flies on to wherever
-// it last aimed, where a player closes up on the charge.
-void escort(Player &me, int leader) {
-    AiPilot &ai = me.pilot;
-    if (ai.pilotmode != 2 || ai.leader != leader) {
-        ai.pilotmode = 2;
-        ai.leader = leader;
-        ai.substate = 4;
-        me.target = 0;
-    }
-    if (ai.substate == 1 && (me.target == 0 || !players[me.target])) ai.substate = 4;
-    ai.think();
-    const Player *charge = players[leader];
-    if (me.target || !charge || charge->spherenum != me.spherenum) return;
-    if (charge->ship.position.subtract(me.ship.position).length() < escortrange) return;
-    ai.goal = charge->ship.position;
-    ai.flytogoal();
-}
 
 // The way out once the mission is won: an open gate that leads nowhere.
 int exitgate() {
@@ -326,16 +322,19 @@ void fight(const char *mission, Player &me) {
     if (!std::strcmp(mission, "m1")) {
         huntin(me, relay);  // the turrets
     } else if (!std::strcmp(mission, "m2")) {
-        if (players[meridian])
-            escort(me, meridian);
-        else
+        // Stays with her and keeps her alive: the fighters nearest her first.
+        if (players[meridian]) {
+            guard(me, *players[meridian], -1, escortrange);
+            holdfire(me, *players[meridian]);
+        } else {
             huntin(me, me.spherenum);
+        }
     } else if (!std::strcmp(mission, "m3")) {
         int sphere = busiestsphere(me);
         huntin(me, sphere ? sphere : me.spherenum);
     } else if (!std::strcmp(mission, "m4")) {
         if (players[station])
-            guard(me, *players[station], far);
+            guard(me, *players[station], far, 0.0f);
         else
             huntin(me, middle);
     } else {
