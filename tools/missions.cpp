@@ -655,13 +655,30 @@ MissionSpec zezizagate() {
         s.messages.assign(std::begin(messages), std::end(messages));
     };
 
-    // The screen is three of the lighter fighters: four of the pilots' own
-    // class, with the platform's guns beside them, shot down a squadron's
-    // every pilot before the platform was in reach.
+    // The screen is three of the lighter fighters, and they fly one at a
+    // time: the next takes the place of the one shot down. Three at once,
+    // with the platform's guns beside them, shot down a pilot within
+    // seconds of reaching the far sphere, life after life; one at a time,
+    // breaking the screen is the pilot's work of the mission's minutes.
+    // A script per relief (2, 3): a script runs once. `sortie` sends each
+    // fighter on to the middle sphere as it comes on station.
+    const uint8_t firstscreen = 32, screensize = 3;
+    auto screenfighters = [&](ScriptSetSpec &s, int sortie) {
+        addcraft(s, 40, firstscreen, fighter3, 3);
+        for (uint8_t i = 1; i < screensize; i++) {
+            const uint8_t down = uint8_t(firstscreen + i - 1), next = uint8_t(firstscreen + i);
+            const int8_t relief = int8_t(1 + i);
+            s.chains.push_back({down, down, evdeathend, down, evrunscript, 0, uint8_t(relief)});
+            s.timed.push_back(inscript(relief, next, evaddship, fighter3, 3));
+            if (!sortie) continue;
+            s.timed.push_back(inscript(relief, next, evgoalsphere, 0, 2));
+            s.timed.push_back(inscript(relief, next, evpilotmode, 0, 1));
+        }
+    };
     ScriptSetSpec screen;  // the screen waits at the platform
     screen.name = "screen";
     base(screen);
-    for (uint8_t i = 0; i < 3; i++) addcraft(screen, 40 + i, uint8_t(32 + i), fighter3, 3);
+    screenfighters(screen, 0);
     screen.messages.pop_back();  // the screen never scrambles
     m.sets.push_back(screen);
 
@@ -671,9 +688,9 @@ MissionSpec zezizagate() {
     ScriptSetSpec sortie;
     sortie.name = "sortie";
     base(sortie);
-    for (uint8_t i = 0; i < 3; i++) addcraft(sortie, 40 + i, uint8_t(32 + i), fighter3, 3);
+    screenfighters(sortie, 1);
     addcraft(sortie, 45, 35, phalanx, 3);
-    for (uint8_t i = 0; i < 3; i++) sendcraft(sortie, 1000 + i, uint8_t(32 + i), 2);
+    sendcraft(sortie, 1000, firstscreen, 2);
     sortie.timed.push_back(at(1100, 0, evmessage, 0, 3));
     m.sets.push_back(sortie);
     return m;

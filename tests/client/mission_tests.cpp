@@ -1273,12 +1273,12 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m3", "middle", 4, 0},
         {"m3", "raid", 4, 0},
         {"m3", "drones", 4, 0},
+        {"m5", "screen", 4, 0},
+        {"m5", "sortie", 4, 0},
         // TUNING: the floors below are what the current missions meet; their
         // tuning raises them to the goal.
         {"m2", "early", 5, 1},
         {"m2", "late", 3, 1},
-        {"m5", "screen", 2, 0},
-        {"m5", "sortie", 0, 0},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {

@@ -294,9 +294,31 @@ void gohome(Player &me) {
     me.pilot.flytogoal();
 }
 
+// Goes for the nearest of the given craft still standing in the pilot's
+// sphere with the computer pilots' own attack; 0 when none is left.
+int strike(Player &me, std::initializer_list<int> goals) {
+    int nearest = 0;
+    float best = 0.0f;
+    for (int s : goals) {
+        const Player *p = players[s];
+        if (!enemy(p, me) || p->spherenum != me.spherenum) continue;
+        const float d = apart(*p, me);
+        if (!nearest || d < best) nearest = s, best = d;
+    }
+    if (!nearest) return 0;
+    AiPilot &ai = me.pilot;
+    if (ai.pilotmode != 4 || me.target != nearest) {
+        ai.pilotmode = 4;
+        ai.substate = 1;  // attack
+        me.target = nearest;
+    }
+    ai.think();
+    return 1;
+}
+
 // The fight each briefing asks for.
 void fight(const char *mission, Player &me) {
-    const int relay = 2, middle = 2, far = 3, meridian = 30, station = 30;
+    const int relay = 2, middle = 2, far = 3, meridian = 30, station = 30, gun = 30, emd = 31;
     if (!std::strcmp(mission, "m1")) {
         huntin(me, relay);  // the turrets
     } else if (!std::strcmp(mission, "m2")) {
@@ -317,7 +339,9 @@ void fight(const char *mission, Player &me) {
             huntin(me, middle);
     } else {
         // m5: across the middle sphere, breaking the screen where it meets
-        // the pilot, then the platform.
+        // the pilot; at the platform its two weapons, the mission's goal,
+        // whatever else is about.
+        if (me.spherenum == far && strike(me, {gun, emd})) return;
         huntin(me, enemiesin(me.spherenum, me) ? int(me.spherenum) : far);
     }
 }
