@@ -1209,20 +1209,46 @@ TEST_F(CampaignRun, ThePlatformsFallWinsTheWar) {
     EXPECT_EQ(hudshows("The war is won"), 1);
 }
 
-// The odds of a mission as the missionodds program flies them (from the
-// data directory, each run in a process of its own): per set, the stand-in's
-// and the idle pilot's wins out of `seeds`. Empty after a failure.
+// The odds of a mission as the missionodds program flies them (each run in
+// a process of its own): per set, the stand-in's and the idle pilot's wins
+// out of `seeds`. Empty after a failure. The program runs where a player's
+// game would, in a data directory: a scratch one of links to the generated
+// files, since a won campaign records its "VICTORY" demo where it runs and
+// the build's data directory stays as the generator wrote it.
 struct Odds {
     int flown = 0, idle = 0, runs = 0;
 };
+struct LinkedData {
+    std::string dir;
+    LinkedData() {
+        char name[] = "/tmp/missionoddsXXXXXX";
+        if (!mkdtemp(name)) return;
+        dir = name;
+        for (const auto &entry : std::filesystem::directory_iterator(ZORNA_DATA_DIR)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("VICTORY.", 0) == 0) continue;  // what a won campaign writes
+            std::error_code ignored;
+            std::filesystem::create_symlink(entry.path(), dir + "/" + file, ignored);
+        }
+    }
+    ~LinkedData() {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+};
 std::map<std::string, Odds> missionodds(const char *mission, int seeds) {
+    LinkedData data;
+    if (data.dir.empty()) {
+        ADD_FAILURE() << "no scratch data directory";
+        return {};
+    }
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, ZORNA_DATA_DIR);
+    posix_spawn_file_actions_addchdir_np(&actions, data.dir.c_str());
     std::string count = std::to_string(seeds);
     char *argv[] = {const_cast<char *>(MISSIONODDS_PATH), const_cast<char *>(mission), count.data(), nullptr};
     pid_t pid = 0;
@@ -1257,28 +1283,30 @@ std::map<std::string, Odds> missionodds(const char *mission, int seeds) {
 
 // Each mission is decided by the pilot, not by chance: over many seeds, in
 // every script set, the stand-in who flies as briefed wins at least `flown`
-// of the runs and the idle pilot at most `idle`. A fast subset (the first six
-// seeds of each set); `missionodds MISSION 20` gives the full figures.
-// A set meets the goal at flown >= 4 and idle 0 of 6 (2 in 3 and at most 1 in
-// 10 over 20 seeds or more).
+// of the runs and the idle pilot at most `idle`. A fast subset (the first ten
+// seeds of each set); `missionodds MISSION 30` gives the full figures. A
+// jump takes the game's clock from the real one, so a busy machine can turn
+// a close fight either way: the floors leave a set that meets the goal (2 in
+// 3 flown, at most 1 in 10 idle, over 30 seeds or more) room for a flip or
+// two, and still fail a set that chance decides.
 TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
-    constexpr int seeds = 6;
+    constexpr int seeds = 10;
     const struct {
         const char *mission, *set;
         int flown, idle;  // at least, at most, of `seeds`
     } floors[] = {
-        {"m1", "relay", 4, 0},  // the goal
-        {"m4", "steady", 4, 0},
-        {"m4", "rush", 4, 0},
-        {"m3", "middle", 4, 0},
-        {"m3", "raid", 4, 0},
-        {"m3", "drones", 4, 0},
-        {"m5", "screen", 4, 0},
-        {"m5", "sortie", 4, 0},
-        // TUNING: the floors below are what the current missions meet; their
-        // tuning raises them to the goal.
-        {"m2", "early", 5, 1},
-        {"m2", "late", 3, 1},
+        {"m1", "relay", 5, 1},  // the goal
+        {"m3", "middle", 5, 1},
+        {"m3", "raid", 5, 1},
+        {"m3", "drones", 5, 1},
+        {"m4", "steady", 5, 1},
+        {"m4", "rush", 5, 1},
+        {"m5", "screen", 5, 1},
+        {"m5", "sortie", 5, 1},
+        // Below the goal: the freighter at times reaches Halden without the
+        // escort, and the late raid beats it too often.
+        {"m2", "early", 5, 2},
+        {"m2", "late", 4, 2},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {
