@@ -300,17 +300,21 @@ MissionSpec convoy() {
     // more shields on the longer run.
     ScriptSetSpec late;
     late.name = "late";
-    base(late, 225);
+    base(late, 200);
     hold(late, 4100);
-    // The raiders drop in one after another.
-    const int32_t raidat[] = {7000, 7800, 8600};
-    for (uint8_t i = 0; i < 3; i++) {
-        const uint8_t raider = uint8_t(31 + i);
-        addcraft(late, raidat[i], raider, fighter3, 2);
-        if (i == 0) late.timed.push_back(at(raidat[i] + 2, 0, evmessage, 0, 2));
-        respite(late, raider, uint8_t(3 + i), 225);
-    }
+    // The raiders drop in one at a time: the first while she waits in the
+    // middle sphere, the others after she has set out for Halden, so an
+    // escort meets them one by one and each one shot down gives her crew
+    // the respite to restore her shields.
+    auto raider = [&](int32_t time, uint8_t slot, uint8_t script) {
+        addcraft(late, time, slot, fighter3, 2);
+        respite(late, slot, script, 255);
+    };
+    raider(7000, 31, 3);
+    late.timed.push_back(at(7002, 0, evmessage, 0, 2));
     sendcraft(late, 9000, meridian, 3);
+    raider(9500, 32, 4);
+    raider(12000, 33, 5);
     hold(late, 12000);
     finish(late, 30000);
     late.messages = early.messages;

@@ -1303,10 +1303,10 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         {"m4", "rush", 5, 1},
         {"m5", "screen", 5, 1},
         {"m5", "sortie", 5, 1},
-        // Below the goal: the freighter at times reaches Halden without the
-        // escort, and the late raid beats it too often.
+        // At the edge of the goal: the freighter at times reaches Halden
+        // without her escort.
         {"m2", "early", 5, 2},
-        {"m2", "late", 4, 2},
+        {"m2", "late", 5, 2},
     };
     std::map<std::string, std::map<std::string, Odds>> flown;
     for (const auto &f : floors) {
