@@ -104,6 +104,23 @@ void sendcraft(ScriptSetSpec &s, int32_t time, uint8_t slot, uint8_t sphere) {
     s.timed.push_back(at(time, slot, evpilotmode, 0, 1));  // through the gates, then hunt
 }
 
+// Fighters that keep turning tight around their mark never line up their
+// guns, nor does the pilot on them: at `time` the craft in slots `first` to
+// `last` break off toward sphere `away` for 5 s, then come in again on a
+// fresh run at whatever they find. Two scripts, out and back in, numbered
+// from `nextscript` on.
+void breakoff(ScriptSetSpec &s, int32_t &nextscript, int32_t time, uint8_t first, uint8_t last, uint8_t away) {
+    const int8_t out = int8_t(nextscript++), in = int8_t(nextscript++);
+    s.timed.push_back(at(time, 0, evrunscript, 0, uint8_t(out)));
+    s.timed.push_back(at(time + 500, 0, evrunscript, 0, uint8_t(in)));
+    for (uint8_t a = first; a <= last; a++) {
+        s.timed.push_back(inscript(out, a, evgoalsphere, 0, away));
+        s.timed.push_back(inscript(out, a, evpilotmode, 0, 1));
+        s.timed.push_back(inscript(in, a, evpilotmode, 0, 4));
+        s.timed.push_back(inscript(in, a, evsubstate, 0, 4));  // choose a target
+    }
+}
+
 // An objective craft: its death counts toward the local pilot's chain.
 void objective(ScriptSetSpec &s, uint8_t slot) {
     s.chains.push_back({slot, slot, evdeathend, slot, evobjective, me, 0});
@@ -379,22 +396,9 @@ MissionSpec sweep() {
         for (int i = 0; i < count; i++)
             s.timed.push_back(at(100 + first + i, uint8_t(first + i), evenergy, 0, shields));
     };
-    // Fighters that keep turning tight around their mark never line up their
-    // guns, nor does the pilot on them: now and then every Zeziza craft in
-    // play breaks off toward `away` for 5 s and comes in again on a fresh
-    // run. Two scripts per break: out, and back in.
-    int8_t nextscript = 1;
-    auto breakoff = [&](ScriptSetSpec &s, int32_t time, uint8_t first, uint8_t last, uint8_t away) {
-        const int8_t out = nextscript++, in = nextscript++;
-        s.timed.push_back(at(time, 0, evrunscript, 0, uint8_t(out)));
-        s.timed.push_back(at(time + 500, 0, evrunscript, 0, uint8_t(in)));
-        for (uint8_t a = first; a <= last; a++) {
-            s.timed.push_back(inscript(out, a, evgoalsphere, 0, away));
-            s.timed.push_back(inscript(out, a, evpilotmode, 0, 1));
-            s.timed.push_back(inscript(in, a, evpilotmode, 0, 4));
-            s.timed.push_back(inscript(in, a, evsubstate, 0, 4));  // choose a target
-        }
-    };
+    // Now and then every Zeziza craft in play breaks off toward the middle
+    // sphere and comes in again.
+    int32_t nextscript = 1;
     // The breaks are written with the rest of the timeline, in time order.
     auto timeorder = [](ScriptSetSpec &s) {
         std::vector<TimedEventSpec> timeline;
@@ -409,7 +413,7 @@ MissionSpec sweep() {
     // The breaks come every 40 s while the Zeziza still come in.
     auto breaks = [&](ScriptSetSpec &s, uint8_t first, auto lastinplay) {
         nextscript = 1;
-        for (int32_t t = 4000; t <= 28000; t += 4000) breakoff(s, t, first, lastinplay(t), 2);
+        for (int32_t t = 4000; t <= 28000; t += 4000) breakoff(s, nextscript, t, first, lastinplay(t), 2);
         timeorder(s);
     };
     // The Zeziza do not keep together, nor wait: the craft of the middle
@@ -528,22 +532,6 @@ MissionSpec holdtheline() {
     // few knocks to bring it down unopposed.
     const uint8_t firstattacker = 31, attackerenergy = 45;
     const int32_t attackergap = 4000;  // cs between a wave's fighters
-    const int32_t regroupfor = 500;    // cs toward the far gate
-    // An attack that stalls regroups: every attacker flown so far turns for
-    // the far gate, then comes in again on a fresh run at whatever it finds
-    // (fighters that keep turning tight around the station never line up
-    // their guns on it, nor on the pilot). Two scripts: out, and back in.
-    auto regroup = [&](ScriptSetSpec &s, int32_t time, uint8_t last) {
-        const int8_t out = int8_t(nextscript++), in = int8_t(nextscript++);
-        s.timed.push_back(at(time, 0, evrunscript, 0, uint8_t(out)));
-        s.timed.push_back(at(time + regroupfor, 0, evrunscript, 0, uint8_t(in)));
-        for (uint8_t a = firstattacker; a <= last; a++) {
-            s.timed.push_back(inscript(out, a, evgoalsphere, 0, 3));
-            s.timed.push_back(inscript(out, a, evpilotmode, 0, 1));
-            s.timed.push_back(inscript(in, a, evpilotmode, 0, 4));
-            s.timed.push_back(inscript(in, a, evsubstate, 0, 4));  // choose a target
-        }
-    };
     auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message,
                     std::initializer_list<int32_t> regroups) {
         for (int i = 0; i < count; i++) {
@@ -557,7 +545,11 @@ MissionSpec holdtheline() {
             s.chains.push_back({a, a, evdeathend, a, evrunscript, 0, uint8_t(respite)});
             s.timed.push_back(inscript(respite, station, evenergy, 0, 250));
         }
-        for (int32_t after : regroups) regroup(s, time + (count - 1) * attackergap + after, uint8_t(first + count - 1));
+        // An attack that stalls regroups: every attacker flown so far turns
+        // for the far gate, then comes in again on a fresh run.
+        for (int32_t after : regroups)
+            breakoff(s, nextscript, time + (count - 1) * attackergap + after, firstattacker, uint8_t(first + count - 1),
+                     3);
     };
     // Relief ends the mission at once: the station is made safe first, so
     // its loss cannot turn the won mission into a lost one.
