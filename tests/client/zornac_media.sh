@@ -205,9 +205,19 @@ closing() {
 #    pilot holding his gun (the left button of the default mouse flight).
 #    The gun stands at least 6 dB RMS over the flight without it and comes
 #    from straight ahead, the music is still heard, nothing clips.
+#    The battle's map has turrets, rocks and small spheres: wherever chance
+#    puts the pilot, a turret's rounds or his own shells striking a rock or
+#    a wall beside him may sound off-centre, as they should. The flight is
+#    flown in one empty sphere as wide as a map allows, so what is heard is
+#    his gun and the music.
+quietmap() {
+  printf '%s\n' "quiet flight" "SPHERES 2" "hold.ttx 0 3 1.00 60.0 0" "crossroads.ttx 0 0 1.00 100000.0 0" \
+    "ROCKS 0" "TRANSPORTS 0" "POWERUPS 0" "STARTUPS 0" "TURRETS 0"
+}
 flight() {
   local d=$(newdir flight)
   waveconf "$d"
+  quietmap > "$d/m2.map"
   local port="" server try
   for try in 1 2 3 4 5 6 7 8 9 10; do
     port=$((20000 + RANDOM % 40000))
