@@ -291,18 +291,33 @@ MissionSpec convoy() {
         s.timed.push_back(at(time + 2, 0, evmessage, 0, 3));
     };
 
-    // Set 1: the ambush waits at Halden.
+    // Set 1: the ambush waits at Halden. One fighter goes for her as she
+    // comes in; the other lies still until she has stopped there, so an
+    // escort who stays with her meets them one at a time. Both wait with
+    // their shields raised over a fighter's usual 40, so one that brushes
+    // her does not break up on her and hand her crew a respite no escort
+    // earned. Every 30 s the pair breaks off toward the middle sphere and
+    // comes in again: fighters that keep circling her never line up on her,
+    // nor does her escort on them.
     ScriptSetSpec early;
     early.name = "early";
-    base(early, 130);
+    const uint8_t earlyshields = 160, raidershields = 55, waiting = 32;
+    base(early, earlyshields);
     addcraft(early, 4000, 31, fighter3, 3);
-    addcraft(early, 4001, 32, fighter3, 3);
-    respite(early, 31, 3, 130);
-    respite(early, 32, 4, 130);
+    addcraft(early, 4001, waiting, fighter3, 3);
+    respite(early, 31, 3, earlyshields);
+    respite(early, waiting, 4, earlyshields);
     early.timed.push_back(at(4002, 0, evmessage, 0, 2));
+    early.timed.push_back(at(4003, waiting, evpilotmode, 0, 6));
+    early.timed.push_back(at(4004, 31, evenergy, 0, raidershields));
+    early.timed.push_back(at(4005, waiting, evenergy, 0, raidershields));
     hold(early, 4100);
     sendcraft(early, 9000, meridian, 3);
     hold(early, 12000);
+    early.timed.push_back(at(14000, waiting, evpilotmode, 0, 4));
+    early.timed.push_back(at(14000, waiting, evsubstate, 0, 4));  // choose a target
+    int32_t nextscript = 5;
+    for (int32_t t = 15000; t <= 21000; t += 3000) breakoff(early, nextscript, t, 31, waiting, 2);
     finish(early, 24000);
     early.messages = {
         {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
