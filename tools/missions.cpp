@@ -541,11 +541,12 @@ MissionSpec holdtheline() {
     int32_t nextscript = 3;
     // A wave's fighters come through the far gate one at a time, so a pilot
     // who meets them there takes them on one by one; unmet, they gather at
-    // the station. Their shields are a little under their class's: the
-    // lighter ones crash against the station they circle, and each one lost
-    // so gives the station its respite, so a wave must be able to take a
-    // few knocks to bring it down unopposed.
-    const uint8_t firstattacker = 31, attackerenergy = 45;
+    // the station. Their shields are well under their class's, so the pilot
+    // who meets them downs each in a short fight. The lighter ones crash
+    // against the station they circle, and each one lost so gives the
+    // station its respite: a wave must still be able to take a few knocks
+    // to bring it down unopposed.
+    const uint8_t firstattacker = 31, attackerenergy = 35;
     const int32_t attackergap = 4000;  // cs between a wave's fighters
     auto wave = [&](ScriptSetSpec &s, int32_t time, uint8_t first, int count, uint8_t vclass, uint8_t message,
                     std::initializer_list<int32_t> regroups) {
@@ -579,10 +580,13 @@ MissionSpec holdtheline() {
     // The first wave comes through the far gate after the pilot has had
     // time to cross from the staging sphere to the station: the briefing
     // sends the pilot there, and the station cannot hold alone for long.
+    // Each wave regroups once it has all come through; the first does so
+    // just before the second comes in, so a duel still circling then is
+    // broken off and the pilot meets the next fighters on a fresh run.
     ScriptSetSpec steady;  // three even waves
     steady.name = "steady";
     base(steady);
-    wave(steady, 4500, 31, 2, fighter3, 1, {});
+    wave(steady, 4500, 31, 2, fighter3, 1, {2500});
     wave(steady, 12000, 33, 2, fighter3, 5, {3000});
     wave(steady, 24000, 35, 2, fighter5, 4, {2000});
     relieved(steady, 36000);
