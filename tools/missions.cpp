@@ -282,13 +282,21 @@ MissionSpec convoy() {
         s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
     };
     // A freighter does not go hunting: where she waits (the middle sphere,
-    // then Halden) she holds still with her guns silent until she is sent
-    // on or docks, so only her escort can fight for her.
+    // then Halden) she holds still until she is sent on or docks, so her
+    // escort does the fighting. A hold only cuts her thrust: a gun she was
+    // firing as she stopped fires on, straight ahead.
     auto hold = [&](ScriptSetSpec &s, int32_t time) { s.timed.push_back(at(time, meridian, evpilotmode, 0, 6)); };
-    auto finish = [&](ScriptSetSpec &s, int32_t time) {
-        s.timed.push_back(at(time, meridian, evremove, 0, 0));  // she is through and docks
-        s.timed.push_back(at(time + 1, me, evsuccess, 0, 0));
-        s.timed.push_back(at(time + 2, 0, evmessage, 0, 3));
+    // As she reaches Halden's batteries they drive the raiders off, and she
+    // docks once the sky is clear: a freighter struck down in the last
+    // moments breaks up first (her loss ends the mission), where docking at
+    // once would have taken her in as if she were whole.
+    const int32_t clearsky = 1000;  // cs, longer than a craft takes to break up
+    auto finish = [&](ScriptSetSpec &s, int32_t time, uint8_t firstraider, uint8_t lastraider) {
+        for (uint8_t r = firstraider; r <= lastraider; r++) s.timed.push_back(at(time, r, evremove, 0, 0));
+        s.timed.push_back(at(time + 1, 0, evmessage, 0, 5));
+        s.timed.push_back(at(time + clearsky, meridian, evremove, 0, 0));  // she is through and docks
+        s.timed.push_back(at(time + clearsky + 1, me, evsuccess, 0, 0));
+        s.timed.push_back(at(time + clearsky + 2, 0, evmessage, 0, 3));
     };
 
     // Set 1: the ambush waits at Halden. One fighter goes for her as she
@@ -312,19 +320,20 @@ MissionSpec convoy() {
     early.timed.push_back(at(4004, 31, evenergy, 0, raidershields));
     early.timed.push_back(at(4005, waiting, evenergy, 0, raidershields));
     hold(early, 4100);
-    sendcraft(early, 9000, meridian, 3);
+    sendcraft(early, 8000, meridian, 3);
     hold(early, 12000);
     early.timed.push_back(at(14000, waiting, evpilotmode, 0, 4));
     early.timed.push_back(at(14000, waiting, evsubstate, 0, 4));  // choose a target
     int32_t nextscript = 5;
     for (int32_t t = 15000; t <= 21000; t += 3000) breakoff(early, nextscript, t, 31, waiting, 2);
-    finish(early, 24000);
+    finish(early, 24000, 31, 32);
     early.messages = {
         {"Halden Command", "Meridian is under way. Keep her alive for four minutes."},
         {"Meridian", "Meridian here. Engines hot, holding course for Halden."},
         {"Wing Lead", "Bandits at Halden! Two fighters waiting for her."},
         {"Halden Command", "Meridian is through and docking. Return gate open."},
         {"Halden Command", "We have lost the Meridian. Abort, abort."},
+        {"Halden Command", "Batteries firing. The raiders are breaking off."},
     };
     m.sets.push_back(early);
 
@@ -348,7 +357,7 @@ MissionSpec convoy() {
     raider(9500, 32, 4);
     raider(12000, 33, 5);
     hold(late, 12000);
-    finish(late, 30000);
+    finish(late, 30000, 31, 33);
     late.messages = early.messages;
     late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";
     late.messages[2] = {"Wing Lead", "Three bandits dropping into the middle sphere!"};

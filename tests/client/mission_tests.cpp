@@ -1122,7 +1122,7 @@ TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     deploy(campaignmissions()[1], 5);
     int set = mission->scriptset;
     meridiancourse.clear();
-    fly(set ? 30100 : 24100, [] {
+    fly(set ? 31100 : 25100, [] {
         if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
         if (players[1]) players[1]->setenergy(200.0f);
         if (players[30] && (meridiancourse.empty() || meridiancourse.back() != players[30]->spherenum))
@@ -1137,6 +1137,34 @@ TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     EXPECT_EQ(missiondone, 1);
     EXPECT_EQ(missionsuccess, 1);
     EXPECT_TRUE(debriefs.empty());
+}
+
+// Struck down moments before she reaches Halden's batteries, she breaks up
+// before any docking: the mission is lost, in either set.
+TEST_F(CampaignRun, ConvoyLostWhenTheFreighterBreaksUpAsSheDocks) {
+    std::vector<int> sets;
+    for (unsigned seed : {5u, 4u}) {
+        SCOPED_TRACE(seed);
+        hudlines.clear();
+        debriefs.clear();
+        deploy(campaignmissions()[1], seed);
+        sets.push_back(mission->scriptset);
+        const int32_t batteries = mission->scriptset ? 30000 : 24000;
+        fly(batteries - 50, [] {
+            if (players[30]) players[30]->setenergy(250.0f);
+            if (players[1]) players[1]->setenergy(200.0f);
+        });
+        ASSERT_NE(players[30], nullptr);
+        destroy(30);
+        fly(batteries + 1000);
+        EXPECT_EQ(hudshows("The raiders are breaking off"), 1);
+        EXPECT_EQ(hudshows("We have lost the Meridian"), 1);
+        EXPECT_EQ(hudshows("Meridian is through"), 0);
+        EXPECT_EQ(debriefs, std::vector<int>{0});
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(sets, (std::vector<int>{0, 1})) << "both sets";
 }
 
 int enemiesleft() {
