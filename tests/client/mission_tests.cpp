@@ -974,6 +974,45 @@ TEST_F(TimedStepTest, AnEventThatRunsScriptZeroRunsTheRestOnce) {
     EXPECT_EQ(shown.size(), 2u);
 }
 
+// A called script keeps its events' times, counted from its first call:
+// what is due runs in the call, the rest waits for the timed step, which
+// counts no time the game stood paused. A call while it waits adds nothing.
+TEST_F(TimedStepTest, ACalledScriptKeepsItsTimesFromItsCall) {
+    installtimed({{1000, 0, 0, 81, 0, 1},
+                  {0, 1, 1, 76, 0, 1},
+                  {0, 1, 1, 76, 0, 2},
+                  {300, 1, 1, 76, 0, 3},
+                  {300, 1, 1, 76, 0, 4},
+                  {500, 1, 1, 76, 0, 5}});
+    const struct {
+        int32_t time;
+        int paused;
+        std::vector<std::string> shown;
+        int cursor;
+    } turns[] = {
+        {1000, 0, {}, 1},
+        {1001, 0, {"S: m1", "S: m2"}, 3},  // called at mission time 1001
+        {1300, 0, {"S: m1", "S: m2"}, 3},
+        {1301, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
+        {1400, 1, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // paused from here ...
+        {1600, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // ... to here: 200 cs not counted
+        {1700, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
+        {1701, 0, {"S: m1", "S: m2", "S: m3", "S: m4", "S: m5"}, 0},
+    };
+    for (const auto &t : turns) {
+        gametime = t.time;
+        followmissionclock(t.paused);
+        runtimedevents();
+        EXPECT_EQ(shown, t.shown) << "at " << t.time;
+        EXPECT_EQ(scriptcursors[1], t.cursor) << "at " << t.time;
+        if (t.time == 1301) {
+            GCB(0, eventrunscript, 0, 1);  // a second call while it waits
+            EXPECT_EQ(shown.size(), 4u);
+            EXPECT_EQ(scriptcursors[1], 5);
+        }
+    }
+}
+
 TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
     gametime = 100000;
     runtimedevents();
