@@ -94,6 +94,10 @@ TimedEventSpec at(int32_t time, uint8_t id, uint8_t type, uint8_t target, uint8_
 TimedEventSpec inscript(int8_t script, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
     return {0, script, id, type, target, quantity};
 }
+// An event of a called script that waits `delay` cs after the call.
+TimedEventSpec inscriptafter(int8_t script, int32_t delay, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
+    return {delay, script, id, type, target, quantity};
+}
 
 // A craft of the mission: added in a sphere, optionally sent toward another.
 void addcraft(ScriptSetSpec &s, int32_t time, uint8_t slot, uint8_t vclass, uint8_t sphere) {
@@ -134,10 +138,25 @@ void onobjective(ScriptSetSpec &s, uint8_t send, uint8_t target, uint8_t value) 
 
 const RouteSpec acrosssphere2[] = {{1, 3, 1}, {3, 1, 4}};
 
-void commonstart(ScriptSetSpec &s, uint8_t missiontype) {
+// The mission's type, its opening line (message 0) at once unless the
+// mission says it when its story gets there, the routes across sphere 2.
+void commonstart(ScriptSetSpec &s, uint8_t missiontype, int opening = 1) {
     s.timed.push_back(at(5, 0, evmissiontype, 0, missiontype));
-    s.timed.push_back(at(20, 0, evmessage, 0, 0));
+    if (opening) s.timed.push_back(at(20, 0, evmessage, 0, 0));
     for (const RouteSpec &r : acrosssphere2) s.routes.push_back(r);
+}
+
+// A loss the mission names: `script`, which a chain runs when the loss
+// happens, says it on the HUD and leaves the pilot `readtime` to read it
+// before the failure debriefing takes the screen. Meanwhile the mission
+// stops counting objectives, so a success timed for those seconds cannot
+// turn the loss round.
+constexpr int32_t readtime = 500;  // cs
+void lose(ScriptSetSpec &s, int8_t script, uint8_t message) {
+    s.timed.push_back(inscript(script, me, evfailure, 0, 0));
+    s.timed.push_back(inscript(script, 0, evmessage, 0, message));
+    s.timed.push_back(inscript(script, 0, evmissiontype, 0, 0));
+    s.timed.push_back(inscriptafter(script, readtime, me, evexitlevel, 0, 0));
 }
 
 const Rgb red = {1.0f, 0.25f, 0.2f}, blue = {0.3f, 0.55f, 1.0f}, amber = {1.0f, 0.7f, 0.25f},
@@ -266,31 +285,31 @@ MissionSpec convoy() {
         s.timed.push_back(inscript(int8_t(script), meridian, evenergy, 0, shields));
     };
     auto base = [&](ScriptSetSpec &s, uint8_t shields) {
-        commonstart(s, 2);
+        commonstart(s, 2, 0);
         addcraft(s, 30, meridian, barrage, 1);
         s.timed.push_back(at(31, meridian, evteam, 0, 0));  // one of ours
         s.timed.push_back(at(32, meridian, evname, 0, 1));  // named for message 1's sender
         s.timed.push_back(at(33, meridian, evenergy, 0, shields));
         s.timed.push_back(at(300, 0, evmessage, 0, 1));
         // Two legs: the arena has a direct gate to Halden, but her course
-        // crosses the middle sphere first.
+        // crosses the middle sphere first. Halden reports her under way as
+        // she sets out.
         sendcraft(s, 310, meridian, 2);
-        // Her loss ends the mission at once.
+        s.timed.push_back(at(310, 0, evmessage, 0, 0));
+        // Her loss loses the mission.
         s.chains.push_back({meridian, meridian, evdeathend, meridian, evrunscript, 0, 2});
-        s.timed.push_back(inscript(2, me, evfailure, 0, 0));
-        s.timed.push_back(inscript(2, 0, evmessage, 0, 4));
-        s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
+        lose(s, 2, 4);
     };
     // A freighter does not go hunting: where she waits (the middle sphere,
     // then Halden) she holds still until she is sent on or docks, so her
     // escort does the fighting. A hold only cuts her thrust: a gun she was
     // firing as she stopped fires on, straight ahead.
     auto hold = [&](ScriptSetSpec &s, int32_t time) { s.timed.push_back(at(time, meridian, evpilotmode, 0, 6)); };
-    // As she reaches Halden's batteries they drive the raiders off, and she
-    // docks once the sky is clear: a freighter struck down in the last
-    // moments breaks up first (her loss ends the mission), where docking at
-    // once would have taken her in as if she were whole.
-    const int32_t clearsky = 1000;  // cs, longer than a craft takes to break up
+    // As she reaches Halden's batteries they drive off any raider left, and
+    // she docks once the sky is clear: a freighter struck down in the last
+    // moments breaks up first and her loss is read and ends the mission,
+    // where docking at once would have taken her in as if she were whole.
+    const int32_t clearsky = 1000 + readtime;  // cs: longer than a craft takes to break up, then the read
     auto finish = [&](ScriptSetSpec &s, int32_t time, uint8_t firstraider, uint8_t lastraider) {
         for (uint8_t r = firstraider; r <= lastraider; r++) s.timed.push_back(at(time, r, evremove, 0, 0));
         s.timed.push_back(at(time + 1, 0, evmessage, 0, 5));
@@ -333,7 +352,7 @@ MissionSpec convoy() {
         {"Wing Lead", "Bandits at Halden! Two fighters waiting for her."},
         {"Halden Command", "Meridian is through and docking. Return gate open."},
         {"Halden Command", "We have lost the Meridian. Abort, abort."},
-        {"Halden Command", "Batteries firing. The raiders are breaking off."},
+        {"Halden Command", "Our batteries have the sky now. Any raider left is breaking off."},
     };
     m.sets.push_back(early);
 
@@ -346,7 +365,7 @@ MissionSpec convoy() {
     // The raiders drop in one at a time: the first while she waits in the
     // middle sphere, the others after she has set out for Halden, so an
     // escort meets them one by one and each one shot down gives her crew
-    // the respite to restore her shields.
+    // the respite to restore her shields. The wing calls each as it comes.
     auto raider = [&](int32_t time, uint8_t slot, uint8_t script) {
         addcraft(late, time, slot, fighter3, 2);
         respite(late, slot, script, 255);
@@ -355,12 +374,16 @@ MissionSpec convoy() {
     late.timed.push_back(at(7002, 0, evmessage, 0, 2));
     sendcraft(late, 9000, meridian, 3);
     raider(9500, 32, 4);
+    late.timed.push_back(at(9502, 0, evmessage, 0, 6));
     raider(12000, 33, 5);
     hold(late, 12000);
+    late.timed.push_back(at(12002, 0, evmessage, 0, 7));
     finish(late, 30000, 31, 33);
     late.messages = early.messages;
     late.messages[0].text = "Meridian is under way. Keep her alive for five minutes.";
-    late.messages[2] = {"Wing Lead", "Three bandits dropping into the middle sphere!"};
+    late.messages[2] = {"Wing Lead", "Bandit dropping into the middle sphere!"};
+    late.messages.push_back({"Wing Lead", "Second bandit dropping into the middle sphere!"});
+    late.messages.push_back({"Wing Lead", "Third bandit dropping into the middle sphere!"});
     m.sets.push_back(late);
     return m;
 }
@@ -538,9 +561,7 @@ MissionSpec holdtheline() {
         s.timed.push_back(at(33, station, evenergy, 0, 250));
         s.timed.push_back(at(34, station, evpilotmode, 0, 6));
         s.chains.push_back({station, station, evdeathend, station, evrunscript, 0, 2});
-        s.timed.push_back(inscript(2, me, evfailure, 0, 0));
-        s.timed.push_back(inscript(2, 0, evmessage, 0, 3));
-        s.timed.push_back(inscript(2, me, evexitlevel, 0, 0));
+        lose(s, 2, 3);
         s.messages.assign(std::begin(messages), std::end(messages));
     };
     // Each attacker shot down gives the station's crews the respite to

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
 #include "client/frontend/mission.h"
+#include "client/hud/messages.h"
 #include "formats/msnformat.h"
 #include "tools/filewrite.h"
 #include "tools/missionwriter.h"
@@ -329,7 +331,7 @@ TEST_F(MissionTest, CampaignMissionsHaveTheirOwnMapsObjectivesAndVictoryAtTheEnd
         for (const ScriptSetSpec &set : spec.sets) {
             int sets75 = 0, wins = 0, victory = 0;
             for (const TimedEventSpec &e : set.timed) {
-                sets75 += e.type == 75;
+                sets75 += e.type == 75 && e.script == 0;  // a loss script may stop the count
                 wins += e.type == 18;
                 victory += e.type == 90;
             }
@@ -1024,10 +1026,36 @@ TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
 
 // --- the campaign flown headless -----------------------------------------
 
+// Every line the mission sent, with the time it was sent; the client's own
+// HUD lines hold them as the cockpit shows them.
 std::vector<std::string> hudlines;
-void capturehudline(const char *sender, const char *text) { hudlines.push_back(std::string(sender) + ": " + text); }
+std::vector<int32_t> hudlinetimes;
+void capturehudline(const char *sender, const char *text) {
+    hudlines.push_back(std::string(sender) + ": " + text);
+    hudlinetimes.push_back(gametime);
+    hudmessage(sender, text);
+}
+// Each debriefing's outcome, its time, and the two HUD lines on screen as it
+// opened, each with its time.
+struct Debrief {
+    int success;
+    int32_t time;
+    std::string line, line2;
+    int32_t linetime, line2time;
+};
 std::vector<int> debriefs;
-void capturedebrief(int success) { debriefs.push_back(success); }
+std::vector<Debrief> debriefed;
+void capturedebrief(int success) {
+    debriefs.push_back(success);
+    debriefed.push_back({success, gametime, hudline, hudline2, hudtime, hudtime2});
+}
+
+// When the line holding `text` was first sent; -1: never.
+int32_t whenshown(const std::string &text) {
+    for (size_t i = 0; i < hudlines.size(); i++)
+        if (hudlines[i].find(text) != std::string::npos) return hudlinetimes[i];
+    return -1;
+}
 
 int hudshows(const std::string &text) {
     int n = 0;
@@ -1043,7 +1071,10 @@ struct CampaignRun : MissionTest {
     void SetUp() override {
         MissionTest::SetUp();
         hudlines.clear();
+        hudlinetimes.clear();
         debriefs.clear();
+        debriefed.clear();
+        clearhudmessages();
         worldhooks.hudmessage = capturehudline;
         worldhooks.rundebrief = capturedebrief;
         fillvehicletables();
@@ -1054,6 +1085,7 @@ struct CampaignRun : MissionTest {
         currentmission = nullptr;
         for (int slot = 0; slot < playerslots; slot++) removeplayer(slot);
         resetworld();
+        clearhudmessages();
         MissionTest::TearDown();
     }
 
@@ -1089,9 +1121,10 @@ struct CampaignRun : MissionTest {
 
     // One frame of a flight as the frame loop runs it: the world step, the
     // holding sphere's respawns and releases, the mission's timed events;
-    // 1 cs per frame.
+    // 1 cs per frame. A debriefing ends the flight, as it takes the screen
+    // and releases the mission.
     void fly(int32_t until, void (*each)() = nullptr) {
-        while (gametime < until) {
+        while (gametime < until && debriefs.empty()) {
             gametime++;
             framescale = 0.3f;
             updateworld();
@@ -1133,22 +1166,126 @@ TEST_F(CampaignRun, RelayStationTurretsDestroyedOpenTheWayHome) {
     EXPECT_EQ(victory, 0);
 }
 
-TEST_F(CampaignRun, ConvoyLostWhenTheFreighterDies) {
-    for (unsigned seed : {3u, 4u}) {
-        SCOPED_TRACE(seed);
-        hudlines.clear();
-        debriefs.clear();
-        deploy(campaignmissions()[1], seed);
-        fly(400);
-        ASSERT_NE(players[30], nullptr);
-        EXPECT_STREQ(players[30]->name, "Meridian");
-        EXPECT_EQ(players[30]->team, players[myid]->team);
-        EXPECT_EQ(hudshows("Engines hot"), 1);
-        destroy(30);
-        fly(1500);
-        EXPECT_EQ(hudshows("We have lost the Meridian"), 1);
-        EXPECT_EQ(missionsuccess, 0);
-        EXPECT_EQ(debriefs, std::vector<int>{0});
+// The seed whose load chooses script set `set` of a mission of `sets`.
+unsigned seedforset(int sets, int set) {
+    unsigned seed = 1;
+    for (;; seed++) {
+        zsrand(seed);
+        if (zrandmod(sets) == set) return seed;
+    }
+}
+
+void keepalive() {
+    if (players[30]) players[30]->setenergy(250.0f);  // the freighter
+    if (players[1]) players[1]->setenergy(200.0f);    // the pilot
+}
+
+// A loss the mission names stays on the HUD long enough to read before the
+// failure debriefing takes the screen: the freighter's in either set of the
+// convoy, the station's in either set of Tannhauser.
+TEST_F(CampaignRun, ALossIsReadOnTheHudBeforeTheDebriefing) {
+    constexpr int32_t toread = 400;    // cs: a line of a few words, with time to look up from the fight
+    constexpr int32_t lineage = 1200;  // cs: the HUD empties a line this old
+    const struct {
+        size_t mission;
+        const char *ward, *loss;
+    } cases[] = {{1, "Meridian", "We have lost the Meridian"}, {3, "Tannhauser", "We have lost Tannhauser"}};
+    for (const auto &c : cases) {
+        const MissionSpec spec = campaignmissions()[c.mission];
+        for (int set = 0; set < int(spec.sets.size()); set++) {
+            SCOPED_TRACE(spec.name + " " + spec.sets[size_t(set)].name);
+            deploy(spec, seedforset(int(spec.sets.size()), set));
+            ASSERT_EQ(mission->scriptset, set);
+            fly(400);
+            ASSERT_NE(players[30], nullptr);
+            EXPECT_STREQ(players[30]->name, c.ward);
+            EXPECT_EQ(players[30]->team, players[myid]->team);
+            destroy(30);
+            fly(3000);
+            ASSERT_EQ(hudshows(c.loss), 1);
+            EXPECT_EQ(missionsuccess, 0);
+            ASSERT_EQ(debriefed.size(), 1u);
+            const Debrief &d = debriefed[0];
+            EXPECT_EQ(d.success, 0);
+            const int32_t said = whenshown(c.loss);
+            EXPECT_GE(d.time - said, toread) << "said at " << said << " cs, debriefed at " << d.time;
+            // As the debriefing opens the line is one of the HUD's two, not yet emptied.
+            const int onhud = (d.line.find(c.loss) != std::string::npos && d.linetime == said) ||
+                              (d.line2.find(c.loss) != std::string::npos && d.line2time == said);
+            EXPECT_TRUE(onhud) << "the HUD reads \"" << d.line << "\" and \"" << d.line2 << "\"";
+            EXPECT_LT(d.time - said, lineage);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// Where the freighter was, and when.
+std::vector<std::pair<int32_t, Vector>> meridianpath;
+void trackmeridian() {
+    if (players[30]) meridianpath.push_back({gametime, players[30]->ship.position});
+}
+
+// Halden reports the Meridian under way as she sets out, in either set, not
+// while she waits with her engines ticking over: she sets out when she first
+// covers more than half a unit in 10 cs (adrift, she covers a fifth of it).
+TEST_F(CampaignRun, TheFreighterIsReportedUnderWayAsSheSetsOut) {
+    const MissionSpec spec = campaignmissions()[1];
+    for (int set = 0; set < int(spec.sets.size()); set++) {
+        SCOPED_TRACE(spec.sets[size_t(set)].name);
+        deploy(spec, seedforset(int(spec.sets.size()), set));
+        meridianpath.clear();
+        fly(1500, trackmeridian);
+        int32_t setout = -1;
+        for (size_t i = 10; i < meridianpath.size() && setout < 0; i++) {
+            const auto &then = meridianpath[i - 10], &now = meridianpath[i];
+            if (now.first - then.first == 10 && now.second.subtract(then.second).length() > 0.5f) setout = now.first;
+        }
+        ASSERT_GE(setout, 0) << "she never set out";
+        const int32_t said = whenshown("Meridian is under way");
+        ASSERT_GE(said, 0);
+        EXPECT_LE(std::abs(said - setout), 50) << "said at " << said << " cs, set out at " << setout;
+        EXPECT_LT(whenshown("Engines hot"), said) << "her crew first";
+        TearDown();
+        SetUp();
+    }
+}
+
+// When each raider (slots 31 to 33) first came into the arena; -1: not yet.
+int32_t raidercame[3];
+void trackraiders() {
+    keepalive();
+    for (int i = 0; i < 3; i++)
+        if (players[31 + i] && raidercame[i] < 0) raidercame[i] = gametime;
+}
+
+// The wing calls the raiders as they come, in either set: each raider, or
+// pair of raiders coming within a second of each other, gets a call within
+// a second, and there is no call without one.
+TEST_F(CampaignRun, TheWingCallsTheRaidersAsTheyCome) {
+    const MissionSpec spec = campaignmissions()[1];
+    for (int set = 0; set < int(spec.sets.size()); set++) {
+        SCOPED_TRACE(spec.sets[size_t(set)].name);
+        deploy(spec, seedforset(int(spec.sets.size()), set));
+        std::fill(std::begin(raidercame), std::end(raidercame), -1);
+        fly(15000, trackraiders);
+        std::vector<int32_t> arrivals;
+        for (int32_t t : raidercame)
+            if (t >= 0) arrivals.push_back(t);
+        std::sort(arrivals.begin(), arrivals.end());
+        std::vector<int32_t> comings;  // a raider, or raiders together
+        for (int32_t t : arrivals)
+            if (comings.empty() || t - comings.back() > 100) comings.push_back(t);
+        std::vector<int32_t> calls;
+        for (size_t i = 0; i < hudlines.size(); i++)
+            if (hudlines[i].rfind("Wing Lead: ", 0) == 0 && hudlines[i].find("andit") != std::string::npos)
+                calls.push_back(hudlinetimes[i]);
+        ASSERT_GE(comings.size(), 1u);
+        ASSERT_EQ(calls.size(), comings.size()) << "one call per coming";
+        for (size_t i = 0; i < calls.size(); i++) {
+            EXPECT_GE(calls[i], comings[i]) << i;
+            EXPECT_LE(calls[i] - comings[i], 100) << i;
+        }
         TearDown();
         SetUp();
     }
@@ -1161,16 +1298,14 @@ TEST_F(CampaignRun, ConvoyDeliveredWhenTheFreighterSurvives) {
     deploy(campaignmissions()[1], 5);
     int set = mission->scriptset;
     meridiancourse.clear();
-    fly(set ? 31100 : 25100, [] {
-        if (players[30]) players[30]->setenergy(250.0f);  // she is kept alive
-        if (players[1]) players[1]->setenergy(200.0f);
+    fly(set ? 32000 : 26000, [] {
+        keepalive();
         if (players[30] && (meridiancourse.empty() || meridiancourse.back() != players[30]->spherenum))
             meridiancourse.push_back(players[30]->spherenum);
     });
     // The arena has a direct gate to Halden; her course still crosses the
     // middle sphere, where the late raid waits.
     EXPECT_EQ(meridiancourse, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(hudshows(set ? "Three bandits" : "Two fighters waiting"), 1);
     EXPECT_EQ(players[30], nullptr) << "she docked";
     EXPECT_EQ(hudshows("Meridian is through"), 1);
     EXPECT_EQ(missiondone, 1);
@@ -1189,14 +1324,11 @@ TEST_F(CampaignRun, ConvoyLostWhenTheFreighterBreaksUpAsSheDocks) {
         deploy(campaignmissions()[1], seed);
         sets.push_back(mission->scriptset);
         const int32_t batteries = mission->scriptset ? 30000 : 24000;
-        fly(batteries - 50, [] {
-            if (players[30]) players[30]->setenergy(250.0f);
-            if (players[1]) players[1]->setenergy(200.0f);
-        });
+        fly(batteries - 50, keepalive);
         ASSERT_NE(players[30], nullptr);
         destroy(30);
-        fly(batteries + 1000);
-        EXPECT_EQ(hudshows("The raiders are breaking off"), 1);
+        fly(batteries + 2000);
+        EXPECT_EQ(hudshows("Any raider left is breaking off"), 1);
         EXPECT_EQ(hudshows("We have lost the Meridian"), 1);
         EXPECT_EQ(hudshows("Meridian is through"), 0);
         EXPECT_EQ(debriefs, std::vector<int>{0});
@@ -1211,6 +1343,30 @@ int enemiesleft() {
     for (int slot = firstpilot; slot <= lastpilot; slot++)
         n += players[slot] && players[myid] && players[slot]->team != players[myid]->team;
     return n;
+}
+
+void shootraiders() {
+    keepalive();
+    for (int slot = 31; slot <= 33; slot++)
+        if (players[slot] && players[slot]->spherenum != 0) destroy(slot);
+}
+
+// Where the escort shot the early raiders down as they came, the sky over
+// Halden is empty when her batteries take over: their line still comes,
+// and speaks of no raiders there.
+TEST_F(CampaignRun, HaldensBatteriesOverAnEmptySky) {
+    const MissionSpec spec = campaignmissions()[1];
+    deploy(spec, seedforset(int(spec.sets.size()), 0));
+    ASSERT_EQ(spec.sets[size_t(mission->scriptset)].name, "early");
+    fly(23900, shootraiders);
+    EXPECT_EQ(enemiesleft(), 0) << "the sky is empty";
+    fly(24100, keepalive);
+    const int32_t batteries = whenshown("Halden Command: Our batteries");
+    EXPECT_GE(batteries, 24000);
+    for (size_t i = 0; i < hudlines.size(); i++) {
+        if (hudlinetimes[i] < batteries) continue;
+        EXPECT_EQ(hudlines[i].find("The raiders are"), std::string::npos) << hudlines[i];
+    }
 }
 
 // Every enemy that shows itself in the arena is shot down; the pilot is
@@ -1246,17 +1402,6 @@ TEST_F(CampaignRun, SweepIsWonWhenTheLastEnemyLeaves) {
         SetUp();
     }
     EXPECT_EQ(sets, (std::vector<int>{0, 1, 2})) << "fighters, the raid, drones with a screen";
-}
-
-TEST_F(CampaignRun, TannhauserFallsAndTheMissionIsLost) {
-    deploy(campaignmissions()[3], 11);
-    fly(100);
-    ASSERT_NE(players[30], nullptr);
-    EXPECT_STREQ(players[30]->name, "Tannhauser");
-    destroy(30);
-    fly(1300);
-    EXPECT_EQ(hudshows("We have lost Tannhauser"), 1);
-    EXPECT_EQ(debriefs, std::vector<int>{0});
 }
 
 TEST_F(CampaignRun, ThePlatformsFallWinsTheWar) {
