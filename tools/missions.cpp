@@ -654,9 +654,10 @@ MissionSpec zezizagate() {
         "Everything has led here. At Corva, in the far sphere, the\n"
         "Zeziza command platform directs every raid on our colonies:\n"
         "a nuke gun and an EMD turret, screened by their best pilots.\n"
+        "When the screen sorties, a Phalanx cannon guards the platform.\n"
         " \n"
-        "Cross the middle sphere, break the screen and destroy both\n"
-        "weapons of the platform. Beware the EMD: it will leave you\n"
+        "Cross the middle sphere, break the screen and destroy the nuke\n"
+        "gun and the EMD turret. Beware the EMD: it will leave you\n"
         "drifting and blind for long seconds.\n"
         " \n"
         "When the platform falls, the war falls with it.";

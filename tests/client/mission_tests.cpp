@@ -1421,6 +1421,34 @@ TEST_F(CampaignRun, ThePlatformsFallWinsTheWar) {
     EXPECT_EQ(hudshows("The war is won"), 1);
 }
 
+// The briefing names every gun the Corva platform holds, in either set:
+// each emplacement in the far sphere by its kind (its class's first word).
+TEST_F(CampaignRun, TheBriefingNamesEveryGunOfThePlatform) {
+    const MissionSpec spec = campaignmissions()[4];
+    for (int set = 0; set < int(spec.sets.size()); set++) {
+        SCOPED_TRACE(spec.sets[size_t(set)].name);
+        deploy(spec, seedforset(int(spec.sets.size()), set));
+        fly(200);
+        std::string briefing;
+        for (const std::string &line : linesof(mission->briefingtext)) briefing += " " + line;
+        std::transform(briefing.begin(), briefing.end(), briefing.begin(), ::tolower);
+        int guns = 0;
+        for (int slot = firstpilot; slot <= lastpilot; slot++) {
+            const Player *p = players[slot];
+            if (!p || p->spherenum != 3 || !vehicleclasses[p->shiptype].stationary) continue;
+            guns++;
+            std::string kind = vehicleclasses[p->shiptype].name;
+            kind = kind.substr(0, kind.find(' '));
+            std::transform(kind.begin(), kind.end(), kind.begin(), ::tolower);
+            EXPECT_NE(briefing.find(kind), std::string::npos)
+                << vehicleclasses[p->shiptype].name << " in slot " << slot;
+        }
+        EXPECT_GE(guns, 2) << "the nuke gun and the EMD turret at least";
+        TearDown();
+        SetUp();
+    }
+}
+
 // The odds of a mission as the missionodds program flies them (each run in
 // a process of its own): per set, the stand-in's and the idle pilot's wins
 // out of `seeds`. Empty after a failure. The program runs where a player's
