@@ -21,18 +21,19 @@ limit=2000
 ended='^Tavik/net: got between levels call$'
 started='^Tavik/net: got new level starty thing$'
 
-# Grabs the screen as $1.png until it holds from $3 to $4 pixels of colour
-# $2 (white, red) in the box $5-$8 (left top right bottom, in the 640 x 480
-# window at the screen's corner), for up to $9 s. 1 when the screen never
-# showed it.
+# Grabs the screen as $1.png once: 0 when it holds from $3 to $4 pixels of
+# colour $2 (white, red) in the box $5-$8 (left top right bottom, in the
+# 640 x 480 window at the screen's corner).
+shows() {
+  local n
+  n=$("$grab" "$1.png" "$2" "$5" "$6" "$7" "$8") || return 1
+  [ -n "$n" ] && [ "$n" -ge "$3" ] && [ "$n" -le "$4" ]
+}
+
+# Grabs the screen until it shows what shows $1-$8 asks, for up to $9 s. 1
+# when the screen never showed it.
 screenshows() {
-  local name=$1 colour=$2 least=$3 most=$4 end=$((SECONDS + $9)) n
-  while [ $SECONDS -lt $end ]; do
-    n=$("$grab" "$name.png" "$colour" "$5" "$6" "$7" "$8") || n=
-    [ -n "$n" ] && [ "$n" -ge "$least" ] && [ "$n" -le "$most" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  waituntil "$9" shows "${@:1:8}"
 }
 
 # One player's run in the directory $2: its client joins the server on port
@@ -85,7 +86,7 @@ done
 a=$(newdir alpha) b=$(newdir bravo)
 for who in alpha bravo; do
   if [ $who = alpha ]; then d=$a role=space other=$b team=2; else d=$b role=wait other=$a team=3; fi
-  timeout -s KILL 600 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waitend screenshows player)
+  timeout -s KILL 600 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waituntil waitend shows screenshows player)
     zornac=\"$zornac\" grab=\"$grab\" closewindow=\"$closewindow\" sendkey=\"$sendkey\" limit=$limit
     ended='$ended' started='$started'
     player $role \"$d\" $port \"$other\" \"$d0/zornad.log\" $team" > /dev/null 2>&1 &
