@@ -222,9 +222,7 @@ void loadlauncherconfig() {
     for (int i = 0; i < keycount; i++) setkey(ui.keys[i], config.keys[i]);
 
     ui.mapname->value(config.hostmap);
-    // Read back as the byte it is stored as: a latency of 200 stays 200
-    // (as a signed byte it would come back as -56, which no server takes).
-    ui.latencytimer->value(static_cast<uint8_t>(config.latency));
+    ui.latencytimer->value(config.latency);
     heldvalue(ui.latencytimer);
     Fl_Button *mode = ui.teamplay[0];
     for (int i = 0; i < teamplayradios; i++)
@@ -314,8 +312,8 @@ void joystickdone() {
 
 void serverdone() {
     copytext(config.hostmap, sizeof config.hostmap, ui.mapname->value());
-    // The record keeps the low byte; it reads back as a signed byte.
-    config.latency = static_cast<int8_t>(static_cast<uint8_t>(heldvalue(ui.latencytimer) & 0xFF));
+    // Held to 10-255: the record's byte keeps it whole.
+    config.latency = static_cast<uint8_t>(heldvalue(ui.latencytimer));
     for (int i = 0; i < teamplayradios; i++)
         if (ui.teamplay[i]->value()) copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
     copytext(config.teamalloc, sizeof config.teamalloc, ui.manualteams->value() ? "manual" : "auto");
