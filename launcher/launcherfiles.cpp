@@ -237,15 +237,16 @@ void readlauncherini(const char *filename) {
     // had, and the size shown must be the one the client opens.
     config.windowwidth = startwindowwidth;
     config.windowheight = startwindowheight;
-    FILE *f = fopen(filename, "r");
-    if (!f) return;
     // "Full Screen" is on as built and the file only ever says "fullscreen";
-    // a file without the word means a window (the client reads it so), and
-    // the switch must say so or the next save would turn full screen back on.
+    // a file without the word, or no file the client can read, means a
+    // window (the client reads it so), and the switch must say so or the
+    // next save would turn full screen on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    readinientries(f, applylauncherkey);
-    fclose(f);
+    if (FILE *f = fopen(filename, "r")) {
+        readinientries(f, applylauncherkey);
+        fclose(f);
+    }
     fitwindowtoscreen();
 }
 
