@@ -222,9 +222,7 @@ void loadlauncherconfig() {
     for (int i = 0; i < keycount; i++) setkey(ui.keys[i], config.keys[i]);
 
     ui.mapname->value(config.hostmap);
-    // Read back as the byte it is stored as: a latency of 200 stays 200
-    // (as a signed byte it would come back as -56, which no server takes).
-    ui.latencytimer->value(static_cast<uint8_t>(config.latency));
+    ui.latencytimer->value(config.latency);
     heldvalue(ui.latencytimer);
     Fl_Button *mode = ui.teamplay[0];
     for (int i = 0; i < teamplayradios; i++)
@@ -239,15 +237,16 @@ void readlauncherini(const char *filename) {
     // had, and the size shown must be the one the client opens.
     config.windowwidth = startwindowwidth;
     config.windowheight = startwindowheight;
-    FILE *f = fopen(filename, "r");
-    if (!f) return;
     // "Full Screen" is on as built and the file only ever says "fullscreen";
-    // a file without the word means a window (the client reads it so), and
-    // the switch must say so or the next save would turn full screen back on.
+    // a file without the word, or no file the client can read, means a
+    // window (the client reads it so), and the switch must say so or the
+    // next save would turn full screen on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    readinientries(f, applylauncherkey);
-    fclose(f);
+    if (FILE *f = fopen(filename, "r")) {
+        readinientries(f, applylauncherkey);
+        fclose(f);
+    }
     fitwindowtoscreen();
 }
 
@@ -314,8 +313,8 @@ void joystickdone() {
 
 void serverdone() {
     copytext(config.hostmap, sizeof config.hostmap, ui.mapname->value());
-    // The record keeps the low byte; it reads back as a signed byte.
-    config.latency = static_cast<int8_t>(static_cast<uint8_t>(heldvalue(ui.latencytimer) & 0xFF));
+    // Held to 10-255: the record's byte keeps it whole.
+    config.latency = static_cast<uint8_t>(heldvalue(ui.latencytimer));
     for (int i = 0; i < teamplayradios; i++)
         if (ui.teamplay[i]->value()) copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
     copytext(config.teamalloc, sizeof config.teamalloc, ui.manualteams->value() ? "manual" : "auto");

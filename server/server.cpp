@@ -140,6 +140,16 @@ void readenvironment() {
             fprintf(stderr, "Error: ZORNA_STATUSPORT %s is not a port (%d-%d), keeping %d\n", port, netminport,
                     netmaxport, statusport);
     }
+    // A level's length has no option; the environment can shorten it for a
+    // quick battle, or for a test of the level's end.
+    const char *limit = getenv("ZORNA_TIMELIMIT");
+    if (limit) {
+        if (wholenumber(limit, 0, maxtimelimit, &v))
+            timelimit = int(v);
+        else
+            fprintf(stderr, "Error: ZORNA_TIMELIMIT %s is not a time in cs (0-%d), keeping %d\n", limit, maxtimelimit,
+                    timelimit);
+    }
 }
 
 void parseoptions(int argc, char **argv) {

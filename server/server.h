@@ -72,7 +72,8 @@ void resetserver();
 // The kill values of ship types 0-6, and no sphere or pilot counted for any
 // team: as at start-up and before every reading of the map.
 void resetteamtables();
-// Reads the settings that are not options: ZORNA_MEGASERVER, ZORNA_MEGASERVER_PORT, ZORNA_STATUSPORT.
+// Reads the settings that are not options: ZORNA_MEGASERVER, ZORNA_MEGASERVER_PORT, ZORNA_STATUSPORT,
+// ZORNA_TIMELIMIT.
 void readenvironment();
 void parseoptions(int argc, char **argv);
 // Reads the teams of the map's spheres (server/mapreader.cpp), taking or

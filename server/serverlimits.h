@@ -11,7 +11,8 @@ const int numteams = 7;                    // teams 0-6
 const int numshiptypes = 7;                // ship types 0-6 have a score value
 const int maxspheres = 16;                 // spheres a map can hold
 
-const int defaulttimelimit = 90000;  // a 15-minute level
+const int defaulttimelimit = 90000;   // a 15-minute level
+const int maxtimelimit = 0x7fffffff;  // the longest the level clock can count; 0 is no limit
 const int defaultmegaserverport = 44000;
 const int defaultstatusport = 44001;
 

@@ -47,7 +47,7 @@ struct PilotConfig {
     uint8_t pad2ba[2];
     char hostmap[hostmapsize];  // map of a server started from the client
     char teamplay[teamplaysize];
-    int8_t latency;  // centiseconds, always a signed byte
+    uint8_t latency;  // centiseconds; the server takes 1-255, so never read as a signed byte
     char teamalloc[teamallocsize];
     uint8_t pad45d[3];
     int32_t reserved460;  // set to 1 at start, unread

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "client/config/configlimits.h"
-#include "net/netconst.h"
 #include "world/soundslots.h"
 
 constexpr int menucount = 8;  // menus 0..7 have item tables
@@ -18,10 +17,7 @@ constexpr int itemconnect = 0, itemobserve = 1, itemport = 4;   // network menu
 constexpr int itempilotname = 0;                                // pilot menu
 constexpr int itemservermap = 1, itemlatency = 3;               // server menu
 constexpr int itemsave = 2, itemload = 3, itemmissionname = 4;  // campaign menu
-// What a typed latency may be: the server's update interval that fits both
-// the settings' signed byte and the server's range (net/netconst.h). A typed
-// port takes the server's range as it stands.
-constexpr long latencymin = netminlatency, latencymax = 127;
+
 constexpr int menubriefing = 16;  // the modal screens' menu numbers
 constexpr int menudebriefsuccess = 17;
 constexpr int menudebrieffailure = 18;

@@ -10,6 +10,7 @@
 #include "client/net/netsession.h"
 #include "formats/numberwords.h"
 #include "formats/sgz.h"
+#include "net/netconst.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
 #include "world/player.h"
@@ -147,13 +148,15 @@ void connectto(FrontEnd &f, const char *input, int observe) {
 
 void setlatency(FrontEnd &f, const char *input) {
     long v = 0;
-    if (!wholenumber(input, latencymin, latencymax, &v)) {
+    // Every interval the server takes, as a typed port takes every port.
+    if (!wholenumber(input, netminlatency, netmaxlatency, &v)) {
         char text[statustextsize];
-        std::snprintf(text, sizeof text, "Error: the frequency is a number from %ld to %ld", latencymin, latencymax);
+        std::snprintf(text, sizeof text, "Error: the frequency is a number from %d to %d", netminlatency,
+                      netmaxlatency);
         f.setstatus(text, 1.0f, 0.0f, 0.0f);
         return;
     }
-    config.latency = int8_t(v);
+    config.latency = uint8_t(v);
     serverlinestatus(f);
 }
 

@@ -363,7 +363,12 @@ void NetSession::handle(int tcp) {
     }
     int type = d[0];
     int sender = d[1];
-    int always = tcp ? type == msg::idpacket || type == msg::netmaster : type == msg::ping;
+    // A message must name a pilot, but for the welcome's type, the netmaster
+    // notice and the server's ping. The server's own end of a level (its time
+    // limit ran out) names slot 0, which holds none: it is taken too, so that
+    // every client shows the results.
+    int serverend = type == msg::endcombat && sender == 0;
+    int always = tcp ? type == msg::idpacket || type == msg::netmaster || serverend : type == msg::ping;
     if (!always && !occupiedpilot(sender)) {
         refused++;
         return;

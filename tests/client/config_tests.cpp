@@ -171,7 +171,7 @@ PilotConfig samplerecord() {
     c.replacements = -2;
     snprintf(c.hostmap, sizeof c.hostmap, "m2.map");
     snprintf(c.teamplay, sizeof c.teamplay, "tag");
-    c.latency = -100;
+    c.latency = 200;
     snprintf(c.teamalloc, sizeof c.teamalloc, "auto");
     c.windowwidth = 1024;
     c.windowheight = 768;
@@ -219,7 +219,7 @@ TEST_F(PilotConfigTest, SavedFileIsTheRecordAtItsOffsets) {
     EXPECT_EQ(static_cast<uint8_t>(bytes[0x2B8]), 4);
     EXPECT_EQ(static_cast<int8_t>(bytes[0x2B9]), -2);
     EXPECT_EQ(bytes.compare(0x2BC, 6, "m2.map"), 0);
-    EXPECT_EQ(static_cast<int8_t>(bytes[0x40C]), -100);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0x40C]), 200);
     EXPECT_EQ(bytes.compare(0x40D, 4, "auto"), 0);
     EXPECT_EQ(i32at(bytes, 0x478), 1024);
     EXPECT_EQ(i32at(bytes, 0x47C), 768);
@@ -458,7 +458,7 @@ TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     EXPECT_EQ(config.ysens, 1.0f);
     // Fields no table is indexed with are taken as they stand.
     EXPECT_EQ(config.bluescreen, -1);
-    EXPECT_EQ(config.latency, -1);
+    EXPECT_EQ(config.latency, 255);
     EXPECT_FALSE(logged.empty());
 }
 
@@ -605,7 +605,7 @@ TEST_F(PilotConfigTest, StartupDefaults) {
         {CONFIGFIELD(reserved16b), textof("")},
         {CONFIGFIELD(hostmap), textof("tag2.map")},
         {CONFIGFIELD(teamplay), textof("free")},
-        {CONFIGFIELD(latency), bytesof<int8_t>(75)},
+        {CONFIGFIELD(latency), bytesof<uint8_t>(75)},
         {CONFIGFIELD(teamalloc), textof("manual")},
         {CONFIGFIELD(dynamiclights), bytesof<int32_t>(1)},
         {CONFIGFIELD(gl12), bytesof<uint8_t>(0)},

@@ -301,14 +301,14 @@ TEST_F(FrontEndTest, PromptsTakeTheirCharacters) {
     }
     serverport = 420;
 
-    // The server's update interval: a signed byte that the server takes.
+    // The server's update interval: every value the server takes, 1 to 255.
     frontend.menu = 5;
     frontend.menuitem = 3;
     config.latency = 25;
     struct Latency {
         const char *text;
         int latency;
-    } latencies[] = {{"200", 25}, {"0", 25}, {"-5", 25}, {"x", 25}, {"127", 127}, {"75", 75}};
+    } latencies[] = {{"256", 25}, {"0", 25}, {"-5", 25}, {"x", 25}, {"200", 200}, {"255", 255}, {"1", 1}, {"75", 75}};
     for (const Latency &l : latencies) {
         frontend.menuaction();
         for (int i = 0; i < 4; i++) frontend.promptdone(8);
@@ -319,9 +319,9 @@ TEST_F(FrontEndTest, PromptsTakeTheirCharacters) {
     EXPECT_NE(nullptr, std::strstr(frontend.statustext, "-latency 75")) << frontend.statustext;
     frontend.menuaction();
     for (int i = 0; i < 4; i++) frontend.promptdone(8);
-    type("200");
+    type("256");
     frontend.enterkey();
-    EXPECT_STREQ("Error: the frequency is a number from 1 to 127", frontend.statustext);
+    EXPECT_STREQ("Error: the frequency is a number from 1 to 255", frontend.statustext);
 
     frontend.menu = 5;
     frontend.menuitem = 1;
@@ -437,7 +437,10 @@ TEST_F(FrontEndTest, ConsoleCommands) {
     EXPECT_EQ(0, config.consoleactive) << "the console key closes the console";
 }
 
-TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
+// The launcher's "Latency Timer" takes 10 to 255 and saves it in
+// "default.cfg"; a server started from the menu runs at that interval. Here
+// 200, which as a signed byte would be -56, a value the server refuses.
+TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoinedAtTheSavedLatency) {
     ServerProcess place;  // a directory with the arena
     place.writefile("m2.map", fixturemap());
     ASSERT_EQ(chdir(place.dir.c_str()), 0);
@@ -447,14 +450,27 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     std::snprintf(config.hostmap, sizeof config.hostmap, "m2.map");
     std::snprintf(config.teamplay, sizeof config.teamplay, "free");
     std::snprintf(config.teamalloc, sizeof config.teamalloc, "free");
+    PilotConfig saved = config;
+    saved.latency = 200;
+    ASSERT_TRUE(writeconfigfile(&saved, "default.cfg"));
+    config.autoload = 1;
+    loadpilotsettings();  // as the start-up reads the settings
     myid = int8_t(addplayer(0, 1));
     frontend.menu = 5;
     frontend.menuitem = 0;
     frontend.menuaction();
-    ASSERT_EQ(0, std::strncmp(frontend.statustext, "Started zornad -silent -port", 28)) << frontend.statustext;
+    std::string started = "Started zornad -silent -port " + std::to_string(serverport) +
+                          " -map m2.map -teamalloc free -teamplay free -latency 200";
+    EXPECT_EQ(started, frontend.statustext);
     ASSERT_GT(serverpid, 0);
     frontend.menuaction();
     EXPECT_STREQ("Error: zornad already running", frontend.statustext);
+    // The latency prompt offers the saved value and takes it back.
+    frontend.menuitem = 3;
+    frontend.menuaction();
+    EXPECT_STREQ("200_", frontend.promptlines[4]);
+    frontend.enterkey();
+    EXPECT_EQ(200, config.latency) << frontend.statustext;
     // JOIN once the started server listens, however long a busy machine
     // takes to start it.
     ASSERT_TRUE(listening(serverport));
@@ -464,6 +480,7 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoined) {
     frontend.menuaction();
     EXPECT_TRUE(connected) << frontend.statustext;
     EXPECT_EQ(0, config.menuactive) << "joining leaves the menus for flight";
+    EXPECT_EQ(200, updaterate) << "the welcome's interval";
     if (connected) netsession.disconnect();
     kill(serverpid, SIGTERM);
     EXPECT_TRUE(reapuntilended());

@@ -1,10 +1,10 @@
 // Saves the X screen as a PNG and counts the yellow text pixels in a band of
-// rows, the white text pixels in a rectangle, or the distinct colours of the
-// whole screen, so a script can check what the real client put on the
+// rows, the white or red text pixels in a rectangle, or the distinct colours
+// of the whole screen, so a script can check what the real client put on the
 // screen without an image tool.
-// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white LEFT TOP
-// RIGHT BOTTOM | grabscreen OUT.png colours; prints the count; exit 1 when
-// the display or the file fails.
+// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white|red LEFT
+// TOP RIGHT BOTTOM | grabscreen OUT.png colours; prints the count; exit 1
+// when the display or the file fails.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,9 +18,11 @@
 int main(int count, char **words) {
     bool colours = count == 3 && std::strcmp(words[2], "colours") == 0;
     bool white = count == 7 && std::strcmp(words[2], "white") == 0;
-    if (count != 4 && !colours && !white) {
+    bool red = count == 7 && std::strcmp(words[2], "red") == 0;
+    bool box = white || red;
+    if (count != 4 && !colours && !box) {
         std::fprintf(stderr,
-                     "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white LEFT TOP RIGHT BOTTOM | "
+                     "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white|red LEFT TOP RIGHT BOTTOM | "
                      "grabscreen OUT.png colours\n");
         return 1;
     }
@@ -34,9 +36,9 @@ int main(int count, char **words) {
     glharness::Image image;
     image.width = a.width;
     image.height = a.height;
-    // Rows [top, bottom) and, for white, columns [left, right).
-    int left = white ? std::atoi(words[3]) : 0, right = white ? std::atoi(words[5]) : 0;
-    int top = colours ? 0 : std::atoi(words[white ? 4 : 2]), bottom = colours ? 0 : std::atoi(words[white ? 6 : 3]);
+    // Rows [top, bottom) and, for white and red, columns [left, right).
+    int left = box ? std::atoi(words[3]) : 0, right = box ? std::atoi(words[5]) : 0;
+    int top = colours ? 0 : std::atoi(words[box ? 4 : 2]), bottom = colours ? 0 : std::atoi(words[box ? 6 : 3]);
     int found = 0;
     std::unordered_set<unsigned long> seen;
     for (int y = 0; y < a.height; y++) {
@@ -47,7 +49,10 @@ int main(int count, char **words) {
             image.rgba.insert(image.rgba.end(), {r, g, b, 255});
             if (colours) seen.insert(p & (x->red_mask | x->green_mask | x->blue_mask));
             if (y < top || y >= bottom) continue;
-            if (white ? c >= left && c < right && r > 200 && g > 200 && b > 200 : r > 200 && g > 200 && b < 60) found++;
+            if (box && (c < left || c >= right)) continue;
+            bool whitepixel = r > 200 && g > 200 && b > 200, redpixel = r > 120 && g < 60 && b < 60;
+            bool yellowpixel = r > 200 && g > 200 && b < 60;
+            if (white ? whitepixel : red ? redpixel : yellowpixel) found++;
         }
     }
     XDestroyImage(x);

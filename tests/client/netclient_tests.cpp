@@ -107,11 +107,12 @@ struct Battle : ::testing::Test {
     ServerProcess server;
     int port = 0;
 
-    void startserver(std::vector<std::string> extra = {}, const std::string &map = battlemap()) {
+    void startserver(std::vector<std::string> extra = {}, const std::string &map = battlemap(),
+                     std::vector<std::string> env = {}) {
         server.writefile("m2.map", map.c_str());
         std::vector<std::string> args = {"-nomegaserver"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.startonfreeport(port, args)) << server.output();
+        ASSERT_TRUE(server.startonfreeport(port, args, env)) << server.output();
     }
 };
 
@@ -287,6 +288,74 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
         EXPECT_EQ(field(line, "hud"), "1");
     }
     kill(server.pid, SIGCONT);
+}
+
+// The server ends a level when its time limit runs out, in its own name:
+// both pilots are put between levels, one goes on, both fly the next level,
+// and that one ends on the time limit too, a whole limit after the pilot
+// went on.
+TEST_F(Battle, LevelsEndOnTheServersTimeLimit) {
+    // Long enough for the second pilot to join before the first level ends:
+    // each join starts the level again.
+    const int limit = 600;
+    startserver({}, battlemap(), {"ZORNA_TIMELIMIT=" + std::to_string(limit)});
+    const char *dir = server.dir.c_str();
+    int p = port;
+    auto pilot = [dir, p](const char *name, int goeson) {
+        return [dir, p, name, goeson](PeerSide &s) {
+            if (!peerconnect(s, dir, p, name)) return s.say("failed %s", netsession.status);
+            s.say("welcome slot=%d", myid);
+            const int waitms = 4 * limit * 10;
+            if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("ended level=none");
+            Player *me = players[myid];
+            int pilots = 0;
+            for (int slot = firstpilot; slot <= lastpilot; slot++) pilots += players[slot] != nullptr;
+            s.say("ended level=1 pilots=%d paused=%d sphere=%d", pilots, config.paused, me->spherenum);
+            int32_t wenton = gametime;
+            if (goeson) {
+                s.waitcmd("go on");
+                wenton = gametime;
+                netsession.sendcontinuecombat();
+            }
+            if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("flying paused=none");
+            s.say("flying paused=%d sphere=%d", config.paused, me->spherenum);
+            if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("ended level=none");
+            s.say("ended level=2 paused=%d lasted=%d", config.paused, gametime - wenton);
+            s.waitcmd("leave");
+        };
+    };
+    Peer alpha, bravo;
+    alpha.start(pilot("Alpha", 1));
+    ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
+    bravo.start(pilot("Bravo", 0));
+    ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
+
+    for (Peer *c : {&alpha, &bravo}) {
+        std::string line = c->expect("ended", 4 * limit * 10);
+        ASSERT_EQ(field(line, "level"), "1") << line;
+        EXPECT_EQ(field(line, "pilots"), "2");
+        EXPECT_EQ(field(line, "paused"), "1");
+        EXPECT_EQ(field(line, "sphere"), "0");
+    }
+    alpha.tell("go on");
+    for (Peer *c : {&alpha, &bravo}) {
+        std::string line = c->expect("flying", 4 * limit * 10);
+        ASSERT_EQ(field(line, "paused"), "0") << line;
+        EXPECT_NE(field(line, "sphere"), "0");  // respawned out of the results' sphere 0
+    }
+    for (Peer *c : {&alpha, &bravo}) {
+        std::string line = c->expect("ended", 4 * limit * 10);
+        EXPECT_EQ(field(line, "level"), "2") << line;
+        EXPECT_EQ(field(line, "paused"), "1");
+        // The server starts the level when the request reaches it; a
+        // centisecond is lost to each clock's rounding.
+        if (c == &alpha) {
+            EXPECT_GE(atoi(field(line, "lasted").c_str()), limit - 2) << line;
+        }
+    }
+    EXPECT_EQ(server.count("forwarding continue combat packet"), 1);
+    alpha.tell("leave");
+    bravo.tell("leave");
 }
 
 // A salvo of two missiles, a nuke and an EMD leave one client through its
@@ -1177,6 +1246,55 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
     EXPECT_EQ(config.menuactive, 0);
     EXPECT_NE(players[5]->spherenum, 0);  // respawned out of the results' sphere 0
     EXPECT_EQ(players[7]->score, 0);
+}
+
+// What the server sends in its own name, byte for byte as it builds it, is
+// taken: its short forms name the pilot they are about, but its end of a
+// level (the time limit ran out) names slot 0, which holds no pilot, as its
+// ping does. Any other message naming a slot without a pilot is refused,
+// whatever its form.
+TEST_F(Hostile, WhatTheServerSaysInItsOwnNameIsTaken) {
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    struct Refused {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    } refused[] = {
+        {"end of combat from the empty slot 40", message(msg::endcombat, 40, 0, 0)},
+        {"the short end of combat naming the empty slot 40", {msg::endcombat, 40}},
+        {"continue combat naming slot 0", message(msg::continuecombat, 0, 0, 0)},
+        {"slot 0 left the game", {msg::leftgame, 0, 0, 0}},
+        {"slot 0 is the it-player", {msg::flagcapture, 0, 5, 0}},
+        {"slot 0 changes team", {msg::teamchange, 0, 4}},
+    };
+    for (const Refused &c : refused) {
+        int before = netsession.refused;
+        deliver(1, c.bytes);
+        EXPECT_EQ(netsession.refused, before + 1) << c.what;
+        EXPECT_EQ(betweenlevels, 0) << c.what;
+    }
+    int before = netsession.refused;
+    deliver(1, {msg::teamchange, 7, 4});
+    EXPECT_EQ(players[7]->team, 4);
+    deliver(1, {msg::flagcapture, 7, 5, 0});
+    EXPECT_EQ(flags[5].carrier, 7);
+    netmaster = 0;
+    deliver(0, {msg::netmaster, 5, 0, 0});
+    EXPECT_EQ(netmaster, 5);
+    netmaster = 0;
+    deliver(1, {msg::netmaster, 5, 0, 0});
+    EXPECT_EQ(netmaster, 5);
+
+    deliver(1, {msg::endcombat, 0});
+    EXPECT_EQ(betweenlevels, 1);
+    EXPECT_EQ(endcombattime, gametime);
+    EXPECT_EQ(config.paused, 1);
+    EXPECT_EQ(players[5]->spherenum, 0);
+    EXPECT_EQ(players[7]->spherenum, 0);
+
+    deliver(1, {msg::leftgame, 7, 0, 0});
+    EXPECT_FALSE(players[7]);
+    // Every datagram above was followed by the server's ping {9, 0}, answered.
+    EXPECT_EQ(netsession.refused, before);
 }
 
 // The next message the client sent by TCP (0 when none came within the limit).

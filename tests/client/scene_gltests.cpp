@@ -37,7 +37,7 @@ double litshare(const Image &img) {
 class Scene : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!openscene(goldenwidth, goldenheight)) GTEST_SKIP() << "no off-screen GL context";
+        ASSERT_TRUE(openscene(goldenwidth, goldenheight)) << "no off-screen GL context";
         ASSERT_TRUE(buildscene(7, 62, 400));
     }
     void TearDown() override { resetworld(); }

@@ -120,7 +120,7 @@ int readtiff(const char *path, Tiff *t) {
 class Screenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!glharness::glopen(width, height)) GTEST_SKIP() << "no off-screen GL context";
+        ASSERT_TRUE(glharness::glopen(width, height)) << "no off-screen GL context";
         char dirtemplate[] = "/tmp/zornashotXXXXXX";
         ASSERT_NE(mkdtemp(dirtemplate), nullptr);
         dir = dirtemplate;

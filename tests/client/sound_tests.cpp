@@ -95,13 +95,9 @@ void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 constexpr int outrate = 44100;
 
-// The writer's file grows as OpenAL Soft mixes, at its own pace: late on a
-// busy machine. A test that needs a stretch of output waits until the file
-// holds that much more (16-bit stereo) than when it asked, never a sleep.
-long outputbytes() {
-    struct stat st = {};
-    return stat(outputwave.c_str(), &st) == 0 ? long(st.st_size) : 0;
-}
+// A test that needs a stretch of output waits until the writer's file holds
+// that much more (16-bit stereo) than when it asked, never a sleep.
+long outputbytes() { return filesize(outputwave); }
 
 void waitoutput(int ms) {
     const long from = outputbytes(), more = long(outrate) * 4 * ms / 1000;
@@ -184,17 +180,12 @@ TEST_F(SoundEffectsTest, AnExplosionIsLouderNearThanFar) {
     ASSERT_TRUE(polluntil([] { return sounds[6]->done() != 0; }, 20000, 10000));
     // The far one starts no earlier than what the writer holds when it is
     // played, and after the near one's end: there the output is silent.
-    struct stat mark = {};
-    ASSERT_EQ(stat(outputwave.c_str(), &mark), 0);
+    const long mark = outputbytes();
     worldhooks.playeffect(6, 0, 0.0f, 0.0f, -330.0f, 127);
     ASSERT_TRUE(polluntil([] { return sounds[6]->done() != 0; }, 20000, 10000));
     Capture cap = finish();
     std::vector<float> mono = mixdown(cap);
-    struct stat end = {};
-    ASSERT_EQ(stat(outputwave.c_str(), &end), 0);
-    // The header is what the file holds beyond its 16-bit stereo frames.
-    long header = long(end.st_size) - long(mono.size()) * 4;
-    size_t played = size_t(std::max(0L, (long(mark.st_size) - header) / 4));
+    size_t played = frameat(cap, outputbytes(), mark);
     // Each play starts at the first sample that is not silence.
     auto onset = [&](size_t from) {
         while (from < mono.size() && std::fabs(mono[from]) < 0.0001f) from++;
@@ -210,36 +201,39 @@ TEST_F(SoundEffectsTest, AnExplosionIsLouderNearThanFar) {
 }
 
 TEST_F(SoundEffectsTest, AFlyByMovesFromLeftToRight) {
-    // A computer pilot's engine passes in front of the listener from left to
-    // right at 100 units a second; the player step moves the engine's channel
-    // through the hook. The place follows the clock, not a count of sleeps,
-    // so a busy machine that oversleeps cannot stretch the pass past the
-    // windows measured below.
+    // A computer pilot's engine passes 10 units in front of the listener
+    // from left to right, from x = -60 to 60; the player step moves the
+    // engine's channel through the hook. It moves on 2 units each time the
+    // writer has written 20 ms more, and the output's size marks where it
+    // was: what was written while it was well to the left (-60 to -20) and
+    // well to the right (20 to 60) is told apart by those marks, however
+    // late a busy machine runs the mixer or this thread.
     config.flybyview = 0;
     Sound *engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     ASSERT_NE(engine, nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (t > 1.2) break;
-        worldhooks.runengine(engine, 0, 0, float(-60.0 + 100.0 * t), 0.0f, -10.0f);
-        sleepms(5);
+    long marks[61];
+    for (int step = 0; step <= 60; step++) {
+        worldhooks.runengine(engine, 0, 0, float(-60 + 2 * step), 0.0f, -10.0f);
+        marks[step] = outputbytes();
+        waitoutput(20);
     }
+    const long passed = outputbytes();
     worldhooks.deletesound(engine);
     Capture cap = finish();
     ASSERT_EQ(cap.channels.size(), 2u);
-    size_t n = cap.channels[0].size();
-    size_t first = 0;
-    while (first < n && std::fabs(cap.channels[0][first]) + std::fabs(cap.channels[1][first]) < 0.005f) first++;
-    ASSERT_LT(first + outrate, n);
-    // The engine crosses the middle 0.6 s in: the first 0.4 s it is well to
-    // the left, the last 0.4 s well to the right.
-    const size_t window = size_t(outrate * 0.4);
-    const size_t late = size_t(outrate * 0.8);
-    double earlyleft = rms(cap.channels[0], first, first + window);
-    double earlyright = rms(cap.channels[1], first, first + window);
-    double lateleft = rms(cap.channels[0], first + late, first + late + window);
-    double lateright = rms(cap.channels[1], first + late, first + late + window);
+    const long finished = outputbytes();
+    // Each stretch starts a margin past its mark: the mixer may have made
+    // that much before the move reached it, not yet written at the mark.
+    const size_t margin = outrate / 10;
+    const size_t early[2] = {frameat(cap, finished, marks[0]) + margin, frameat(cap, finished, marks[20])};
+    const size_t late[2] = {frameat(cap, finished, marks[40]) + margin, frameat(cap, finished, passed)};
+    ASSERT_GE(early[1], early[0] + outrate / 5);
+    ASSERT_GE(late[1], late[0] + outrate / 5);
+    double earlyleft = rms(cap.channels[0], early[0], early[1]);
+    double earlyright = rms(cap.channels[1], early[0], early[1]);
+    double lateleft = rms(cap.channels[0], late[0], late[1]);
+    double lateright = rms(cap.channels[1], late[0], late[1]);
+    EXPECT_GT(earlyleft, 0.005) << "the engine is not heard";
     EXPECT_GT(earlyleft, 1.5 * earlyright) << earlyleft << " " << earlyright;
     EXPECT_GT(lateright, 1.5 * lateleft) << lateleft << " " << lateright;
 }
@@ -374,8 +368,7 @@ TEST_F(PilotEarTest, HisHitsStandOverTheFlightMusic) {
             return ms > 2000;
         },
         30000, 10000));
-    struct stat st = {};
-    ASSERT_EQ(stat(outputwave.c_str(), &st), 0);
+    const long mark = outputbytes();
     const Vector &at = me->ship.position;
     worldhooks.playeffect(4, 0, at.x, at.y, at.z - 30.0f, 127);
     EXPECT_TRUE(polluntil([&] { return sounds[4]->done() != 0; }, 10000, 10000));
@@ -383,12 +376,8 @@ TEST_F(PilotEarTest, HisHitsStandOverTheFlightMusic) {
     musicplayer.close();
     ASSERT_EQ(cap.channels.size(), 2u);
     std::vector<float> mono = mixdown(cap);
-    // The hit starts where the output stood when it was played: the file's
-    // size then, past its header (the bytes beyond its 16-bit stereo frames).
-    struct stat end = {};
-    ASSERT_EQ(stat(outputwave.c_str(), &end), 0);
-    long header = long(end.st_size) - long(mono.size()) * 4;
-    size_t hit = size_t((long(st.st_size) - header) / 4);
+    // The hit starts where the output stood when it was played.
+    size_t hit = frameat(cap, outputbytes(), mark);
     ASSERT_GT(hit, size_t(outrate));
     ASSERT_LT(hit + outrate * 6 / 10, mono.size());
     double music = rms(mono, hit - outrate, hit);
@@ -413,14 +402,17 @@ TEST_F(SoundEffectsTest, CoincidingInterfaceSoundsDoNotClip) {
 }
 
 TEST_F(SoundEffectsTest, TheEngineRunsOnWithoutGapsOrClicks) {
-    // A pilot's engine held at one place for three of its waves' lengths,
-    // the player step calling the hook every frame.
+    // A pilot's engine held at one place for three of its waves' lengths of
+    // output, the player step calling the hook every frame.
     Sound *engine = worldhooks.newsound("engine.wav", 1, 50, 5.0f, 100.0f);
     ASSERT_NE(engine, nullptr);
-    for (int step = 0; step < 300; step++) {
-        worldhooks.runengine(engine, 0, 0, 0.0f, 0.0f, -3.0f);
-        sleepms(10);
-    }
+    const long from = outputbytes();
+    EXPECT_TRUE(polluntil(
+        [&] {
+            worldhooks.runengine(engine, 0, 0, 0.0f, 0.0f, -3.0f);
+            return outputbytes() - from >= 3L * outrate * 4;
+        },
+        30000, 10000));
     Capture cap = finish();
     worldhooks.deletesound(engine);
     std::vector<float> mono = mixdown(cap);
@@ -665,10 +657,6 @@ protected:
     std::vector<long> marks;                   // the output's size when each sound started
     Vector drift = Vector(40.0f, 0.0f, 0.0f);  // units a second
 
-    long outputsize() {
-        struct stat st = {};
-        return stat(outputwave.c_str(), &st) == 0 ? long(st.st_size) : 0;
-    }
     // One frame dt seconds after the last: the ship moves, the world does
     // what it does each step (onframe), then the camera and the HUD step.
     void frame(float dt, const Frame &onframe) {
@@ -683,7 +671,7 @@ protected:
     void flywhile(Sound *sound, const Frame &onframe, void (*play)(Player &)) {
         // He has flown a while before: the chase eye trails behind him.
         for (int i = 0; i < eyehistorysize; i++) frame(0.02f, nullptr);
-        marks.push_back(outputsize());
+        marks.push_back(outputbytes());
         play(*me);
         auto last = std::chrono::steady_clock::now();
         EXPECT_TRUE(polluntil(
@@ -696,13 +684,9 @@ protected:
             20000, 5000));
     }
     Capture capture;
-    // The output's frame that a size of the file stands for: the header is
-    // what the file holds beyond its frames, and a sound played before the
-    // writer had written it starts at the first frame.
-    size_t frameat(long size) {
-        long header = outputsize() - long(capture.channels[0].size()) * 4;
-        return size_t(std::max(0L, size - header) / 4);
-    }
+    // The output's frame that a size of the file stands for: a sound played
+    // before the writer had written it starts at the first frame.
+    size_t frameat(long size) { return soundtest::frameat(capture, outputbytes(), size); }
     // Left over right in dB between two frames of the output.
     double balance(size_t from, size_t to) {
         double left = rms(capture.channels[0], from, to), right = rms(capture.channels[1], from, to);
@@ -815,9 +799,9 @@ TEST_F(OwnSoundsTest, HisBurstFollowsHimWhenTheViewChanges) {
         flywhile(
             me->minigunsound,
             [&](Player &p) {
-                if (!switched && outputsize() - marks.back() >= second) {
+                if (!switched && outputbytes() - marks.back() >= second) {
                     config.chaseview = !config.chaseview;
-                    switched = outputsize();
+                    switched = outputbytes();
                 }
                 worldhooks.placesound(p.minigunsound, p.ship.position.x, p.ship.position.y, p.ship.position.z);
             },

@@ -28,6 +28,19 @@ waitline() {
   done
 }
 
+# waits up to $1 s until the command $2 (its arguments after it) succeeds;
+# 1 when it did not. The command runs in this shell, so a function given
+# here may keep what it saw in variables (two grabs in a row, say).
+waituntil() {
+  local end=$((${EPOCHREALTIME/[.,]/} + $1 * 1000000))
+  shift
+  while :; do
+    "$@" && return 0
+    ((${EPOCHREALTIME/[.,]/} < end)) || return 1
+    sleep 0.02
+  done
+}
+
 # waits up to $2 s for the process $1 (a child of this shell) to end and
 # sets st to its status; one that has not ended by then is killed, and st
 # is 124. A process counts as running while /proc shows it with this shell

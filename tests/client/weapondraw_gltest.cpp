@@ -87,7 +87,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!opened) GTEST_SKIP() << "no off-screen GL context";
+        ASSERT_TRUE(opened) << "no off-screen GL context";
         ASSERT_TRUE(buildscene(7, 62, 0));
         // Only the viewer and the firer are left, so nothing else flies
         // through the view or flashes with hits.

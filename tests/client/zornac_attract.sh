@@ -54,14 +54,11 @@ grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop ga
 x11() {
 local d colours st
 d=$(newdir x11)
-(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f frameswait waitend)
+(cd "$d" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f frameswait waituntil waitend)
   LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps \"$zornac\" & pid=\$!
   frameswait . $wantframes 90 || touch noframes
-  for i in \$(seq 200); do
-    \"$grab\" shot.png colours > colours
-    [ \"\$(cat colours)\" -gt 50 ] 2>/dev/null && break
-    sleep 0.2
-  done
+  scene() { \"$grab\" shot.png colours > colours && [ \"\$(cat colours)\" -gt 50 ] 2>/dev/null; }
+  waituntil 60 scene
   \"$closewindow\" VUVAVERI || kill \$pid
   waitend \$pid 20" >/dev/null 2>&1) &
 waitend $! 200

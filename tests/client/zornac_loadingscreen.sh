@@ -19,14 +19,15 @@ mv m2.map m2.map.real && mkfifo m2.map || exit 1
 # load gets 30 s after the map and 20 s to end after its window is closed,
 # and the whole run (Xvfb, the client and the grabs, one process group) is
 # killed after 220 s.
-timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waitend)
+timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waituntil waitend)
   \"$zornac\" & pid=\$!
-  end=\$((SECONDS + 140))
-  while [ \$SECONDS -lt \$end ] && kill -0 \$pid 2>/dev/null; do
+  # A client that has ended shows nothing more: the grabs stop with it.
+  lines() {
+    kill -0 \$pid 2>/dev/null || return 0
     timeout 10 \"$grab\" shot.png 50 66 > first; timeout 10 \"$grab\" shot.png 66 480 > rest
-    [ \$(cat first) -gt 40 ] && [ \$(cat rest) -gt 200 ] && break
-    sleep 0.2
-  done
+    [ \$(cat first) -gt 40 ] && [ \$(cat rest) -gt 200 ]
+  }
+  waituntil 140 lines
   # The pipe's one reading gets the map; later readings (the attract demo
   # loads it again) find the file itself. The window is closed once the
   # client has read the map and gone on.

@@ -38,15 +38,9 @@ file = $1/out.wav
 EOF
 }
 wavesize() { stat -c %s "$1/out.wav" 2>/dev/null || echo 0; }
+wavereached() { [ "$(wavesize "$1")" -ge "$2" ]; }
 # waits up to $3 seconds for $1/out.wav to reach $2 bytes
-waitwave() {
-  local i
-  for ((i = 0; i < $3 * 50; i++)); do
-    [ "$(wavesize "$1")" -ge "$2" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
+waitwave() { waituntil "$3" wavereached "$1" "$2"; }
 # the sample frame at which byte $2 of the finished wave $1 lies (the header's
 # size is what the file holds beyond its samples)
 frameat() {
@@ -72,20 +66,21 @@ clipped() {
 # below this is silence, not quiet music.
 heard=-45
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# Xvfb writes its display's number to $1/display once it listens; one that
+# has ended writes nothing more.
+displayed() { [ -s "$1/display" ] || ! kill -0 $xpid 2>/dev/null; }
 # An X display of its own for a scenario: Xvfb picks a free number itself, so
 # scenarios (and other tests) starting together never take the same one.
 # Sets xpid and DISPLAY.
 startx() {
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$1/display" 2> "$1/xvfb.log" &
   xpid=$!
-  local i
-  for ((i = 0; i < limit * 50; i++)); do
-    [ -s "$1/display" ] && { export DISPLAY=:$(head -1 "$1/display"); return 0; }
-    kill -0 $xpid 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
+  waituntil $limit displayed "$1"
+  [ -s "$1/display" ] && export DISPLAY=:$(head -1 "$1/display")
 }
+# The server $1 has said in its log $2 that it serves, or has ended (its
+# port taken).
+serving() { grep -q 'Up and happy' "$2" || ! kill -0 $1 2>/dev/null; }
 stopx() { kill -TERM $xpid 2>/dev/null; wait $xpid 2>/dev/null; }
 # The client in $1 with the wave writer, more arguments after; sets pid.
 startclient() {
@@ -223,9 +218,9 @@ flight() {
     port=$((20000 + RANDOM % 40000))
     (cd "$d" && exec timeout -s KILL $limit "$zornad" -port $port -nometa > "$d/zornad.log" 2>&1) &
     server=$!
-    while kill -0 $server 2>/dev/null && ! grep -q 'Up and happy' "$d/zornad.log"; do sleep 0.02; done
+    waituntil 60 serving $server "$d/zornad.log"
     grep -q 'Up and happy' "$d/zornad.log" && break
-    wait $server; port=""
+    kill -KILL $server 2>/dev/null; wait $server; port=""
   done
   [ -n "$port" ] || { fail "flight: zornad did not start"; return; }
   startx "$d" || { fail "flight: no X display"; kill -TERM $server; wait $server; return; }

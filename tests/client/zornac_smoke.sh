@@ -114,16 +114,12 @@ boxes() {
   for sig in TERM INT; do
     printf 'fullscreen\nwindow_resolution 1234 777\n' > "$(newdir "box$sig")/zorna.ini"
   done
-  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f waitend)
+  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f waituntil waitend)
     set -m
     (cd boxTERM && exec \"$zornac\") & term=\$!
     (cd boxINT && exec \"$zornac\") & int=\$!
-    up=0
-    for i in \$(seq 1000); do
-      [ \$(xwininfo -root -children | grep -c '\"Initialization Error\"') -ge 2 ] && { up=1; break; }
-      sleep 0.1
-    done
-    [ \$up = 1 ] || touch nobox
+    twoboxes() { [ \$(xwininfo -root -children | grep -c '\"Initialization Error\"') -ge 2 ]; }
+    waituntil 100 twoboxes || touch nobox
     kill -TERM \$term; kill -INT \$int
     for p in \$term:boxTERM \$int:boxINT; do
       pid=\${p%%:*} dir=\${p#*:}

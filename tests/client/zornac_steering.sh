@@ -40,6 +40,10 @@ flykeys() {
   [ "$(byteat "$d/default.cfg" 0x528)" = 0 ] || fail "$2: J without a joystick saved joystick mode"
 }
 
+# The server $1 has said in its log $2 that it serves, or has ended (its
+# port taken).
+serving() { grep -q 'Up and happy' "$2" || ! kill -0 $1 2>/dev/null; }
+
 # Joins the client in $1 to a real zornad and moves the pointer to the
 # window's upper left, then to its lower right; steerwatch, joined to the
 # same server, must see the pilot's roll and pitch follow.
@@ -49,9 +53,9 @@ mousesteers() {
     port=$((20000 + RANDOM % 40000))
     (cd "$d" && exec timeout -s KILL 200 "$zornad" -port $port -nometa > zornad.log 2>&1) &
     server=$!
-    while kill -0 $server 2>/dev/null && ! grep -q 'Up and happy' "$d/zornad.log"; do sleep 0.05; done
+    waituntil 60 serving $server "$d/zornad.log"
     grep -q 'Up and happy' "$d/zornad.log" && break
-    wait $server; port=""
+    kill -KILL $server 2>/dev/null; wait $server; port=""
   done
   [ -n "$port" ] || { fail "$2: zornad did not start"; return 1; }
   (cd "$d" && timeout -s KILL 180 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f waitline)

@@ -23,7 +23,7 @@ savedsize() { od -An -tu4 -j $((0x478)) -N8 "$1" 2>/dev/null | xargs; }
 # Closes the window the way a player does. What it saw is left in files of $1.
 run() {
   local d=$1
-  (cd "$d" && timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait waitend)
+  (cd "$d" && timeout -s KILL 240 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait waituntil waitend)
     LD_PRELOAD=\"$swapcount\" ZORNA_SWAPCOUNT=swaps \"$zornac\" & pid=\$!
     frameswait . 10 100 || touch noframes
     xwininfo -name 'ZORNA DEMO 1.1' | sed -n 's/^ *\\(Width\\|Height\\): *//p' | xargs > window
@@ -32,25 +32,26 @@ run() {
       # The read-out's three lines start at 560 of the HUD's 640 columns and
       # stand in its lowest 35 of 480 rows. The window's white flash on
       # entering flight covers it all, which the upper bound tells from text,
-      # and it fades within half a second: two grabs in a row must see text.
+      # and it fades within half a second: the grabs must see text without a
+      # break for half a second.
       left=\$((w * 550 / 640)) top=\$((h - h * 40 / 480))
       area=\$(((w - left) * (h - top)))
       { \"$sendkey\" VUVAVERI Escape && \"$sendkey\" VUVAVERI Return && \"$sendkey\" VUVAVERI Return; } || touch nokeys
       # Each frame takes every key waiting: frames after the keys fly.
       frameswait . 10 60 || touch noflight
-      end=\$((SECONDS + 90)) seen=0
-      while [ \$SECONDS -lt \$end ]; do
+      since=
+      readout() {
         \"$grab\" shot.png white \$left \$top \$w \$h > white
         n=\$(cat white)
         if [ \"\$n\" -ge 30 ] 2>/dev/null && [ \"\$n\" -lt \$((area / 2)) ]; then
-          seen=\$((seen + 1))
-          [ \$seen -ge 2 ] && break
+          : \${since:=\${EPOCHREALTIME/[.,]/}}
+          ((\${EPOCHREALTIME/[.,]/} - since >= 500000))
         else
-          seen=0
+          since=
+          return 1
         fi
-        sleep 0.2
-      done
-      [ \$seen -ge 2 ] || echo 0 > white
+      }
+      waituntil 90 readout || echo 0 > white
     fi
     \"$closewindow\" VUVAVERI || { touch noclass; kill \$pid; }
     waitend \$pid 60; echo status=\$st > status" >/dev/null 2>&1)

@@ -42,7 +42,7 @@ int glopen(int width, int height);
 // none can be had.
 int glfresh();
 void glclose();
-// The renderer's name, for a test's skip message and the log.
+// The renderer's name, for a test's messages and the log.
 const char *renderername();
 
 // The whole surface as drawn so far.

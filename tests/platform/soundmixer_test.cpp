@@ -2,9 +2,7 @@
 // comes out, at its pitch, level and side; channels and their handles.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cdaudio.h"
@@ -54,7 +52,14 @@ public:
 
 const ::testing::Environment *const waveenvironment = ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
 
-void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Waits until the writer has written `ms` more of its output (44.1 kHz
+// 16-bit stereo) than when asked: what a test measures is what the mixer
+// made meanwhile, however late a busy machine runs it.
+void waitoutput(int ms) {
+    const long from = filesize(outputwave), more = 44100L * 4 * ms / 1000;
+    EXPECT_TRUE(polluntil([&] { return filesize(outputwave) - from >= more; }, 20000, 5000))
+        << "the mixer wrote " << filesize(outputwave) - from << " of " << more << " bytes";
+}
 
 SoundMixerConfig config(uint32_t channels) {
     SoundMixerConfig c = {};
@@ -98,17 +103,13 @@ protected:
     }
 
     // Waits (bounded) until the handle's sound has finished.
-    bool waitdone(int handle, int limitms = 5000) {
-        for (int waited = 0; waited < limitms; waited += 10) {
-            if (QMDX_IsChannelDone(mixer, handle)) return true;
-            sleepms(10);
-        }
-        return false;
+    bool waitdone(int handle, int limitms = 20000) {
+        return polluntil([&] { return QMDX_IsChannelDone(mixer, handle) != 0; }, limitms, 5000);
     }
 
     // Closes the device, which completes the output file, and reads it.
     Capture finish() {
-        sleepms(60);  // let the writer's last period reach the file
+        waitoutput(60);  // a little silence after the last sound
         soundmixerclose(mixer);
         mixer = nullptr;
         Capture cap = readcapture(outputwave);
@@ -176,20 +177,30 @@ TEST_F(SoundMixerTest, SetFrequencyChangesThePitch) {
         open();
         SoundWave *w = wave(tone);
         int h = QMDX_FindChannel(mixer, soundfindlru, nullptr);
+        // Each pitch is measured over what the writer wrote while it held:
+        // from the output's size when it was set (and a margin, for what
+        // the mixer had made but not yet written then) to the size when the
+        // next change came.
         ASSERT_EQ(QMDX_PlayEx(mixer, h, soundplayatlistener, w, -1, nullptr), 1);
-        sleepms(250);
+        const long played = filesize(outputwave);
+        waitoutput(250);
         EXPECT_EQ(QMDX_SetFrequency(mixer, h, soundsetnow, tone.rate / 2), 1);
-        sleepms(350);
+        const long halved = filesize(outputwave);
+        waitoutput(350);
         EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 0) << "a repeating play goes on until stopped";
+        const long stopped = filesize(outputwave);
         EXPECT_EQ(QMDX_StopChannel(mixer, h, 0), 1);
         EXPECT_EQ(QMDX_IsChannelDone(mixer, h), 1);
         Capture cap = finish();
         std::vector<float> mix = mixdown(cap);
-        Span s = sounding(mix);
-        ASSERT_TRUE(s.found);
-        size_t ms = size_t(cap.rate / 1000);
-        EXPECT_NEAR(pitch(mix, cap.rate, s.first + 20 * ms, s.first + 150 * ms), 441.0, 9.0);
-        EXPECT_NEAR(pitch(mix, cap.rate, s.last - 200 * ms, s.last - 20 * ms), 220.5, 4.5);
+        const long finished = filesize(outputwave);
+        const size_t margin = size_t(cap.rate / 10);
+        const size_t full = frameat(cap, finished, played) + margin, half = frameat(cap, finished, halved) + margin;
+        const size_t end = frameat(cap, finished, stopped);
+        ASSERT_LE(full + margin, half) << "the output after the play";
+        ASSERT_LE(half + 2 * margin, end) << "the output after the change";
+        EXPECT_NEAR(pitch(mix, cap.rate, full, half - margin), 441.0, 9.0);
+        EXPECT_NEAR(pitch(mix, cap.rate, half, end), 220.5, 4.5);
     }
 }
 

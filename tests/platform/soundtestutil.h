@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace soundtest {
@@ -115,6 +116,26 @@ struct Capture {
     std::vector<std::vector<float>> channels;
     std::string fault;
 };
+
+// The wave writer's file grows as OpenAL Soft mixes, at its own pace: late on
+// a busy machine, then in a burst as it catches up. A test marks where the
+// output stood by the file's size (0 while there is no file) and finds the
+// mark in the finished capture with frameat.
+inline long filesize(const std::string &path) {
+    struct stat st = {};
+    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+// The frame of the capture that the writer's file had reached at `size`
+// bytes, the finished file being `finished` bytes: the header is what the
+// file holds beyond its 16-bit frames, and a mark taken before the first
+// frame stands for the first.
+inline size_t frameat(const Capture &cap, long finished, long size) {
+    long framebytes = long(cap.channels.size()) * 2;
+    if (framebytes == 0) return 0;
+    long header = finished - long(cap.channels[0].size()) * framebytes;
+    return size - header > 0 ? size_t((size - header) / framebytes) : 0;
+}
 
 inline uint32_t get16(const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; }
 inline uint32_t get32(const std::vector<uint8_t> &b, size_t at) { return get16(b, at) | get16(b, at + 2) << 16; }

@@ -240,6 +240,27 @@ TEST_F(Zornad, TagModeHandsTheItPlayerOn) {
     EXPECT_EQ(b->buf[2], 5);
 }
 
+// ZORNA_TIMELIMIT sets a level's length in cs: when it runs out the server
+// ends the level in its own name, {28, 0}. A value that is no such time is
+// reported and the 15-minute level kept.
+TEST_F(Zornad, TimeLimitFromTheEnvironment) {
+    startserver({}, {"ZORNA_TIMELIMIT=150"});
+    auto a = joined("Alpha");
+    ASSERT_EQ(a->recvtcpmsg(20 * waitms), 2);
+    EXPECT_EQ(a->buf[0], msg::endcombat);
+    EXPECT_EQ(a->buf[1], 0);
+    for (const char *bad : {"ten", "-5", "2147483648", "150cs", ""}) {
+        SCOPED_TRACE(bad);
+        ServerProcess s;
+        s.writefile("m2.map", fixturemap());
+        int p = 0;
+        ASSERT_TRUE(s.startonfreeport(p, {"-nomegaserver"}, {std::string("ZORNA_TIMELIMIT=") + bad})) << s.output();
+        std::string line = std::string("Error: ZORNA_TIMELIMIT ") + bad +
+                           " is not a time in cs (0-2147483647), keeping " + std::to_string(defaulttimelimit) + "\n";
+        EXPECT_NE(s.output().find(line), std::string::npos) << s.output();
+    }
+}
+
 TEST_F(Zornad, SixtyThirdClientIsRefused) {
     startserver();
     // 62 pilots from one address: those who joined are not limited.

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# A network battle ends when its time runs out. Two real clients join a real
+# zornad whose level lasts seconds (ZORNA_TIMELIMIT); when it runs out, both
+# show the battle results: each one's log says so, and its screen (grabbed
+# under its own Xvfb) carries the white "Battle Results" title and then the
+# red "Press Space to Re-Engage". The first player presses Space: both fly
+# the next level (the title gone from the screen), and that level ends on its
+# time limit too, back on the results.
+# Usage: zornac_endcombat.sh ZORNAC ZORNAD GRABSCREEN CLOSEWINDOW SENDKEY DATADIR OUTDIR
+# The grabs are left in OUTDIR, as zornac_endcombat_<player>_<what>.png.
+set -uo pipefail
+zornac=$1 zornad=$2 grab=$3 closewindow=$4 sendkey=$5 data=$6 out=$7
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export INTRO_MOVIE=none ALSOFT_DRIVERS=null
+source "$(dirname "$0")/waits.sh"
+# The level's length, cs. Each join starts the level again; a client that
+# joined long before the other may see a level of its own end first, so the
+# players count the ends that come after both joins.
+limit=2000
+ended='^Tavik/net: got between levels call$'
+started='^Tavik/net: got new level starty thing$'
+
+# Grabs the screen as $1.png once: 0 when it holds from $3 to $4 pixels of
+# colour $2 (white, red) in the box $5-$8 (left top right bottom, in the
+# 640 x 480 window at the screen's corner).
+shows() {
+  local n
+  n=$("$grab" "$1.png" "$2" "$5" "$6" "$7" "$8") || return 1
+  [ -n "$n" ] && [ "$n" -ge "$3" ] && [ "$n" -le "$4" ]
+}
+
+# Grabs the screen until it shows what shows $1-$8 asks, for up to $9 s. 1
+# when the screen never showed it.
+screenshows() {
+  waituntil "$9" shows "${@:1:8}"
+}
+
+# One player's run in the directory $2: its client joins the server on port
+# $3 (whose log is $5) for team option $6 (team $6 - 1: the results show each
+# pilot in its team's colour), reaches the results, and either presses
+# Space ($1 = space, once the other player, in the directory $4, has seen its
+# own prompt) or waits for the other's; then flies, and reaches the results
+# again. The last step it reached is left in $2/step, its client's end in
+# $2/status.
+player() {
+  local role=$1 d=$2 port=$3 other=$4 serverlog=$5 team=$6 pid before
+  cd "$d" || return
+  "$zornac" -connect 127.0.0.1 -port "$port" -teamnum "$team" > zornac.out 2>&1 & pid=$!
+  # The title "Battle Results" stands at rows 173-190 of the window, the
+  # prompt at rows 287-305. In flight the HUD's white score read-out stands
+  # in the lowest 35 rows from column 560; the white flash of entering
+  # flight, which covers it all, fades within half a second.
+  waitline debug.out '^receiving names$' 120 && echo joined > step &&
+    waitline "$serverlog" '^received ship type .* number [12]$' 120 2 &&
+    { before=$(grep -c "$ended" debug.out); [ -n "$before" ]; } &&
+    waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 1)) && echo ended > step &&
+    screenshows results white 150 99999 260 170 380 192 60 && echo results > step &&
+    screenshows prompt red 150 99999 200 284 440 308 60 && echo prompted > step &&
+    if [ "$role" = space ]; then
+      waitline "$other/step" '^prompted$' 120 && "$sendkey" VUVAVERI space && echo pressed > step
+    fi &&
+    waitline debug.out "$started" 60 && echo started > step &&
+    screenshows flight white 30 1800 550 440 640 480 30 && screenshows flight white 0 19 260 170 380 192 10 &&
+    echo flying > step &&
+    waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 2)) && echo "ended again" > step &&
+    screenshows again white 150 99999 260 170 380 192 60 && echo "results again" > step
+  "$closewindow" VUVAVERI || kill "$pid"
+  waitend "$pid" 30
+  echo "status=$st" > status
+}
+
+# The server, on a port that was free (another try when it was taken).
+d0=$(newdir server)
+port=
+for try in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 40000))
+  (cd "$d0" && ZORNA_TIMELIMIT=$limit exec timeout -s KILL 900 "$zornad" -port $port -nometa > zornad.log 2>&1) &
+  server=$!
+  waitline "$d0/zornad.log" 'Up and happy\|Address already in use\|rror' 30
+  grep -q 'Up and happy' "$d0/zornad.log" && break
+  kill $server 2>/dev/null; wait $server 2>/dev/null; port=
+done
+[ -n "$port" ] || { fail "zornad did not start: $(cat "$d0/zornad.log")"; finish ""; }
+
+a=$(newdir alpha) b=$(newdir bravo)
+for who in alpha bravo; do
+  if [ $who = alpha ]; then d=$a role=space other=$b team=2; else d=$b role=wait other=$a team=3; fi
+  timeout -s KILL 600 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waituntil waitend shows screenshows player)
+    zornac=\"$zornac\" grab=\"$grab\" closewindow=\"$closewindow\" sendkey=\"$sendkey\" limit=$limit
+    ended='$ended' started='$started'
+    player $role \"$d\" $port \"$other\" \"$d0/zornad.log\" $team" > /dev/null 2>&1 &
+  eval "run_$who=\$!"
+done
+wait "$run_alpha" "$run_bravo"
+kill -TERM $server 2>/dev/null
+wait $server 2>/dev/null
+
+mkdir -p "$out"
+for who in alpha bravo; do
+  d=$work/$who
+  for shot in results prompt flight again; do
+    [ -f "$d/$shot.png" ] && cp "$d/$shot.png" "$out/zornac_endcombat_${who}_$shot.png"
+  done
+  step=$(cat "$d/step" 2>/dev/null)
+  [ "$step" = "results again" ] || fail "$who: got no further than \"${step:-starting}\""
+  grep -q '^status=0$' "$d/status" 2>/dev/null || fail "$who: zornac did not end with status 0"
+done
+[ "$(grep -c 'forwarding continue combat packet' "$d0/zornad.log")" = 1 ] ||
+  fail "the server did not relay one request to go on"
+finish "zornac endcombat: both players saw the results twice and flew between (grabs in $out)"
