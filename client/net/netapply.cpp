@@ -274,6 +274,9 @@ int applyendcombat() {
 
 void applynewlevel() {
     betweenlevels = 0;
+    // The world stood still on the results screen: the it-player's timed
+    // score counts from the new level's start, not from the old level's end.
+    lastitscore = gametime;
     if (occupiedpilot(myid)) {
         players[myid]->setsphere(1);
         players[myid]->respawn();

@@ -22,6 +22,7 @@
 #include "world/flag.h"
 #include "world/powerup.h"
 #include "world/transport.h"
+#include "world/worldstep.h"
 
 namespace {
 
@@ -354,6 +355,78 @@ TEST_F(Battle, LevelsEndOnTheServersTimeLimit) {
         }
     }
     EXPECT_EQ(server.count("forwarding continue combat packet"), 1);
+    alpha.tell("leave");
+    bravo.tell("leave");
+}
+
+// In tag the it-player loses 500 for every 5 s of a level, on his own
+// client. The results screen stands between two levels, the world step with
+// it: the next level's score starts at 0 and keeps it for the first 5 s of
+// that level, whatever time the pilots spent on the results.
+TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
+    // Long enough for the second pilot to join, and for the it-player to
+    // lose his first 500 in the next level before it ends.
+    const int limit = 800;
+    // Longer than one period of the timed score.
+    const int results = 600;
+    startserver({"-teamplay", "tag"}, battlemap(), {"ZORNA_TIMELIMIT=" + std::to_string(limit)});
+    const char *dir = server.dir.c_str();
+    int p = port;
+    auto pilot = [dir, p](const char *name, int goeson) {
+        return [dir, p, name, goeson](PeerSide &s) {
+            if (!peerconnect(s, dir, p, name)) return s.say("failed %s", netsession.status);
+            s.stepworld = 1;
+            s.say("welcome slot=%d it=%d", myid, itguy);
+            const int waitms = 4 * limit * 10;
+            if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("ended none");
+            s.say("ended score=%d", players[myid]->score);
+            if (goeson) {
+                s.until([] { return gametime - endcombattime > results; }, waitms);
+                netsession.sendcontinuecombat();
+            }
+            if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("started none");
+            int32_t start = gametime;
+            // The first turn of the level has stepped the world.
+            s.say("started score=%d paused=%d", players[myid]->score, config.paused);
+            int32_t before = 0;
+            if (goeson) {
+                s.until(
+                    [&before, start] {
+                        if (players[myid]->score == 0) before = gametime - start;
+                        return players[myid]->score != 0 || gametime - start > 2 * limit;
+                    },
+                    waitms);
+            } else {
+                s.waitcmd("look", waitms);
+            }
+            s.say("scored score=%d after=%d zeroupto=%d", players[myid]->score, gametime - start, before);
+            s.waitcmd("leave");
+        };
+    };
+    Peer alpha, bravo;
+    alpha.start(pilot("Alpha", 1));
+    std::string line = alpha.expect("welcome");
+    ASSERT_EQ(field(line, "slot"), "1") << line;
+    EXPECT_EQ(field(line, "it"), "1");
+    ASSERT_TRUE(server.waitfor("for client Alpha number 1"));
+    bravo.start(pilot("Bravo", 0));
+    ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
+
+    // The timed score ran in the first level.
+    line = alpha.expect("ended", 4 * limit * 10);
+    ASSERT_NE(field(line, "score"), "?") << line;
+    EXPECT_LE(atoi(field(line, "score").c_str()), -500) << line;
+    line = alpha.expect("started", 4 * limit * 10);
+    EXPECT_EQ(field(line, "score"), "0") << line;
+    EXPECT_EQ(field(line, "paused"), "0");
+    line = alpha.expect("scored", 4 * limit * 10);
+    EXPECT_EQ(field(line, "score"), "-500") << line;
+    EXPECT_GT(atoi(field(line, "after").c_str()), 500) << line;
+    EXPECT_GE(atoi(field(line, "zeroupto").c_str()), 450) << line;
+    // The other pilot's own score is never timed.
+    bravo.tell("look");
+    line = bravo.expect("scored", 4 * limit * 10);
+    EXPECT_EQ(field(line, "score"), "0") << line;
     alpha.tell("leave");
     bravo.tell("leave");
 }
@@ -1230,14 +1303,21 @@ TEST_F(Hostile, ServerMessagesChangeTheWorld) {
 }
 
 // A pilot who joins while the results are shown starts the next level, and
-// the level is flown: the same path as continuecombat, so the world steps again.
+// the level is flown: the same path as continuecombat, so the world steps
+// again. In tag the local it-player's timed score counts from that start,
+// not from the end of the level before.
 TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
-    ASSERT_EQ(connectto(welcomebytes(5, "m2.map")), 1);
+    fillvehicletables();
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map", 8, 1, modetag)), 1);
+    deliver(1, {msg::flagcapture, 5, tagflag, 0});
+    ASSERT_EQ(itguy, 5);
+    updateworld();  // the level flown up to its end
     deliver(1, message(msg::endcombat, 7, 0, 0));
     ASSERT_EQ(betweenlevels, 1);
     ASSERT_EQ(config.paused, 1);
     ASSERT_EQ(players[5]->spherenum, 0);
     config.menuactive = 1;
+    gametime += 2000;  // the results are shown for 20 s
     std::vector<uint8_t> join = {msg::idpacket, 9, 1, 2, 'N', 'e', 'w', 0};
     deliver(1, join);
     ASSERT_TRUE(players[9]);
@@ -1246,6 +1326,16 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
     EXPECT_EQ(config.menuactive, 0);
     EXPECT_NE(players[5]->spherenum, 0);  // respawned out of the results' sphere 0
     EXPECT_EQ(players[7]->score, 0);
+
+    int32_t start = gametime;
+    for (int32_t at : {0, 250, 500}) {
+        gametime = start + at;
+        updateworld();
+        EXPECT_EQ(players[5]->score, 0) << at << " cs into the level";
+    }
+    gametime = start + 501;
+    updateworld();
+    EXPECT_EQ(players[5]->score, -500);
 }
 
 // What the server sends in its own name, byte for byte as it builds it, is

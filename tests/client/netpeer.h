@@ -18,6 +18,8 @@
 
 #include "client/seams.h"
 #include "client/config/pilotconfig.h"
+#include "client/frameclock.h"
+#include "client/frameloop.h"
 #include "client/net/netsession.h"
 #include "platform/clock.h"
 #include "world/hooks.h"
@@ -43,11 +45,24 @@ struct PeerSide {
     int out = -1;
     uint32_t start = 0;
     int32_t skip = 0;  // centiseconds added to the clock (time-out tests)
+    // Frames run the frame loop's own turn (what arrived, the world step
+    // unless paused, what leaves) at the motion factor of the time passed,
+    // instead of the network steps alone.
+    int stepworld = 0;
+    FrameClock clock;  // the motion factor of those turns
     std::string pending;
 
     // The headless frame: the clock, then the frame loop's network steps.
     void frame() {
         gametime = 100000 + int32_t((platform::millis() - start) / 10) + skip;
+        if (stepworld) {
+            if (clock.timebase == 0) clockstart(clock, platform::millis());
+            clockstep(clock, platform::millis());
+            framescale = clock.framescale;
+            stepturn();
+            usleep(2000);
+            return;
+        }
         if (connected) netsession.receive();
         if (connected) {
             netsession.sendscore();
