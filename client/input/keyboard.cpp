@@ -247,6 +247,7 @@ void keydown(int vk, int ch) {
         break;
     case vkpause:
         config.paused = !config.paused;
+        levelendpause = 0;  // the pause is the pilot's own now
         break;
     case vkleft:
         sidekey(-1);

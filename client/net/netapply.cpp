@@ -268,12 +268,16 @@ int applyendcombat() {
             d.birth = gametime;
         }
     }
+    // A pause the pilot already had is his own; only this one is undone
+    // when the server goes before the next level.
+    levelendpause = !config.paused;
     config.paused = 1;
     return 1;
 }
 
 void applynewlevel() {
     betweenlevels = 0;
+    levelendpause = 0;
     // The world stood still on the results screen: the it-player's timed
     // score counts from the new level's start, not from the old level's end.
     lastitscore = gametime;

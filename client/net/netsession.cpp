@@ -28,6 +28,7 @@ uint8_t updaterate = netdefaultupdaterate;
 uint8_t autopositioning = 0;
 int32_t lastpupsync = 0, lastportsync = 0, lastflagsync = 0;
 int32_t endcombattime = 0;
+uint8_t levelendpause = 0;
 
 namespace {
 
@@ -151,6 +152,10 @@ void NetSession::setstatus(const char *format, ...) {
 
 void NetSession::disconnectsteps() {
     betweenlevels = 0;
+    // No next level will come to end the results' pause; one in the menu
+    // stays until the menu closes.
+    if (levelendpause && !config.menuactive) config.paused = 0;
+    levelendpause = 0;
     if (connection) closeconnection(connection);
     connection = nullptr;
     worldhooks.hudmessage(localname(), "Disconnected from server");

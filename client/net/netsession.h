@@ -174,6 +174,10 @@ extern uint8_t autopositioning;  // the server assigns teams
 extern int32_t lastpupsync, lastportsync, lastflagsync;
 // When the last endcombat arrived; the front end allows continuecombat 1,000 cs later.
 extern int32_t endcombattime;
+// Set while the game stands paused only because the level ended: the Pause
+// key takes the pause over, the next level ends it, and a lost connection
+// undoes it so the pilot flies on.
+extern uint8_t levelendpause;
 
 // Received events that a demo being recorded keeps. Null until the client's
 // seams are filled; called only while config.demorecording is set.

@@ -14,6 +14,7 @@
 #include "client/seams.h"
 #include "client/frameloop.h"
 #include "client/frontend/frontend.h"
+#include "client/input/keyboard.h"
 #include "client/net/netapply.h"
 #include "client/options.h"
 #include "netpeer.h"
@@ -429,6 +430,39 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
     EXPECT_EQ(field(line, "score"), "0") << line;
     alpha.tell("leave");
     bravo.tell("leave");
+}
+
+// The server dies while the results are shown: the client ends its side
+// and its pilot flies on in his own world, as after a server that dies in
+// flight. The world steps again: his ship moves.
+TEST_F(Battle, PilotFliesOnWhenTheServerDiesDuringTheResults) {
+    const int limit = 300;
+    startserver({}, battlemap(), {"ZORNA_TIMELIMIT=" + std::to_string(limit)});
+    const char *dir = server.dir.c_str();
+    int p = port;
+    Peer alpha;
+    alpha.start([dir, p](PeerSide &s) {
+        if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        s.stepworld = 1;
+        s.say("welcome slot=%d", myid);
+        if (!s.until([] { return betweenlevels != 0; }, 4 * limit * 10)) return s.say("ended none");
+        s.say("ended paused=%d", config.paused);
+        if (!s.until([] { return connected == 0; })) return s.say("lost none");
+        Ship &ship = players[myid]->ship;
+        Vector at = ship.position;
+        s.until([&ship, at] { return ship.position.subtract(at).length() > 1.0f; }, 5000);
+        s.say("lost paused=%d betweenlevels=%d moved=%.2f hud=%d", config.paused, int(betweenlevels),
+              double(ship.position.subtract(at).length()), sawhud("Alpha|Disconnected from server"));
+    });
+    ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
+    std::string line = alpha.expect("ended", 4 * limit * 10);
+    ASSERT_EQ(field(line, "paused"), "1") << line;
+    server.stop(SIGKILL);
+    line = alpha.expect("lost");
+    EXPECT_EQ(field(line, "paused"), "0") << line;
+    EXPECT_EQ(field(line, "betweenlevels"), "0");
+    EXPECT_GT(atof(field(line, "moved").c_str()), 1.0);
+    EXPECT_EQ(field(line, "hud"), "1");
 }
 
 // A salvo of two missiles, a nuke and an EMD leave one client through its
@@ -1336,6 +1370,53 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
     gametime = start + 501;
     updateworld();
     EXPECT_EQ(players[5]->score, -500);
+}
+
+// The server goes while the results are shown: no next level will end the
+// pause the level's end put on, so the lost connection ends it and the
+// pilot flies on. A pause of his own (the Pause key, before the end or
+// during the results) stays, and so does one in the menu.
+TEST_F(Hostile, LostServerOnTheResultsEndsOnlyTheResultsPause) {
+    const struct {
+        const char *what;
+        int pausebefore;  // Pause presses in flight, before the level ends
+        int pauseafter;   // Pause presses on the results
+        int menu;         // the menu is up when the server goes
+        int paused;       // paused after the loss
+    } cases[] = {
+        {"the results alone", 0, 0, 0, 0},
+        {"Pause pressed in flight", 1, 0, 0, 1},
+        {"Pause pressed twice on the results", 0, 2, 0, 1},
+        {"Pause pressed once on the results", 0, 1, 0, 0},
+        {"in the menu", 0, 0, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer server;
+        ASSERT_TRUE(server.listener) << socketerror;
+        serverport = server.listener->port;
+        server.serve(welcomebytes(5, "m2.map"));
+        ASSERT_EQ(netsession.connect("127.0.0.1"), 1);
+        server.wait();
+        config.paused = 0;
+        config.menuactive = c.menu;
+        for (int i = 0; i < c.pausebefore; i++) keydown(vkpause, 0);
+        deliverfrom(server, 1, message(msg::endcombat, 7, 0, 0));
+        ASSERT_EQ(config.paused, 1);
+        for (int i = 0; i < c.pauseafter; i++) keydown(vkpause, 0);
+        removeconnection(server.peer);
+        server.peer = nullptr;
+        ASSERT_TRUE(polluntil([] {
+            netsession.receive();
+            return !connected;
+        }));
+        EXPECT_TRUE(sawhud("Local|Disconnected from server"));
+        EXPECT_EQ(betweenlevels, 0);
+        EXPECT_EQ(config.paused, c.paused);
+        hudlines().clear();
+    }
+    config.menuactive = 0;
+    config.paused = 0;
 }
 
 // What the server sends in its own name, byte for byte as it builds it, is

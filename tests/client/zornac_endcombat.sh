@@ -5,7 +5,8 @@
 # under its own Xvfb) carries the white "Battle Results" title and then the
 # red "Press Space to Re-Engage". The first player presses Space: both fly
 # the next level (the title gone from the screen), and that level ends on its
-# time limit too, back on the results.
+# time limit too, back on the results. Then the server dies: each client
+# leaves the results for the flight, alone (the title gone, the HUD back).
 # Usage: zornac_endcombat.sh ZORNAC ZORNAD GRABSCREEN CLOSEWINDOW SENDKEY DATADIR OUTDIR
 # The grabs are left in OUTDIR, as zornac_endcombat_<player>_<what>.png.
 set -uo pipefail
@@ -40,9 +41,9 @@ screenshows() {
 # $3 (whose log is $5) for team option $6 (team $6 - 1: the results show each
 # pilot in its team's colour), reaches the results, and either presses
 # Space ($1 = space, once the other player, in the directory $4, has seen its
-# own prompt) or waits for the other's; then flies, and reaches the results
-# again. The last step it reached is left in $2/step, its client's end in
-# $2/status.
+# own prompt) or waits for the other's; then flies, reaches the results
+# again, and once the server is gone ($work/gone) flies on. The last step it
+# reached is left in $2/step, its client's end in $2/status.
 player() {
   local role=$1 d=$2 port=$3 other=$4 serverlog=$5 team=$6 pid before
   cd "$d" || return
@@ -64,7 +65,10 @@ player() {
     screenshows flight white 30 1800 550 440 640 480 30 && screenshows flight white 0 19 260 170 380 192 10 &&
     echo flying > step &&
     waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 2)) && echo "ended again" > step &&
-    screenshows again white 150 99999 260 170 380 192 60 && echo "results again" > step
+    screenshows again white 150 99999 260 170 380 192 60 && echo "results again" > step &&
+    waitline ../gone '^gone$' 120 &&
+    screenshows lost white 0 19 260 170 380 192 30 && screenshows lost white 30 1800 550 440 640 480 10 &&
+    echo "flying alone" > step
   "$closewindow" VUVAVERI || kill "$pid"
   waitend "$pid" 30
   echo "status=$st" > status
@@ -92,20 +96,28 @@ for who in alpha bravo; do
     player $role \"$d\" $port \"$other\" \"$d0/zornad.log\" $team" > /dev/null 2>&1 &
   eval "run_$who=\$!"
 done
-wait "$run_alpha" "$run_bravo"
+# The server dies (killed, no word to anyone) once both players look at the
+# second results, or once either player has given up.
+both() { grep -qx 'results again' "$a/step" 2>/dev/null && grep -qx 'results again' "$b/step" 2>/dev/null; }
+over() { ! kill -0 "$run_alpha" 2>/dev/null || ! kill -0 "$run_bravo" 2>/dev/null; }
+waituntil 600 eval 'both || over'
+zornadpid=$(cat "/proc/$server/task/$server/children" 2>/dev/null)
+[ -n "$zornadpid" ] && kill -KILL $zornadpid
 kill -TERM $server 2>/dev/null
 wait $server 2>/dev/null
+echo gone > "$work/gone"
+wait "$run_alpha" "$run_bravo"
 
 mkdir -p "$out"
 for who in alpha bravo; do
   d=$work/$who
-  for shot in results prompt flight again; do
+  for shot in results prompt flight again lost; do
     [ -f "$d/$shot.png" ] && cp "$d/$shot.png" "$out/zornac_endcombat_${who}_$shot.png"
   done
   step=$(cat "$d/step" 2>/dev/null)
-  [ "$step" = "results again" ] || fail "$who: got no further than \"${step:-starting}\""
+  [ "$step" = "flying alone" ] || fail "$who: got no further than \"${step:-starting}\""
   grep -q '^status=0$' "$d/status" 2>/dev/null || fail "$who: zornac did not end with status 0"
 done
 [ "$(grep -c 'forwarding continue combat packet' "$d0/zornad.log")" = 1 ] ||
   fail "the server did not relay one request to go on"
-finish "zornac endcombat: both players saw the results twice and flew between (grabs in $out)"
+finish "zornac endcombat: both players saw the results twice, flew between, and flew on when the server died (grabs in $out)"
