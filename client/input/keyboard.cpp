@@ -187,10 +187,12 @@ int iskey(int k, int slot) {
     return k == bound;
 }
 
-// Secondary fire, or between levels the request to go on fighting.
+// Secondary fire, or between levels the request to go on fighting. Between
+// levels it fires nothing: the other pilots' battle stands still on their
+// results screens, and a salvo sent there would arrive in it.
 void firekey() {
-    if (betweenlevels && gametime - endcombattime > continuedelay) {
-        netsession.sendcontinuecombat();
+    if (betweenlevels) {
+        if (gametime - endcombattime > continuedelay) netsession.sendcontinuecombat();
         return;
     }
     if (config.demoplaying) return;

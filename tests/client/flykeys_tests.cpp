@@ -1,5 +1,6 @@
 // Keys injected into one client joined to a real zornad move and turn its
-// ship as a second client on the server sees it.
+// ship as a second client on the server sees it, and Space on the results
+// screen between levels re-engages, never fires.
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -10,10 +11,12 @@
 
 #include "client/input/input.h"
 #include "client/input/keyboard.h"
+#include "client/net/netsession.h"
 #include "netpeer.h"
 #include "platform/window.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
+#include "world/vehicles.h"
 #include "world/worldstep.h"
 
 namespace {
@@ -43,6 +46,22 @@ void key(Uint32 type, SDL_Keycode sym) {
     e.type = type;
     e.key.keysym.sym = sym;
     SDL_PushEvent(&e);
+}
+
+// A key pressed and let go, read as the frame loop reads its input.
+void press(SDL_Keycode sym) {
+    key(SDL_KEYDOWN, sym);
+    readinput();
+    key(SDL_KEYUP, sym);
+    readinput();
+}
+
+// Missiles of the pilot in this slot in flight, as this client has them.
+int missilesof(int slot) {
+    int n = 0;
+    if (players[slot])
+        for (const Missile &m : players[slot]->ship.missiles) n += m.state != 0;
+    return n;
 }
 
 TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
@@ -128,6 +147,73 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
     EXPECT_GT(std::atof(line.c_str() + line.find("moved=") + 6), 5.0) << line;
     EXPECT_LT(std::atof(line.c_str() + line.find("updot=") + 6), 0.95) << line;
     pilot.tell("leave");
+}
+
+// Space on the results screen: in the first 10 s nothing at all (no salvo
+// leaves, none reaches the other pilot's battle, which stands still on his
+// own results screen); after them it asks the server for the next level,
+// and both pilots fly it.
+TEST(FlyKeys, SpaceOnTheResultsFiresNothingAndReEngagesAfterTheWait) {
+    ServerProcess server;
+    server.writefile("m2.map", flightmap());
+    int port = freeport();
+    // Each join starts the level again: it ends 3 s after the second.
+    ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}, {"ZORNA_TIMELIMIT=300"}));
+    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    const char *dir = server.dir.c_str();
+    Peer pilot, watcher;
+    pilot.start([dir, port](PeerSide &s) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
+        resetrunstate();  // the key map of start-up: Space is the secondary's key
+        if (!peerconnect(s, dir, port, "Pilot")) return s.say("failed %s", netsession.status);
+        s.stepworld = 1;
+        flightinput = 1;
+        config.keyboardinput = 1;
+        config.menuactive = 0;
+        s.say("welcome slot=%d", myid);
+        // Missiles ready and locked on the other pilot when the level ends.
+        if (!s.until([] { return players[2] != nullptr; }, waitms)) return s.say("pressed none");
+        Player *me = players[myid];
+        me->secondary = kindmissile;
+        me->inventory[kindmissile] = 4;
+        me->targetlock = 2;
+        if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("pressed none");
+        press(SDLK_SPACE);
+        s.say("pressed after=%d salvo=%d missiles=%d", gametime - endcombattime, missilesof(myid),
+              int(me->inventory[kindmissile]));
+        s.until([] { return gametime - endcombattime > 1000; }, waitms);
+        press(SDLK_SPACE);
+        if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("flying none");
+        s.say("flying paused=%d salvo=%d", config.paused, missilesof(myid));
+        s.waitcmd("leave", waitms);
+    });
+    ASSERT_EQ(pilot.expect("welcome"), "welcome slot=1");
+    watcher.start([dir, port](PeerSide &s) {
+        if (!peerconnect(s, dir, port, "Watcher")) return s.say("flying failed %s", netsession.status);
+        if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("flying none");
+        int most = 0;
+        s.until(
+            [&most] {
+                most = std::max(most, missilesof(1));
+                return betweenlevels == 0;
+            },
+            waitms);
+        s.say("flying level=%d salvo=%d warned=%d", betweenlevels == 0, most, sawhud("MISSILES LOCKED AND FIRED"));
+        s.waitcmd("leave", waitms);
+    });
+    std::string line = pilot.expect("pressed", waitms + reportms);
+    ASSERT_NE(line.find("after="), std::string::npos) << line;
+    EXPECT_LT(std::atoi(line.c_str() + line.find("after=") + 6), 1000) << line;
+    EXPECT_NE(line.find("salvo=0 missiles=4"), std::string::npos) << line;
+    line = pilot.expect("flying", waitms + reportms);
+    EXPECT_EQ(line, "flying paused=0 salvo=0");
+    line = watcher.expect("flying", waitms + reportms);
+    EXPECT_EQ(line, "flying level=1 salvo=0 warned=0");
+    EXPECT_TRUE(server.waitfor("forwarding continue combat packet"));
+    EXPECT_EQ(server.count("forwarding continue combat packet"), 1);
+    pilot.tell("leave");
+    watcher.tell("leave");
 }
 
 }  // namespace
