@@ -275,24 +275,27 @@ int applyendcombat() {
     return 1;
 }
 
+void leaveresults() {
+    if (!occupiedpilot(myid)) return;
+    Player *me = players[myid];
+    me->setsphere(1);
+    me->respawn();
+    for (Particle &d : me->debris) d.colour[2] = 0.0f;
+}
+
 void applynewlevel() {
     betweenlevels = 0;
     levelendpause = 0;
     // The world stood still on the results screen: the it-player's timed
     // score counts from the new level's start, not from the old level's end.
     lastitscore = gametime;
-    if (occupiedpilot(myid)) {
-        players[myid]->setsphere(1);
-        players[myid]->respawn();
-    }
+    leaveresults();
     for (int s = 0; s < playerslots; s++) {
         if (!players[s]) continue;
         players[s]->kills = 0;
         players[s]->deaths = 0;
         players[s]->score = 0;
     }
-    if (occupiedpilot(myid))
-        for (Particle &d : players[myid]->debris) d.colour[2] = 0.0f;
 }
 
 int applyitplayer(int it) {

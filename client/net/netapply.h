@@ -39,6 +39,9 @@ int applyteamchange(int slot, int team);
 int applybasedamage(int flag, int damage);
 // The end of a level: every pilot to sphere 0, the results screen's sparks.
 int applyendcombat();
+// The local pilot leaves the results: out of the holding sphere 0 into
+// sphere 1, respawned, the results' sparks his debris again.
+void leaveresults();
 // The world half of NetSession::newlevel, the one path into the next level.
 void applynewlevel();
 // The it-player of pupsync and flagsync.

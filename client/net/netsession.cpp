@@ -151,6 +151,7 @@ void NetSession::setstatus(const char *format, ...) {
 }
 
 void NetSession::disconnectsteps() {
+    int results = betweenlevels;
     betweenlevels = 0;
     // No next level will come to end the results' pause; one in the menu
     // stays until the menu closes.
@@ -162,6 +163,11 @@ void NetSession::disconnectsteps() {
     netmaster = 0;
     lastpupsync = lastflagsync = lastportsync = 0;
     connected = 0;
+    // No next level will take the pilot out of the results' dark holding
+    // sphere: he flies on in the map, as after a server lost in flight.
+    // Offline by now, so his respawn keeps him in sphere 1 (outside the
+    // team modes' own spheres). The scores stay as the results showed them.
+    if (results) leaveresults();
 }
 
 void NetSession::disconnect() { disconnectsteps(); }

@@ -22,6 +22,7 @@
 #include "tests/server/testclient.h"
 #include "world/flag.h"
 #include "world/powerup.h"
+#include "world/rock.h"
 #include "world/transport.h"
 #include "world/worldstep.h"
 
@@ -434,7 +435,9 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
 
 // The server dies while the results are shown: the client ends its side
 // and its pilot flies on in his own world, as after a server that dies in
-// flight. The world steps again: his ship moves.
+// flight. He leaves the results' dark holding sphere 0 for sphere 1 of the
+// map, lit and in its own skin, as a new level would put him; the results'
+// sparks are debris again; the world steps again: his ship moves.
 TEST_F(Battle, PilotFliesOnWhenTheServerDiesDuringTheResults) {
     const int limit = 300;
     startserver({}, battlemap(), {"ZORNA_TIMELIMIT=" + std::to_string(limit)});
@@ -443,24 +446,37 @@ TEST_F(Battle, PilotFliesOnWhenTheServerDiesDuringTheResults) {
     Peer alpha;
     alpha.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
+        static std::string skin;
+        worldhooks.loadsphereskin = [](const char *label) { skin = label; };
         s.stepworld = 1;
         s.say("welcome slot=%d", myid);
         if (!s.until([] { return betweenlevels != 0; }, 4 * limit * 10)) return s.say("ended none");
-        s.say("ended paused=%d", config.paused);
+        Player *me = players[myid];
+        s.say("ended paused=%d sphere=%d", config.paused, int(me->spherenum));
         if (!s.until([] { return connected == 0; })) return s.say("lost none");
-        Ship &ship = players[myid]->ship;
+        int sparks = 0;
+        for (const Particle &d : me->debris) sparks += d.colour[2] != 0.0f;
+        int sphere = me->spherenum;
+        int lit = loadedsphere(sphere) && spheres[sphere]->kind != spherenolight;
+        Ship &ship = me->ship;
         Vector at = ship.position;
         s.until([&ship, at] { return ship.position.subtract(at).length() > 1.0f; }, 5000);
-        s.say("lost paused=%d betweenlevels=%d moved=%.2f hud=%d", config.paused, int(betweenlevels),
-              double(ship.position.subtract(at).length()), sawhud("Alpha|Disconnected from server"));
+        s.say("lost paused=%d betweenlevels=%d sphere=%d lit=%d skin=%s sparks=%d moved=%.2f hud=%d", config.paused,
+              int(betweenlevels), sphere, lit, skin.c_str(), sparks, double(ship.position.subtract(at).length()),
+              sawhud("Alpha|Disconnected from server"));
     });
     ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
     std::string line = alpha.expect("ended", 4 * limit * 10);
     ASSERT_EQ(field(line, "paused"), "1") << line;
+    ASSERT_EQ(field(line, "sphere"), "0");
     server.stop(SIGKILL);
     line = alpha.expect("lost");
     EXPECT_EQ(field(line, "paused"), "0") << line;
     EXPECT_EQ(field(line, "betweenlevels"), "0");
+    EXPECT_EQ(field(line, "sphere"), "1");
+    EXPECT_EQ(field(line, "lit"), "1");
+    EXPECT_EQ(field(line, "skin"), "sky1.ttx");
+    EXPECT_EQ(field(line, "sparks"), "0");
     EXPECT_GT(atof(field(line, "moved").c_str()), 1.0);
     EXPECT_EQ(field(line, "hud"), "1");
 }
@@ -1375,7 +1391,9 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
 // The server goes while the results are shown: no next level will end the
 // pause the level's end put on, so the lost connection ends it and the
 // pilot flies on. A pause of his own (the Pause key, before the end or
-// during the results) stays, and so does one in the menu.
+// during the results) stays, and so does one in the menu. Whichever, he is
+// back in sphere 1 out of the results' holding sphere, and the scores stay
+// as the results showed them.
 TEST_F(Hostile, LostServerOnTheResultsEndsOnlyTheResultsPause) {
     const struct {
         const char *what;
@@ -1413,6 +1431,8 @@ TEST_F(Hostile, LostServerOnTheResultsEndsOnlyTheResultsPause) {
         EXPECT_TRUE(sawhud("Local|Disconnected from server"));
         EXPECT_EQ(betweenlevels, 0);
         EXPECT_EQ(config.paused, c.paused);
+        EXPECT_EQ(players[5]->spherenum, 1);
+        EXPECT_EQ(players[7]->score, 900);
         hudlines().clear();
     }
     config.menuactive = 0;
