@@ -382,14 +382,18 @@ void recentrepointer() {
 void readmousebuttons() {
     if (!flightinput || config.keyboardmode) return;
     Player *me = localpilot();
+    // Between levels the triggers stay off: the world steps on the results
+    // screen once the pilot's Pause key undoes its pause, and a shot fired
+    // there would reach the other pilots' battle, standing still.
+    int armed = !betweenlevels;
     for (int b = 0; b < mousebuttoncount; b++) {
         int pressed = mousebuttons[b] != 0;
         switch (config.mousebuttonmap[b]) {
         case buttongun:
-            if (me) me->primarytrigger = pressed;
+            if (me) me->primarytrigger = armed && pressed;
             break;
         case buttonsecondary:
-            if (me) me->secondarytrigger = pressed;
+            if (me) me->secondarytrigger = armed && pressed;
             break;
         case buttonthrust:
             if (me) me->controls[2] = pressed ? 0.0f : 1.0f;
@@ -429,7 +433,10 @@ void stepkeyboardaxes() {
     keypitch = stepaxis(keypitch, pitchkey);
     if (gunkey) {
         if (demo) return;
-        if (me) me->ship.fireshell();
+        // Between levels the gun fires nothing, nor does Space: the shells
+        // would reach the other pilots' battle, standing still on their
+        // results screens.
+        if (me && !betweenlevels) me->ship.fireshell();
     }
     if (demo || !me) return;
     me->controls[0] = keyroll + 0.5f;

@@ -1,6 +1,6 @@
 // Keys injected into one client joined to a real zornad move and turn its
-// ship as a second client on the server sees it, and Space on the results
-// screen between levels re-engages, never fires.
+// ship as a second client on the server sees it, and on the results screen
+// between levels no key or button fires, and Space re-engages.
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "client/input/input.h"
+#include "client/input/keybindings.h"
 #include "client/input/keyboard.h"
 #include "client/net/netsession.h"
 #include "netpeer.h"
@@ -62,6 +63,38 @@ int missilesof(int slot) {
     if (players[slot])
         for (const Missile &m : players[slot]->ship.missiles) n += m.state != 0;
     return n;
+}
+
+// Shells of the pilot in this slot in flight, as this client has them.
+int shellsof(int slot) {
+    int n = 0;
+    if (players[slot])
+        for (const Shell &sh : players[slot]->ship.shells) n += sh.state != 0;
+    return n;
+}
+
+// The left and right mouse buttons pressed or let go together.
+void mousebuttons(Uint32 type) {
+    for (Uint8 which : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+}
+
+// Frames of the loop, with its input read, for this many centiseconds: long
+// enough for the gun to fire more than one shell.
+void holdfor(PeerSide &s, int32_t cs) {
+    int32_t from = gametime;
+    s.until(
+        [from, cs] {
+            readinput();
+            return gametime - from > cs;
+        },
+        waitms);
 }
 
 TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
@@ -149,11 +182,13 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
     pilot.tell("leave");
 }
 
-// Space on the results screen: in the first 10 s nothing at all (no salvo
-// leaves, none reaches the other pilot's battle, which stands still on his
-// own results screen); after them it asks the server for the next level,
-// and both pilots fly it.
-TEST(FlyKeys, SpaceOnTheResultsFiresNothingAndReEngagesAfterTheWait) {
+// On the results screen no weapon fires: Space in the first 10 s does
+// nothing at all, and neither do the gun key and the mouse's gun and
+// secondary buttons held there, paused or not (no shell or salvo leaves,
+// none reaches the other pilot's battle, which stands still on his own
+// results screen). After the 10 s Space asks the server for the next
+// level, and both pilots fly it.
+TEST(FlyKeys, NoWeaponFiresOnTheResultsAndSpaceReEngagesAfterTheWait) {
     ServerProcess server;
     server.writefile("m2.map", flightmap());
     int port = freeport();
@@ -182,6 +217,25 @@ TEST(FlyKeys, SpaceOnTheResultsFiresNothingAndReEngagesAfterTheWait) {
         press(SDLK_SPACE);
         s.say("pressed after=%d salvo=%d missiles=%d", gametime - endcombattime, missilesof(myid),
               int(me->inventory[kindmissile]));
+        // The gun key (Shift) and the mouse's gun and secondary buttons held
+        // on the results as the world stands paused there, then with the
+        // pilot's Pause key undoing that pause, so the world steps.
+        config.mousebuttonmap[1] = buttonsecondary;
+        const struct {
+            const char *what;
+            int shift, mouse, unpause;
+        } holds[] = {{"gunkey", 1, 0, 0}, {"mouse", 0, 1, 0}, {"unpaused", 1, 1, 1}};
+        for (const auto &h : holds) {
+            if (h.unpause) press(SDLK_PAUSE);
+            if (h.shift) key(SDL_KEYDOWN, SDLK_LSHIFT);
+            if (h.mouse) mousebuttons(SDL_MOUSEBUTTONDOWN);
+            holdfor(s, 150);
+            s.say("held %s paused=%d shells=%d salvo=%d", h.what, config.paused, shellsof(myid), missilesof(myid));
+            if (h.shift) key(SDL_KEYUP, SDLK_LSHIFT);
+            if (h.mouse) mousebuttons(SDL_MOUSEBUTTONUP);
+            if (h.unpause) press(SDLK_PAUSE);
+            readinput();
+        }
         s.until([] { return gametime - endcombattime > 1000; }, waitms);
         press(SDLK_SPACE);
         if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("flying none");
@@ -192,24 +246,29 @@ TEST(FlyKeys, SpaceOnTheResultsFiresNothingAndReEngagesAfterTheWait) {
     watcher.start([dir, port](PeerSide &s) {
         if (!peerconnect(s, dir, port, "Watcher")) return s.say("flying failed %s", netsession.status);
         if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("flying none");
-        int most = 0;
+        int most = 0, shells = 0;
         s.until(
-            [&most] {
+            [&most, &shells] {
                 most = std::max(most, missilesof(1));
+                shells = std::max(shells, shellsof(1));
                 return betweenlevels == 0;
             },
             waitms);
-        s.say("flying level=%d salvo=%d warned=%d", betweenlevels == 0, most, sawhud("MISSILES LOCKED AND FIRED"));
+        s.say("flying level=%d salvo=%d shells=%d warned=%d", betweenlevels == 0, most, shells,
+              sawhud("MISSILES LOCKED AND FIRED"));
         s.waitcmd("leave", waitms);
     });
     std::string line = pilot.expect("pressed", waitms + reportms);
     ASSERT_NE(line.find("after="), std::string::npos) << line;
     EXPECT_LT(std::atoi(line.c_str() + line.find("after=") + 6), 1000) << line;
     EXPECT_NE(line.find("salvo=0 missiles=4"), std::string::npos) << line;
+    EXPECT_EQ(pilot.expect("held", waitms), "held gunkey paused=1 shells=0 salvo=0");
+    EXPECT_EQ(pilot.expect("held", waitms), "held mouse paused=1 shells=0 salvo=0");
+    EXPECT_EQ(pilot.expect("held", waitms), "held unpaused paused=0 shells=0 salvo=0");
     line = pilot.expect("flying", waitms + reportms);
     EXPECT_EQ(line, "flying paused=0 salvo=0");
     line = watcher.expect("flying", waitms + reportms);
-    EXPECT_EQ(line, "flying level=1 salvo=0 warned=0");
+    EXPECT_EQ(line, "flying level=1 salvo=0 shells=0 warned=0");
     EXPECT_TRUE(server.waitfor("forwarding continue combat packet"));
     EXPECT_EQ(server.count("forwarding continue combat packet"), 1);
     pilot.tell("leave");
