@@ -19,6 +19,7 @@
 #include "client/config/inifile.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherui.h"
+#include "platform/readablefile.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ void readlauncherini(const char *filename) {
     // next save would turn full screen on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    if (FILE *f = fopen(filename, "r")) {
+    if (FILE *f = platform::fopenregularfile(filename, "r")) {
         readinientries(f, applylauncherkey);
         fclose(f);
     }

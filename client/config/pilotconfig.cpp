@@ -11,6 +11,7 @@
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
 #include "formats/replacefile.h"
+#include "platform/readablefile.h"
 
 PilotConfig config;
 
@@ -96,7 +97,7 @@ void checkconfig(PilotConfig *c) {
 }
 
 int readconfigfile(PilotConfig *c, const char *filename) {
-    FILE *f = fopen(filename, "rb");
+    FILE *f = platform::fopenregularfile(filename, "rb");
     if (!f) return 0;
     // A short file replaces only its leading bytes; the rest stays.
     unsigned char image[sizeof(PilotConfig)];
