@@ -423,6 +423,25 @@ TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes) {
     EXPECT_EQ(recordbytes(config), old);
 }
 
+// A record cut short in zeros: where it ends before the server's fields they
+// keep the fresh record's values, and where its zeros reach them the empty
+// words and the latency of 0 take those values too, so a server started
+// from the menu gets a map, a mode, an allocation and a latency it takes.
+TEST_F(PilotConfigTest, ARecordCutShortStillGivesTheServerItsWords) {
+    const size_t lengths[] = {100, offsetof(PilotConfig, hostmap), 1000, 1100, sizeof(PilotConfig)};
+    for (size_t n : lengths) {
+        SCOPED_TRACE(n);
+        setconfigdefaults();
+        resetrunstate();
+        writefile("default.cfg", std::string(n, '\0'));
+        EXPECT_EQ(loadconfig("default.cfg"), 1);
+        EXPECT_STREQ(config.hostmap, "tag2.map");
+        EXPECT_STREQ(config.teamplay, "free");
+        EXPECT_STREQ(config.teamalloc, "manual");
+        EXPECT_EQ(config.latency, 75);
+    }
+}
+
 TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     writefile("default.cfg", std::string(1696, '\xFF'));
     EXPECT_EQ(loadconfig("default.cfg"), 1);
@@ -541,6 +560,18 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked) {
          [](const PilotConfig &c) { return c.ambient == 0.0f; }, false},
         {"ambient 1e30", [](PilotConfig &c) { c.ambient = 1e30f; },
          [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        // The server takes a latency timer of 1 to 255 only.
+        {"latency 0", [](PilotConfig &c) { c.latency = 0; }, [](const PilotConfig &c) { return c.latency == 75; },
+         true},
+        {"latency 1 kept", [](PilotConfig &c) { c.latency = 1; }, [](const PilotConfig &c) { return c.latency == 1; },
+         false},
+        // The words a server started from the menu is given are never empty.
+        {"hostmap empty", [](PilotConfig &c) { memset(c.hostmap, 0, sizeof c.hostmap); },
+         [](const PilotConfig &c) { return !strcmp(c.hostmap, "tag2.map"); }, true},
+        {"teamplay empty", [](PilotConfig &c) { memset(c.teamplay, 0, sizeof c.teamplay); },
+         [](const PilotConfig &c) { return !strcmp(c.teamplay, "free"); }, true},
+        {"teamalloc empty", [](PilotConfig &c) { memset(c.teamalloc, 0, sizeof c.teamalloc); },
+         [](const PilotConfig &c) { return !strcmp(c.teamalloc, "manual"); }, true},
     };
     const PilotConfig good = samplerecord();
     for (const Case &k : cases) {

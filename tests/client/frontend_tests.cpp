@@ -487,6 +487,54 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoinedAtTheSavedLatency) {
     EXPECT_EQ(0, serverpid);
 }
 
+// A "default.cfg" that stored a latency of 0, and one cut short in zeros
+// that reach the server's fields: START SERVER starts the server with the
+// words a fresh record has where the record holds none, and never with a
+// latency the server refuses; the latency prompt offers the same.
+TEST_F(FrontEndTest, AServerStartedFromTheMenuNeverGetsALatencyOf0OrAnEmptyWord) {
+    ServerProcess place;  // a directory with the arena
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
+    PilotConfig latency0 = config;
+    std::snprintf(latency0.hostmap, sizeof latency0.hostmap, "m2.map");
+    std::snprintf(latency0.teamplay, sizeof latency0.teamplay, "tag");
+    std::snprintf(latency0.teamalloc, sizeof latency0.teamalloc, "auto");
+    latency0.latency = 0;
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *words;
+    } records[] = {
+        {"a latency of 0", std::string(reinterpret_cast<const char *>(&latency0), sizeof latency0),
+         " -map m2.map -teamalloc auto -teamplay tag -latency 75"},
+        {"1,100 zero bytes", std::string(1100, '\0'), " -map tag2.map -teamalloc manual -teamplay free -latency 75"},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.what);
+        std::FILE *f = std::fopen("default.cfg", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(r.bytes.data(), 1, r.bytes.size(), f), r.bytes.size());
+        std::fclose(f);
+        setconfigdefaults();
+        config.autoload = 1;
+        loadpilotsettings();  // as the start-up reads the settings
+        serverport = freeport();
+        frontend.menu = 5;
+        frontend.menuitem = 0;
+        frontend.menuaction();
+        EXPECT_EQ("Started zornad -silent -port " + std::to_string(serverport) + r.words, frontend.statustext);
+        frontend.menuitem = 3;
+        frontend.menuaction();
+        EXPECT_STREQ("75_", frontend.promptlines[4]);
+        frontend.enterkey();
+        ASSERT_GT(serverpid, 0);
+        kill(serverpid, SIGTERM);
+        EXPECT_TRUE(reapuntilended());
+    }
+}
+
 // START SERVER's status line is wider than the screen: it starts inside the
 // screen and is cut at its right edge, instead of vanishing whole.
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {

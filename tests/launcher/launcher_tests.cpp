@@ -713,12 +713,28 @@ TEST_F(Launcher, WithoutDefaultCfgTheFirstSaveWritesTheClientsDefaults) {
     EXPECT_EQ(config.latency, 75);
 }
 
+// A record cut short in zeros, or one that stored a latency of 0: the server
+// window shows the map, mode, allocation and latency the client would start
+// a server with, not empty words and a latency the server refuses.
+TEST_F(Launcher, AnEmptyOrCutRecordShowsTheServerWordsTheClientUses) {
+    FILE *f = fopen("default.cfg", "wb");
+    ASSERT_TRUE(f);
+    const std::string zeros(1100, '\0');  // through the latency and into the allocation
+    fwrite(zeros.data(), 1, zeros.size(), f);
+    fclose(f);
+    start();
+    EXPECT_STREQ(ui.mapname->value(), "tag2.map");
+    EXPECT_EQ(ui.latencytimer->value(), 75);
+    EXPECT_TRUE(ui.teamplay[0]->value());
+    EXPECT_TRUE(ui.manualteams->value());
+}
+
 TEST_F(Launcher, TeamPlayKeywordsFromDefaultCfg) {
     struct Case {
         const char *teamplay, *teamalloc;
         int radio;
         int manual;
-    } cases[] = {{"rover", "manual", 3, 1}, {"tag", "auto", 4, 0}, {"Tag", "", 0, 0}, {"bogus", "Manual", 0, 0}};
+    } cases[] = {{"rover", "manual", 3, 1}, {"tag", "auto", 4, 0}, {"Tag", "Auto", 0, 0}, {"bogus", "Manual", 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.teamplay);
         PilotConfig rec{};
