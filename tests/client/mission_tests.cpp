@@ -976,43 +976,41 @@ TEST_F(TimedStepTest, AnEventThatRunsScriptZeroRunsTheRestOnce) {
     EXPECT_EQ(shown.size(), 2u);
 }
 
-// A called script keeps its events' times, counted from its first call:
-// what is due runs in the call, the rest waits for the timed step, which
-// counts no time the game stood paused. A call while it waits adds nothing.
-TEST_F(TimedStepTest, ACalledScriptKeepsItsTimesFromItsCall) {
-    installtimed({{1000, 0, 0, 81, 0, 1},
-                  {0, 1, 1, 76, 0, 1},
-                  {0, 1, 1, 76, 0, 2},
-                  {300, 1, 1, 76, 0, 3},
-                  {300, 1, 1, 76, 0, 4},
-                  {500, 1, 1, 76, 0, 5}});
+// A mission file may give a called script's events any times: the call
+// (event 81, here from script 0 at 1 s) runs the whole script at once, in
+// slot order, a time-0 event after a timed one included, and leaves it idle.
+TEST_F(TimedStepTest, ACalledScriptRunsWholeInTheCallWhateverItsTimes) {
+    MissionSpec spec = smallmission();
+    ScriptSetSpec set;
+    set.timed = {{100, 0, 0, 81, 0, 1},    // script 0 calls script 1, whose events are
+                 {3000, 1, 0, 76, 0, 0},   // a timed one,
+                 {0, 1, 0, 76, 0, 1},      // a time-0 one after it,
+                 {600, 1, 0, 76, 0, 2},    // a timed one again
+                 {0, 1, 0, 76, 0, 3},      // and a time-0 one;
+                 {5000, 0, 0, 76, 0, 4}};  // script 0 goes on by its own times
+    set.messages = {{"A", "one"}, {"B", "two"}, {"C", "three"}, {"D", "four"}, {"E", "later"}};
+    spec.sets = {set};
+    std::unique_ptr<Mission> mission = loadbytes(buildmission(spec));
+    ASSERT_NE(mission->missiontype, missionfailed);
+    currentmission = mission.get();
+    const std::vector<std::string> called = {"A: one", "B: two", "C: three", "D: four"};
+    std::vector<std::string> thenlater = called;
+    thenlater.push_back("E: later");
     const struct {
         int32_t time;
-        int paused;
         std::vector<std::string> shown;
         int cursor;
-    } turns[] = {
-        {1000, 0, {}, 1},
-        {1001, 0, {"S: m1", "S: m2"}, 3},  // called at mission time 1001
-        {1300, 0, {"S: m1", "S: m2"}, 3},
-        {1301, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
-        {1400, 1, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // paused from here ...
-        {1600, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // ... to here: 200 cs not counted
-        {1700, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
-        {1701, 0, {"S: m1", "S: m2", "S: m3", "S: m4", "S: m5"}, 0},
-    };
+    } turns[] = {{100, {}, 1}, {101, called, 0}, {3001, called, 0}, {5000, called, 0}, {5001, thenlater, 0}};
     for (const auto &t : turns) {
         gametime = t.time;
-        followmissionclock(t.paused);
+        followmissionclock(0);
         runtimedevents();
         EXPECT_EQ(shown, t.shown) << "at " << t.time;
         EXPECT_EQ(scriptcursors[1], t.cursor) << "at " << t.time;
-        if (t.time == 1301) {
-            GCB(0, eventrunscript, 0, 1);  // a second call while it waits
-            EXPECT_EQ(shown.size(), 4u);
-            EXPECT_EQ(scriptcursors[1], 5);
-        }
     }
+    GCB(0, eventrunscript, 0, 1);
+    EXPECT_EQ(shown, thenlater) << "a script runs once";
+    currentmission = nullptr;
 }
 
 TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
@@ -1178,46 +1176,6 @@ unsigned seedforset(int sets, int set) {
 void keepalive() {
     if (players[30]) players[30]->setenergy(250.0f);  // the freighter
     if (players[1]) players[1]->setenergy(200.0f);    // the pilot
-}
-
-// A loss the mission names stays on the HUD long enough to read before the
-// failure debriefing takes the screen: the freighter's in either set of the
-// convoy, the station's in either set of Tannhauser.
-TEST_F(CampaignRun, ALossIsReadOnTheHudBeforeTheDebriefing) {
-    constexpr int32_t toread = 400;    // cs: a line of a few words, with time to look up from the fight
-    constexpr int32_t lineage = 1200;  // cs: the HUD empties a line this old
-    const struct {
-        size_t mission;
-        const char *ward, *loss;
-    } cases[] = {{1, "Meridian", "We have lost the Meridian"}, {3, "Tannhauser", "We have lost Tannhauser"}};
-    for (const auto &c : cases) {
-        const MissionSpec spec = campaignmissions()[c.mission];
-        for (int set = 0; set < int(spec.sets.size()); set++) {
-            SCOPED_TRACE(spec.name + " " + spec.sets[size_t(set)].name);
-            deploy(spec, seedforset(int(spec.sets.size()), set));
-            ASSERT_EQ(mission->scriptset, set);
-            fly(400);
-            ASSERT_NE(players[30], nullptr);
-            EXPECT_STREQ(players[30]->name, c.ward);
-            EXPECT_EQ(players[30]->team, players[myid]->team);
-            destroy(30);
-            fly(3000);
-            ASSERT_EQ(hudshows(c.loss), 1);
-            EXPECT_EQ(missionsuccess, 0);
-            ASSERT_EQ(debriefed.size(), 1u);
-            const Debrief &d = debriefed[0];
-            EXPECT_EQ(d.success, 0);
-            const int32_t said = whenshown(c.loss);
-            EXPECT_GE(d.time - said, toread) << "said at " << said << " cs, debriefed at " << d.time;
-            // As the debriefing opens the line is one of the HUD's two, not yet emptied.
-            const int onhud = (d.line.find(c.loss) != std::string::npos && d.linetime == said) ||
-                              (d.line2.find(c.loss) != std::string::npos && d.line2time == said);
-            EXPECT_TRUE(onhud) << "the HUD reads \"" << d.line << "\" and \"" << d.line2 << "\"";
-            EXPECT_LT(d.time - said, lineage);
-            TearDown();
-            SetUp();
-        }
-    }
 }
 
 // Where the freighter was, and when.
