@@ -331,7 +331,7 @@ TEST_F(MissionTest, CampaignMissionsHaveTheirOwnMapsObjectivesAndVictoryAtTheEnd
         for (const ScriptSetSpec &set : spec.sets) {
             int sets75 = 0, wins = 0, victory = 0;
             for (const TimedEventSpec &e : set.timed) {
-                sets75 += e.type == 75 && e.script == 0;  // a loss script may stop the count
+                sets75 += e.type == 75;
                 wins += e.type == 18;
                 victory += e.type == 90;
             }
