@@ -1521,15 +1521,20 @@ TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
 
 // A mission whose timed exit falls due as the player opens the menu ends
 // there and then: the debriefing, not a respawn into a mission that has no
-// end left. Mission 4 as the generator writes it, its relief called at 3 s
-// instead of 360 s (flown, the waves take the station long before), flown
-// through the frame loop; Esc in the turn that passes the exit.
+// end left. Mission 4 as the generator writes it, its relief at 3 s instead
+// of 360 s (flown, the waves take the station long before), so the station
+// holds, and the mission ends, 10 s later; flown through the frame loop, Esc
+// in the turn that passes the end.
 TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
     MissionSpec early = campaignmissions()[3];
-    const int32_t relief = 36000, calledat = 300, exittime = calledat + 200;
+    const int32_t relief = 36000, calledat = 300;
+    int32_t exittime = 0;  // the relief's last event: the call that ends the mission
     for (ScriptSetSpec &set : early.sets) {
-        for (TimedEventSpec &e : set.timed)
-            if (e.script == 0 && e.time >= relief) e.time -= relief - calledat;
+        for (TimedEventSpec &e : set.timed) {
+            if (e.script != 0 || e.time < relief) continue;
+            e.time -= relief - calledat;
+            exittime = std::max(exittime, e.time);
+        }
         // A script runs its events in order: the relief goes before the waves.
         std::stable_sort(set.timed.begin(), set.timed.end(),
                          [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
@@ -1552,9 +1557,9 @@ TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
         }
     };
     while (gametime < exittime) flyturn(1);
-    ASSERT_TRUE(hudshows("Relief has arrived. Tannhauser holds.")) << "the relief's success, flown";
-    ASSERT_EQ(1, missionsuccess);
-    ASSERT_EQ(0, frames) << "the exit is due after " << exittime << " cs";
+    ASSERT_TRUE(hudshows("Relief squadrons through the near gate")) << "the relief, flown";
+    ASSERT_NE(nullptr, players[30]) << "the station stands";
+    ASSERT_EQ(0, frames) << "the end is due after " << exittime << " cs";
     ASSERT_TRUE(currentmission);
     flyturn(1, SDLK_ESCAPE);
     EXPECT_EQ(1, frames) << "debriefed, not respawned";
