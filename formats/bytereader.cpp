@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/replacefile.h"
+#include "platform/readablefile.h"
 
 ByteReader::ByteReader(const uint8_t *bytes, size_t length) : data(bytes), size(length), pos(0), bad(0) {}
 
@@ -72,9 +73,17 @@ void ByteReader::seek(size_t at) {
     pos = at;
 }
 
+gzFile gzopenregular(const char *path) {
+    int fd = platform::openregularfile(path);
+    if (fd < 0) return nullptr;
+    gzFile f = gzdopen(fd, "rb");
+    if (!f) platform::closefailed(fd);
+    return f;
+}
+
 int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes) {
     out->clear();
-    gzFile f = gzopen(path, "rb");
+    gzFile f = gzopenregular(path);
     if (!f) return 0;
     uint8_t chunk[65536];
     int ok = 1;
@@ -99,7 +108,7 @@ int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes) {
 int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge) {
     out->clear();
     if (toolarge) *toolarge = 0;
-    std::FILE *f = std::fopen(path, "rb");
+    std::FILE *f = platform::fopenregularfile(path, "rb");
     if (!f) return 0;
     uint8_t chunk[65536];
     size_t n;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <zlib.h>
+
 struct ByteReader {
     const uint8_t *data;
     size_t size;
@@ -29,6 +31,10 @@ struct ByteReader {
     void seek(size_t at);
 };
 
+// A gzip stream (or a plain file, which zlib passes through) opened to read,
+// or nullptr; anything but a regular file is refused as missing
+// (platform/readablefile.h). Every gzip reader opens its file through it.
+gzFile gzopenregular(const char *path);
 // Reads a whole gzip stream (or a plain file, which zlib passes through) into
 // out, refusing anything that grows beyond maxbytes. Result 1 on success.
 int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes);

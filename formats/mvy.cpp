@@ -23,7 +23,7 @@ int parsemvyheader(const uint8_t *bytes, size_t n, MvyHeader *out) {
 
 int MvyStream::open(const char *path) {
     close();
-    file = gzopen(path, "rb");
+    file = gzopenregular(path);
     if (!file) return 0;
     uint8_t raw[mvyheaderbytes];
     int got = gzread(file, raw, mvyheaderbytes);
@@ -55,7 +55,7 @@ int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &f
 }
 
 int readeffectblock(const char *path, uint8_t *out) {
-    gzFile f = gzopen(path, "rb");
+    gzFile f = gzopenregular(path);
     if (!f) return 0;
     int got = gzread(f, out, unsigned(effectblockbytes));
     gzclose(f);

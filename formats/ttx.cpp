@@ -46,7 +46,7 @@ int writettxstrip(const char *path, const uint8_t *rgba, size_t rows) {
 
 size_t readttx(const char *path, uint8_t *out, size_t capacity) {
     memset(out, 0, capacity);
-    gzFile f = gzopen(path, "rb");
+    gzFile f = gzopenregular(path);
     if (!f) return 0;
     size_t got = 0;
     while (got < capacity) {

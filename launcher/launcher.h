@@ -14,7 +14,8 @@ void loadsettings();
 void loadlauncherconfig();
 // Reads the launcher's keys of "zorna.ini" into the widgets and `config`.
 void readlauncherini(const char *filename);
-// Writes `config` to "default.cfg"; 1 on success.
+// Writes `config` to "default.cfg"; 1 on success, else an alert says that
+// the file could not be written.
 int savelauncherconfig();
 
 // The switches of the configuration window as "zorna.ini" stores them.

@@ -19,6 +19,7 @@
 #include "client/config/inifile.h"
 #include "launcher/launcher.h"
 #include "launcher/launcherui.h"
+#include "platform/readablefile.h"
 
 namespace {
 
@@ -243,14 +244,18 @@ void readlauncherini(const char *filename) {
     // next save would turn full screen on.
     ui.fullscreen->value(0);
     config.fullscreen = 0;
-    if (FILE *f = fopen(filename, "r")) {
+    if (FILE *f = platform::fopenregularfile(filename, "r")) {
         readinientries(f, applylauncherkey);
         fclose(f);
     }
     fitwindowtoscreen();
 }
 
-int savelauncherconfig() { return saveconfig(configfilename); }
+int savelauncherconfig() {
+    if (saveconfig(configfilename)) return 1;
+    launcheralert((std::string("Error: ") + configfilename + " could not be written").c_str());
+    return 0;
+}
 
 IniSettings inisettingsfromwidgets() {
     IniSettings s{};
@@ -318,21 +323,27 @@ void serverdone() {
     for (int i = 0; i < teamplayradios; i++)
         if (ui.teamplay[i]->value()) copytext(config.teamplay, sizeof config.teamplay, teamplaykeywords[i]);
     copytext(config.teamalloc, sizeof config.teamalloc, ui.manualteams->value() ? "manual" : "auto");
-    savelauncherconfig();
-    movewindow(ui.serverwindow, ui.mainwindow);
+    // A save that failed keeps the window up with what the player set, so
+    // nothing is lost behind the alert and Done can be pressed again.
+    if (savelauncherconfig()) movewindow(ui.serverwindow, ui.mainwindow);
 }
 
 void saveandexit() {
     config.volumes[0] = launchervolume * on(ui.masteraudio);
     config.volumes[1] = launchervolume * on(ui.soundfx);
     config.volumes[2] = launchervolume * on(ui.cdmusic);
-    savelauncherconfig();
+    int saved = savelauncherconfig();
     IniSettings s = inisettingsfromwidgets();
     // The player's own lines ("username", "data_path", ...) stay in the file;
     // a file that cannot be read is not replaced.
     std::string why;
-    if (!writeinifilekeeping(&s, inifilename, &why)) launcheralert(("Error: " + why).c_str());
-    movewindow(ui.configwindow, ui.mainwindow);
+    if (!writeinifilekeeping(&s, inifilename, &why)) {
+        launcheralert(("Error: " + why).c_str());
+        saved = 0;
+    }
+    // As in the server window: a file not saved keeps the window up with the
+    // player's switches.
+    if (saved) movewindow(ui.configwindow, ui.mainwindow);
 }
 
 void browsemap() {

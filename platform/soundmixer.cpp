@@ -12,9 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/readablefile.h"
 
 namespace platform {
 
@@ -346,19 +347,17 @@ SoundWave *QMDX_OpenWave(SoundMixer *, const char *name, void *, int flags) {
         logline("sound: wave %s refused: only files are read", name);
         return nullptr;
     }
-    // Non-blocking so that a FIFO in place of the file cannot hang the open.
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int notregular = 0;
+    int fd = openregularfile(name, &notregular);
     if (fd < 0) {
-        logline("sound: wave %s open failed: %s", name, strerror(errno));
+        if (notregular)
+            logline("sound: wave %s refused: not a regular file", name);
+        else
+            logline("sound: wave %s open failed: %s", name, strerror(errno));
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        logline("sound: wave %s refused: not a regular file", name);
-        return nullptr;
-    }
-    if (st.st_size < 0 || uint64_t(st.st_size) > soundmaxwavebytes) {
+    if (fstat(fd, &st) != 0 || st.st_size < 0 || uint64_t(st.st_size) > soundmaxwavebytes) {
         close(fd);
         logline("sound: wave %s refused: too large", name);
         return nullptr;

@@ -81,9 +81,8 @@ constexpr uint8_t gatecannon = 6, phalanx = 7, nukegun = 8, movingdrone = 10, fi
 
 // Event numbers of the game-event callback.
 constexpr uint8_t evdeathend = 5, evsuccess = 18, evfailure = 19, evaddship = 64, evremove = 65, evteam = 66,
-                  evmissiondone = 72, evrespawnmode = 74, evmissiontype = 75, evmessage = 76, evrunscript = 81,
-                  evsubstate = 69, evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85, evenergy = 80,
-                  evvictory = 90;
+                  evmissiondone = 72, evmissiontype = 75, evmessage = 76, evrunscript = 81, evsubstate = 69,
+                  evgoalsphere = 82, evpilotmode = 83, evname = 84, evexitlevel = 85, evenergy = 80, evvictory = 90;
 // An event number the callback only logs: the missions use it to count
 // objectives from one pilot's chain to another's.
 constexpr uint8_t evobjective = 40;
@@ -93,10 +92,6 @@ TimedEventSpec at(int32_t time, uint8_t id, uint8_t type, uint8_t target, uint8_
 }
 TimedEventSpec inscript(int8_t script, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
     return {0, script, id, type, target, quantity};
-}
-// An event of a called script that waits `delay` cs after the call.
-TimedEventSpec inscriptafter(int8_t script, int32_t delay, uint8_t id, uint8_t type, uint8_t target, uint8_t quantity) {
-    return {delay, script, id, type, target, quantity};
 }
 
 // A craft of the mission: added in a sphere, optionally sent toward another.
@@ -146,18 +141,22 @@ void commonstart(ScriptSetSpec &s, uint8_t missiontype, int opening = 1) {
     for (const RouteSpec &r : acrosssphere2) s.routes.push_back(r);
 }
 
-// A loss the mission names: `script`, which a chain runs when the loss
-// happens, says it on the HUD and leaves the pilot `readtime` to read it
-// before the failure debriefing takes the screen. Meanwhile the mission
-// stops counting objectives, so a success timed for those seconds cannot
-// turn the loss round.
-constexpr int32_t readtime = 500;  // cs
-void lose(ScriptSetSpec &s, int8_t script, uint8_t message) {
-    s.timed.push_back(inscript(script, me, evfailure, 0, 0));
+// An outcome that ends the mission where it is decided: `script`, which
+// runs whole in one call, raises it (`outcome`: success or failure), says
+// message `message` and opens the debriefing, so nothing the mission does
+// afterwards can say or raise the other outcome. The debriefing's own text
+// names what was won or lost.
+void decide(ScriptSetSpec &s, int8_t script, uint8_t outcome, uint8_t message) {
+    s.timed.push_back(inscript(script, me, outcome, 0, 0));
     s.timed.push_back(inscript(script, 0, evmessage, 0, message));
-    s.timed.push_back(inscript(script, 0, evmissiontype, 0, 0));
-    s.timed.push_back(inscriptafter(script, readtime, me, evexitlevel, 0, 0));
+    s.timed.push_back(inscript(script, me, evexitlevel, 0, 0));
 }
+
+// A craft struck down breaks up for a while before it is lost: its death
+// timer runs from 67 down to -150 at 0.225 a cs, some 960 cs. A mission that
+// is won at a set time first clears the sky, then waits this long, so a ward
+// struck down in the last moments is lost before it can be counted safe.
+constexpr int32_t breakuptime = 1000;  // cs
 
 const Rgb red = {1.0f, 0.25f, 0.2f}, blue = {0.3f, 0.55f, 1.0f}, amber = {1.0f, 0.7f, 0.25f},
           green = {0.35f, 0.9f, 0.45f}, steel = {0.72f, 0.76f, 0.82f}, violet = {0.7f, 0.4f, 1.0f};
@@ -298,7 +297,7 @@ MissionSpec convoy() {
         s.timed.push_back(at(310, 0, evmessage, 0, 0));
         // Her loss loses the mission.
         s.chains.push_back({meridian, meridian, evdeathend, meridian, evrunscript, 0, 2});
-        lose(s, 2, 4);
+        decide(s, 2, evfailure, 4);
     };
     // A freighter does not go hunting: where she waits (the middle sphere,
     // then Halden) she holds still until she is sent on or docks, so her
@@ -307,15 +306,15 @@ MissionSpec convoy() {
     auto hold = [&](ScriptSetSpec &s, int32_t time) { s.timed.push_back(at(time, meridian, evpilotmode, 0, 6)); };
     // As she reaches Halden's batteries they drive off any raider left, and
     // she docks once the sky is clear: a freighter struck down in the last
-    // moments breaks up first and her loss is read and ends the mission,
-    // where docking at once would have taken her in as if she were whole.
-    const int32_t clearsky = 1000 + readtime;  // cs: longer than a craft takes to break up, then the read
+    // moments breaks up first and her loss ends the mission, where docking
+    // at once would have taken her in as if she were whole. Once docked she
+    // is gone from the sphere, and her loss with her.
     auto finish = [&](ScriptSetSpec &s, int32_t time, uint8_t firstraider, uint8_t lastraider) {
         for (uint8_t r = firstraider; r <= lastraider; r++) s.timed.push_back(at(time, r, evremove, 0, 0));
         s.timed.push_back(at(time + 1, 0, evmessage, 0, 5));
-        s.timed.push_back(at(time + clearsky, meridian, evremove, 0, 0));  // she is through and docks
-        s.timed.push_back(at(time + clearsky + 1, me, evsuccess, 0, 0));
-        s.timed.push_back(at(time + clearsky + 2, 0, evmessage, 0, 3));
+        s.timed.push_back(at(time + breakuptime, meridian, evremove, 0, 0));  // she is through and docks
+        s.timed.push_back(at(time + breakuptime + 1, me, evsuccess, 0, 0));
+        s.timed.push_back(at(time + breakuptime + 2, 0, evmessage, 0, 3));
     };
 
     // Set 1: the ambush waits at Halden. One fighter goes for her as she
@@ -542,9 +541,10 @@ MissionSpec holdtheline() {
     const MessageSpec messages[] = {
         {"Tannhauser", "Tannhauser to all fighters: hold the middle sphere."},
         {"Tannhauser", "First wave coming through the far gate!"},
-        {"Tannhauser", "Relief has arrived. Tannhauser holds. Well done, all of you."},
+        {"Tannhauser", "Relief squadrons through the near gate! The Zeziza are breaking off."},
         {"Tannhauser", "Station is breaking up. We have lost Tannhauser."},
         {"Tannhauser", "Last wave: everything they have left."},
+        {"Tannhauser", "Tannhauser holds. Well done, all of you."},
         {"Tannhauser", "Second wave inbound. Stay on them."},  // the steady set's middle wave only
     };
     auto base = [&](ScriptSetSpec &s) {
@@ -561,7 +561,7 @@ MissionSpec holdtheline() {
         s.timed.push_back(at(33, station, evenergy, 0, 250));
         s.timed.push_back(at(34, station, evpilotmode, 0, 6));
         s.chains.push_back({station, station, evdeathend, station, evrunscript, 0, 2});
-        lose(s, 2, 3);
+        decide(s, 2, evfailure, 3);
         s.messages.assign(std::begin(messages), std::end(messages));
     };
     // Each attacker shot down gives the station's crews the respite to
@@ -597,14 +597,14 @@ MissionSpec holdtheline() {
             breakoff(s, nextscript, time + (count - 1) * attackergap + after, firstattacker, uint8_t(first + count - 1),
                      3);
     };
-    // Relief ends the mission at once: the station is made safe first, so
-    // its loss cannot turn the won mission into a lost one.
-    auto relieved = [&](ScriptSetSpec &s, int32_t time) {
-        s.timed.push_back(at(time, station, evrespawnmode, 1, 1));
-        s.timed.push_back(at(time + 1, station, evenergy, 0, 250));
-        s.timed.push_back(at(time + 2, me, evsuccess, 0, 0));
-        s.timed.push_back(at(time + 3, 0, evmessage, 0, 2));
-        s.timed.push_back(at(time + 200, me, evexitlevel, 0, 0));
+    // The relief drives off every attacker left; once a station struck down
+    // in the last moments has had the time to break up (and lose the
+    // mission), the station holds and the mission is won. Script 1 says so.
+    auto relieved = [&](ScriptSetSpec &s, int32_t time, uint8_t lastattacker) {
+        for (uint8_t a = firstattacker; a <= lastattacker; a++) s.timed.push_back(at(time, a, evremove, 0, 0));
+        s.timed.push_back(at(time + 1, 0, evmessage, 0, 2));
+        s.timed.push_back(at(time + breakuptime, 0, evrunscript, 0, 1));
+        decide(s, 1, evsuccess, 5);
     };
 
     // The first wave comes through the far gate after the pilot has had
@@ -617,9 +617,9 @@ MissionSpec holdtheline() {
     steady.name = "steady";
     base(steady);
     wave(steady, 4500, 31, 2, fighter3, 1, {2500});
-    wave(steady, 12000, 33, 2, fighter3, 5, {3000});
+    wave(steady, 12000, 33, 2, fighter3, 6, {3000});
     wave(steady, 24000, 35, 2, fighter5, 4, {2000});
-    relieved(steady, 36000);
+    relieved(steady, 36000, 36);
     m.sets.push_back(steady);
 
     ScriptSetSpec rush;  // an early strike heavier than the steady one's, then a straggling one
@@ -629,7 +629,7 @@ MissionSpec holdtheline() {
     wave(rush, 4000, 31, 3, fighter3, 1, {3000, 6000});
     wave(rush, 20000, 34, 3, fighter3, 4, {3000});
     rush.messages.pop_back();  // no middle wave
-    relieved(rush, 36000);
+    relieved(rush, 36000, 36);
     m.sets.push_back(rush);
     return m;
 }

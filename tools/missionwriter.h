@@ -9,8 +9,8 @@
 #include <vector>
 
 struct TimedEventSpec {
-    int32_t time;   // centiseconds from the mission start (script 0) or from the script's call
-    int8_t script;  // 0 is the timed script; others run on event 81, each event at its time
+    int32_t time;   // centiseconds from the mission start
+    int8_t script;  // 0 is the timed script; others run whole on event 81
     uint8_t id, type, target, quantity;
 };
 

@@ -122,6 +122,24 @@ void firesecondaryonce(int id, Player &p, int32_t kind) {
     worldhooks.dprint("GCB: %d fired secondary %d\n", id, int(kind));
 }
 
+void runscript(int32_t n) {
+    if (n < 0 || n >= numscripts || scriptcursors[n] == 0) return;
+    worldhooks.dprint("calling script %d\n", int(n));
+    // The cursor moves past each event before it is raised, so an event
+    // that calls this script again runs only what is left of it.
+    for (int guard = 0; guard < scriptslots && scriptcursors[n] != 0; guard++) {
+        int cursor = scriptcursors[n];
+        const ScriptEvent *e = cursor < scriptslots ? scriptevents[n][cursor] : nullptr;
+        if (!e) {
+            scriptcursors[n] = 0;
+            return;
+        }
+        int next = cursor + 1;
+        scriptcursors[n] = uint8_t(next < scriptslots && scriptevents[n][next] ? next : 0);
+        GCB(e->id, e->eventtype, e->target, e->quantity);
+    }
+}
+
 void setname(Player &p, int32_t q) {
     if (!currentmission || !messageindex(q)) return;
     char sender[messagesenderlength + 1];

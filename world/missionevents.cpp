@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "world/events.h"
-#include "world/hooks.h"
 #include "world/limits.h"
 #include "world/tables.h"
 
@@ -27,39 +26,6 @@ struct MissionClock {
     uint8_t paused = 0;      // whether the game has stood paused since that turn
 };
 MissionClock missionclock;
-
-// The called scripts' clocks. Lifetime: from one mission load to the next.
-struct CalledScripts {
-    int32_t at[numscripts];  // the mission's time of each script's first call
-    uint8_t called[numscripts];
-};
-CalledScripts calledscripts;
-
-// Whether an event of script n at `time` is due. Script 0 counts from the
-// mission's start, and an event waits for the turn after its time; a called
-// script counts from its first call, and an event of time 0 runs in the call.
-int due(int n, int32_t time) { return n == 0 ? missiontime() > time : missiontime() - calledscripts.at[n] >= time; }
-
-// Raises the events of script n from its cursor (with `onlydue`, until one
-// that is not yet due), each through `GCB` after the cursor has moved past
-// it: an event that runs the script again finds only what is left, so it
-// runs the rest once instead of raising itself again. Each pass moves the
-// cursor forward or stops, so the loop ends within one script's length; the
-// bound only guards against an event that keeps putting the cursor back.
-void raisefrom(int n, int onlydue) {
-    for (int guard = 0; guard < scriptslots && scriptcursors[n] != 0; guard++) {
-        int cursor = scriptcursors[n];
-        const ScriptEvent *e = cursor < scriptslots ? scriptevents[n][cursor] : nullptr;
-        if (!e) {
-            scriptcursors[n] = 0;
-            return;
-        }
-        if (onlydue && !due(n, e->time)) return;
-        int next = cursor + 1;
-        scriptcursors[n] = uint8_t(next < scriptslots && scriptevents[n][next] ? next : 0);
-        GCB(e->id, e->eventtype, e->target, e->quantity);
-    }
-}
 
 }  // namespace
 
@@ -107,7 +73,6 @@ void clearmissionevents() {
     std::memset(scriptcursors, 0, sizeof scriptcursors);
     std::memset(eventcursor, 0, sizeof eventcursor);
     missionclock = MissionClock{};
-    calledscripts = CalledScripts{};
 }
 
 void installscriptset(const ScriptSet &set, MissionState *mission, uint8_t gamemode) {
@@ -141,22 +106,23 @@ void followmissionclock(int paused) {
 
 int32_t missiontime() { return gametime - missionclock.pausedtime; }
 
-void runscript(int32_t n) {
-    if (n < 0 || n >= numscripts || scriptcursors[n] == 0) return;
-    worldhooks.dprint("calling script %d\n", int(n));
-    if (n == 0) {
-        raisefrom(0, 0);
-        return;
-    }
-    if (!calledscripts.called[n]) {
-        calledscripts.called[n] = 1;
-        calledscripts.at[n] = missiontime();
-    }
-    raisefrom(n, 1);
-}
-
 void runtimedevents() {
-    raisefrom(0, 1);
-    for (int n = 1; n < numscripts; n++)
-        if (calledscripts.called[n]) raisefrom(n, 1);
+    // The cursor moves past an event before the event is raised, so an
+    // event that runs script 0 itself (event 81) runs the rest of it once
+    // instead of raising itself again. Each pass moves the cursor forward
+    // or stops, so the loop ends within one script's length; the bound only
+    // guards against an event that keeps putting the cursor back.
+    for (int guard = 0; guard < scriptslots; guard++) {
+        uint8_t cursor = scriptcursors[0];
+        if (cursor == 0) return;
+        const ScriptEvent *e = cursor < scriptslots ? scriptevents[0][cursor] : nullptr;
+        if (!e) {
+            scriptcursors[0] = 0;
+            return;
+        }
+        if (!(missiontime() > e->time)) return;
+        uint8_t next = uint8_t(cursor + 1);
+        scriptcursors[0] = (next < scriptslots && scriptevents[0][next]) ? next : 0;
+        GCB(e->id, e->eventtype, e->target, e->quantity);
+    }
 }

@@ -17,7 +17,7 @@
 
 // Limits of the tables. Slot 0 of a script and entry 0 of a chain are never
 // used: events start at 1 and a cursor of 0 means idle or done.
-constexpr int numscripts = 16;          // script numbers 0..15; script 0 runs from the mission start
+constexpr int numscripts = 16;          // script numbers 0..15; script 0 is the timed one
 constexpr int scriptslots = 100;        // 99 events per script
 constexpr int missionslots = 63;        // one chain per player slot 0..62
 constexpr int chainentries = 50;        // 49 entries per chain
@@ -31,9 +31,8 @@ constexpr int anytarget = 99;             // a chain entry watching this target 
 
 // One event of a script or one entry of a chain, zero-filled when made.
 // A script event is (id, eventtype, target, quantity) at `time` centiseconds
-// from the mission start (script 0) or from the script's call (the others).
-// A chain entry watches (id = the player, eventtype, target) and sends
-// (sendevent, sendtarget, sendvalue) when it matches.
+// from the mission start. A chain entry watches (id = the player, eventtype,
+// target) and sends (sendevent, sendtarget, sendvalue) when it matches.
 struct ScriptEvent {
     uint8_t id;
     uint8_t eventtype;
@@ -119,18 +118,8 @@ void followmissionclock(int paused);
 // The mission's time: `gametime` less the pauses.
 int32_t missiontime();
 
-// Event 81: runs script `script` from its cursor, when the cursor is not 0.
-// Script 0 runs the rest of its list at once (its times count from the
-// mission's start, and the timed step has not reached them). A called script
-// 1..15 keeps its events' times, counted from its first call: the events of
-// time 0 run at once, and the first one whose time has not yet come waits,
-// with the rest behind it, for the timed step. So a mission can say a line
-// and act on it a few seconds later from whatever moment a chain calls the
-// script. A call while the script waits runs only what is due.
-void runscript(int32_t script);
-
 // The frame loop's timed step: while script 0 has a cursor and the mission's
 // time is past the time of the event at it, raise that event through `GCB`
 // and move on. An event whose time equals the mission's time waits for the
-// next turn. Then every called script that waits raises what is due.
+// next turn.
 void runtimedevents();

@@ -7,6 +7,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "formats/numberwords.h"
+#include "platform/readablefile.h"
 
 const char inifilename[] = "zorna.ini";
 
@@ -222,7 +223,7 @@ void readinifile() {
     if (cleareyehistoryhook) cleareyehistoryhook();
     resetiniswitches();
     dprint("CONFIG START:\n");
-    FILE *f = fopen(inifilename, "r");
+    FILE *f = platform::fopenregularfile(inifilename, "r");
     if (f) {
         readinientries(f, applykey);
         fclose(f);

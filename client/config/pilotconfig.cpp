@@ -11,12 +11,19 @@
 #include "client/config/dprint.h"
 #include "client/config/inifile.h"
 #include "formats/replacefile.h"
+#include "net/netconst.h"
+#include "platform/readablefile.h"
 
 PilotConfig config;
 
 const char configfilename[] = "default.cfg";
 
 namespace {
+
+// The server's words a fresh record holds; START SERVER passes them on.
+const char defaulthostmap[] = "tag2.map";
+const char defaultteamplay[] = "free";
+const char defaultteamalloc[] = "manual";
 
 void terminate(char *field, size_t size) { field[size - 1] = '\0'; }
 
@@ -40,6 +47,15 @@ void checkfloat(float *field, float lo, float hi, float fallback, const char *na
         dprint("config: %s %g out of range, using %g\n", name, static_cast<double>(v), static_cast<double>(fallback));
         *field = fallback;
     }
+}
+
+// START SERVER passes these fields to the server as words: an empty one (a
+// record cut short in zeros, or one that never held a map) would reach it as
+// an empty word, so it takes the word a fresh record has.
+void checkword(char *field, size_t size, const char *fallback, const char *name) {
+    if (field[0]) return;
+    dprint("config: %s empty, using %s\n", name, fallback);
+    copytext(field, size, fallback);
 }
 
 void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name) {
@@ -88,6 +104,11 @@ void checkconfig(PilotConfig *c) {
     checkrange(&c->ffgain, 0, maxffgain, 99, "ffgain");
     checkrange(&c->windowwidth, minwindowwidth, maxwindowwidth, startwindowwidth, "windowwidth");
     checkrange(&c->windowheight, minwindowheight, maxwindowheight, startwindowheight, "windowheight");
+    // The server takes its latency timer only within this range.
+    checkrange(&c->latency, netminlatency, netmaxlatency, defaultlatency, "latency");
+    checkword(c->hostmap, sizeof c->hostmap, defaulthostmap, "hostmap");
+    checkword(c->teamplay, sizeof c->teamplay, defaultteamplay, "teamplay");
+    checkword(c->teamalloc, sizeof c->teamalloc, defaultteamalloc, "teamalloc");
     checkfloat(&c->ambient, minambient, maxambient, 0.1f, "ambient");
     checkfloat(&c->xsens, minmousesens, maxmousesens, 1.0f, "xsens");
     checkfloat(&c->ysens, minmousesens, maxmousesens, 1.0f, "ysens");
@@ -96,7 +117,7 @@ void checkconfig(PilotConfig *c) {
 }
 
 int readconfigfile(PilotConfig *c, const char *filename) {
-    FILE *f = fopen(filename, "rb");
+    FILE *f = platform::fopenregularfile(filename, "rb");
     if (!f) return 0;
     // A short file replaces only its leading bytes; the rest stays.
     unsigned char image[sizeof(PilotConfig)];
@@ -223,10 +244,10 @@ void setstartupdefaults() {
     copytext(config.datapath, sizeof config.datapath, ".");
     copytext(config.serverhost, sizeof config.serverhost, "localhost");
     copytext(config.reserved16b, sizeof config.reserved16b, "");
-    copytext(config.hostmap, sizeof config.hostmap, "tag2.map");
-    copytext(config.teamplay, sizeof config.teamplay, "free");
-    config.latency = 75;
-    copytext(config.teamalloc, sizeof config.teamalloc, "manual");
+    copytext(config.hostmap, sizeof config.hostmap, defaulthostmap);
+    copytext(config.teamplay, sizeof config.teamplay, defaultteamplay);
+    config.latency = defaultlatency;
+    copytext(config.teamalloc, sizeof config.teamalloc, defaultteamalloc);
     config.dynamiclights = 1;
     config.gl12 = 0;
     config.shamelessplug = 0;

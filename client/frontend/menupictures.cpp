@@ -76,7 +76,7 @@ int showplatformpicture(int vehicle) {
 int openstrip(const char *file) {
     closestrip();
     std::memset(stripbuffer, 0, sizeof stripbuffer);
-    slidestream = gzopen(file, "rb");
+    slidestream = gzopenregular(file);
     if (!slidestream) return 0;
     for (int r = 0; r < striprows; r++)
         if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
@@ -90,7 +90,7 @@ void stepstrip(const char *restart) {
     if (readrow(last) != striprowbytes) {
         // The picture loops: the file starts over with a full page.
         closestrip();
-        slidestream = gzopen(restart, "rb");
+        slidestream = gzopenregular(restart);
         for (int r = 0; r < striprows; r++)
             if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
     }

@@ -18,6 +18,7 @@
 #include "client/render/pictures.h"
 #include "client/render/scene.h"
 #include "client/render/text.h"
+#include "formats/bytereader.h"
 #include "world/hooks.h"
 #include "world/player.h"
 #include "world/rock.h"
@@ -439,7 +440,7 @@ void flash() {
 int readstriprow(uint8_t *row) {
     if (gzread(stripstream, row, striprowbytes) == striprowbytes) return 1;
     gzclose(stripstream);
-    stripstream = gzopen(stripfile, "rb");
+    stripstream = gzopenregular(stripfile);
     if (!stripstream) return 0;
     std::memset(stripbuffer, 0, sizeof stripbuffer);
     int got = gzread(stripstream, stripbuffer, sizeof stripbuffer);
@@ -507,7 +508,7 @@ void circleindicator(int x, int y, int *cx, int *cy) {
 
 int startcrawl() {
     stopcrawl();
-    stripstream = gzopen(stripfile, "rb");
+    stripstream = gzopenregular(stripfile);
     if (!stripstream) return 0;
     std::memset(stripbuffer, 0, sizeof stripbuffer);
     if (gzread(stripstream, stripbuffer, sizeof stripbuffer) <= 0) {

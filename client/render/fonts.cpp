@@ -1,9 +1,9 @@
 #include "client/render/fonts.h"
 
 #include <FTGL/ftgl.h>
-#include <cstdio>
 
 #include "client/config/dprint.h"
+#include "platform/readablefile.h"
 
 FTFont *hanzfont = nullptr;
 FTFont *arialfont = nullptr;
@@ -11,10 +11,11 @@ FTFont *robotypefont = nullptr;
 
 namespace {
 
+// FreeType opens the face by its name; a FIFO there would hold it.
 int faceopens(const char *name) {
-    std::FILE *f = std::fopen(name, "rb");
-    if (!f) return 0;
-    std::fclose(f);
+    int fd = platform::openregularfile(name);
+    if (fd < 0) return 0;
+    close(fd);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
 #include "tests/client/inifiles.h"
+#include "tests/polluntil.h"
 
 namespace {
 
@@ -421,6 +423,25 @@ TEST_F(PilotConfigTest, ShortFileReplacesOnlyItsLeadingBytes) {
     EXPECT_EQ(recordbytes(config), old);
 }
 
+// A record cut short in zeros: where it ends before the server's fields they
+// keep the fresh record's values, and where its zeros reach them the empty
+// words and the latency of 0 take those values too, so a server started
+// from the menu gets a map, a mode, an allocation and a latency it takes.
+TEST_F(PilotConfigTest, ARecordCutShortStillGivesTheServerItsWords) {
+    const size_t lengths[] = {100, offsetof(PilotConfig, hostmap), 1000, 1100, sizeof(PilotConfig)};
+    for (size_t n : lengths) {
+        SCOPED_TRACE(n);
+        setconfigdefaults();
+        resetrunstate();
+        writefile("default.cfg", std::string(n, '\0'));
+        EXPECT_EQ(loadconfig("default.cfg"), 1);
+        EXPECT_STREQ(config.hostmap, "tag2.map");
+        EXPECT_STREQ(config.teamplay, "free");
+        EXPECT_STREQ(config.teamalloc, "manual");
+        EXPECT_EQ(config.latency, 75);
+    }
+}
+
 TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     writefile("default.cfg", std::string(1696, '\xFF'));
     EXPECT_EQ(loadconfig("default.cfg"), 1);
@@ -539,6 +560,18 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked) {
          [](const PilotConfig &c) { return c.ambient == 0.0f; }, false},
         {"ambient 1e30", [](PilotConfig &c) { c.ambient = 1e30f; },
          [](const PilotConfig &c) { return c.ambient == 0.1f; }, true},
+        // The server takes a latency timer of 1 to 255 only.
+        {"latency 0", [](PilotConfig &c) { c.latency = 0; }, [](const PilotConfig &c) { return c.latency == 75; },
+         true},
+        {"latency 1 kept", [](PilotConfig &c) { c.latency = 1; }, [](const PilotConfig &c) { return c.latency == 1; },
+         false},
+        // The words a server started from the menu is given are never empty.
+        {"hostmap empty", [](PilotConfig &c) { memset(c.hostmap, 0, sizeof c.hostmap); },
+         [](const PilotConfig &c) { return !strcmp(c.hostmap, "tag2.map"); }, true},
+        {"teamplay empty", [](PilotConfig &c) { memset(c.teamplay, 0, sizeof c.teamplay); },
+         [](const PilotConfig &c) { return !strcmp(c.teamplay, "free"); }, true},
+        {"teamalloc empty", [](PilotConfig &c) { memset(c.teamalloc, 0, sizeof c.teamalloc); },
+         [](const PilotConfig &c) { return !strcmp(c.teamalloc, "manual"); }, true},
     };
     const PilotConfig good = samplerecord();
     for (const Case &k : cases) {
@@ -1055,6 +1088,75 @@ void startclient() {
     setconfigdefaults();
     resetrunstate();
     loadpilotsettings();
+}
+
+// What the start-up's reading of both files left: the record's bytes and
+// the lines it logged.
+struct Reading {
+    std::string record;
+    std::string log;
+};
+
+// Runs startclient in a child process and hands back what it left; false
+// when the child had not finished within 20 s (it is killed then), so a
+// reader that waits on its file fails the test instead of hanging it.
+bool startclientinchild(Reading *out) {
+    int link[2];
+    if (pipe(link) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(link[0]);
+        logged.clear();
+        startclient();
+        std::string bytes = recordbytes(config);
+        for (const std::string &line : logged) bytes += line;
+        _exit(write(link[1], bytes.data(), bytes.size()) == ssize_t(bytes.size()) ? 0 : 1);
+    }
+    close(link[1]);
+    int status = 0;
+    bool ended = pid > 0 && polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 5000);
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::string all;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(link[0], chunk, sizeof chunk)) > 0) all.append(chunk, size_t(n));
+    close(link[0]);
+    if (all.size() < sizeof(PilotConfig)) return false;
+    out->record = all.substr(0, sizeof(PilotConfig));
+    out->log = all.substr(sizeof(PilotConfig));
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A settings file that is no regular file (a pipe with no writer, a link to
+// a device that never ends, a directory) is read as a missing one: the start
+// goes on at once, with the record and the log lines of a start without it.
+TEST_F(SettingsFlowTest, SettingsThatAreNoRegularFilesReadAsMissing) {
+    Reading without;
+    ASSERT_TRUE(startclientinchild(&without));
+    EXPECT_NE(without.log.find("CONFIG START:\nCONFIG END\nCONFIG START:\nCONFIG END\n"), std::string::npos)
+        << without.log;
+    const struct {
+        const char *what;
+        std::function<int(const char *)> make;
+    } kinds[] = {
+        {"a pipe", [](const char *name) { return mkfifo(name, 0600); }},
+        {"a link to /dev/zero", [](const char *name) { return symlink("/dev/zero", name); }},
+        {"a directory", [](const char *name) { return mkdir(name, 0700); }},
+    };
+    for (const char *name : {inifilename, configfilename}) {
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(std::string(name) + " as " + kind.what);
+            ASSERT_EQ(kind.make(name), 0);
+            Reading with;
+            EXPECT_TRUE(startclientinchild(&with)) << "the start did not finish within 20 s";
+            EXPECT_EQ(with.record, without.record);
+            EXPECT_EQ(with.log, without.log);
+            ASSERT_EQ(remove(name), 0);
+        }
+    }
 }
 
 TEST_F(SettingsFlowTest, SecondReadingWinsOverDefaultCfg) {

@@ -487,6 +487,54 @@ TEST_F(FrontEndTest, ServerStartedFromTheMenuIsJoinedAtTheSavedLatency) {
     EXPECT_EQ(0, serverpid);
 }
 
+// A "default.cfg" that stored a latency of 0, and one cut short in zeros
+// that reach the server's fields: START SERVER starts the server with the
+// words a fresh record has where the record holds none, and never with a
+// latency the server refuses; the latency prompt offers the same.
+TEST_F(FrontEndTest, AServerStartedFromTheMenuNeverGetsALatencyOf0OrAnEmptyWord) {
+    ServerProcess place;  // a directory with the arena
+    place.writefile("m2.map", fixturemap());
+    ASSERT_EQ(chdir(place.dir.c_str()), 0);
+    serverprogram = ZORNAD_PATH;
+    setenv("ZORNA_STATUSPORT", std::to_string(freeport()).c_str(), 1);
+    PilotConfig latency0 = config;
+    std::snprintf(latency0.hostmap, sizeof latency0.hostmap, "m2.map");
+    std::snprintf(latency0.teamplay, sizeof latency0.teamplay, "tag");
+    std::snprintf(latency0.teamalloc, sizeof latency0.teamalloc, "auto");
+    latency0.latency = 0;
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *words;
+    } records[] = {
+        {"a latency of 0", std::string(reinterpret_cast<const char *>(&latency0), sizeof latency0),
+         " -map m2.map -teamalloc auto -teamplay tag -latency 75"},
+        {"1,100 zero bytes", std::string(1100, '\0'), " -map tag2.map -teamalloc manual -teamplay free -latency 75"},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.what);
+        std::FILE *f = std::fopen("default.cfg", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(r.bytes.data(), 1, r.bytes.size(), f), r.bytes.size());
+        std::fclose(f);
+        setconfigdefaults();
+        config.autoload = 1;
+        loadpilotsettings();  // as the start-up reads the settings
+        serverport = freeport();
+        frontend.menu = 5;
+        frontend.menuitem = 0;
+        frontend.menuaction();
+        EXPECT_EQ("Started zornad -silent -port " + std::to_string(serverport) + r.words, frontend.statustext);
+        frontend.menuitem = 3;
+        frontend.menuaction();
+        EXPECT_STREQ("75_", frontend.promptlines[4]);
+        frontend.enterkey();
+        ASSERT_GT(serverpid, 0);
+        kill(serverpid, SIGTERM);
+        EXPECT_TRUE(reapuntilended());
+    }
+}
+
 // START SERVER's status line is wider than the screen: it starts inside the
 // screen and is cut at its right edge, instead of vanishing whole.
 TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
@@ -1473,15 +1521,20 @@ TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
 
 // A mission whose timed exit falls due as the player opens the menu ends
 // there and then: the debriefing, not a respawn into a mission that has no
-// end left. Mission 4 as the generator writes it, its relief called at 3 s
-// instead of 360 s (flown, the waves take the station long before), flown
-// through the frame loop; Esc in the turn that passes the exit.
+// end left. Mission 4 as the generator writes it, its relief at 3 s instead
+// of 360 s (flown, the waves take the station long before), so the station
+// holds, and the mission ends, 10 s later; flown through the frame loop, Esc
+// in the turn that passes the end.
 TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
     MissionSpec early = campaignmissions()[3];
-    const int32_t relief = 36000, calledat = 300, exittime = calledat + 200;
+    const int32_t relief = 36000, calledat = 300;
+    int32_t exittime = 0;  // the relief's last event: the call that ends the mission
     for (ScriptSetSpec &set : early.sets) {
-        for (TimedEventSpec &e : set.timed)
-            if (e.script == 0 && e.time >= relief) e.time -= relief - calledat;
+        for (TimedEventSpec &e : set.timed) {
+            if (e.script != 0 || e.time < relief) continue;
+            e.time -= relief - calledat;
+            exittime = std::max(exittime, e.time);
+        }
         // A script runs its events in order: the relief goes before the waves.
         std::stable_sort(set.timed.begin(), set.timed.end(),
                          [](const TimedEventSpec &a, const TimedEventSpec &b) { return a.time < b.time; });
@@ -1504,9 +1557,9 @@ TEST_F(CampaignTest, AMissionThatEndsWhileTheMenuIsOpenIsDebriefed) {
         }
     };
     while (gametime < exittime) flyturn(1);
-    ASSERT_TRUE(hudshows("Relief has arrived. Tannhauser holds.")) << "the relief's success, flown";
-    ASSERT_EQ(1, missionsuccess);
-    ASSERT_EQ(0, frames) << "the exit is due after " << exittime << " cs";
+    ASSERT_TRUE(hudshows("Relief squadrons through the near gate")) << "the relief, flown";
+    ASSERT_NE(nullptr, players[30]) << "the station stands";
+    ASSERT_EQ(0, frames) << "the end is due after " << exittime << " cs";
     ASSERT_TRUE(currentmission);
     flyturn(1, SDLK_ESCAPE);
     EXPECT_EQ(1, frames) << "debriefed, not respawned";

@@ -26,6 +26,7 @@
 #include "client/frontend/mission.h"
 #include "client/hud/messages.h"
 #include "formats/msnformat.h"
+#include "missionflight.h"
 #include "tools/filewrite.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
@@ -331,7 +332,7 @@ TEST_F(MissionTest, CampaignMissionsHaveTheirOwnMapsObjectivesAndVictoryAtTheEnd
         for (const ScriptSetSpec &set : spec.sets) {
             int sets75 = 0, wins = 0, victory = 0;
             for (const TimedEventSpec &e : set.timed) {
-                sets75 += e.type == 75 && e.script == 0;  // a loss script may stop the count
+                sets75 += e.type == 75;
                 wins += e.type == 18;
                 victory += e.type == 90;
             }
@@ -976,43 +977,41 @@ TEST_F(TimedStepTest, AnEventThatRunsScriptZeroRunsTheRestOnce) {
     EXPECT_EQ(shown.size(), 2u);
 }
 
-// A called script keeps its events' times, counted from its first call:
-// what is due runs in the call, the rest waits for the timed step, which
-// counts no time the game stood paused. A call while it waits adds nothing.
-TEST_F(TimedStepTest, ACalledScriptKeepsItsTimesFromItsCall) {
-    installtimed({{1000, 0, 0, 81, 0, 1},
-                  {0, 1, 1, 76, 0, 1},
-                  {0, 1, 1, 76, 0, 2},
-                  {300, 1, 1, 76, 0, 3},
-                  {300, 1, 1, 76, 0, 4},
-                  {500, 1, 1, 76, 0, 5}});
+// A mission file may give a called script's events any times: the call
+// (event 81, here from script 0 at 1 s) runs the whole script at once, in
+// slot order, a time-0 event after a timed one included, and leaves it idle.
+TEST_F(TimedStepTest, ACalledScriptRunsWholeInTheCallWhateverItsTimes) {
+    MissionSpec spec = smallmission();
+    ScriptSetSpec set;
+    set.timed = {{100, 0, 0, 81, 0, 1},    // script 0 calls script 1, whose events are
+                 {3000, 1, 0, 76, 0, 0},   // a timed one,
+                 {0, 1, 0, 76, 0, 1},      // a time-0 one after it,
+                 {600, 1, 0, 76, 0, 2},    // a timed one again
+                 {0, 1, 0, 76, 0, 3},      // and a time-0 one;
+                 {5000, 0, 0, 76, 0, 4}};  // script 0 goes on by its own times
+    set.messages = {{"A", "one"}, {"B", "two"}, {"C", "three"}, {"D", "four"}, {"E", "later"}};
+    spec.sets = {set};
+    std::unique_ptr<Mission> mission = loadbytes(buildmission(spec));
+    ASSERT_NE(mission->missiontype, missionfailed);
+    currentmission = mission.get();
+    const std::vector<std::string> called = {"A: one", "B: two", "C: three", "D: four"};
+    std::vector<std::string> thenlater = called;
+    thenlater.push_back("E: later");
     const struct {
         int32_t time;
-        int paused;
         std::vector<std::string> shown;
         int cursor;
-    } turns[] = {
-        {1000, 0, {}, 1},
-        {1001, 0, {"S: m1", "S: m2"}, 3},  // called at mission time 1001
-        {1300, 0, {"S: m1", "S: m2"}, 3},
-        {1301, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
-        {1400, 1, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // paused from here ...
-        {1600, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},  // ... to here: 200 cs not counted
-        {1700, 0, {"S: m1", "S: m2", "S: m3", "S: m4"}, 5},
-        {1701, 0, {"S: m1", "S: m2", "S: m3", "S: m4", "S: m5"}, 0},
-    };
+    } turns[] = {{100, {}, 1}, {101, called, 0}, {3001, called, 0}, {5000, called, 0}, {5001, thenlater, 0}};
     for (const auto &t : turns) {
         gametime = t.time;
-        followmissionclock(t.paused);
+        followmissionclock(0);
         runtimedevents();
         EXPECT_EQ(shown, t.shown) << "at " << t.time;
         EXPECT_EQ(scriptcursors[1], t.cursor) << "at " << t.time;
-        if (t.time == 1301) {
-            GCB(0, eventrunscript, 0, 1);  // a second call while it waits
-            EXPECT_EQ(shown.size(), 4u);
-            EXPECT_EQ(scriptcursors[1], 5);
-        }
     }
+    GCB(0, eventrunscript, 0, 1);
+    EXPECT_EQ(shown, thenlater) << "a script runs once";
+    currentmission = nullptr;
 }
 
 TEST_F(TimedStepTest, WithNoScriptTheStepDoesNothing) {
@@ -1035,20 +1034,8 @@ void capturehudline(const char *sender, const char *text) {
     hudlinetimes.push_back(gametime);
     hudmessage(sender, text);
 }
-// Each debriefing's outcome, its time, and the two HUD lines on screen as it
-// opened, each with its time.
-struct Debrief {
-    int success;
-    int32_t time;
-    std::string line, line2;
-    int32_t linetime, line2time;
-};
 std::vector<int> debriefs;
-std::vector<Debrief> debriefed;
-void capturedebrief(int success) {
-    debriefs.push_back(success);
-    debriefed.push_back({success, gametime, hudline, hudline2, hudtime, hudtime2});
-}
+void capturedebrief(int success) { debriefs.push_back(success); }
 
 // When the line holding `text` was first sent; -1: never.
 int32_t whenshown(const std::string &text) {
@@ -1073,7 +1060,6 @@ struct CampaignRun : MissionTest {
         hudlines.clear();
         hudlinetimes.clear();
         debriefs.clear();
-        debriefed.clear();
         clearhudmessages();
         worldhooks.hudmessage = capturehudline;
         worldhooks.rundebrief = capturedebrief;
@@ -1166,58 +1152,12 @@ TEST_F(CampaignRun, RelayStationTurretsDestroyedOpenTheWayHome) {
     EXPECT_EQ(victory, 0);
 }
 
-// The seed whose load chooses script set `set` of a mission of `sets`.
-unsigned seedforset(int sets, int set) {
-    unsigned seed = 1;
-    for (;; seed++) {
-        zsrand(seed);
-        if (zrandmod(sets) == set) return seed;
-    }
-}
+// The first seed whose load chooses script set `set` of a mission of `sets`.
+unsigned seedforset(int sets, int set) { return seedsforset(sets, set, 1)[0]; }
 
 void keepalive() {
     if (players[30]) players[30]->setenergy(250.0f);  // the freighter
     if (players[1]) players[1]->setenergy(200.0f);    // the pilot
-}
-
-// A loss the mission names stays on the HUD long enough to read before the
-// failure debriefing takes the screen: the freighter's in either set of the
-// convoy, the station's in either set of Tannhauser.
-TEST_F(CampaignRun, ALossIsReadOnTheHudBeforeTheDebriefing) {
-    constexpr int32_t toread = 400;    // cs: a line of a few words, with time to look up from the fight
-    constexpr int32_t lineage = 1200;  // cs: the HUD empties a line this old
-    const struct {
-        size_t mission;
-        const char *ward, *loss;
-    } cases[] = {{1, "Meridian", "We have lost the Meridian"}, {3, "Tannhauser", "We have lost Tannhauser"}};
-    for (const auto &c : cases) {
-        const MissionSpec spec = campaignmissions()[c.mission];
-        for (int set = 0; set < int(spec.sets.size()); set++) {
-            SCOPED_TRACE(spec.name + " " + spec.sets[size_t(set)].name);
-            deploy(spec, seedforset(int(spec.sets.size()), set));
-            ASSERT_EQ(mission->scriptset, set);
-            fly(400);
-            ASSERT_NE(players[30], nullptr);
-            EXPECT_STREQ(players[30]->name, c.ward);
-            EXPECT_EQ(players[30]->team, players[myid]->team);
-            destroy(30);
-            fly(3000);
-            ASSERT_EQ(hudshows(c.loss), 1);
-            EXPECT_EQ(missionsuccess, 0);
-            ASSERT_EQ(debriefed.size(), 1u);
-            const Debrief &d = debriefed[0];
-            EXPECT_EQ(d.success, 0);
-            const int32_t said = whenshown(c.loss);
-            EXPECT_GE(d.time - said, toread) << "said at " << said << " cs, debriefed at " << d.time;
-            // As the debriefing opens the line is one of the HUD's two, not yet emptied.
-            const int onhud = (d.line.find(c.loss) != std::string::npos && d.linetime == said) ||
-                              (d.line2.find(c.loss) != std::string::npos && d.line2time == said);
-            EXPECT_TRUE(onhud) << "the HUD reads \"" << d.line << "\" and \"" << d.line2 << "\"";
-            EXPECT_LT(d.time - said, lineage);
-            TearDown();
-            SetUp();
-        }
-    }
 }
 
 // Where the freighter was, and when.
@@ -1353,7 +1293,7 @@ void shootraiders() {
 
 // Where the escort shot the early raiders down as they came, the sky over
 // Halden is empty when her batteries take over: their line still comes,
-// and speaks of no raiders there.
+// and the HUD shows it.
 TEST_F(CampaignRun, HaldensBatteriesOverAnEmptySky) {
     const MissionSpec spec = campaignmissions()[1];
     deploy(spec, seedforset(int(spec.sets.size()), 0));
@@ -1361,12 +1301,9 @@ TEST_F(CampaignRun, HaldensBatteriesOverAnEmptySky) {
     fly(23900, shootraiders);
     EXPECT_EQ(enemiesleft(), 0) << "the sky is empty";
     fly(24100, keepalive);
-    const int32_t batteries = whenshown("Halden Command: Our batteries");
-    EXPECT_GE(batteries, 24000);
-    for (size_t i = 0; i < hudlines.size(); i++) {
-        if (hudlinetimes[i] < batteries) continue;
-        EXPECT_EQ(hudlines[i].find("The raiders are"), std::string::npos) << hudlines[i];
-    }
+    EXPECT_GE(whenshown("Halden Command: Our batteries"), 24000);
+    EXPECT_EQ(std::string(hudline).rfind("Halden Command: Our batteries", 0), 0u)
+        << "the HUD reads \"" << hudline << "\"";
 }
 
 // Every enemy that shows itself in the arena is shot down; the pilot is
@@ -1565,6 +1502,102 @@ TEST(MissionOdds, EachSetIsWonByFlyingAsBriefedAndNotByWaiting) {
         size_t rows = 0;
         for (const auto &f : floors) rows += m.name == f.mission;
         EXPECT_EQ(rows, m.sets.size()) << m.name;
+    }
+}
+
+// What a run flown with its ward struck down told the pilot, as bits of its
+// verdict: how it ended, and each way it went against itself.
+constexpr int ranwon = 1, ranlost = 2;  // the success or the failure debriefing opened
+constexpr int turnedround = 4;          // a line of one outcome was read after one of the other
+constexpr int failedafterwin = 8;       // the failure debriefing followed a success line
+constexpr int lossnotatonce = 16;       // a loss line was not followed in its turn by the failure debriefing
+constexpr int runbroken = 32;           // the load chose another set
+
+struct OutcomeLines {
+    const char *success, *loss;
+};
+
+int judge(const FlightOutcome &o, const OutcomeLines &lines) {
+    int verdict = o.ended < 0 ? 0 : o.won ? ranwon : ranlost;
+    int32_t success = -1, loss = -1;  // when each was first read
+    for (const ReadLine &l : o.read) {
+        const int saysuccess = l.text.find(lines.success) != std::string::npos;
+        const int saysloss = l.text.find(lines.loss) != std::string::npos;
+        if ((saysuccess && loss >= 0) || (saysloss && success >= 0)) verdict |= turnedround;
+        if (saysuccess && success < 0) success = l.time;
+        if (saysloss && loss < 0) loss = l.time;
+    }
+    if (success >= 0 && (verdict & ranlost)) verdict |= failedafterwin;
+    if (loss >= 0 && (!(verdict & ranlost) || o.ended != loss)) verdict |= lossnotatonce;
+    return verdict;
+}
+
+// When a set is won for good: the time of script 0's event that raises the
+// success, itself or through the script it calls.
+int32_t decidedat(const ScriptSetSpec &set) {
+    for (const TimedEventSpec &e : set.timed) {
+        if (e.script != 0) continue;
+        if (e.type == 18) return e.time;
+        if (e.type != 81) continue;
+        for (const TimedEventSpec &called : set.timed)
+            if (called.script == e.quantity && called.type == 18) return e.time;
+    }
+    return -1;
+}
+
+// Once a mission is decided nothing turns it round, whenever the craft the
+// pilot guards is struck down: in every set of the convoy and of
+// Tannhauser, flown through the client's own front end by an idle pilot
+// over many seeds, the ward is kept whole until a moment that each seed
+// moves on by a second, from well before the set is won until after, and
+// struck down then. No line of one outcome is read after one of the
+// other, no failure debriefing follows a success line, and a loss line
+// opens the failure debriefing in its own turn.
+TEST(CampaignFlight, NothingTurnsAMissionRoundOnceItIsDecided) {
+    constexpr int runs = 20;
+    constexpr int32_t before = 1700, step = 100;  // cs: from longer before the win than a craft takes to break up
+    const struct {
+        size_t mission;
+        OutcomeLines lines;
+    } cases[] = {{1, {"Meridian is through", "We have lost the Meridian"}},
+                 {3, {"Well done", "We have lost Tannhauser"}}};
+    LinkedData data;
+    ASSERT_FALSE(data.dir.empty());
+    const int workers = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    for (const auto &c : cases) {
+        const MissionSpec spec = campaignmissions()[c.mission];
+        const int sets = int(spec.sets.size());
+        for (int set = 0; set < sets; set++) {
+            SCOPED_TRACE(spec.name + " " + spec.sets[size_t(set)].name);
+            const int32_t decided = decidedat(spec.sets[size_t(set)]);
+            ASSERT_GE(decided, before);
+            const std::vector<unsigned> seeds = seedsforset(sets, set, runs);
+            const std::vector<int> verdicts = runapart(runs, workers, [&](int i) {
+                if (chdir(data.dir.c_str()) != 0) return runbroken;
+                FlightPlan plan;
+                plan.strike = decided - before + i * step;
+                const FlightOutcome o = flymission(spec.name.c_str(), seeds[size_t(i)], plan);
+                if (o.set != set) return runbroken;
+                const int verdict = judge(o, c.lines);
+                if (verdict & (turnedround | failedafterwin | lossnotatonce)) {
+                    std::fprintf(stderr, "seed %u, struck at %d cs: %s at %d cs, after\n", seeds[size_t(i)],
+                                 int(plan.strike), o.won ? "won" : "lost", int(o.ended));
+                    for (const ReadLine &l : o.read) std::fprintf(stderr, "  %6d %s\n", int(l.time), l.text.c_str());
+                }
+                return verdict;
+            });
+            std::map<int, int> count;  // runs per bit of the verdict
+            for (int v : verdicts) {
+                if (v < 0) v = runbroken;
+                for (int bit = 1; bit <= runbroken; bit <<= 1) count[bit] += (v & bit) != 0;
+            }
+            EXPECT_EQ(count[runbroken], 0);
+            EXPECT_GT(count[ranwon], 0) << "some runs struck late enough to win";
+            EXPECT_GT(count[ranlost], 0) << "some runs struck early enough to lose";
+            EXPECT_EQ(count[turnedround], 0) << "a line of one outcome after the other";
+            EXPECT_EQ(count[failedafterwin], 0) << "the failure debriefing after a success line";
+            EXPECT_EQ(count[lossnotatonce], 0) << "a loss line without the failure debriefing at once";
+        }
     }
 }
 

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "client/config/pilotconfig.h"
 #include "client/frameloop.h"
@@ -101,6 +103,8 @@ int deploy(const char *name, unsigned seed) {
 
 // The frame loop's turn in the runs, cs.
 constexpr int32_t turn = 2;
+// The mission time of the turn being flown. One run per process.
+int32_t turnat;
 
 // One turn of the frame loop, cs after the last: the input, the pilot's
 // hands on the controls, the state half of drawing and the steps after the
@@ -109,6 +113,7 @@ constexpr int32_t turn = 2;
 void flyturn(int32_t cs, const std::function<void()> &hands) {
     frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + cs));
     gametime += cs;
+    turnat = gametime;
     framescale = cs > 40 ? 1.8f : 0.3f * float(cs);
     readinput();
     if (hands) hands();
@@ -363,6 +368,25 @@ void briefed(const char *mission, int flown) {
     breakcircling(me, turn);
 }
 
+// The craft the mission gives the pilot to guard: kept whole until the
+// plan's strike, struck down then (the player step takes it from there).
+constexpr int ward = 30;
+constexpr float wholeward = 250.0f;
+void strikeward(int32_t strike) {
+    if (strike < 0 || !players[ward] || players[ward]->deathtimer != 0.0f) return;
+    players[ward]->setenergy(gametime < strike ? wholeward : -1.0f);
+}
+
+// Takes down the lines the HUD has shown since its last look: the newest,
+// and the one before it when that came since too (a third pushed off
+// within one turn was never drawn). One run per process.
+int32_t hudlooked;
+void readhud(std::vector<ReadLine> &read) {
+    if (hudtime2 > hudlooked) read.push_back({hudtime2, hudline2});
+    if (hudtime > hudlooked) read.push_back({hudtime, hudline});
+    if (hudtime > hudlooked) hudlooked = hudtime;
+}
+
 }  // namespace
 
 std::vector<unsigned> seedsforset(int sets, int set, int count) {
@@ -374,15 +398,20 @@ std::vector<unsigned> seedsforset(int sets, int set, int count) {
     return seeds;
 }
 
-FlightOutcome flymission(const char *name, unsigned seed, int flown) {
+FlightOutcome flymission(const char *name, unsigned seed, const FlightPlan &plan) {
     FlightOutcome o;
     if (!openclient() || !deploy(name, seed)) return o;
     o.set = frontend.mission->scriptset;
+    hudlooked = hudtime;
     int debriefs = 0;
     onmodalframe = [&] {
         // The closing crawl's blank frames come through here too: the won
         // campaign has no success debriefing.
-        if (debriefs++ == 0) o.won = frontend.menu == menudebriefsuccess || config.campaigndone, o.ended = gametime;
+        if (debriefs++ == 0) {
+            readhud(o.read);
+            o.won = frontend.menu == menudebriefsuccess || config.campaigndone;
+            o.ended = turnat;
+        }
         press(SDLK_TAB);
         press(SDLK_RETURN);
     };
@@ -391,9 +420,13 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
     me->pilot.setowner(myid);
     me->pilot.pilotmode = 0;
     resetbreakoff();
-    std::function<void()> hands = [name, flown] { briefed(name, flown); };
+    std::function<void()> hands = [name, plan] {
+        strikeward(plan.strike);
+        briefed(name, plan.flown);
+    };
     while (!debriefs && frontend.mission && gametime < flightlimit) {
         flyturn(turn, hands);
+        if (!debriefs) readhud(o.read);
         if (o.accomplished < 0 && missiondone && missionsuccess) o.accomplished = gametime;
         if (validpilot(myid) && players[myid]) o.kills = players[myid]->kills, o.deaths = players[myid]->deaths;
     }
@@ -403,25 +436,20 @@ FlightOutcome flymission(const char *name, unsigned seed, int flown) {
 
 namespace {
 
-// A run in flight: which set and pilot, and its process.
+// A run of the odds: which set and pilot.
 struct Run {
     int set;
     unsigned seed;
     int flown;
-    pid_t pid;
 };
 
-// The child's verdict is its exit status.
+// The run's verdict, its process's exit status.
 constexpr int exitlost = 0, exitwon = 1, exitbroken = 2;
 
-pid_t startrun(const MissionSpec &mission, const Run &run, int verbose) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    // The client's own lines would mix with the odds on standard output.
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDOUT_FILENO);
-    FlightOutcome o = flymission(mission.name.c_str(), run.seed, run.flown);
+int oddsrun(const MissionSpec &mission, const Run &run, int verbose) {
+    FlightPlan plan;
+    plan.flown = run.flown;
+    FlightOutcome o = flymission(mission.name.c_str(), run.seed, plan);
     if (verbose) {
         const char *setname =
             run.set >= 0 && run.set < int(mission.sets.size()) ? mission.sets[size_t(run.set)].name.c_str() : "?";
@@ -436,12 +464,44 @@ pid_t startrun(const MissionSpec &mission, const Run &run, int verbose) {
                                      : "lost",
                          int(o.ended < 0 ? flightlimit : o.ended), int(o.accomplished), o.kills, o.deaths);
     }
-    std::fflush(nullptr);
-    if (o.set != run.set) std::_Exit(exitbroken);
-    std::_Exit(o.won ? exitwon : exitlost);
+    if (o.set != run.set) return exitbroken;
+    return o.won ? exitwon : exitlost;
 }
 
 }  // namespace
+
+std::vector<int> runapart(int count, int workers, const std::function<int(int)> &run) {
+    std::vector<int> results(size_t(count < 0 ? 0 : count), -1);
+    std::vector<std::pair<pid_t, int>> running;  // each process and its run
+    int next = 0;
+    while (next < count || !running.empty()) {
+        while (next < count && int(running.size()) < std::max(workers, 1)) {
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // The client's own lines would mix with the parent's on standard output.
+                const int null = open("/dev/null", O_WRONLY);
+                if (null >= 0) dup2(null, STDOUT_FILENO);
+                const int result = run(next);
+                std::fflush(nullptr);
+                std::_Exit(result);
+            }
+            if (pid > 0) running.push_back({pid, next});
+            next++;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        if (done < 0) break;
+        for (size_t i = 0; i < running.size(); i++) {
+            if (running[i].first != done) continue;
+            results[size_t(running[i].second)] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            running.erase(running.begin() + long(i));
+            break;
+        }
+    }
+    return results;
+}
 
 std::vector<SetOdds> missionodds(const MissionSpec &mission, int seeds, int workers, int verbose) {
     const int sets = int(mission.sets.size());
@@ -451,33 +511,14 @@ std::vector<SetOdds> missionodds(const MissionSpec &mission, int seeds, int work
         odds[size_t(set)].name = mission.sets[size_t(set)].name;
         odds[size_t(set)].runs = seeds;
         for (unsigned seed : seedsforset(sets, set, seeds))
-            for (int flown = 1; flown >= 0; flown--) queue.push_back({set, seed, flown, 0});
+            for (int flown = 1; flown >= 0; flown--) queue.push_back({set, seed, flown});
     }
-    std::vector<Run> running;
-    size_t next = 0;
-    while (next < queue.size() || !running.empty()) {
-        while (next < queue.size() && int(running.size()) < workers) {
-            Run run = queue[next++];
-            run.pid = startrun(mission, run, verbose);
-            if (run.pid < 0) {
-                odds[size_t(run.set)].failed++;
-                continue;
-            }
-            running.push_back(run);
-        }
-        int status = 0;
-        pid_t done = waitpid(-1, &status, 0);
-        if (done < 0) break;
-        for (size_t i = 0; i < running.size(); i++) {
-            if (running[i].pid != done) continue;
-            const Run run = running[i];
-            running.erase(running.begin() + long(i));
-            SetOdds &s = odds[size_t(run.set)];
-            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : exitbroken;
-            if (code == exitwon) (run.flown ? s.flown : s.idle)++;
-            if (code != exitwon && code != exitlost) s.failed++;
-            break;
-        }
+    const std::vector<int> verdicts =
+        runapart(int(queue.size()), workers, [&](int i) { return oddsrun(mission, queue[size_t(i)], verbose); });
+    for (size_t i = 0; i < queue.size(); i++) {
+        SetOdds &s = odds[size_t(queue[i].set)];
+        if (verdicts[i] == exitwon) (queue[i].flown ? s.flown : s.idle)++;
+        if (verdicts[i] != exitwon && verdicts[i] != exitlost) s.failed++;
     }
     return odds;
 }

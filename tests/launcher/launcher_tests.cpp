@@ -615,8 +615,9 @@ TEST_F(Launcher, SaveKeepsTheLinesTheLauncherDoesNotWrite) {
 }
 
 // Save and Exit never replaces a "zorna.ini" it cannot read whole: the file
-// stays as it was and the alert says why (a file too big to be settings is
-// "too big", not a failed write).
+// stays as it was, the alert says why (a file too big to be settings is
+// "too big", not a failed write), and the window stays up with the switches
+// the player set.
 TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadAndSaysWhy) {
     const std::string toobig = "username Maverick\n" + std::string(inikeptbytes, '#');
     struct Case {
@@ -653,10 +654,13 @@ TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadAndSaysWhy) {
         freshlauncher();
         start();
         openconfig();
+        click(ui.trilinear);
         click(ui.saveexitbutton);
         EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
         EXPECT_TRUE(c.unchanged());
-        EXPECT_TRUE(ui.mainwindow->shown());
+        EXPECT_TRUE(ui.configwindow->shown());
+        EXPECT_FALSE(ui.mainwindow->shown());
+        EXPECT_TRUE(ui.trilinear->value());
         remove("zorna.ini");
     }
 }
@@ -713,12 +717,78 @@ TEST_F(Launcher, WithoutDefaultCfgTheFirstSaveWritesTheClientsDefaults) {
     EXPECT_EQ(config.latency, 75);
 }
 
+// A "default.cfg" the player made read-only: Done and Save and Exit say that
+// it could not be written, as Save and Exit says it of "zorna.ini", and
+// their window stays up with what the player set; once the file can be
+// written the same press saves it and moves on.
+TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
+    const struct {
+        const char *window;
+        std::function<void()> edit;
+        Fl_Window *LauncherUi::*shown;
+        Fl_Button *LauncherUi::*press;
+        std::function<bool()> kept;
+        std::function<bool(const PilotConfig &)> saved;
+    } cases[] = {
+        {"server", [] { ui.mapname->value("my.map"); }, &LauncherUi::serverwindow, &LauncherUi::serverdonebutton,
+         [] { return !strcmp(ui.mapname->value(), "my.map"); },
+         [](const PilotConfig &c) { return !strcmp(c.hostmap, "my.map"); }},
+        {"options", [] { click(ui.soundfx); }, &LauncherUi::configwindow, &LauncherUi::saveexitbutton,
+         [] { return !ui.soundfx->value(); }, [](const PilotConfig &c) { return c.volumes[1] == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        setstartupdefaults();
+        ASSERT_TRUE(writeconfigfile(&config, "default.cfg"));
+        ASSERT_EQ(chmod("default.cfg", 0444), 0);
+        const std::string before = readfile("default.cfg");
+        freshlauncher();
+        start();
+        click(c.shown == &LauncherUi::serverwindow ? ui.serverbutton : ui.optionsbutton);
+        ASSERT_TRUE((ui.*c.shown)->shown());
+        c.edit();
+        click(ui.*c.press);
+        EXPECT_EQ(alerts, std::vector<std::string>{"Error: default.cfg could not be written"});
+        EXPECT_TRUE((ui.*c.shown)->shown());
+        EXPECT_FALSE(ui.mainwindow->shown());
+        EXPECT_TRUE(c.kept());
+        EXPECT_EQ(readfile("default.cfg"), before);
+
+        ASSERT_EQ(chmod("default.cfg", 0644), 0);
+        alerts.clear();
+        click(ui.*c.press);
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_TRUE(ui.mainwindow->shown());
+        PilotConfig now{};
+        ASSERT_TRUE(readconfigfile(&now, "default.cfg"));
+        EXPECT_TRUE(c.saved(now));
+        remove("default.cfg");
+        remove("zorna.ini");
+    }
+}
+
+// A record cut short in zeros, or one that stored a latency of 0: the server
+// window shows the map, mode, allocation and latency the client would start
+// a server with, not empty words and a latency the server refuses.
+TEST_F(Launcher, AnEmptyOrCutRecordShowsTheServerWordsTheClientUses) {
+    FILE *f = fopen("default.cfg", "wb");
+    ASSERT_TRUE(f);
+    const std::string zeros(1100, '\0');  // through the latency and into the allocation
+    fwrite(zeros.data(), 1, zeros.size(), f);
+    fclose(f);
+    start();
+    EXPECT_STREQ(ui.mapname->value(), "tag2.map");
+    EXPECT_EQ(ui.latencytimer->value(), 75);
+    EXPECT_TRUE(ui.teamplay[0]->value());
+    EXPECT_TRUE(ui.manualteams->value());
+}
+
 TEST_F(Launcher, TeamPlayKeywordsFromDefaultCfg) {
     struct Case {
         const char *teamplay, *teamalloc;
         int radio;
         int manual;
-    } cases[] = {{"rover", "manual", 3, 1}, {"tag", "auto", 4, 0}, {"Tag", "", 0, 0}, {"bogus", "Manual", 0, 0}};
+    } cases[] = {{"rover", "manual", 3, 1}, {"tag", "auto", 4, 0}, {"Tag", "Auto", 0, 0}, {"bogus", "Manual", 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.teamplay);
         PilotConfig rec{};
