@@ -85,8 +85,10 @@ void runcommands(const Joystick &j, Player &me) {
         b[k] = mapped(j, k);
         pressed[k] = b[k] && !lastjoybuttons[k];
     }
-    me.primarytrigger = b[joyprimary];
-    me.secondarytrigger = b[joysecondary];
+    // Between levels the triggers stay off, as the mouse's do: a shot fired
+    // on the results screen would reach the other pilots' battle.
+    me.primarytrigger = b[joyprimary] && !betweenlevels;
+    me.secondarytrigger = b[joysecondary] && !betweenlevels;
     if (pressed[joynextweapon])
         run(joycommands.nextweapon);
     else

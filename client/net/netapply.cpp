@@ -276,6 +276,9 @@ int applyendcombat() {
 }
 
 void leaveresults() {
+    // The world stood still on the results screen: the it-player's timed
+    // score counts from the moment he flies again, not from the level's end.
+    lastitscore = gametime;
     if (!occupiedpilot(myid)) return;
     Player *me = players[myid];
     me->setsphere(1);
@@ -286,9 +289,6 @@ void leaveresults() {
 void applynewlevel() {
     betweenlevels = 0;
     levelendpause = 0;
-    // The world stood still on the results screen: the it-player's timed
-    // score counts from the new level's start, not from the old level's end.
-    lastitscore = gametime;
     leaveresults();
     for (int s = 0; s < playerslots; s++) {
         if (!players[s]) continue;

@@ -40,7 +40,8 @@ int applybasedamage(int flag, int damage);
 // The end of a level: every pilot to sphere 0, the results screen's sparks.
 int applyendcombat();
 // The local pilot leaves the results: out of the holding sphere 0 into
-// sphere 1, respawned, the results' sparks his debris again.
+// sphere 1, respawned, the results' sparks his debris again; the it-score's
+// clock starts from now.
 void leaveresults();
 // The world half of NetSession::newlevel, the one path into the next level.
 void applynewlevel();

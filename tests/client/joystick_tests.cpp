@@ -286,6 +286,23 @@ TEST_F(VirtualStick, ButtonsFireHoldAndPressOnce) {
     EXPECT_NEAR(throttle, 0.8f, 1e-6);
 }
 
+// On the results screen between levels the fire buttons set no trigger:
+// once the pilot's Pause key lets the world step there, a shot would reach
+// the other pilots' battle.
+TEST_F(VirtualStick, FireButtonsSetNoTriggerBetweenLevels) {
+    plug(4, 12, 0);
+    button(0, 1);
+    button(1, 1);
+    betweenlevels = 1;
+    joystickframe();
+    EXPECT_EQ(me->primarytrigger, 0);
+    EXPECT_EQ(me->secondarytrigger, 0);
+    betweenlevels = 0;
+    joystickframe();
+    EXPECT_EQ(me->primarytrigger, 1);
+    EXPECT_EQ(me->secondarytrigger, 1);
+}
+
 TEST_F(VirtualStick, TargetingButtonsNeedTheSensorInABlueSphere) {
     plug(4, 12, 0);
     auto press = [this](int b) {

@@ -1388,6 +1388,37 @@ TEST_F(Hostile, JoinBetweenLevelsStartsTheNextLevelInFlight) {
     EXPECT_EQ(players[5]->score, -500);
 }
 
+// The server goes after a tag level's results were shown for 20 s: the
+// it-pilot flies on offline, and his timed score counts from the moment he
+// flies again, not from the level's end.
+TEST_F(Hostile, LostServerOnTheResultsStartsTheItClockAfresh) {
+    fillvehicletables();
+    ASSERT_EQ(connectto(welcomebytes(5, "m2.map", 8, 1, modetag)), 1);
+    deliver(1, {msg::flagcapture, 5, tagflag, 0});
+    ASSERT_EQ(itguy, 5);
+    updateworld();
+    deliver(1, message(msg::endcombat, 7, 0, 0));
+    ASSERT_EQ(betweenlevels, 1);
+    int32_t score = players[5]->score;
+    gametime += 2000;  // the results are shown for 20 s
+    removeconnection(fake.peer);
+    fake.peer = nullptr;
+    ASSERT_TRUE(polluntil([] {
+        netsession.receive();
+        return !connected;
+    }));
+    ASSERT_EQ(config.paused, 0);
+    int32_t start = gametime;
+    for (int32_t at : {0, 500}) {
+        gametime = start + at;
+        updateworld();
+        EXPECT_EQ(players[5]->score, score) << at << " cs after the loss";
+    }
+    gametime = start + 501;
+    updateworld();
+    EXPECT_EQ(players[5]->score, score - 500);
+}
+
 // The server goes while the results are shown: no next level will end the
 // pause the level's end put on, so the lost connection ends it and the
 // pilot flies on. A pause of his own (the Pause key, before the end or
