@@ -46,25 +46,45 @@ client() {
   fi
 }
 
-# The launchers, side by side on one display: each window "ZORNA Loader" on
-# the screen within 60 s, then each launcher ended.
+# The launchers, side by side on one display of their own (Xvfb picks a free
+# number itself, so tests starting together never take the same one): each
+# window "ZORNA Loader" on the screen within 60 s, then each launcher ended.
+# A launcher that showed none is named with what it said.
 launchers() {
-  local r name file kind
+  local r name file kind xpid lpids=() shown
   for r in "${runs[@]}"; do
     read -r name file kind <<< "$r"
     unreadable "$(newdir "launcher-$name")" "$file" "$kind"
   done
-  (cd "$work" && xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waituntil waitend)
-    pids=()
-    for name in inipipe inizero cfgpipe; do
-      (cd launcher-\$name && exec \"$launcher\") & pids+=(\$!)
+  Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
+  xpid=$!
+  displayed() { [ -s "$work/display" ] || ! kill -0 $xpid 2>/dev/null; }
+  waituntil 60 displayed
+  if [ ! -s "$work/display" ]; then
+    fail "launchers: Xvfb did not start ($(tail -1 "$work/xvfb.log"))"
+    return
+  fi
+  export DISPLAY=:$(head -1 "$work/display")
+  for r in "${runs[@]}"; do
+    read -r name file kind <<< "$r"
+    (cd "$work/launcher-$name" && exec "$launcher" > stdout 2> stderr) &
+    lpids+=($!)
+  done
+  windows() { shown=$(xwininfo -root -children 2>/dev/null | grep -c '"ZORNA Loader"'); [ "$shown" -ge 3 ]; }
+  if ! waituntil 60 windows; then
+    local said=""
+    for r in "${runs[@]}"; do
+      read -r name file kind <<< "$r"
+      said+="; $file a $kind: $(tail -2 "$work/launcher-$name/stderr" | tr '\n' ' ')"
     done
-    windows() { [ \$(xwininfo -root -children | grep -c '\"ZORNA Loader\"') -ge 3 ]; }
-    waituntil 60 windows || touch nowindows
-    for pid in \${pids[@]}; do kill -TERM \$pid; waitend \$pid 20; done" >/dev/null 2>&1) &
-  waitend $! 120
-  [ "$st" = 124 ] && fail "launchers: the run did not end within 120 s"
-  [ -f "$work/nowindows" ] && fail "launchers: not every launcher showed its window within 60 s"
+    fail "launchers: $shown of 3 windows within 60 s$said"
+  fi
+  for r in "${lpids[@]}"; do
+    kill -TERM "$r" 2>/dev/null
+    waitend "$r" 20
+  done
+  kill -TERM $xpid 2>/dev/null
+  waitend $xpid 20
 }
 
 pids=()
