@@ -29,15 +29,21 @@ static void holdat(const char *path) {
 /* The mode is there only when the flags create a file. */
 static mode_t modeof(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0; }
 
+/* Holds the open if it is the one named, then passes it on to the C
+ * library's own call `symbol`, looked up once into *next. */
+static int passon(OpenCall *next, const char *symbol, const char *path, int flags, mode_t mode) {
+    if (!*next) *next = (OpenCall)dlsym(RTLD_NEXT, symbol);
+    holdat(path);
+    return (*next)(path, flags, mode);
+}
+
 int open(const char *path, int flags, ...) {
     static OpenCall next;
     va_list ap;
     va_start(ap, flags);
     mode_t mode = modeof(flags, ap);
     va_end(ap);
-    if (!next) next = (OpenCall)dlsym(RTLD_NEXT, "open");
-    holdat(path);
-    return next(path, flags, mode);
+    return passon(&next, "open", path, flags, mode);
 }
 
 int open64(const char *path, int flags, ...) {
@@ -46,7 +52,5 @@ int open64(const char *path, int flags, ...) {
     va_start(ap, flags);
     mode_t mode = modeof(flags, ap);
     va_end(ap);
-    if (!next) next = (OpenCall)dlsym(RTLD_NEXT, "open64");
-    holdat(path);
-    return next(path, flags, mode);
+    return passon(&next, "open64", path, flags, mode);
 }
