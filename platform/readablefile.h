@@ -27,17 +27,15 @@ inline int closefailed(int fd) {
 
 // A descriptor of path open to read (blocking, close-on-exec), or -1 with
 // errno set: EISDIR for a directory, EINVAL for anything else that is no
-// regular file (then *notregular, when given, is 1). The open itself never
-// waits: O_NONBLOCK lets a FIFO without a writer open at once, and is
-// cleared once the file is known to be regular.
-inline int openregularfile(const char *path, int *notregular = nullptr) {
-    if (notregular) *notregular = 0;
+// regular file (`notregularfile` tells the two from a failed open). The open
+// itself never waits: O_NONBLOCK lets a FIFO without a writer open at once,
+// and is cleared once the file is known to be regular.
+inline int openregularfile(const char *path) {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) return closefailed(fd);
     if (!S_ISREG(st.st_mode)) {
-        if (notregular) *notregular = 1;
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return closefailed(fd);
     }
@@ -45,6 +43,11 @@ inline int openregularfile(const char *path, int *notregular = nullptr) {
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return closefailed(fd);
     return fd;
 }
+
+// Whether openregularfile's failure, errno `why`, refused a file that is no
+// regular file (an open of a directory to read, or with these flags, fails
+// with neither).
+inline int notregularfile(int why) { return why == EISDIR || why == EINVAL; }
 
 // The same as a stdio stream (mode "r" or "rb"), or nullptr.
 inline std::FILE *fopenregularfile(const char *path, const char *mode) {

@@ -347,10 +347,9 @@ SoundWave *QMDX_OpenWave(SoundMixer *, const char *name, void *, int flags) {
         logline("sound: wave %s refused: only files are read", name);
         return nullptr;
     }
-    int notregular = 0;
-    int fd = openregularfile(name, &notregular);
+    int fd = openregularfile(name);
     if (fd < 0) {
-        if (notregular)
+        if (notregularfile(errno))
             logline("sound: wave %s refused: not a regular file", name);
         else
             logline("sound: wave %s open failed: %s", name, strerror(errno));
