@@ -23,7 +23,9 @@ void handlejoin(int slot, uint8_t *buf, int len) {
         serverlog(0, "lurker joined game");
         return;
     }
-    serverlog(0, "received ship type %d for client %s number %d\n", c->shiptype, c->name, slot);
+    char shown[4 * sizeof c->name];
+    serverlog(0, "received ship type %d for client %s number %d\n", c->shiptype,
+              logsafe(c->name, shown, sizeof shown), slot);
     serverlog(0, "forwarding...\n");
     sendtcpall(slot, len, buf);
     resetlevel();

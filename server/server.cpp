@@ -73,6 +73,21 @@ void verboselog(const char *fmt, ...) {
     va_end(ap);
 }
 
+const char *logsafe(const char *text, char *out, size_t size) {
+    if (size == 0) return out;
+    size_t n = 0;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++) {
+        char shown[5];
+        int plain = *c >= 0x20 && *c < 0x7f && *c != '\\';
+        int w = plain ? snprintf(shown, sizeof shown, "%c", *c) : snprintf(shown, sizeof shown, "\\x%02x", *c);
+        if (n + size_t(w) >= size) break;  // never half an escape
+        memcpy(out + n, shown, size_t(w));
+        n += size_t(w);
+    }
+    out[n] = 0;
+    return out;
+}
+
 void resetserver() {
     for (int i = 0; i < tableslots; i++) {
         if (clients[i]) {

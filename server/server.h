@@ -66,6 +66,11 @@ extern volatile sig_atomic_t stoprequested;
 
 __attribute__((format(printf, 2, 3))) void serverlog(int always, const char *fmt, ...);
 __attribute__((format(printf, 1, 2))) void verboselog(const char *fmt, ...);
+// A peer's text as the log may show it: every byte outside printable ASCII,
+// and the backslash that introduces the escapes, is written as \xHH, so a
+// name can neither drive the operator's terminal nor begin a log line of its
+// own. Returns out, cut to size like snprintf.
+const char *logsafe(const char *text, char *out, size_t size);
 
 // Closes everything and restores every global to its default (tests call it between cases).
 void resetserver();

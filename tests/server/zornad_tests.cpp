@@ -466,6 +466,28 @@ TEST_F(Zornad, HostileClientsDisturbNobody) {
     close(mute);
 }
 
+// A pilot's name is the peer's own text: the log shows its control and high
+// bytes as escapes, so it cannot clear the operator's screen or forge a line,
+// while the other clients still get the name as it was sent.
+TEST_F(Zornad, APeersNameCannotActOnTheLog) {
+    startserver();
+    auto a = joined("Alpha");
+    const char name[] = "X\x1b[2J\a\nFORGED\xff\\";
+    TestClient h;
+    ASSERT_TRUE(h.connect(port));
+    ASSERT_TRUE(h.readwelcome());
+    ASSERT_TRUE(h.join(1, 0, name));
+    std::string line = "received ship type 1 for client X\\x1b[2J\\x07\\x0aFORGED\\xff\\x5c number " +
+                       std::to_string(h.slot) + "\n";
+    ASSERT_TRUE(server.waitfor(line.c_str())) << server.output();
+    int n = a->recvtcpmsg(waitms);
+    JoinMessage j{};
+    ASSERT_TRUE(decodejoin(a->buf, n, j));
+    EXPECT_STREQ(j.name, name);
+    for (unsigned char c : server.output())
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c) << " in:\n" << server.output();
+}
+
 // A client pushing long messages of legal types must not load everyone's
 // link: whatever is longer than the largest form of its type is dropped (and
 // said at the verbose level), what fits is relayed.
