@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -782,18 +783,16 @@ std::vector<MissionSpec> campaignmissions() { return {relaystation(), convoy(), 
 
 int timedinorder(const MissionSpec &spec) {
     for (size_t set = 0; set < spec.sets.size(); set++) {
-        // Scripts share the list; each keeps its own order.
-        int32_t last[256];
-        bool seen[256] = {};
+        // The scripts share the list; only script 0 runs by the clock.
+        int32_t last = INT32_MIN;
         for (const TimedEventSpec &e : spec.sets[set].timed) {
-            uint8_t script = uint8_t(e.script);
-            if (seen[script] && e.time < last[script]) {
-                std::fprintf(stderr, "%s: set %zu, script %d: event %d at %d cs comes after one at %d cs\n",
-                             spec.name.c_str(), set, int(e.script), int(e.type), int(e.time), int(last[script]));
+            if (e.script != 0) continue;
+            if (e.time < last) {
+                std::fprintf(stderr, "%s: set %zu, script 0: event %d at %d cs comes after one at %d cs\n",
+                             spec.name.c_str(), set, int(e.type), int(e.time), int(last));
                 return 0;
             }
-            seen[script] = true;
-            last[script] = e.time;
+            last = e.time;
         }
     }
     return 1;

@@ -60,10 +60,11 @@ std::string buildmission(const MissionSpec &spec);
 // returns 1, or 0 after a line on stderr.
 int writegzipfile(const std::string &path, const std::string &bytes);
 
-// Whether each script of each set lists its timed events in time order. The
-// timed step stops at the first event not yet due, so an event written
-// after a later one would wait for it. 0 after a line on stderr naming the
-// first event out of order.
+// Whether script 0 of each set lists its timed events in time order. Its
+// timed step stops at the first event not yet due, so an event written after
+// a later one would wait for it. The scripts that event 81 calls run whole in
+// the call, whatever their times, so their order is not checked. 0 after a
+// line on stderr naming the first event out of order.
 int timedinorder(const MissionSpec &spec);
 // Whether every message of each set is sent by some event of that set: a
 // timed event 76 or a chain entry that raises 76 with its number. A message

@@ -1462,11 +1462,11 @@ TEST_F(CampaignTest, AMissionWhoseMapDoesNotLoadStaysOnTheBriefing) {
     EXPECT_EQ(spheresbefore, numspheres);
 }
 
-// Mission 4 is won by its timed relief (success at 360 s, the exit at
-// 362 s); its first message is due at 20 cs and its station at 30 cs. While
-// the game is paused, by the menu (Esc) or by the Pause key, none of them
-// comes however long the pause: each comes the remaining time after the
-// game resumes.
+// Mission 4 is won by its timed relief (the relief at 360 s, the success
+// and its exit at 370 s); its first message is due at 20 cs and its
+// station at 30 cs. While the game is paused, by the menu (Esc) or by the
+// Pause key, none of them comes however long the pause: each comes the
+// remaining time after the game resumes.
 TEST_F(CampaignTest, ATimedMissionWaitsWhileTheGameIsPaused) {
     deploymission("m4", 4);
     // Deployed with the mission's loadout "80300000", not the craft's own

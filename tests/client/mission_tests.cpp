@@ -736,9 +736,11 @@ TEST_F(MissionTest, AGeneratedFileIsWrittenWholeOrNamedAndLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists("whole.wav.tmp"));
 }
 
-// The timed step stops at the first event not yet due, so the generator
-// writes a mission only when each script's events come in time order; the
-// scripts share the list, and equal times keep their order.
+// Script 0's timed step stops at the first event not yet due, so the
+// generator writes a mission only when that script's events come in time
+// order; the scripts share the list, and equal times keep their order. A
+// called script runs whole in its call, whatever its times, so their order
+// is no fault there.
 TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
     struct Case {
         const char *what;
@@ -754,11 +756,7 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         {"scripts interleaved, each in order", {won, at5, lost, at20, won, send1000, lost}, {}, 1, ""},
         {"a craft added after a later send", {at5, send1000, add45}, {}, 0, "t: set 0, script 0: event 64 at 45 cs"},
         {"out of order in the second set", {at5}, {at20, at5}, 0, "t: set 1, script 0: event 75 at 5 cs"},
-        {"out of order in a called script",
-         {at5, {300, 2, 1, 76, 0, 1}, lost},
-         {},
-         0,
-         "t: set 0, script 2: event 19 at 0 cs"},
+        {"a called script's times out of order", {at5, at20, {300, 2, 1, 76, 0, 1}, lost}, {}, 1, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
