@@ -16,6 +16,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -337,6 +338,61 @@ TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles) {
     unlink("real/second.cfg");
     unlink("real/new.cfg");
     rmdir("real");
+}
+
+// Where a settings file's links end at something that is no regular file (a
+// pipe, a directory, and, when the test runs as root, a device node of its
+// own), every writer of the settings files leaves it as it is, reached
+// directly or through a link: the save fails and the log says why. Before, a
+// save renamed the record over the pipe or the device.
+TEST_F(PilotConfigTest, SavesNeverReplaceWhatIsNoRegularFile) {
+    config = samplerecord();
+    IniSettings ini;
+    launcherdefaults(&ini);
+    const struct {
+        const char *name;
+        std::function<int(const char *)> write;
+    } writers[] = {
+        {"saveconfig", [](const char *name) { return saveconfig(name); }},
+        {"writeinifile", [&](const char *name) { return writeinifile(&ini, name); }},
+    };
+    // The node is the test's own, so a save that replaced it would replace
+    // nothing of the machine's.
+    const dev_t device = makedev(1, 3);
+    struct Kind {
+        const char *name;
+        std::function<int(const char *)> make;
+        mode_t type;
+    };
+    std::vector<Kind> kinds = {
+        {"pipe", [](const char *name) { return mkfifo(name, 0600); }, S_IFIFO},
+        {"dir", [](const char *name) { return mkdir(name, 0700); }, S_IFDIR},
+    };
+    if (geteuid() == 0)
+        kinds.push_back({"device", [&](const char *name) { return mknod(name, S_IFCHR | 0600, device); }, S_IFCHR});
+    for (const auto &w : writers) {
+        for (const Kind &k : kinds) {
+            for (const char *path : {k.name, "settings.lnk"}) {
+                SCOPED_TRACE(std::string(w.name) + " to " + path + ", a " + k.name);
+                ASSERT_EQ(k.make(k.name), 0);
+                ASSERT_EQ(symlink(k.name, "settings.lnk"), 0);
+                logged.clear();
+                EXPECT_EQ(w.write(path), 0);
+                EXPECT_EQ(logged, std::vector<std::string>{std::string("config: ") + k.name +
+                                                           " is not a regular file, not saved\n"});
+                struct stat st;
+                ASSERT_EQ(lstat(k.name, &st), 0);
+                EXPECT_EQ(st.st_mode & S_IFMT, k.type);
+                if (k.type == S_IFCHR) {
+                    EXPECT_EQ(st.st_rdev, device);
+                }
+                ASSERT_EQ(lstat("settings.lnk", &st), 0);
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                ASSERT_EQ(remove("settings.lnk"), 0);
+                ASSERT_EQ(remove(k.name), 0);  // a directory still empty: nothing went into it
+            }
+        }
+    }
 }
 
 TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields) {
