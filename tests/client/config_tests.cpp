@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <grp.h>
@@ -142,15 +143,66 @@ TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates) {
     setdprinthandler(appenddebugout);
     dprint(" and %d\n", 3);
     EXPECT_EQ(readfile("debug.out"), "earlier run\none\ntwo and 3\n");
-    closedebugout();  // nothing is held open between lines
 }
 
-TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen) {
-    ASSERT_EQ(mkdir("debug.out", 0755), 0);  // a directory cannot be opened for appending
-    appenddebugout("lost\n");
-    ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
-    appenddebugout("kept\n");
-    EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
+// appenddebugout in a child, so an open that waits fails the test instead of
+// holding the suite: true when the child ended within 20 s.
+bool appendsinchild(const char *line) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        appenddebugout(line);
+        _exit(0);
+    }
+    int status = 0;
+    bool ended = pid > 0 && polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 1000);
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A "debug.out" that is no regular file is not written: the line is lost at
+// once, as when the log cannot be opened, and what stands there stays as it
+// was. A pipe with no reader would hold the program before its window
+// opened; one with a reader would take the lines. Once a regular file
+// stands there again it gets the next line, and the lost one is not held
+// back for it.
+TEST_F(DebugOutputTest, AppendDebugOutWritesOnlyARegularFile) {
+    int reader = -1;
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        mode_t type;
+    } cases[] = {
+        {"a directory", [] { ASSERT_EQ(mkdir("debug.out", 0755), 0); }, S_IFDIR},
+        {"a pipe with no reader", [] { ASSERT_EQ(mkfifo("debug.out", 0600), 0); }, S_IFIFO},
+        {"a pipe with a reader",
+         [&] {
+             ASSERT_EQ(mkfifo("debug.out", 0600), 0);
+             reader = open("debug.out", O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+         },
+         S_IFIFO},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(appendsinchild("lost\n")) << "the append did not end at once";
+        struct stat st;
+        ASSERT_EQ(lstat("debug.out", &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (reader >= 0) {
+            char got[16];
+            EXPECT_LE(read(reader, got, sizeof got), 0) << "a line went into the pipe";
+            close(reader);
+            reader = -1;
+        }
+        ASSERT_EQ(remove("debug.out"), 0);  // a directory still empty: nothing went into it
+        appenddebugout("kept\n");
+        EXPECT_EQ(readfile("debug.out"), "kept\n");
+        ASSERT_EQ(remove("debug.out"), 0);
+    }
 }
 
 // ---------------------------------------------------- PilotConfig, default.cfg
