@@ -42,22 +42,29 @@ int createtemporary(const std::string &path, std::string *name) {
     return -1;
 }
 
+// Whether what stands at the path (lstat's `old`) may be replaced: nothing
+// but a regular file. errno ELOOP for a link, EISDIR for a directory, EINVAL
+// for a pipe, a device or a socket (as platform/readablefile.h refuses them
+// to a reader).
+int replaceable(const struct stat &old) {
+    if (S_ISREG(old.st_mode)) return 1;
+    errno = S_ISLNK(old.st_mode) ? ELOOP : S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    return 0;
+}
+
 }  // namespace
 
 int replacefile(const char *path, const void *bytes, size_t n) {
     struct stat old;
     int exists = lstat(path, &old) == 0;
-    if (exists && S_ISLNK(old.st_mode)) {
-        errno = ELOOP;
-        return 0;
-    }
+    if (exists && !replaceable(old)) return 0;
     std::string temporary;
     int fd = createtemporary(path, &temporary);
     if (fd < 0) return 0;
     int ok = writeall(fd, static_cast<const uint8_t *>(bytes), n);
     // The replaced file keeps its permissions (a player's private settings
     // stay private).
-    if (ok && exists && S_ISREG(old.st_mode)) ok = fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok && exists) ok = fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && fsync(fd) == 0;
     int why = ok ? 0 : errno;  // unlinking the temporary may change errno
     if (close(fd) != 0 && ok) {

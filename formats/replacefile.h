@@ -8,10 +8,14 @@
 // writer uses, created afresh and never through a link), flushes it to the
 // disc, gives it the mode bits of the file it replaces (a new file gets 0666
 // less the umask), then renames it over `path`.
-// A symbolic link standing at `path` is refused (errno ELOOP): the programs
-// write into the player's data directory, and a link there must neither be
-// written through nor silently turned into a plain file. A writer that
-// deliberately follows the player's own links resolves them first.
+// Only a regular file is ever replaced. A symbolic link standing at `path`
+// is refused (errno ELOOP): the programs write into the player's data
+// directory, and a link there must neither be written through nor silently
+// turned into a plain file. A writer that deliberately follows the player's
+// own links resolves them first, and meets the same refusal where they end
+// at anything else: a directory (EISDIR), a pipe or a device (EINVAL) stays
+// what it is, since renaming over a device node would replace the device
+// for every program on the machine.
 // Result 1; on failure 0 with errno telling why, the old file whole and no
 // temporary left behind.
 int replacefile(const char *path, const void *bytes, size_t n);

@@ -4,6 +4,9 @@
 // reader until some writer came, and a device (a link to /dev/zero) would
 // feed it bytes without end; either is refused as a file that cannot be
 // opened, so each reader takes its own missing-file path.
+// The two files written in place rather than replaced whole (the debug log,
+// the demo recording's stream) are opened the same way, so a pipe never
+// holds their writer and a device is never written into.
 // Header-only so that the server, the launcher and the asset readers open
 // files this way without linking the windowing and sound parts of the
 // platform library.
@@ -30,8 +33,12 @@ inline int closefailed(int fd) {
 // regular file (`notregularfile` tells the two from a failed open). The open
 // itself never waits: O_NONBLOCK lets a FIFO without a writer open at once,
 // and is cleared once the file is known to be regular.
-inline int openregularfile(const char *path) {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// To write, `flags` is O_WRONLY with O_CREAT, O_APPEND or O_NOFOLLOW as
+// wanted (a new file gets 0666 less the umask): a FIFO without a reader then
+// fails to open at once (ENXIO). Never O_TRUNC, which would act before the
+// file is checked; truncate the regular file the call returns.
+inline int openregularfile(const char *path, int flags = O_RDONLY) {
+    int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) return closefailed(fd);
@@ -39,8 +46,8 @@ inline int openregularfile(const char *path) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return closefailed(fd);
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return closefailed(fd);
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return closefailed(fd);
     return fd;
 }
 

@@ -1,17 +1,20 @@
 #include "client/config/dprint.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "client/config/configlimits.h"
+#include "platform/readablefile.h"
 
 namespace {
 
 // The handler lives for the whole program; none is installed at start.
 DprintHandler dprinthandler = nullptr;
-
-// Open only while appenddebugout writes one line.
-FILE *debugstream = nullptr;
 
 const char debugfilename[] = "debug.out";
 
@@ -31,15 +34,19 @@ void dprint(const char *format, ...) {
 void setdprinthandler(DprintHandler handler) { dprinthandler = handler; }
 
 void appenddebugout(const char *line) {
-    debugstream = fopen(debugfilename, "a");
-    if (!debugstream) return;  // the line is lost; debug output never stops the program
-    fputs(line, debugstream);
-    closedebugout();
-}
-
-void closedebugout() {
-    if (debugstream) {
-        fclose(debugstream);
-        debugstream = nullptr;
+    // Only a regular file is written: a pipe in its place would hold the
+    // program until something read it, a device would take the lines. Either
+    // loses the line, as a log that cannot be opened does; the program never
+    // stops for its log.
+    int fd = platform::openregularfile(debugfilename, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return;
+    size_t left = strlen(line);
+    while (left > 0) {
+        ssize_t done = write(fd, line, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) break;  // a full disc: the rest of the line is lost
+        line += done;
+        left -= size_t(done);
     }
+    close(fd);
 }

@@ -13,8 +13,7 @@ void dprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void setdprinthandler(DprintHandler handler);
 
 // Appends the line unchanged to "debug.out", opening and closing the file for
-// every line so each one reaches the disk even if the program is killed.
+// every line so each one reaches the disk even if the program is killed. A
+// "debug.out" that is no regular file (a pipe, a device, a directory) is not
+// written, and the open never waits.
 void appenddebugout(const char *line);
-
-// Closes the debug stream when it is open (the shutdown path calls it).
-void closedebugout();

@@ -173,8 +173,14 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size) {
         return 0;
     }
     // The links are resolved, so the target is the file itself; should a
-    // link appear there meanwhile, replacefile refuses it.
-    return replacefile(target, bytes, size);
+    // link appear there meanwhile, replacefile refuses it, as it refuses a
+    // pipe, a device or a directory where the links end.
+    if (replacefile(target, bytes, size)) return 1;
+    if (platform::notregularfile(errno))
+        dprint("config: %s is not a regular file, not saved\n", target);
+    else
+        dprint("config: %s could not be written (%s), not saved\n", target, strerror(errno));
+    return 0;
 }
 
 int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }

@@ -226,8 +226,9 @@ int loadconfig(const char *filename);
 // Writes the 1,696 bytes of `config` through a temporary file beside the file
 // that is then renamed over it, so a crash never leaves half a record. A
 // symbolic link is written through: the file it names is replaced and the
-// link stays. An existing file that is not writable is left alone and the
-// refusal logged. 1 on success.
+// link stays. An existing file that is not writable, or a pipe, a device or
+// a directory where the links end, is left alone and the refusal logged.
+// 1 on success.
 int saveconfig(const char *filename);
 
 // The same on any record (the launcher and the tests use these).
@@ -236,7 +237,8 @@ int writeconfigfile(const PilotConfig *c, const char *filename);
 // Writes a settings file whole through replacefile (formats/replacefile.h),
 // beside the target of its links: the settings files have fixed names, so a
 // link standing there is the player's own arrangement and stays a link. A
-// file that is not writable is left as it is (logged). Result 1 on success.
+// file that is not writable, and anything that is no regular file, is left
+// as it is; every save that fails is logged. Result 1 on success.
 int writesettingsfile(const char *filename, const void *bytes, size_t size);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.

@@ -15,6 +15,7 @@
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
+#include "platform/readablefile.h"
 #include "world/flag.h"
 #include "world/hooks.h"
 #include "world/player.h"
@@ -145,9 +146,12 @@ int Demo::openrecording(const char *name) {
     }
     // The stream grows for the whole battle, so it cannot be replaced in one
     // step like the script; like it, it is never written through a link
-    // standing under its name in the data directory.
+    // standing under its name in the data directory, and only into a regular
+    // file: a pipe there would hold the battle until something read it, a
+    // device would take the recording.
     std::snprintf(path, sizeof path, "%s.DGZ", name);
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = platform::openregularfile(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+    if (fd >= 0 && ftruncate(fd, 0) != 0) fd = platform::closefailed(fd);
     demofile = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!demofile) {
         dprint("demo: cannot write %s: %s\n", path, std::strerror(errno));

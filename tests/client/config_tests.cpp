@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -141,15 +143,66 @@ TEST_F(DebugOutputTest, AppendDebugOutAppendsAndNeverTruncates) {
     setdprinthandler(appenddebugout);
     dprint(" and %d\n", 3);
     EXPECT_EQ(readfile("debug.out"), "earlier run\none\ntwo and 3\n");
-    closedebugout();  // nothing is held open between lines
 }
 
-TEST_F(DebugOutputTest, AppendDebugOutLosesLineWhenFileCannotOpen) {
-    ASSERT_EQ(mkdir("debug.out", 0755), 0);  // a directory cannot be opened for appending
-    appenddebugout("lost\n");
-    ASSERT_EQ(rmdir("debug.out"), 0);  // still an empty directory: nothing written into it
-    appenddebugout("kept\n");
-    EXPECT_EQ(readfile("debug.out"), "kept\n");  // the lost line is not held back for later
+// appenddebugout in a child, so an open that waits fails the test instead of
+// holding the suite: true when the child ended within 20 s.
+bool appendsinchild(const char *line) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        appenddebugout(line);
+        _exit(0);
+    }
+    int status = 0;
+    bool ended = pid > 0 && polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 1000);
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A "debug.out" that is no regular file is not written: the line is lost at
+// once, as when the log cannot be opened, and what stands there stays as it
+// was. A pipe with no reader would hold the program before its window
+// opened; one with a reader would take the lines. Once a regular file
+// stands there again it gets the next line, and the lost one is not held
+// back for it.
+TEST_F(DebugOutputTest, AppendDebugOutWritesOnlyARegularFile) {
+    int reader = -1;
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        mode_t type;
+    } cases[] = {
+        {"a directory", [] { ASSERT_EQ(mkdir("debug.out", 0755), 0); }, S_IFDIR},
+        {"a pipe with no reader", [] { ASSERT_EQ(mkfifo("debug.out", 0600), 0); }, S_IFIFO},
+        {"a pipe with a reader",
+         [&] {
+             ASSERT_EQ(mkfifo("debug.out", 0600), 0);
+             reader = open("debug.out", O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+         },
+         S_IFIFO},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(appendsinchild("lost\n")) << "the append did not end at once";
+        struct stat st;
+        ASSERT_EQ(lstat("debug.out", &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (reader >= 0) {
+            char got[16];
+            EXPECT_LE(read(reader, got, sizeof got), 0) << "a line went into the pipe";
+            close(reader);
+            reader = -1;
+        }
+        ASSERT_EQ(remove("debug.out"), 0);  // a directory still empty: nothing went into it
+        appenddebugout("kept\n");
+        EXPECT_EQ(readfile("debug.out"), "kept\n");
+        ASSERT_EQ(remove("debug.out"), 0);
+    }
 }
 
 // ---------------------------------------------------- PilotConfig, default.cfg
@@ -337,6 +390,61 @@ TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles) {
     unlink("real/second.cfg");
     unlink("real/new.cfg");
     rmdir("real");
+}
+
+// Where a settings file's links end at something that is no regular file (a
+// pipe, a directory, and, when the test runs as root, a device node of its
+// own), every writer of the settings files leaves it as it is, reached
+// directly or through a link: the save fails and the log says why. Before, a
+// save renamed the record over the pipe or the device.
+TEST_F(PilotConfigTest, SavesNeverReplaceWhatIsNoRegularFile) {
+    config = samplerecord();
+    IniSettings ini;
+    launcherdefaults(&ini);
+    const struct {
+        const char *name;
+        std::function<int(const char *)> write;
+    } writers[] = {
+        {"saveconfig", [](const char *name) { return saveconfig(name); }},
+        {"writeinifile", [&](const char *name) { return writeinifile(&ini, name); }},
+    };
+    // The node is the test's own, so a save that replaced it would replace
+    // nothing of the machine's.
+    const dev_t device = makedev(1, 3);
+    struct Kind {
+        const char *name;
+        std::function<int(const char *)> make;
+        mode_t type;
+    };
+    std::vector<Kind> kinds = {
+        {"pipe", [](const char *name) { return mkfifo(name, 0600); }, S_IFIFO},
+        {"dir", [](const char *name) { return mkdir(name, 0700); }, S_IFDIR},
+    };
+    if (geteuid() == 0)
+        kinds.push_back({"device", [&](const char *name) { return mknod(name, S_IFCHR | 0600, device); }, S_IFCHR});
+    for (const auto &w : writers) {
+        for (const Kind &k : kinds) {
+            for (const char *path : {k.name, "settings.lnk"}) {
+                SCOPED_TRACE(std::string(w.name) + " to " + path + ", a " + k.name);
+                ASSERT_EQ(k.make(k.name), 0);
+                ASSERT_EQ(symlink(k.name, "settings.lnk"), 0);
+                logged.clear();
+                EXPECT_EQ(w.write(path), 0);
+                EXPECT_EQ(logged, std::vector<std::string>{std::string("config: ") + k.name +
+                                                           " is not a regular file, not saved\n"});
+                struct stat st;
+                ASSERT_EQ(lstat(k.name, &st), 0);
+                EXPECT_EQ(st.st_mode & S_IFMT, k.type);
+                if (k.type == S_IFCHR) {
+                    EXPECT_EQ(st.st_rdev, device);
+                }
+                ASSERT_EQ(lstat("settings.lnk", &st), 0);
+                EXPECT_TRUE(S_ISLNK(st.st_mode));
+                ASSERT_EQ(remove("settings.lnk"), 0);
+                ASSERT_EQ(remove(k.name), 0);  // a directory still empty: nothing went into it
+            }
+        }
+    }
 }
 
 TEST_F(PilotConfigTest, MissingFileSetsItsDefaultsAndKeepsOtherFields) {

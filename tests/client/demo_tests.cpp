@@ -1,23 +1,30 @@
 // Demos headless: a battle recorded and played back reproduces the world;
 // hostile recordings and scripts; the attract loop over the generated
 // DEMO1; the network path still refuses the local pilot's slot.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/seams.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
 #include "formats/bytereader.h"
 #include "formats/dgz.h"
+#include "tests/polluntil.h"
 #include "tests/world/battle.h"
 #include "world/events.h"
 #include "world/hooks.h"
@@ -354,6 +361,91 @@ TEST_F(DemoTest, ARecordingNeverWritesThroughALink) {
         ASSERT_TRUE(readwholefile(datamap("DEMO1.SCR").c_str(), &now, 1 << 20));
         EXPECT_EQ(now, scr);
     }
+}
+
+// The victory recording where its files are no regular files: a pipe named
+// like the stream with no reader (the open would wait for one, holding the
+// battle), the same pipe with a reader (it would take the recording), a
+// pipe named like the script, and, when the test runs as root, a device
+// node of its own named like the stream. The victory goes on at once with
+// no recording and a line in the log saying why, and each stays what it
+// was. Each victory is raised in a child, so a wait fails the test instead
+// of holding the suite.
+TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
+    emptyworld();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    ASSERT_TRUE(loadmap("m2.map"));
+    createplayer(1, 0);
+    clearoutcome();
+    const dev_t device = makedev(1, 3);
+    struct Case {
+        const char *what, *name;
+        std::function<int()> make;
+        int reader;  // a reader holds the pipe open
+        int why;
+        mode_t type;
+    };
+    auto pipeat = [](const char *name) { return [name] { return mkfifo(name, 0600); }; };
+    std::vector<Case> cases = {
+        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO},
+        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO},
+        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"a device node", "VICTORY.DGZ",
+                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(), 0);
+        int reader = c.reader ? open(c.name, O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, c.reader != 0);
+        int link[2];
+        ASSERT_EQ(pipe(link), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(link[0]);
+            static int out;
+            out = link[1];
+            setdprinthandler([](const char *line) { (void)!write(out, line, std::strlen(line)); });
+            raiseevent(1, eventvictory, 0, 0);
+            if (demo.demofile) {
+                (void)!write(out, "recording\n", 10);
+                demo.closerecording();  // what the stream held goes where it was opened
+            }
+            _exit(0);
+        }
+        close(link[1]);
+        int status = 0;
+        bool ended = polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 1000);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the victory waited on " << c.name;
+        std::string log;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(link[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
+        close(link[0]);
+        EXPECT_NE(log.find(std::string("demo: cannot write ") + c.name + ": " + std::strerror(c.why) + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("recording\n"), std::string::npos) << "a stream was opened";
+        if (reader >= 0) {
+            EXPECT_LE(read(reader, chunk, sizeof chunk), 0) << "the recording went into the pipe";
+            close(reader);
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(c.name, &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(st.st_rdev, device);
+        }
+        unlink("VICTORY.DGZ");
+        unlink("VICTORY.SCR");
+    }
+    clearoutcome();
 }
 
 TEST_F(DemoTest, HostileRecordingsChangeNothingUnchecked) {

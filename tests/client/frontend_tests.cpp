@@ -4,6 +4,7 @@
 // with their goldens.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -373,19 +374,27 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     EXPECT_STREQ("nothere: position load failed", frontend.statustext);
 
     // A save that cannot be written is reported as failed: a link under the
-    // typed name is refused, and the file it names stays as it was.
+    // typed name is refused, and the file it names stays as it was; a pipe
+    // under the name stays a pipe.
     std::vector<uint8_t> saved, after;
     ASSERT_TRUE(readwholefile("save0.SGZ", &saved, sgzmaxbytes));
     ASSERT_EQ(0, symlink("save0.SGZ", "blocked.SGZ"));
-    frontend.menuitem = 2;
-    frontend.menuaction();
-    for (int i = 0; i < 20; i++) frontend.promptdone(8);
-    type("blocked");
-    frontend.enterkey();
-    EXPECT_STREQ("blocked: position save failed", frontend.statustext);
+    ASSERT_EQ(0, mkfifo("piped.SGZ", 0600));
+    for (const char *name : {"blocked", "piped"}) {
+        frontend.menuitem = 2;
+        frontend.menuaction();
+        for (int i = 0; i < 20; i++) frontend.promptdone(8);
+        type(name);
+        frontend.enterkey();
+        EXPECT_EQ(std::string(name) + ": position save failed", frontend.statustext);
+    }
     ASSERT_TRUE(readwholefile("save0.SGZ", &after, sgzmaxbytes));
     EXPECT_EQ(after, saved);
+    struct stat st;
+    ASSERT_EQ(0, lstat("piped.SGZ", &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     unlink("blocked.SGZ");
+    unlink("piped.SGZ");
     unlink("save0.SGZ");
     rmdir(dir);
 }

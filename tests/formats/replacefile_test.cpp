@@ -1,9 +1,11 @@
-// Replacing a file whole: the new bytes arrive whole or not at all, a link
-// at the target is refused by every writer, and no temporary is left.
+// Replacing a file whole: the new bytes arrive whole or not at all, only a
+// regular file is ever replaced (a link, a pipe, a directory or a device at
+// the target is refused by every writer), and no temporary is left.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,8 +88,9 @@ TEST_F(ReplaceFile, NewContentArrivesWholeWithSensibleMode) {
     EXPECT_EQ(names(), (std::set<std::string>{"old", "new"}));
 }
 
-// A write that fails halfway (the file-size limit stops it) and a rename
-// that cannot happen: the old file stays whole and no temporary remains.
+// A write that fails halfway (the file-size limit stops it) and a
+// temporary that cannot be made: the old file stays whole and no temporary
+// remains.
 TEST_F(ReplaceFile, AFailureLeavesTheOldFileWholeAndNoTemporary) {
     put("keep", "the old file");
     std::string big = pattern(1 << 20);
@@ -106,19 +109,18 @@ TEST_F(ReplaceFile, AFailureLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(why, EFBIG);
     EXPECT_EQ(get("keep"), "the old file");
 
-    ASSERT_EQ(mkdir(at("adir").c_str(), 0755), 0);
-    put("adir/inside", "mine");
-    EXPECT_EQ(replacefile(at("adir").c_str(), "x", 1), 0);
-    EXPECT_EQ(get("adir/inside"), "mine");
     EXPECT_EQ(replacefile(at("nodir/file").c_str(), "x", 1), 0);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(names(), (std::set<std::string>{"keep", "adir"}));
+    EXPECT_EQ(names(), (std::set<std::string>{"keep"}));
 }
 
-// Every writer of a file goes through the one function: each refuses a link
-// standing at its path, the link stays as it was and what it names is not
-// touched; a dangling link does not create the file it names.
-TEST_F(ReplaceFile, EveryWriterRefusesALinkAtTheTarget) {
+// Every writer of a file goes through the one function, and it replaces only
+// a regular file: a link standing at its path (one naming a file, a dangling
+// one), a pipe, a directory and, when the test runs as root, a device node
+// are refused with errno saying which, and each stays exactly what it was:
+// the link names what it named and that is not touched, the pipe is a pipe,
+// the device the same device.
+TEST_F(ReplaceFile, EveryWriterReplacesOnlyARegularFile) {
     SgiImage picture;
     picture.width = picture.height = 2;
     picture.channels = 3;
@@ -144,18 +146,43 @@ TEST_F(ReplaceFile, EveryWriterRefusesALinkAtTheTarget) {
     put("target", "the link's target");
     ASSERT_EQ(symlink("target", at("link").c_str()), 0);
     ASSERT_EQ(symlink("absent", at("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(at("adir").c_str(), 0755), 0);
+    put("adir/inside", "mine");
+    struct Refused {
+        const char *name;
+        int why;
+        mode_t type;
+    };
+    std::vector<Refused> refused = {
+        {"link", ELOOP, S_IFLNK}, {"dangling", ELOOP, S_IFLNK}, {"pipe", EINVAL, S_IFIFO}, {"adir", EISDIR, S_IFDIR}};
+    // Only root makes device nodes; the node is the test's own, so a writer
+    // that replaced it would replace nothing of the machine's.
+    const dev_t device = makedev(1, 3);
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod(at("device").c_str(), S_IFCHR | 0600, device), 0);
+        refused.push_back({"device", EINVAL, S_IFCHR});
+    }
+    const std::set<std::string> before = names();
     for (const Writer &w : writers) {
         SCOPED_TRACE(w.name);
-        for (const char *name : {"link", "dangling"}) {
+        for (const Refused &r : refused) {
             errno = 0;
-            EXPECT_EQ(w.write(at(name).c_str()), 0) << name;
-            EXPECT_EQ(errno, ELOOP) << name;
+            EXPECT_EQ(w.write(at(r.name).c_str()), 0) << r.name;
+            EXPECT_EQ(errno, r.why) << r.name;
+            struct stat st;
+            ASSERT_EQ(lstat(at(r.name).c_str(), &st), 0) << r.name;
+            EXPECT_EQ(st.st_mode & S_IFMT, r.type) << r.name;
+            if (r.type == S_IFCHR) {
+                EXPECT_EQ(st.st_rdev, device);
+            }
         }
         char named[64] = {};
         EXPECT_EQ(readlink(at("link").c_str(), named, sizeof named - 1), 6);
         EXPECT_STREQ(named, "target");
         EXPECT_EQ(get("target"), "the link's target");
-        EXPECT_EQ(names(), (std::set<std::string>{"target", "link", "dangling"}));
+        EXPECT_EQ(get("adir/inside"), "mine");
+        EXPECT_EQ(names(), before);
         // The same writer, given a plain path, writes.
         EXPECT_EQ(w.write(at("plain").c_str()), 1);
         ASSERT_EQ(unlink(at("plain").c_str()), 0);

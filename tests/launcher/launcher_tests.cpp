@@ -717,10 +717,11 @@ TEST_F(Launcher, WithoutDefaultCfgTheFirstSaveWritesTheClientsDefaults) {
     EXPECT_EQ(config.latency, 75);
 }
 
-// A "default.cfg" the player made read-only: Done and Save and Exit say that
-// it could not be written, as Save and Exit says it of "zorna.ini", and
-// their window stays up with what the player set; once the file can be
-// written the same press saves it and moves on.
+// A "default.cfg" the player made read-only, or a link of his to a pipe: Done
+// and Save and Exit say that it could not be written, as Save and Exit says
+// it of "zorna.ini", and their window stays up with what the player set;
+// the file stays as it was (the pipe a pipe, never replaced by the record).
+// Once the file can be written the same press saves it and moves on.
 TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
     const struct {
         const char *window;
@@ -736,34 +737,63 @@ TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
         {"options", [] { click(ui.soundfx); }, &LauncherUi::configwindow, &LauncherUi::saveexitbutton,
          [] { return !ui.soundfx->value(); }, [](const PilotConfig &c) { return c.volumes[1] == 0; }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.window);
-        setstartupdefaults();
-        ASSERT_TRUE(writeconfigfile(&config, "default.cfg"));
-        ASSERT_EQ(chmod("default.cfg", 0444), 0);
-        const std::string before = readfile("default.cfg");
-        freshlauncher();
-        start();
-        click(c.shown == &LauncherUi::serverwindow ? ui.serverbutton : ui.optionsbutton);
-        ASSERT_TRUE((ui.*c.shown)->shown());
-        c.edit();
-        click(ui.*c.press);
-        EXPECT_EQ(alerts, std::vector<std::string>{"Error: default.cfg could not be written"});
-        EXPECT_TRUE((ui.*c.shown)->shown());
-        EXPECT_FALSE(ui.mainwindow->shown());
-        EXPECT_TRUE(c.kept());
-        EXPECT_EQ(readfile("default.cfg"), before);
+    // What stands as "default.cfg": made, checked as it was after the
+    // refused save, then made writable.
+    std::string before;
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+        std::function<void()> writable;
+    } files[] = {
+        {"read-only",
+         [&] {
+             setstartupdefaults();
+             ASSERT_TRUE(writeconfigfile(&config, "default.cfg"));
+             ASSERT_EQ(chmod("default.cfg", 0444), 0);
+             before = readfile("default.cfg");
+         },
+         [&] { return readfile("default.cfg") == before; }, [] { ASSERT_EQ(chmod("default.cfg", 0644), 0); }},
+        {"a link to a pipe",
+         [] {
+             ASSERT_EQ(mkfifo("pilot.fifo", 0600), 0);
+             ASSERT_EQ(symlink("pilot.fifo", "default.cfg"), 0);
+         },
+         [] {
+             struct stat st;
+             return lstat("pilot.fifo", &st) == 0 && S_ISFIFO(st.st_mode) && lstat("default.cfg", &st) == 0 &&
+                    S_ISLNK(st.st_mode);
+         },
+         [] { ASSERT_EQ(unlink("pilot.fifo"), 0); }},
+    };
+    for (const auto &f : files) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(f.what) + ", " + c.window);
+            f.make();
+            freshlauncher();
+            start();
+            click(c.shown == &LauncherUi::serverwindow ? ui.serverbutton : ui.optionsbutton);
+            ASSERT_TRUE((ui.*c.shown)->shown());
+            c.edit();
+            click(ui.*c.press);
+            EXPECT_EQ(alerts, std::vector<std::string>{"Error: default.cfg could not be written"});
+            EXPECT_TRUE((ui.*c.shown)->shown());
+            EXPECT_FALSE(ui.mainwindow->shown());
+            EXPECT_TRUE(c.kept());
+            EXPECT_TRUE(f.unchanged());
 
-        ASSERT_EQ(chmod("default.cfg", 0644), 0);
-        alerts.clear();
-        click(ui.*c.press);
-        EXPECT_TRUE(alerts.empty());
-        EXPECT_TRUE(ui.mainwindow->shown());
-        PilotConfig now{};
-        ASSERT_TRUE(readconfigfile(&now, "default.cfg"));
-        EXPECT_TRUE(c.saved(now));
-        remove("default.cfg");
-        remove("zorna.ini");
+            f.writable();
+            alerts.clear();
+            click(ui.*c.press);
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_TRUE(ui.mainwindow->shown());
+            PilotConfig now{};
+            ASSERT_TRUE(readconfigfile(&now, "default.cfg"));
+            EXPECT_TRUE(c.saved(now));
+            remove("default.cfg");
+            remove("pilot.fifo");
+            remove("zorna.ini");
+        }
     }
 }
 
