@@ -1246,16 +1246,22 @@ TEST_F(SettingsFlowTest, SettingsThatAreNoRegularFilesReadAsMissing) {
     ASSERT_TRUE(startclientinchild(&without));
     EXPECT_NE(without.log.find("CONFIG START:\nCONFIG END\nCONFIG START:\nCONFIG END\n"), std::string::npos)
         << without.log;
-    const struct {
+    struct Kind {
         const char *what;
         std::function<int(const char *)> make;
-    } kinds[] = {
+    };
+    std::vector<Kind> kinds = {
         {"a pipe", [](const char *name) { return mkfifo(name, 0600); }},
-        {"a link to /dev/zero", [](const char *name) { return symlink("/dev/zero", name); }},
         {"a directory", [](const char *name) { return mkdir(name, 0700); }},
     };
+    // Only root makes device nodes: the zero device's numbers on a node of
+    // the test's own, so nothing of the machine's is ever at stake.
+    if (geteuid() == 0)
+        kinds.push_back({"a link to a zero device", [](const char *name) {
+                             return mknod("zero.dev", S_IFCHR | 0600, makedev(1, 5)) || symlink("zero.dev", name);
+                         }});
     for (const char *name : {inifilename, configfilename}) {
-        for (const auto &kind : kinds) {
+        for (const Kind &kind : kinds) {
             SCOPED_TRACE(std::string(name) + " as " + kind.what);
             ASSERT_EQ(kind.make(name), 0);
             Reading with;
@@ -1263,6 +1269,7 @@ TEST_F(SettingsFlowTest, SettingsThatAreNoRegularFilesReadAsMissing) {
             EXPECT_EQ(with.record, without.record);
             EXPECT_EQ(with.log, without.log);
             ASSERT_EQ(remove(name), 0);
+            remove("zero.dev");
         }
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real client and the real launcher started where a settings file is no
-# regular file: "zorna.ini" a pipe with no writer or a link to /dev/zero,
-# "default.cfg" a pipe. Each program reads it as a missing file and starts:
+# regular file: "zorna.ini" a pipe with no writer or (as root) a link to a
+# device node of the run's own that reads zeros without end, "default.cfg" a
+# pipe. Each program reads it as a missing file and starts:
 # the client runs its frame loop (its log shows the settings file read as
 # missing), the launcher opens its window. The client also where
 # "default.cfg" is a link to a pipe or (as root) to a device node of the
@@ -19,21 +20,21 @@ export INTRO_MOVIE=none
 source "$(dirname "$0")/waits.sh"
 
 # The file and what stands in its place, one run each; the launchers take
-# the first three.
-runs=("inipipe zorna.ini pipe" "inizero zorna.ini zero" "cfgpipe default.cfg pipe")
+# the runs of the settings files. Only root makes device nodes.
+runs=("inipipe zorna.ini pipe" "cfgpipe default.cfg pipe")
+[ "$(id -u)" = 0 ] && runs+=("inizero zorna.ini zero")
 clientruns=("${runs[@]}" "cfglinkpipe default.cfg linkpipe" "debugpipe debug.out pipe")
-# Only root makes device nodes.
 [ "$(id -u)" = 0 ] && clientruns+=("cfglinkdevice default.cfg linkdevice")
 
-# Puts in place of the file $2 in directory $1 a pipe, a link to /dev/zero,
-# a link to a pipe beside it, or a link to a device node beside it (with
-# /dev/null's numbers: a node the client replaced would be the run's own,
-# nothing of the machine's).
+# Puts in place of the file $2 in directory $1 a pipe, a link to a pipe
+# beside it, or a link to a device node beside it (with the numbers of the
+# zero device or the null device: a node a program replaced would be the
+# run's own, nothing of the machine's).
 unreadable() {
   rm -f "$1/$2"
   case $3 in
     pipe) mkfifo "$1/$2" ;;
-    zero) ln -s /dev/zero "$1/$2" ;;
+    zero) mknod "$1/zero.dev" c 1 5 && ln -s zero.dev "$1/$2" ;;
     linkpipe) mkfifo "$1/pilot.fifo" && ln -s pilot.fifo "$1/$2" ;;
     linkdevice) mknod "$1/pilot.dev" c 1 3 && ln -s pilot.dev "$1/$2" ;;
   esac
@@ -114,14 +115,14 @@ launchers() {
     (cd "$work/launcher-$name" && exec "$launcher" > stdout 2> stderr) &
     lpids+=($!)
   done
-  windows() { shown=$(xwininfo -root -children 2>/dev/null | grep -c '"ZORNA Loader"'); [ "$shown" -ge 3 ]; }
+  windows() { shown=$(xwininfo -root -children 2>/dev/null | grep -c '"ZORNA Loader"'); [ "$shown" -ge ${#runs[@]} ]; }
   if ! waituntil 60 windows; then
     local said=""
     for r in "${runs[@]}"; do
       read -r name file kind <<< "$r"
       said+="; $file a $kind: $(tail -2 "$work/launcher-$name/stderr" | tr '\n' ' ')"
     done
-    fail "launchers: $shown of 3 windows within 60 s$said"
+    fail "launchers: $shown of ${#runs[@]} windows within 60 s$said"
   fi
   for r in "${lpids[@]}"; do
     kill -TERM "$r" 2>/dev/null
@@ -137,4 +138,4 @@ launchers & pids+=($!)
 # Every run bounds its own waits; this is the last guard.
 for pid in "${pids[@]}"; do waitend "$pid" 200; [ "$st" = 124 ] && fail "a run did not finish"; done
 
-finish "settings files and logs that are no regular files: ${#clientruns[@]} clients ran and 3 launchers showed their windows"
+finish "settings files and logs that are no regular files: ${#clientruns[@]} clients ran and ${#runs[@]} launchers showed their windows"
