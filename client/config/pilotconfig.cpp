@@ -24,6 +24,10 @@ namespace {
 const char defaulthostmap[] = "tag2.map";
 const char defaultteamplay[] = "free";
 const char defaultteamalloc[] = "manual";
+// The words the start-up gives the pilot, his saved position and his server.
+const char defaultpilotname[] = "PILOT";
+const char defaultsavename[] = "save0";
+const char defaultserverhost[] = "localhost";
 
 void terminate(char *field, size_t size) { field[size - 1] = '\0'; }
 
@@ -49,13 +53,41 @@ void checkfloat(float *field, float lo, float hi, float fallback, const char *na
     }
 }
 
-// START SERVER passes these fields to the server as words: an empty one (a
-// record cut short in zeros, or one that never held a map) would reach it as
-// an empty word, so it takes the word a fresh record has.
-void checkword(char *field, size_t size, const char *fallback, const char *name) {
-    if (field[0]) return;
-    dprint("config: %s empty, using %s\n", name, fallback);
+// A word replaced whole: no byte of the damaged one stays behind its end to
+// be saved again.
+void replaceword(char *field, size_t size, const char *fallback) {
+    memset(field, 0, size);
     copytext(field, size, fallback);
+}
+
+int printableascii(const char *text) {
+    for (const char *c = text; *c; c++)
+        if (*c < 0x20 || *c > 0x7E) return 0;
+    return 1;
+}
+
+// The front end draws these words (the prompts, the status line, the HUD's
+// lines, the name tags) and the client only ever writes what was typed,
+// which is printable ASCII: a byte outside it means a damaged word, and FTGL,
+// which reads the status line as UTF-8, crashes on a stray one. Such a word
+// takes its default. An empty word is the pilot's own choice and stays.
+void checkprintable(char *field, size_t size, const char *fallback, const char *name) {
+    if (printableascii(field)) return;
+    dprint("config: %s holds a byte outside printable ASCII, using %s\n", name, fallback);
+    replaceword(field, size, fallback);
+}
+
+// START SERVER passes these fields to the server as words, and the server
+// menu's status line shows them: an empty one (a record cut short in zeros,
+// or one that never held a map) would reach the server as an empty word, so
+// it takes the word a fresh record has, as a damaged one does.
+void checkword(char *field, size_t size, const char *fallback, const char *name) {
+    if (field[0]) {
+        checkprintable(field, size, fallback, name);
+        return;
+    }
+    dprint("config: %s empty, using %s\n", name, fallback);
+    replaceword(field, size, fallback);
 }
 
 void checkchoice(int32_t *field, int32_t a, int32_t b, const char *name) {
@@ -109,6 +141,9 @@ void checkconfig(PilotConfig *c) {
     checkword(c->hostmap, sizeof c->hostmap, defaulthostmap, "hostmap");
     checkword(c->teamplay, sizeof c->teamplay, defaultteamplay, "teamplay");
     checkword(c->teamalloc, sizeof c->teamalloc, defaultteamalloc, "teamalloc");
+    checkprintable(c->pilotname, sizeof c->pilotname, defaultpilotname, "pilotname");
+    checkprintable(c->savename, sizeof c->savename, defaultsavename, "savename");
+    checkprintable(c->serverhost, sizeof c->serverhost, defaultserverhost, "serverhost");
     checkfloat(&c->ambient, minambient, maxambient, 0.1f, "ambient");
     checkfloat(&c->xsens, minmousesens, maxmousesens, 1.0f, "xsens");
     checkfloat(&c->ysens, minmousesens, maxmousesens, 1.0f, "ysens");
@@ -186,7 +221,7 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size) {
 int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }
 
 void setmissingfiledefaults(PilotConfig *c) {
-    copytext(c->pilotname, sizeof c->pilotname, "PILOT");
+    copytext(c->pilotname, sizeof c->pilotname, defaultpilotname);
     c->team = 0;
     c->vehicle = 0;
     c->keymenu = 0;
@@ -239,8 +274,8 @@ void setconfigdefaults() {
 }
 
 void setstartupdefaults() {
-    copytext(config.pilotname, sizeof config.pilotname, "PILOT");
-    copytext(config.savename, sizeof config.savename, "save0");
+    copytext(config.pilotname, sizeof config.pilotname, defaultpilotname);
+    copytext(config.savename, sizeof config.savename, defaultsavename);
     config.windowwidth = startwindowwidth;
     config.windowheight = startwindowheight;
     config.ambient = 0.1f;
@@ -248,7 +283,7 @@ void setstartupdefaults() {
     config.missionnumber = 1;
     config.replacements = 4;
     copytext(config.datapath, sizeof config.datapath, ".");
-    copytext(config.serverhost, sizeof config.serverhost, "localhost");
+    copytext(config.serverhost, sizeof config.serverhost, defaultserverhost);
     copytext(config.reserved16b, sizeof config.reserved16b, "");
     copytext(config.hostmap, sizeof config.hostmap, defaulthostmap);
     copytext(config.teamplay, sizeof config.teamplay, defaultteamplay);

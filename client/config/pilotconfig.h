@@ -218,7 +218,8 @@ void setstartupdefaults();
 
 // Reads up to 1,696 bytes of the file over `config` (a short file replaces
 // only its leading bytes), then makes the record safe to use: text fields
-// NUL-terminated, indexes and floats in range (a bad one falls back to its default).
+// NUL-terminated, indexes and floats in range, the words the front end draws
+// printable ASCII (a bad one falls back to its default).
 // When the file does not open or cannot be read: the missing-file defaults,
 // result 0.
 int loadconfig(const char *filename);
@@ -243,7 +244,11 @@ int writesettingsfile(const char *filename, const void *bytes, size_t size);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.
 void copytext(char *dst, size_t size, const char *src);
-// NUL-terminates every text field and puts every index and float back in range.
+// NUL-terminates every text field and puts every index and float back in
+// range; a word the front end draws (the pilot's name, the save name, the
+// server's host, and the server's map and team words) that holds a byte
+// outside printable ASCII, or a server word that is empty, takes its
+// default. Each change is logged.
 void checkconfig(PilotConfig *c);
 
 // Start-up steps of the client around the asset loading, in the order it

@@ -173,20 +173,16 @@ void FrontEnd::drawconsole() {
     glVertex2f(50, 150);
     glEnd();
     glColor3f(1, 1, 1);
-    for (int i = 0; i < consolelinecount; i++) {
-        glRasterPos2f(60, float((13 - i) * 10));
-        drawtext(fonthelvetica10, consolelines[i]);
-    }
+    for (int i = 0; i < consolelinecount; i++) flattext(60, float((13 - i) * 10), fonthelvetica10, consolelines[i]);
     glEnable(GL_TEXTURE_2D);
 }
 
 // The chat prompt in the HUD's flat pass: white, centred, the line being
-// typed under its heading.
+// typed under its heading; a line wider than the screen shows cut at its
+// right edge.
 void FrontEnd::drawchatline() {
     const char *heading = config.chatmode == 1 ? "Message to team:" : "Message to all:";
     glColor3f(1, 1, 1);
-    glRasterPos2f(float(320 - textwidth(fonthelvetica12, heading) / 2), 435);
-    drawtext(fonthelvetica12, heading);
-    glRasterPos2f(float(320 - textwidth(fonthelvetica12, chatline) / 2), 420);
-    drawtext(fonthelvetica12, chatline);
+    flatcentred(320, 435, fonthelvetica12, heading);
+    flatcentred(320, 420, fonthelvetica12, chatline);
 }

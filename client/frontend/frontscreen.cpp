@@ -93,25 +93,21 @@ float statuswidth(const char *text) {
     return robotypefont ? robotypefont->Advance(text) : float(textwidth(fonthelvetica12, text));
 }
 
-// The status line, centred at y 375. GL drops a whole string whose raster
-// position lies off the screen, so a line wider than the screen starts
-// inside its left edge and is cut at its right edge.
+// The status line, centred at y 375, placed and cut as every flat line is.
+// It shows texts from many sources (a failure the network reports, a save
+// name, the server's words from "default.cfg"), and FTGL reads its text as
+// UTF-8: a byte sequence that is not valid UTF-8 crashes it. So every byte
+// outside printable ASCII shows as '?'.
 void statusline(const FrontEnd &f) {
     if (gametime - f.statustime >= statusshowtime || !f.statustext[0]) return;
-    constexpr float margin = 4.0f, screenwidth = 640.0f;
-    char shown[statustextsize];
+    char shown[flatlinesize];
     std::snprintf(shown, sizeof shown, "%s", f.statustext);
-    size_t n = std::strlen(shown);
-    float w = statuswidth(shown);
-    while (n > 0 && w > screenwidth - 2 * margin) {
-        shown[--n] = 0;
-        w = statuswidth(shown);
-    }
-    float x = screenwidth / 2 - w / 2;
-    if (x < margin) x = margin;
+    for (char *c = shown; *c; c++)
+        if (*c < 0x20 || *c > 0x7E) *c = '?';
+    float x = fitflatline(centredstart(320, statuswidth(shown)), shown, statuswidth);
     glDisable(GL_TEXTURE_2D);
     glColor3f(f.statuscolour[0], f.statuscolour[1], f.statuscolour[2]);
-    glRasterPos2f(float(int(x)), 375);
+    glRasterPos2f(x, 375);
     if (robotypefont)
         robotypefont->Render(shown);
     else

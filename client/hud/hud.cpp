@@ -76,25 +76,29 @@ const VehicleClass *classof(const Player &p) {
 // pixel off in each of the eight directions, then in its own colour, so the
 // thin glyphs read over the brightest arena wall. `shift` moves the text
 // that many window pixels to the right of (x, y): a text that goes on
-// where another ended.
+// where another ended. The line is placed and cut as every flat line is
+// (fitbitmapline), so a line wider than the screen shows cut at its edge.
 void textat(float x, float y, int font, const char *text, int shift = 0) {
     static const int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    char line[flatlinesize];
+    std::snprintf(line, sizeof line, "%s", text);
+    x = fitbitmapline(x, font, line, shift);
     float colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     glColor4f(0.0f, 0.0f, 0.0f, textedgealpha * colour[3]);
     for (const auto &d : around) {
         glRasterPos2f(x, y);
         glBitmap(0, 0, 0.0f, 0.0f, float(shift + d[0]), float(d[1]), nullptr);
-        drawtext(font, text);
+        drawtext(font, line);
     }
     glColor4fv(colour);
     glRasterPos2f(x, y);
     glBitmap(0, 0, 0.0f, 0.0f, float(shift), 0.0f, nullptr);
-    drawtext(font, text);
+    drawtext(font, line);
 }
 
 void centred(float x, float y, int font, const char *text) {
-    textat(float(int(x) - textwidth(font, text) / 2), y, font, text);
+    textat(centredstart(x, float(textwidth(font, text))), y, font, text);
 }
 
 void bindpicture(uint32_t name) {

@@ -32,12 +32,9 @@ void teamrgb(const Player &p, float rgb[3]) {
     if (validteam(p.team)) worldhooks.teamcolour(p.team, rgb);
 }
 
-void textat(float x, float y, const char *text) {
-    glRasterPos2f(x, y);
-    drawtext(fonthelvetica10, text);
-}
+void textat(float x, float y, const char *text) { flattext(x, y, fonthelvetica10, text); }
 
-void centred(float y, const char *text) { textat(float(320 - textwidth(fonthelvetica10, text) / 2), y, text); }
+void centred(float y, const char *text) { flatcentred(320, y, fonthelvetica10, text); }
 
 void flatprojection() {
     glMatrixMode(GL_PROJECTION);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
 // The font record of the GLUT library (freeglut), whose three Helvetica
 // fonts are exported data. Unlike the classic GLUT tables it keeps one
 // height and one origin for the whole font; each glyph is a width byte that
@@ -84,4 +86,29 @@ int textwidth(int font, const char *text) {
         if (glyph) width += glyph[0];
     }
     return width;
+}
+
+float flatroom(float x) {
+    GLint viewport[4] = {0, 0, 640, 480};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float pixelsperunit = viewport[2] > 0 ? float(viewport[2]) / 640.0f : 1.0f;
+    return (640.0f - flatmargin - x) * pixelsperunit;
+}
+
+float centredstart(float x, float width) { return float(int(x) - int(width) / 2); }
+
+float fitbitmapline(float x, int font, char *line, int shift) {
+    auto width = [font](const char *s) { return float(textwidth(font, s)); };
+    return fitflatline(x, line, width, shift);
+}
+
+void flattext(float x, float y, int font, const char *text) {
+    char line[flatlinesize];
+    std::snprintf(line, sizeof line, "%s", text);
+    glRasterPos2f(fitbitmapline(x, font, line), y);
+    drawtext(font, line);
+}
+
+void flatcentred(float x, float y, int font, const char *text) {
+    flattext(centredstart(x, float(textwidth(font, text))), y, font, text);
 }

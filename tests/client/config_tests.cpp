@@ -553,15 +553,17 @@ TEST_F(PilotConfigTest, ARecordCutShortStillGivesTheServerItsWords) {
 TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     writefile("default.cfg", std::string(1696, '\xFF'));
     EXPECT_EQ(loadconfig("default.cfg"), 1);
-    EXPECT_EQ(strlen(config.pilotname), static_cast<size_t>(pilotnamesize - 1));
-    EXPECT_LT(strlen(config.savename), sizeof config.savename);
-    EXPECT_LT(strlen(config.datapath), sizeof config.datapath);
-    EXPECT_LT(strlen(config.serverhost), sizeof config.serverhost);
-    EXPECT_LT(strlen(config.reserved16b), sizeof config.reserved16b);
-    EXPECT_LT(strlen(config.hostmap), sizeof config.hostmap);
-    EXPECT_LT(strlen(config.teamplay), sizeof config.teamplay);
-    EXPECT_LT(strlen(config.teamalloc), sizeof config.teamalloc);
-    EXPECT_LT(strlen(config.world), sizeof config.world);
+    // The words the front end draws are damaged: each takes its default.
+    EXPECT_STREQ(config.pilotname, "PILOT");
+    EXPECT_STREQ(config.savename, "save0");
+    EXPECT_STREQ(config.serverhost, "localhost");
+    EXPECT_STREQ(config.hostmap, "tag2.map");
+    EXPECT_STREQ(config.teamplay, "free");
+    EXPECT_STREQ(config.teamalloc, "manual");
+    // The others end inside their fields.
+    EXPECT_EQ(strlen(config.datapath), sizeof config.datapath - 1);
+    EXPECT_EQ(strlen(config.reserved16b), sizeof config.reserved16b - 1);
+    EXPECT_EQ(strlen(config.world), sizeof config.world - 1);
     EXPECT_EQ(config.team, 0);
     EXPECT_EQ(config.vehicle, 0);
     EXPECT_EQ(config.viewslot, 0);
@@ -589,6 +591,13 @@ TEST_F(PilotConfigTest, HostileFileLoadsSafely) {
     EXPECT_EQ(config.bluescreen, -1);
     EXPECT_EQ(config.latency, 255);
     EXPECT_FALSE(logged.empty());
+}
+
+// A text field holding the text and zeros after it, as a damaged word is
+// left once it is replaced.
+void setword(char *field, size_t size, const char *text) {
+    memset(field, 0, size);
+    copytext(field, size, text);
 }
 
 // One field out of range at a time: only that field falls back, and the
@@ -680,6 +689,24 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked) {
          [](const PilotConfig &c) { return !strcmp(c.teamplay, "free"); }, true},
         {"teamalloc empty", [](PilotConfig &c) { memset(c.teamalloc, 0, sizeof c.teamalloc); },
          [](const PilotConfig &c) { return !strcmp(c.teamalloc, "manual"); }, true},
+        // A word the front end draws holds printable ASCII only (FTGL takes
+        // the status line as UTF-8, where a stray 0xFF crashes it).
+        {"teamalloc a\\xffb", [](PilotConfig &c) { setword(c.teamalloc, sizeof c.teamalloc, "a\377b"); },
+         [](const PilotConfig &c) { return !strcmp(c.teamalloc, "manual"); }, true},
+        {"hostmap with a tab", [](PilotConfig &c) { setword(c.hostmap, sizeof c.hostmap, "m2\t.map"); },
+         [](const PilotConfig &c) { return !strcmp(c.hostmap, "tag2.map"); }, true},
+        {"teamplay in UTF-8", [](PilotConfig &c) { setword(c.teamplay, sizeof c.teamplay, "fr\303\251e"); },
+         [](const PilotConfig &c) { return !strcmp(c.teamplay, "free"); }, true},
+        {"pilotname with DEL", [](PilotConfig &c) { setword(c.pilotname, sizeof c.pilotname, "Ace\x7f"); },
+         [](const PilotConfig &c) { return !strcmp(c.pilotname, "PILOT"); }, true},
+        {"pilotname ' ' to '~' kept", [](PilotConfig &c) { setword(c.pilotname, sizeof c.pilotname, " A~"); },
+         [](const PilotConfig &c) { return !strcmp(c.pilotname, " A~"); }, false},
+        {"pilotname empty kept", [](PilotConfig &c) { c.pilotname[0] = 0; },
+         [](const PilotConfig &c) { return !c.pilotname[0]; }, false},
+        {"savename in Latin-1", [](PilotConfig &c) { setword(c.savename, sizeof c.savename, "s\xe9"); },
+         [](const PilotConfig &c) { return !strcmp(c.savename, "save0"); }, true},
+        {"serverhost with a newline", [](PilotConfig &c) { setword(c.serverhost, sizeof c.serverhost, "host\n"); },
+         [](const PilotConfig &c) { return !strcmp(c.serverhost, "localhost"); }, true},
     };
     const PilotConfig good = samplerecord();
     for (const Case &k : cases) {
@@ -711,6 +738,13 @@ TEST_F(PilotConfigTest, EachIndexIsRangeChecked) {
     loadconfig("default.cfg");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "config: xsens nan out of range, using 1\n");
+    logged.clear();
+    c = good;
+    copytext(c.teamalloc, sizeof c.teamalloc, "a\377b");
+    ASSERT_EQ(writeconfigfile(&c, "default.cfg"), 1);
+    loadconfig("default.cfg");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "config: teamalloc holds a byte outside printable ASCII, using manual\n");
 }
 
 // A field's default as the bytes the record holds: a text up to its NUL, a

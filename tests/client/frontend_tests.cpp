@@ -622,6 +622,50 @@ TEST_F(FrontEndTest, AStatusLineWiderThanTheScreenIsShown) {
     closefonts();
 }
 
+// The status line shows texts from many sources (the server's words of a
+// damaged "default.cfg", a failure the network reports) in the 14-point
+// face, which FTGL reads as UTF-8: a byte that is not printable ASCII shows
+// as '?', so a text with bytes FTGL cannot draw (0xFF crashed it) is drawn as
+// the same text with '?' in their place.
+TEST_F(FrontEndTest, AStatusLineWithBytesOutsidePrintableAsciiShowsThemAsQuestionMarks) {
+    loadmodels();
+    openfonts();  // the status line's face, as the start-up opens it
+    ASSERT_NE(robotypefont, nullptr);
+    frontend.menu = 1;
+    frontend.loadmenu();
+    auto draw = [](const char *text) {
+        frontend.setstatus(text, 0.0f, 1.0f, 0.0f);
+        float angle = frontend.carouselangle;
+        frontend.drawframe();
+        frontend.carouselangle = angle;
+        return glharness::readpixels();
+    };
+    const glharness::Image without = draw("");
+    const struct {
+        const char *text, *shown;
+    } cases[] = {
+        {"-teamalloc a\377b", "-teamalloc a?b"},
+        {"\xff\xfe\xff", "???"},
+        {"cut \xc3", "cut ?"},                   // a UTF-8 sequence cut short
+        {"caf\xc3\xa9 \xe9t\xe9", "caf?? ?t?"},  // UTF-8, and Latin-1
+        {"\x1b[31mred\x7f\t", "?[31mred??"},     // control codes and DEL
+    };
+    const int top = 480 - 395, bottom = 480 - 368;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const glharness::Image bad = draw(c.text), good = draw(c.shown);
+        int ink = 0, differ = 0;
+        for (int y = top; y < bottom; y++)
+            for (int x = 0; x < 640; x++) {
+                ink += std::memcmp(bad.pixel(x, y), without.pixel(x, y), 3) != 0;
+                differ += std::memcmp(bad.pixel(x, y), good.pixel(x, y), 3) != 0;
+            }
+        EXPECT_GT(ink, 0) << "the line is drawn";
+        EXPECT_EQ(0, differ) << "as its text with '?' for the bytes";
+    }
+    closefonts();
+}
+
 // A server started on a port another program holds ends at once: the
 // status line says so in red with its exit status, and START SERVER then
 // starts one that stays up; when that one ends too, the line says how.

@@ -1,10 +1,10 @@
 // Saves the X screen as a PNG and counts the yellow text pixels in a band of
-// rows, the white or red text pixels in a rectangle, or the distinct colours
-// of the whole screen, so a script can check what the real client put on the
-// screen without an image tool.
-// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white|red LEFT
-// TOP RIGHT BOTTOM | grabscreen OUT.png colours; prints the count; exit 1
-// when the display or the file fails.
+// rows, the white, red, yellow or blue text pixels in a rectangle, or the
+// distinct colours of the whole screen, so a script can check what the real
+// client put on the screen without an image tool.
+// Usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png
+// white|red|yellow|blue LEFT TOP RIGHT BOTTOM | grabscreen OUT.png colours;
+// prints the count; exit 1 when the display or the file fails.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -19,11 +19,13 @@ int main(int count, char **words) {
     bool colours = count == 3 && std::strcmp(words[2], "colours") == 0;
     bool white = count == 7 && std::strcmp(words[2], "white") == 0;
     bool red = count == 7 && std::strcmp(words[2], "red") == 0;
-    bool box = white || red;
+    bool yellow = count == 7 && std::strcmp(words[2], "yellow") == 0;
+    bool blue = count == 7 && std::strcmp(words[2], "blue") == 0;
+    bool box = white || red || yellow || blue;
     if (count != 4 && !colours && !box) {
         std::fprintf(stderr,
-                     "usage: grabscreen OUT.png TOP BOTTOM | grabscreen OUT.png white|red LEFT TOP RIGHT BOTTOM | "
-                     "grabscreen OUT.png colours\n");
+                     "usage: grabscreen OUT.png TOP BOTTOM | "
+                     "grabscreen OUT.png white|red|yellow|blue LEFT TOP RIGHT BOTTOM | grabscreen OUT.png colours\n");
         return 1;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -36,7 +38,7 @@ int main(int count, char **words) {
     glharness::Image image;
     image.width = a.width;
     image.height = a.height;
-    // Rows [top, bottom) and, for white and red, columns [left, right).
+    // Rows [top, bottom) and, for a box, columns [left, right).
     int left = box ? std::atoi(words[3]) : 0, right = box ? std::atoi(words[5]) : 0;
     int top = colours ? 0 : std::atoi(words[box ? 4 : 2]), bottom = colours ? 0 : std::atoi(words[box ? 6 : 3]);
     int found = 0;
@@ -52,7 +54,8 @@ int main(int count, char **words) {
             if (box && (c < left || c >= right)) continue;
             bool whitepixel = r > 200 && g > 200 && b > 200, redpixel = r > 120 && g < 60 && b < 60;
             bool yellowpixel = r > 200 && g > 200 && b < 60;
-            if (white ? whitepixel : red ? redpixel : yellowpixel) found++;
+            bool bluepixel = b > 200 && r < 120 && g < 120;
+            if (white ? whitepixel : red ? redpixel : blue ? bluepixel : yellowpixel) found++;
         }
     }
     XDestroyImage(x);

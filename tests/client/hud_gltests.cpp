@@ -476,6 +476,77 @@ TEST_F(Hud, ChatPromptAndTheOverlaysInTheirOrder) {
     config.consoleactive = 0;
 }
 
+// The columns where a frame differs from another between two rows of the
+// picture (counted from its top): first and last, or 640 and -1 for none.
+void inkspan(const glharness::Image &shot, const glharness::Image &without, int top, int bottom, int *first,
+             int *last) {
+    *first = 640, *last = -1;
+    for (int y = top; y < bottom; y++)
+        for (int x = 0; x < 640; x++)
+            if (std::memcmp(shot.pixel(x, y), without.pixel(x, y), 3) != 0)
+                *first = std::min(*first, x), *last = std::max(*last, x);
+}
+
+// A line wider than the 640-unit HUD (centred on x 320, so it would start
+// left of the screen, where GL drops the whole string) shows from its
+// beginning inside the left edge and is cut, whole characters at a time,
+// before the right edge: the chat prompt with 60 capital W typed, and a
+// message line as an 80-character chat line from a long name arrives.
+TEST_F(Hud, ALineWiderThanTheScreenIsShownCutAtItsRightEdge) {
+    config.chaseview = 1;
+    const std::string ws(60, 'W');
+    const std::string heard = "LongName: [ALL] " + std::string(80, 'w');
+    struct Case {
+        const char *what;
+        std::string line, beginning;
+        int baseline;  // units from the bottom
+    } cases[] = {
+        {"chat prompt", ws + "_", "WWW", 420},
+        {"message line", heard, "LongName: [ALL]", 450},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = [&](const std::string &text) {
+            clearhudmessages();
+            config.chatmode = 0;
+            frontend.chatline[0] = 0;
+            if (c.baseline == 420) {
+                config.chatmode = text.empty() ? 0 : 2;
+                std::snprintf(frontend.chatline, sizeof frontend.chatline, "%s", text.c_str());
+            } else if (!text.empty()) {
+                std::snprintf(hudline, sizeof hudline, "%s", text.c_str());
+                hudtime = gametime;
+            }
+            draw();
+            return glharness::readpixels();
+        };
+        const glharness::Image without = frame(""), with = frame(c.line), beginning = frame(c.beginning);
+        glharness::writepng(glharness::outputpath(c.baseline == 420 ? "hud_widechat" : "hud_widemessage").c_str(),
+                            with);
+        // The row of the line: its capitals' tops to its descenders, clear
+        // of the prompt's heading 15 units above.
+        const int top = 480 - c.baseline - 11, bottom = 480 - c.baseline + 3;
+        int first, last, bfirst, blast;
+        inkspan(with, without, top, bottom, &first, &last);
+        inkspan(beginning, without, top, bottom, &bfirst, &blast);
+        ASSERT_GE(last, 0) << "the line is not shown at all";
+        ASSERT_GE(blast, 0);
+        EXPECT_LT(first, 12) << "it starts inside the left edge";
+        EXPECT_GT(last, 600) << "and runs to the right edge";
+        EXPECT_LE(last, 637) << "where it is cut before the edge, not clipped mid-character by GL";
+        auto ink = [&without](const glharness::Image &shot, int x, int y) {
+            return std::memcmp(shot.pixel(x, y), without.pixel(x, y), 3) != 0;
+        };
+        int wrong = 0;
+        for (int y = top; y < bottom; y++)
+            for (int x = first; x <= first + (blast - bfirst); x++)
+                wrong += ink(beginning, x - first + bfirst, y) && !ink(with, x, y);
+        EXPECT_EQ(0, wrong) << "the line's beginning is not at its start";
+    }
+    config.chatmode = 0;
+    frontend.chatline[0] = 0;
+}
+
 TEST_F(Hud, BattleResultsGolden) {
     const char *names[] = {"Vesna", "Korvin", "Talia", "Brannoc", "Ilse"};
     const int scores[] = {800, 300, 800, 1500, 0};

@@ -7,10 +7,15 @@
  * edges, and leave it there. Waits up to 60 s for the window.
  * Usage: sendkey CLASS KEYSYM [hold] (an X keysym name, e.g. Escape); with
  * "hold" the key stays down until the standard input ends, so a script can
- * hold it for exactly as long as it measures. Exit 0 when the key went out. */
+ * hold it for exactly as long as it measures. A capital letter (W) goes out
+ * as its key with Shift held, as a player types it. Exit 0 when the key went
+ * out. */
 #include <string.h>
 
 #include "xwindow.h"
+
+/* The modifiers held with the key: Shift for a capital letter. */
+static unsigned keystate = 0;
 
 static void key(Display *d, Window w, int type, unsigned keycode) {
     XEvent e;
@@ -23,6 +28,7 @@ static void key(Display *d, Window w, int type, unsigned keycode) {
     e.xkey.time = CurrentTime;
     e.xkey.same_screen = True;
     e.xkey.keycode = keycode;
+    e.xkey.state = keystate;
     XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
 }
 
@@ -82,6 +88,7 @@ int main(int argc, char **argv) {
         sym >= XK_Pointer_Button1 && sym <= XK_Pointer_Button3 ? (unsigned)(sym - XK_Pointer_Button1 + 1) : 0;
     int move = sym == XK_Pointer_UpLeft ? 1 : sym == XK_Pointer_DownRight ? 2 : 0;
     unsigned keycode = sym == NoSymbol || pointer || move ? 0 : XKeysymToKeycode(d, sym);
+    if (sym >= XK_A && sym <= XK_Z) keystate = ShiftMask;
     if (!keycode && !pointer && !move) {
         fprintf(stderr, "sendkey: no key %s\n", argv[2]);
         return 2;
