@@ -105,20 +105,25 @@ pid_t findclient(pid_t group) {
     return found;
 }
 
-void stopclient(pid_t pid) {
-    pid_t zornac = findclient(pid);
-    if (zornac > 0) {
-        kill(zornac, SIGTERM);
-        for (int i = 0; i < 100 && kill(zornac, 0) == 0; i++) {
-            waitpid(pid, nullptr, WNOHANG);
-            usleep(50000);
-        }
-    }
-    kill(-pid, SIGTERM);
-    for (int i = 0; i < 100; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+// The process started (xvfb-run) reaped within the limit: 1, or 0 if it runs on.
+int reapedwithin(pid_t pid, double ms) {
+    double start = nowms();
+    while (nowms() - start < ms) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return 1;
         usleep(50000);
     }
+    return 0;
+}
+
+// Once the client has ended, xvfb-run stops its Xvfb and removes its folder in
+// /tmp; a signal in that clean-up would leave the folder behind, so the group
+// is signalled only when it does not end by itself.
+void stopclient(pid_t pid) {
+    pid_t zornac = findclient(pid);
+    if (zornac > 0) kill(zornac, SIGTERM);
+    if (reapedwithin(pid, 10000.0)) return;
+    kill(-pid, SIGTERM);
+    if (reapedwithin(pid, 5000.0)) return;
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }

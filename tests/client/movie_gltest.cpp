@@ -416,17 +416,25 @@ TEST_F(MovieEventsTest, EscEndsAMovieAndLeavesTheMenuAsItWas) {
 // machine: the loops' drawing goes to GL's no-op dispatch, their quit checks
 // are the program's own. The films are the smallest that play: a loop that
 // missed the quit would come to the film's end and exit with 3.
+// Each of those processes also makes a folder of its own in SetUp and ends
+// in std::exit, never reaching TearDown: it removes its folder at exit.
+std::string quitdir;
+
+void removequitdir() {
+    for (const char *f : {"/plain.mvy", "/tube2.mvy"}) unlink((quitdir + f).c_str());
+    rmdir(quitdir.c_str());
+}
+
 class ModalQuitTest : public ::testing::Test {
 protected:
     char olddir[4096] = {};
-    std::string dir;
 
     void SetUp() override {
         ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
         char tmpl[] = "/tmp/zorna-quitXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        quitdir = tmpl;
+        ASSERT_EQ(chdir(quitdir.c_str()), 0);
         MvyHeader h = {16, 16, 4, 1};
         std::vector<uint8_t> frames(mvyframebytes(h) * 4, 200);
         ASSERT_TRUE(writemvy("plain.mvy", h, frames));
@@ -440,9 +448,8 @@ protected:
         windowclosed = 0;
     }
     void TearDown() override {
-        for (const char *f : {"/plain.mvy", "/tube2.mvy"}) unlink((dir + f).c_str());
         ASSERT_EQ(chdir(olddir), 0);
-        rmdir(dir.c_str());
+        removequitdir();
         resethooks();
     }
 };
@@ -461,6 +468,7 @@ TEST_F(ModalQuitTest, AQuitRequestEndsTheProgramFromEveryModalLoop) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.loop) + (c.event == SDL_QUIT ? " quit" : " close"));
         auto run = [&c] {
+            std::atexit(removequitdir);
             SDL_Event e;
             SDL_zero(e);
             e.type = c.event;

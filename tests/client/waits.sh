@@ -1,8 +1,8 @@
 # The helpers the scripts that run the real client share: their waits, each
 # for what it names until a limit (never for a length of time), their
 # failures and their working directories. Sourced by every zornac_*.sh; a
-# script sets work (its temporary directory) and data (the generated game
-# data) before it calls fail, finish or newdir. A wait that runs inside a
+# script sets work (its temporary directory) before it sources this file, and
+# data (the generated game data) before it calls fail, finish or newdir. A wait that runs inside a
 # `bash -c` (under xvfb-run, say) is handed over with `declare -f`, so each
 # function here stands alone.
 #
@@ -110,3 +110,9 @@ finish() {
   echo "$1"
   exit 0
 }
+
+# The sound library's client keeps its runtime files in XDG_RUNTIME_DIR; in a
+# session without one (a CI runner, a bare shell) it makes a folder in /tmp,
+# and a link to it in ~/.config, that outlive the run. The programs a script
+# starts keep theirs in the script's own folder, removed with it.
+export XDG_RUNTIME_DIR="$work"
