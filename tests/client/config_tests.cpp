@@ -28,6 +28,7 @@
 #include "client/config/iniwriter.h"
 #include "client/config/pilotconfig.h"
 #include "tests/client/inifiles.h"
+#include "tests/devicenodes.h"
 #include "tests/polluntil.h"
 
 namespace {
@@ -420,7 +421,7 @@ TEST_F(PilotConfigTest, SavesNeverReplaceWhatIsNoRegularFile) {
         {"pipe", [](const char *name) { return mkfifo(name, 0600); }, S_IFIFO},
         {"dir", [](const char *name) { return mkdir(name, 0700); }, S_IFDIR},
     };
-    if (geteuid() == 0)
+    if (canmakedevicenodes())
         kinds.push_back({"device", [&](const char *name) { return mknod(name, S_IFCHR | 0600, device); }, S_IFCHR});
     for (const auto &w : writers) {
         for (const Kind &k : kinds) {
@@ -1290,7 +1291,7 @@ TEST_F(SettingsFlowTest, SettingsThatAreNoRegularFilesReadAsMissing) {
     };
     // Only root makes device nodes: the zero device's numbers on a node of
     // the test's own, so nothing of the machine's is ever at stake.
-    if (geteuid() == 0)
+    if (canmakedevicenodes())
         kinds.push_back({"a link to a zero device", [](const char *name) {
                              return mknod("zero.dev", S_IFCHR | 0600, makedev(1, 5)) || symlink("zero.dev", name);
                          }});

@@ -24,6 +24,7 @@
 #include "client/net/netapply.h"
 #include "formats/bytereader.h"
 #include "formats/dgz.h"
+#include "tests/devicenodes.h"
 #include "tests/polluntil.h"
 #include "tests/world/battle.h"
 #include "world/events.h"
@@ -391,7 +392,7 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
         {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO},
         {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO},
     };
-    if (geteuid() == 0)
+    if (canmakedevicenodes())
         cases.push_back({"a device node", "VICTORY.DGZ",
                          [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR});
     for (const Case &c : cases) {

@@ -20,11 +20,14 @@ export INTRO_MOVIE=none
 source "$(dirname "$0")/waits.sh"
 
 # The file and what stands in its place, one run each; the launchers take
-# the runs of the settings files. Only root makes device nodes.
+# the runs of the settings files. Only root makes device nodes, where the
+# machine lets it.
 runs=("inipipe zorna.ini pipe" "cfgpipe default.cfg pipe")
-[ "$(id -u)" = 0 ] && runs+=("inizero zorna.ini zero")
+devicenodes=0
+mknod "$work/probe.dev" c 1 3 2>/dev/null && rm -f "$work/probe.dev" && devicenodes=1
+[ $devicenodes = 1 ] && runs+=("inizero zorna.ini zero")
 clientruns=("${runs[@]}" "cfglinkpipe default.cfg linkpipe" "debugpipe debug.out pipe")
-[ "$(id -u)" = 0 ] && clientruns+=("cfglinkdevice default.cfg linkdevice")
+[ $devicenodes = 1 ] && clientruns+=("cfglinkdevice default.cfg linkdevice")
 
 # Puts in place of the file $2 in directory $1 a pipe, a link to a pipe
 # beside it, or a link to a device node beside it (with the numbers of the

@@ -156,13 +156,11 @@ TEST_F(ReplaceFile, EveryWriterReplacesOnlyARegularFile) {
     };
     std::vector<Refused> refused = {
         {"link", ELOOP, S_IFLNK}, {"dangling", ELOOP, S_IFLNK}, {"pipe", EINVAL, S_IFIFO}, {"adir", EISDIR, S_IFDIR}};
-    // Only root makes device nodes; the node is the test's own, so a writer
-    // that replaced it would replace nothing of the machine's.
+    // Only root makes device nodes, where the machine lets it; the node is
+    // the test's own, so a writer that replaced it would replace nothing of
+    // the machine's.
     const dev_t device = makedev(1, 3);
-    if (geteuid() == 0) {
-        ASSERT_EQ(mknod(at("device").c_str(), S_IFCHR | 0600, device), 0);
-        refused.push_back({"device", EINVAL, S_IFCHR});
-    }
+    if (mknod(at("device").c_str(), S_IFCHR | 0600, device) == 0) refused.push_back({"device", EINVAL, S_IFCHR});
     const std::set<std::string> before = names();
     for (const Writer &w : writers) {
         SCOPED_TRACE(w.name);
