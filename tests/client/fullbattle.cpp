@@ -27,6 +27,7 @@
 
 #include "net/message.h"
 #include "net/socket.h"
+#include "tests/polluntil.h"
 
 namespace {
 
@@ -106,13 +107,8 @@ pid_t findclient(pid_t group) {
 }
 
 // The process started (xvfb-run) reaped within the limit: 1, or 0 if it runs on.
-int reapedwithin(pid_t pid, double ms) {
-    double start = nowms();
-    while (nowms() - start < ms) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return 1;
-        usleep(50000);
-    }
-    return 0;
+int reapedwithin(pid_t pid, int ms) {
+    return polluntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, ms, 50000);
 }
 
 // Once the client has ended, xvfb-run stops its Xvfb and removes its folder in
@@ -121,9 +117,9 @@ int reapedwithin(pid_t pid, double ms) {
 void stopclient(pid_t pid) {
     pid_t zornac = findclient(pid);
     if (zornac > 0) kill(zornac, SIGTERM);
-    if (reapedwithin(pid, 10000.0)) return;
+    if (reapedwithin(pid, 10000)) return;
     kill(-pid, SIGTERM);
-    if (reapedwithin(pid, 5000.0)) return;
+    if (reapedwithin(pid, 5000)) return;
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
