@@ -29,9 +29,13 @@ TIFF *createexclusive(const char *filename) {
     return tif;
 }
 
-int fileexists(const char *filename) {
+// Anything standing at the name counts, a link too, whether or not what it
+// names exists: the exclusive create refuses a dangling link or a loop as
+// well, so such a name is passed over like any other, and nothing is ever
+// created where a link points.
+int nameinuse(const char *filename) {
     struct stat st;
-    return stat(filename, &st) == 0;
+    return lstat(filename, &st) == 0;
 }
 
 void report(const char *text) {
@@ -81,7 +85,7 @@ int takescreenshot(int width, int height) {
         if (config.shotnumber < 0 || config.shotnumber >= screenshotlimit) config.shotnumber = 0;
         std::snprintf(name, sizeof name, "zorscn%d.tif", config.shotnumber);
         config.shotnumber++;
-        if (fileexists(name)) continue;
+        if (nameinuse(name)) continue;
         result = writescreenshot(name, screenshotdescription, 0, 0, width, height, screenshotcompression);
         break;
     }

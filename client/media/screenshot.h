@@ -18,7 +18,8 @@ int writescreenshot(const char *filename, const char *description, int x, int y,
                     int compression);
 
 // The screenshot key: the whole window into the first "zorscn%d.tif" from
-// `shotnumber` on that does not exist yet, `shotnumber` moved past it, and
+// `shotnumber` on at which nothing stands yet (no file, no link even if it
+// leads nowhere, no pipe or folder), `shotnumber` moved past it, and
 // the outcome on the console and in the debug output. Returns
 // writescreenshot's result (1 also when no free name was found).
 int takescreenshot(int width, int height);

@@ -1,6 +1,7 @@
 // Screenshots from a real off-screen GL context: the screenshot key's files
 // read back with libtiff (size, tags, pixels against the frame buffer), the
-// numbering, an existing file never replaced, and a failure that says so.
+// numbering, an existing file (or a link, a pipe, a folder) never replaced
+// and its name passed over, and a failure that says so.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -197,6 +199,37 @@ TEST_F(Screenshot, AnExistingShotIsNeverReplaced) {
     std::ifstream again("zorscn1.tif");
     std::getline(again, content);
     EXPECT_EQ(content, "keep me");
+}
+
+// Whatever stands at the next name (a link that leads nowhere, a loop of
+// links, a pipe, a folder) is passed over: the press still writes a shot, under
+// the next free name, and nothing is created where a link points.
+TEST_F(Screenshot, ANameTakenByAnythingIsSkipped) {
+    drawframe();
+    const struct {
+        const char *what;
+        int (*make)(const char *name);
+    } cases[] = {
+        {"a dangling link", [](const char *name) { return symlink("elsewhere.tif", name); }},
+        {"a loop of links", [](const char *name) { return symlink(name, name); }},
+        {"a pipe", [](const char *name) { return mkfifo(name, 0644); }},
+        {"a folder", [](const char *name) { return mkdir(name, 0755); }},
+    };
+    for (const auto &c : cases) {
+        frontend.clearconsole();
+        ASSERT_EQ(c.make("zorscn0.tif"), 0) << c.what;
+        config.shotnumber = 0;
+        EXPECT_EQ(takescreenshot(width, height), 0) << c.what;
+        ASSERT_EQ(consolelines().size(), 1u) << c.what;
+        EXPECT_EQ(consolelines()[0], "Wrote shot zorscn1.tif") << c.what;
+        EXPECT_EQ(config.shotnumber, 2) << c.what;
+        Tiff t;
+        EXPECT_TRUE(readtiff("zorscn1.tif", &t)) << c.what;
+        struct stat st;
+        EXPECT_NE(lstat("elsewhere.tif", &st), 0) << c.what << ": something was created where the link points";
+        ASSERT_EQ(unlink("zorscn1.tif"), 0) << c.what;
+        ASSERT_EQ(remove("zorscn0.tif"), 0) << c.what;
+    }
 }
 
 TEST_F(Screenshot, AShotThatCannotBeWrittenSaysSo) {
