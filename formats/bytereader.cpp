@@ -130,10 +130,6 @@ int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, 
     return 0;
 }
 
-namespace {
-
-// The bytes as one gzip stream, compressed in memory, so a gzip file is
-// written through the same replacing step as every other file.
 int gzipbytes(const void *bytes, size_t n, std::vector<uint8_t> *out) {
     out->clear();
     z_stream z{};
@@ -161,8 +157,6 @@ int gzipbytes(const void *bytes, size_t n, std::vector<uint8_t> *out) {
     out->clear();
     return 0;
 }
-
-}  // namespace
 
 int writegzipfile(const char *path, const void *bytes, size_t n) {
     std::vector<uint8_t> gz;

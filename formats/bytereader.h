@@ -42,6 +42,10 @@ int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes);
 // (then *toolarge, when given, is set). Result 1 on success; on failure out
 // is empty and errno tells why the file could not be opened or read.
 int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge = nullptr);
+// The bytes as one gzip stream, compressed in memory, so a gzip file is
+// written through the same replacing step as every other file. Result 1, or
+// 0 with out empty.
+int gzipbytes(const void *bytes, size_t n, std::vector<uint8_t> *out);
 // Writes bytes as a gzip stream (compressed in memory) through replacefile (formats/replacefile.h):
 // a link at the path is refused, and a failure leaves the old file whole.
 int writegzipfile(const char *path, const void *bytes, size_t n);

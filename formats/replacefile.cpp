@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "platform/readablefile.h"
 
 namespace {
 
@@ -75,5 +78,31 @@ int replacefile(const char *path, const void *bytes, size_t n) {
     if (ok) why = errno;
     unlink(temporary.c_str());
     errno = why;
+    return 0;
+}
+
+int readonlyfile(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return 0;
+    return access(path, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int replacekeptfile(const char *path, const void *bytes, size_t n, std::string *why) {
+    if (readonlyfile(path)) {
+        if (why) *why = std::string(path) + " is not writable";
+        errno = EACCES;
+        return 0;
+    }
+    if (replacefile(path, bytes, n)) return 1;
+    int failure = errno;  // the reason's words must not change it
+    if (why) {
+        // replacefile refuses a link with ELOOP: one standing at the path is
+        // no regular file either.
+        if (failure == ELOOP || platform::notregularfile(failure))
+            *why = std::string(path) + " is not a regular file";
+        else
+            *why = std::string(path) + " could not be written (" + std::strerror(failure) + ")";
+    }
+    errno = failure;
     return 0;
 }

@@ -3,6 +3,7 @@
 // crash or a full disc never leaves half a file under the real name.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Writes n bytes to a new temporary file beside `path` (a name no other
 // writer uses, created afresh and never through a link), flushes it to the
@@ -19,3 +20,17 @@
 // Result 1; on failure 0 with errno telling why, the old file whole and no
 // temporary left behind.
 int replacefile(const char *path, const void *bytes, size_t n);
+
+// 1 when something stands at `path` (its links followed) that the player
+// made read-only: this process may not write it, or it has no write bit at
+// all. Root passes every access check, so the bits count on their own: a
+// player who took them away wants the file kept whoever runs the program.
+int readonlyfile(const char *path);
+
+// replacefile for the player's own files (his settings, his saved
+// positions), which he may have made read-only to keep them: such a file is
+// left as it is. Result 1; on failure 0, and `why` (when given) says why in
+// the words the programs log and show the player: "<path> is not writable",
+// "<path> is not a regular file" (a link, a pipe, a device or a directory
+// stands there), or "<path> could not be written (<system's reason>)".
+int replacekeptfile(const char *path, const void *bytes, size_t n, std::string *why = nullptr);

@@ -6,8 +6,16 @@
 
 #include "formats/bytereader.h"
 #include "formats/filename.h"
+#include "formats/replacefile.h"
 
-int writesgz(const char *path, const uint8_t block[sgzblocksize]) { return writegzipfile(path, block, sgzblocksize); }
+int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *why) {
+    std::vector<uint8_t> gz;
+    if (!gzipbytes(block, sgzblocksize, &gz)) {
+        if (why) *why = std::string(path) + " could not be packed";
+        return 0;
+    }
+    return replacekeptfile(path, gz.data(), gz.size(), why);
+}
 
 int readsgz(const char *path, uint8_t block[sgzblocksize]) {
     std::vector<uint8_t> bytes;

@@ -5,16 +5,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr size_t sgzblocksize = 16;
 // A saved position is never bigger than this once unpacked; anything larger
 // is not one of ours and is refused unread.
 constexpr size_t sgzmaxbytes = 4096;
 
-// Writes the block through replacefile, so a failed or interrupted save never
-// leaves half a file and a link under the typed name is refused. Result 1, or
-// 0 on failure.
-int writesgz(const char *path, const uint8_t block[sgzblocksize]);
+// Writes the block through replacekeptfile (formats/replacefile.h), so a
+// failed or interrupted save never leaves half a file, a link under the typed
+// name is refused, and a position the player made read-only is kept as it
+// is. Result 1, or 0 on failure with the reason in `why` when given.
+int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *why = nullptr);
 // Where the checked fields sit in the block, and what they may hold: the
 // campaign is won or not, missions count from 1, and a negative number of
 // replacement pilots would end the campaign at the next death.

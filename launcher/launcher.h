@@ -15,7 +15,8 @@ void loadlauncherconfig();
 // Reads the launcher's keys of "zorna.ini" into the widgets and `config`.
 void readlauncherini(const char *filename);
 // Writes `config` to "default.cfg"; 1 on success, else an alert says that
-// the file could not be written.
+// the file could not be written and why ("Error: default.cfg could not be
+// written: default.cfg is not writable").
 int savelauncherconfig();
 
 // The switches of the configuration window as "zorna.ini" stores them.

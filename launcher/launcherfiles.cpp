@@ -252,8 +252,11 @@ void readlauncherini(const char *filename) {
 }
 
 int savelauncherconfig() {
-    if (saveconfig(configfilename)) return 1;
-    launcheralert((std::string("Error: ") + configfilename + " could not be written").c_str());
+    // The launcher keeps no debug log: the reason the settings writer gives
+    // is shown in the alert instead, in the words the client logs.
+    std::string why;
+    if (saveconfig(configfilename, &why)) return 1;
+    launcheralert((std::string("Error: ") + configfilename + " could not be written: " + why).c_str());
     return 0;
 }
 

@@ -182,10 +182,17 @@ int writeinifilekeeping(const IniSettings *s, const char *filename, std::string 
     if (!keptinilines(filename, &kept, why)) return 0;
     char text[2048];
     int len = formatinifile(s, text, sizeof text);
-    std::string whole(text, static_cast<size_t>(len < 0 ? 0 : len));
+    if (len < 0) {
+        *why = std::string(filename) + " could not be written: its entries do not fit";
+        return 0;
+    }
+    std::string whole(text, static_cast<size_t>(len));
     whole += kept;
-    if (len < 0 || !writesettingsfile(filename, whole.data(), whole.size())) {
-        *why = std::string(filename) + " could not be written";
+    // The reason is the one the settings writer logs, so the alert and
+    // "debug.out" say the same.
+    std::string reason;
+    if (!writesettingsfile(filename, whole.data(), whole.size(), &reason)) {
+        *why = std::string(filename) + " could not be written: " + reason;
         return 0;
     }
     return 1;

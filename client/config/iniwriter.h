@@ -62,5 +62,6 @@ int keptinilines(const char *filename, std::string *kept, std::string *why);
 // Writes the launcher's entries, then the kept lines of the file it
 // replaces, so a save drops nothing the launcher does not own. 1 on success;
 // 0 with the reason in `why` when the old file is kept as it is (it cannot
-// be read, or is too big to be settings) or the new one could not be written.
+// be read, or is too big to be settings) or the new one could not be written
+// ("zorna.ini could not be written: " and the settings writer's reason).
 int writeinifilekeeping(const IniSettings *s, const char *filename, std::string *why);

@@ -192,33 +192,25 @@ int resolvelinks(const char *name, char *out, size_t size) {
     return 0;  // a loop of links
 }
 
-int writesettingsfile(const char *filename, const void *bytes, size_t size) {
+int writesettingsfile(const char *filename, const void *bytes, size_t size, std::string *why) {
+    std::string reason;
     char target[4096];
-    if (!resolvelinks(filename, target, sizeof target)) {
-        dprint("config: cannot follow the links of %s, not saved\n", filename);
-        return 0;
-    }
-    // A settings file the player made read-only stays as it is. Root passes
-    // every access check, so a file without any write bit counts as read-only
-    // too.
-    struct stat st;
-    int exists = stat(target, &st) == 0;
-    if (exists && (access(target, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-        dprint("config: %s is not writable, not saved\n", target);
-        return 0;
-    }
     // The links are resolved, so the target is the file itself; should a
-    // link appear there meanwhile, replacefile refuses it, as it refuses a
-    // pipe, a device or a directory where the links end.
-    if (replacefile(target, bytes, size)) return 1;
-    if (platform::notregularfile(errno))
-        dprint("config: %s is not a regular file, not saved\n", target);
-    else
-        dprint("config: %s could not be written (%s), not saved\n", target, strerror(errno));
+    // link appear there meanwhile, replacekeptfile refuses it, as it refuses
+    // a pipe, a device or a directory where the links end, and a settings
+    // file the player made read-only.
+    if (!resolvelinks(filename, target, sizeof target))
+        reason = std::string("cannot follow the links of ") + filename;
+    else if (replacekeptfile(target, bytes, size, &reason))
+        return 1;
+    dprint("config: %s, not saved\n", reason.c_str());
+    if (why) *why = reason;
     return 0;
 }
 
-int writeconfigfile(const PilotConfig *c, const char *filename) { return writesettingsfile(filename, c, sizeof *c); }
+int writeconfigfile(const PilotConfig *c, const char *filename, std::string *why) {
+    return writesettingsfile(filename, c, sizeof *c, why);
+}
 
 void setmissingfiledefaults(PilotConfig *c) {
     copytext(c->pilotname, sizeof c->pilotname, defaultpilotname);
@@ -307,7 +299,7 @@ int loadconfig(const char *filename) {
     return 0;
 }
 
-int saveconfig(const char *filename) { return writeconfigfile(&config, filename); }
+int saveconfig(const char *filename, std::string *why) { return writeconfigfile(&config, filename, why); }
 
 namespace {
 // The steering and the joystick mode the client read at start; lifetime:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "client/config/configlimits.h"
 
@@ -229,18 +230,22 @@ int loadconfig(const char *filename);
 // symbolic link is written through: the file it names is replaced and the
 // link stays. An existing file that is not writable, or a pipe, a device or
 // a directory where the links end, is left alone and the refusal logged.
-// 1 on success.
-int saveconfig(const char *filename);
+// 1 on success; on failure `why`, when given, holds the reason as logged.
+int saveconfig(const char *filename, std::string *why = nullptr);
 
 // The same on any record (the launcher and the tests use these).
 int readconfigfile(PilotConfig *c, const char *filename);
-int writeconfigfile(const PilotConfig *c, const char *filename);
-// Writes a settings file whole through replacefile (formats/replacefile.h),
-// beside the target of its links: the settings files have fixed names, so a
-// link standing there is the player's own arrangement and stays a link. A
-// file that is not writable, and anything that is no regular file, is left
-// as it is; every save that fails is logged. Result 1 on success.
-int writesettingsfile(const char *filename, const void *bytes, size_t size);
+int writeconfigfile(const PilotConfig *c, const char *filename, std::string *why = nullptr);
+// Writes a settings file whole through replacekeptfile
+// (formats/replacefile.h), beside the target of its links: the settings
+// files have fixed names, so a link standing there is the player's own
+// arrangement and stays a link. A file that is not writable, and anything
+// that is no regular file, is left as it is; every save that fails is logged ("config: <reason>, not
+// saved"). Result 1 on success; on failure `why`, when given, holds the
+// reason as logged ("default.cfg is not writable", "... is not a regular
+// file", "... could not be written (<system's reason>)", "cannot follow the
+// links of ..."), for a program that shows it to the player.
+int writesettingsfile(const char *filename, const void *bytes, size_t size, std::string *why = nullptr);
 void setmissingfiledefaults(PilotConfig *c);
 // Copies at most size - 1 characters of src and always terminates dst.
 void copytext(char *dst, size_t size, const char *src);

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "client/demo/demo.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/net/netsession.h"
@@ -74,19 +76,25 @@ void loadposition(FrontEnd &f, const char *input) {
     f.menuinput = 0;
 }
 
-// A save that could not be written says so.
+// A save that could not be written says so, and "debug.out" says why. A
+// position the player made read-only is his to keep: it is refused, as his
+// settings files are.
 void saveposition(FrontEnd &f, const char *input) {
     f.menuinput = 0;
     std::snprintf(config.savename, sizeof config.savename, "%s", input);
     char file[64], text[statustextsize];
     const uint8_t *campaign = reinterpret_cast<const uint8_t *>(&config) + campaignoffset;
-    if (sgzfilename(config.savename, file, sizeof file) && writesgz(file, campaign)) {
+    std::string why;
+    if (!sgzfilename(config.savename, file, sizeof file)) {
+        why = std::string("\"") + config.savename + "\" is not a bare file name";
+    } else if (writesgz(file, campaign, &why)) {
         std::snprintf(text, sizeof text, "%s: position saved", config.savename);
         f.setstatus(text, 0.0f, 0.0f, 1.0f);
-    } else {
-        std::snprintf(text, sizeof text, "%s: position save failed", config.savename);
-        f.setstatus(text, 1.0f, 0.0f, 0.0f);
+        return;
     }
+    dprint("save: %s, not saved\n", why.c_str());
+    std::snprintf(text, sizeof text, "%s: position save failed", config.savename);
+    f.setstatus(text, 1.0f, 0.0f, 0.0f);
 }
 
 void flymission(FrontEnd &f, const char *input) {

@@ -369,16 +369,19 @@ TEST_F(PilotConfigTest, SaveWritesThroughLinksAndRefusesReadOnlyFiles) {
     writefile("locked.cfg", "keep");
     ASSERT_EQ(chmod("locked.cfg", 0444), 0);
     ASSERT_EQ(symlink("locked.cfg", "lockedlink.cfg"), 0);
+    // The reason handed back (the launcher shows it) is the logged one.
     for (const char *name : {"locked.cfg", "lockedlink.cfg"}) {
         SCOPED_TRACE(name);
         logged.clear();
-        EXPECT_EQ(saveconfig(name), 0);
+        std::string why;
+        EXPECT_EQ(saveconfig(name, &why), 0);
         EXPECT_EQ(readfile("locked.cfg"), "keep");
         ASSERT_EQ(stat("locked.cfg", &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0444u);
         EXPECT_FALSE(exists("locked.cfg.tmp"));
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_EQ(logged[0], "config: locked.cfg is not writable, not saved\n");
+        EXPECT_EQ(why, "locked.cfg is not writable");
     }
     // A writable file keeps its permissions across the save.
     writefile("private.cfg", "x");
@@ -433,6 +436,9 @@ TEST_F(PilotConfigTest, SavesNeverReplaceWhatIsNoRegularFile) {
                 EXPECT_EQ(w.write(path), 0);
                 EXPECT_EQ(logged, std::vector<std::string>{std::string("config: ") + k.name +
                                                            " is not a regular file, not saved\n"});
+                std::string why;
+                EXPECT_EQ(writesettingsfile(path, "x", 1, &why), 0);
+                EXPECT_EQ(why, std::string(k.name) + " is not a regular file");
                 struct stat st;
                 ASSERT_EQ(lstat(k.name, &st), 0);
                 EXPECT_EQ(st.st_mode & S_IFMT, k.type);

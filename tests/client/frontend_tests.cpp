@@ -15,6 +15,7 @@
 #include <string>
 
 #include "client/seams.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
@@ -342,6 +343,12 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     char dir[] = "/tmp/zorna-fe-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     ASSERT_EQ(chdir(dir), 0);
+    // "debug.out" in the test's folder, as the client's start-up installs it;
+    // the front end's tests run without a handler otherwise.
+    setdprinthandler(appenddebugout);
+    struct NoHandlerAfter {
+        ~NoHandlerAfter() { setdprinthandler(nullptr); }
+    } nohandlerafter;
     config.missionnumber = 3;
     config.totalscore = 1234;
     config.replacements = 2;
@@ -355,6 +362,7 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     EXPECT_EQ(6, frontend.menu);
     EXPECT_EQ(2, frontend.menuitem) << "the Enter that saved ran no menu item";
     EXPECT_EQ(0, access("save0.SGZ", F_OK));
+    EXPECT_NE(0, access("debug.out", F_OK)) << "a save that worked logs nothing";
 
     config.missionnumber = 1;
     config.totalscore = 0;
@@ -373,29 +381,51 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     frontend.enterkey();
     EXPECT_STREQ("nothere: position load failed", frontend.statustext);
 
-    // A save that cannot be written is reported as failed: a link under the
-    // typed name is refused, and the file it names stays as it was; a pipe
-    // under the name stays a pipe.
+    // A save that cannot be written is reported as failed and "debug.out"
+    // says why: a link under the typed name is refused, and the file it names
+    // stays as it was; a pipe under the name stays a pipe; a position the
+    // player made read-only keeps its bytes, although the folder would let a
+    // new file be renamed over it; a typed path is no save name.
     std::vector<uint8_t> saved, after;
     ASSERT_TRUE(readwholefile("save0.SGZ", &saved, sgzmaxbytes));
-    ASSERT_EQ(0, symlink("save0.SGZ", "blocked.SGZ"));
-    ASSERT_EQ(0, mkfifo("piped.SGZ", 0600));
-    for (const char *name : {"blocked", "piped"}) {
+    config.totalscore = 4321;  // so a save that went ahead would change the bytes
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        const char *logged;
+    } refused[] = {
+        {"blocked", [] { ASSERT_EQ(0, symlink("save0.SGZ", "blocked.SGZ")); },
+         "save: blocked.SGZ is not a regular file, not saved\n"},
+        {"piped", [] { ASSERT_EQ(0, mkfifo("piped.SGZ", 0600)); },
+         "save: piped.SGZ is not a regular file, not saved\n"},
+        {"save0", [] { ASSERT_EQ(0, chmod("save0.SGZ", 0444)); }, "save: save0.SGZ is not writable, not saved\n"},
+        {"../save0", [] {}, "save: \"../save0\" is not a bare file name, not saved\n"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        r.make();
+        unlink("debug.out");
         frontend.menuitem = 2;
         frontend.menuaction();
         for (int i = 0; i < 20; i++) frontend.promptdone(8);
-        type(name);
+        type(r.name);
         frontend.enterkey();
-        EXPECT_EQ(std::string(name) + ": position save failed", frontend.statustext);
+        EXPECT_EQ(std::string(r.name) + ": position save failed", frontend.statustext);
+        std::vector<uint8_t> log;
+        EXPECT_TRUE(readwholefile("debug.out", &log, 4096));
+        EXPECT_EQ(std::string(log.begin(), log.end()), r.logged);
     }
     ASSERT_TRUE(readwholefile("save0.SGZ", &after, sgzmaxbytes));
     EXPECT_EQ(after, saved);
     struct stat st;
+    ASSERT_EQ(0, stat("save0.SGZ", &st));
+    EXPECT_EQ(0444u, st.st_mode & 07777);
     ASSERT_EQ(0, lstat("piped.SGZ", &st));
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     unlink("blocked.SGZ");
     unlink("piped.SGZ");
     unlink("save0.SGZ");
+    unlink("debug.out");
     rmdir(dir);
 }
 

@@ -187,6 +187,58 @@ TEST_F(ReplaceFile, EveryWriterReplacesOnlyARegularFile) {
     }
 }
 
+// The player's own files (settings, saved positions) go through
+// replacekeptfile: one he made read-only keeps its bytes and its mode, even
+// though the folder would let a new file be renamed over it and root passes
+// every access check; every refusal says why, in the words the programs log.
+TEST_F(ReplaceFile, AFileThePlayerMadeReadOnlyIsKeptAndEveryRefusalSaysWhy) {
+    const uint8_t block[sgzblocksize] = {0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 2, 1, 0, 0};
+    struct Writer {
+        const char *name;
+        std::function<int(const char *, std::string *)> write;
+    } writers[] = {
+        {"replacekeptfile", [](const char *p, std::string *why) { return replacekeptfile(p, "new", 3, why); }},
+        {"writesgz", [&](const char *p, std::string *why) { return writesgz(p, block, why); }},
+    };
+    put("locked", "the player's");
+    ASSERT_EQ(chmod(at("locked").c_str(), 0444), 0);
+    put("target", "the link's target");
+    ASSERT_EQ(symlink("target", at("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    const struct {
+        const char *name;
+        std::string why;
+    } refused[] = {
+        {"locked", at("locked") + " is not writable"},
+        {"link", at("link") + " is not a regular file"},
+        {"pipe", at("pipe") + " is not a regular file"},
+        {"nodir/file", at("nodir/file") + " could not be written (No such file or directory)"},
+    };
+    const std::set<std::string> before = names();
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        for (const auto &r : refused) {
+            std::string why;
+            EXPECT_EQ(w.write(at(r.name).c_str(), &why), 0) << r.name;
+            EXPECT_EQ(why, r.why);
+        }
+        EXPECT_EQ(get("locked"), "the player's");
+        EXPECT_EQ(get("target"), "the link's target");
+        struct stat st;
+        ASSERT_EQ(stat(at("locked").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(names(), before);
+        // A file with a write bit is replaced, as replacefile replaces it.
+        put("open", "old");
+        ASSERT_EQ(chmod(at("open").c_str(), 0600), 0);
+        std::string why = "untouched";
+        EXPECT_EQ(w.write(at("open").c_str(), &why), 1);
+        EXPECT_EQ(why, "untouched");
+        EXPECT_NE(get("open"), "old");
+        ASSERT_EQ(unlink(at("open").c_str()), 0);
+    }
+}
+
 // Two writers replacing one file at once never share a temporary: whatever
 // lands is one writer's bytes, whole.
 TEST_F(ReplaceFile, TwoWritersAtOnceEachLandWhole) {

@@ -614,12 +614,14 @@ TEST_F(Launcher, SaveKeepsTheLinesTheLauncherDoesNotWrite) {
     EXPECT_EQ(readfile("zorna.ini"), first);
 }
 
-// Save and Exit never replaces a "zorna.ini" it cannot read whole: the file
-// stays as it was, the alert says why (a file too big to be settings is
-// "too big", not a failed write), and the window stays up with the switches
-// the player set.
-TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadAndSaysWhy) {
+// Save and Exit never replaces a "zorna.ini" it cannot read whole, nor one
+// the player made read-only: the file stays as it was, the alert says why (a
+// file too big to be settings is "too big", not a failed write; a read-only
+// one gives the reason the client logs), and the window stays up with the
+// switches the player set.
+TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadOrWriteAndSaysWhy) {
     const std::string toobig = "username Maverick\n" + std::string(inikeptbytes, '#');
+    const std::string mine = "username Maverick\n";
     struct Case {
         const char *name;
         std::function<void()> make;
@@ -647,6 +649,18 @@ TEST_F(Launcher, SaveLeavesAZornaIniItCannotReadAndSaysWhy) {
          },
          "Error: zorna.ini is too big to be settings; it was left as it is",
          [&] { return readfile("zorna.ini") == toobig; }},
+        {"read-only",
+         [&] {
+             FILE *f = fopen("zorna.ini", "wb");
+             fwrite(mine.data(), 1, mine.size(), f);
+             fclose(f);
+             chmod("zorna.ini", 0444);
+         },
+         "Error: zorna.ini could not be written: zorna.ini is not writable",
+         [&] {
+             struct stat st;
+             return readfile("zorna.ini") == mine && stat("zorna.ini", &st) == 0 && (st.st_mode & 07777) == 0444;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,11 +731,13 @@ TEST_F(Launcher, WithoutDefaultCfgTheFirstSaveWritesTheClientsDefaults) {
     EXPECT_EQ(config.latency, 75);
 }
 
-// A "default.cfg" the player made read-only, or a link of his to a pipe: Done
-// and Save and Exit say that it could not be written, as Save and Exit says
-// it of "zorna.ini", and their window stays up with what the player set;
-// the file stays as it was (the pipe a pipe, never replaced by the record).
-// Once the file can be written the same press saves it and moves on.
+// A "default.cfg" the player made read-only, a pipe, or a link of his to a
+// pipe: Done and Save and Exit say that it could not be written and why, in
+// the words the client logs (the launcher keeps no log, so the alert is the
+// only place the player learns it), as Save and Exit says it of "zorna.ini";
+// their window stays up with what the player set, and the file stays as it
+// was (the pipe a pipe, never replaced by the record). Once the file can be
+// written the same press saves it and moves on.
 TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
     const struct {
         const char *window;
@@ -743,6 +759,7 @@ TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
     const struct {
         const char *what;
         std::function<void()> make;
+        const char *alert;
         std::function<bool()> unchanged;
         std::function<void()> writable;
     } files[] = {
@@ -753,12 +770,22 @@ TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
              ASSERT_EQ(chmod("default.cfg", 0444), 0);
              before = readfile("default.cfg");
          },
+         "Error: default.cfg could not be written: default.cfg is not writable",
          [&] { return readfile("default.cfg") == before; }, [] { ASSERT_EQ(chmod("default.cfg", 0644), 0); }},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("default.cfg", 0600), 0); },
+         "Error: default.cfg could not be written: default.cfg is not a regular file",
+         [] {
+             struct stat st;
+             return lstat("default.cfg", &st) == 0 && S_ISFIFO(st.st_mode);
+         },
+         [] { ASSERT_EQ(unlink("default.cfg"), 0); }},
+        // The reason names the file the link ends at, as the client's log does.
         {"a link to a pipe",
          [] {
              ASSERT_EQ(mkfifo("pilot.fifo", 0600), 0);
              ASSERT_EQ(symlink("pilot.fifo", "default.cfg"), 0);
          },
+         "Error: default.cfg could not be written: pilot.fifo is not a regular file",
          [] {
              struct stat st;
              return lstat("pilot.fifo", &st) == 0 && S_ISFIFO(st.st_mode) && lstat("default.cfg", &st) == 0 &&
@@ -776,7 +803,7 @@ TEST_F(Launcher, ARecordThatCannotBeWrittenIsReportedAndItsWindowStays) {
             ASSERT_TRUE((ui.*c.shown)->shown());
             c.edit();
             click(ui.*c.press);
-            EXPECT_EQ(alerts, std::vector<std::string>{"Error: default.cfg could not be written"});
+            EXPECT_EQ(alerts, std::vector<std::string>{f.alert});
             EXPECT_TRUE((ui.*c.shown)->shown());
             EXPECT_FALSE(ui.mainwindow->shown());
             EXPECT_TRUE(c.kept());
