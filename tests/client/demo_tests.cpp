@@ -434,8 +434,10 @@ TEST_F(DemoTest, ARecordingNeverWritesThroughALink) {
 // pipe named like the script, and, when the test runs as root, a device
 // node of its own named like the stream. The victory goes on at once with
 // no recording and a line in the log saying why, and each stays what it
-// was. Each victory is raised in a child, so a wait fails the test instead
-// of holding the suite.
+// was. So does the other file of the pair: an earlier recording's script or
+// stream keeps its bytes, its inode and its time, and where there was none
+// the refusal leaves none. Each victory is raised in a child, so a wait
+// fails the test instead of holding the suite.
 TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     emptyworld();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
@@ -449,55 +451,51 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
         int reader;  // a reader holds the pipe open
         int why;
         mode_t type;
+        int earlier;  // the other file of the pair is an earlier recording's
     };
     auto pipeat = [](const char *name) { return [name] { return mkfifo(name, 0600); }; };
     std::vector<Case> cases = {
-        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO},
-        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO},
-        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO},
+        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO, 1},
+        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO, 1},
+        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 1},
+        {"a pipe as the script, no stream yet", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 0},
     };
     if (canmakedevicenodes())
         cases.push_back({"a device node", "VICTORY.DGZ",
-                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR});
+                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR, 1});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        const char *other = std::strcmp(c.name, "VICTORY.DGZ") ? "VICTORY.DGZ" : "VICTORY.SCR";
+        const std::string earlier = "an earlier recording's\n";
+        struct stat before = {};
+        if (c.earlier) {
+            writefile(other, std::vector<uint8_t>(earlier.begin(), earlier.end()));
+            // An hour ago: a file written again now could not keep its time.
+            const struct timespec hourago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, other, hourago, 0), 0);
+            ASSERT_EQ(lstat(other, &before), 0);
+        }
         ASSERT_EQ(c.make(), 0);
         int reader = c.reader ? open(c.name, O_RDONLY | O_NONBLOCK) : -1;
         ASSERT_EQ(reader >= 0, c.reader != 0);
-        int link[2];
-        ASSERT_EQ(pipe(link), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(link[0]);
-            static int out;
-            out = link[1];
-            setdprinthandler([](const char *line) { (void)!write(out, line, std::strlen(line)); });
-            raiseevent(1, eventvictory, 0, 0);
-            if (demo.demofile) {
-                (void)!write(out, "recording\n", 10);
-                demo.closerecording();  // what the stream held goes where it was opened
-            }
-            _exit(0);
-        }
-        close(link[1]);
-        int status = 0;
-        bool ended = polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 1000);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        EXPECT_TRUE(ended) << "the victory waited on " << c.name;
         std::string log;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(link[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
-        close(link[0]);
+        int status = 0;
+        int ended = inchild(
+            [](int out) {
+                raiseevent(1, eventvictory, 0, 0);
+                if (demo.demofile) {
+                    (void)!write(out, "recording\n", 10);
+                    demo.closerecording();  // what the stream held goes where it was opened
+                }
+            },
+            &log, &status);
+        EXPECT_TRUE(ended) << "the victory waited on " << c.name;
         EXPECT_NE(log.find(std::string("demo: cannot write ") + c.name + ": " + std::strerror(c.why) + "\n"),
                   std::string::npos)
             << log;
         EXPECT_EQ(log.find("recording\n"), std::string::npos) << "a stream was opened";
         if (reader >= 0) {
+            char chunk[4096];
             EXPECT_LE(read(reader, chunk, sizeof chunk), 0) << "the recording went into the pipe";
             close(reader);
         }
@@ -506,6 +504,17 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
         EXPECT_EQ(st.st_mode & S_IFMT, c.type);
         if (c.type == S_IFCHR) {
             EXPECT_EQ(st.st_rdev, device);
+        }
+        if (c.earlier) {
+            std::vector<uint8_t> now;
+            ASSERT_EQ(lstat(other, &st), 0) << other;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << other;
+            EXPECT_EQ(st.st_ino, before.st_ino) << other << " was replaced";
+            EXPECT_EQ(st.st_mtim.tv_sec, before.st_mtim.tv_sec) << other << " was written";
+            EXPECT_TRUE(readwholefile(other, &now, 1 << 20));
+            EXPECT_EQ(std::string(now.begin(), now.end()), earlier) << other;
+        } else {
+            EXPECT_NE(lstat(other, &st), 0) << "the refusal left " << other << " behind";
         }
         unlink("VICTORY.DGZ");
         unlink("VICTORY.SCR");
