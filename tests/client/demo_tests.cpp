@@ -523,12 +523,13 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
 }
 
 // The victory's recording still runs when the pilot leaves the game: by
-// SIGTERM (SDL turns it into a quit that the window's next pump takes), by
-// the console's QUIT, by the main menu's Quit. Each ends the program through
-// its shutdown, which finishes the recording first: what the child leaves
-// is one whole gzip stream, the header block and every ship-state record it
-// wrote, up to the last. The child runs the way out as the program does,
-// the window's pump taking what arrives.
+// SIGTERM (SDL turns it into a quit that the window's next pump takes), in
+// flight or during the closing crawl, by the console's QUIT, by the main
+// menu's Quit. Each ends the program through its shutdown, which finishes
+// the recording first: what the child leaves is one whole gzip stream, the
+// header block and every ship-state record it wrote, up to the last. The
+// child runs the way out as the program does, the window's pump taking what
+// arrives.
 TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
     BattleOptions o;
     o.mappath = "m2.map";
@@ -548,6 +549,13 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
     };
     const Case cases[] = {
         {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
+        // The debriefing of the won campaign clears demorecording and leaves
+        // the stream open while the closing crawl runs.
+        {"SIGTERM during the closing crawl",
+         [] {
+             config.demorecording = 0;
+             kill(getpid(), SIGTERM);
+         }},
         {"the console's QUIT",
          [] {
              config.consoleactive = 1;
