@@ -4,8 +4,9 @@
 // rest of start-up is client/startup.h, for the top only.
 #pragma once
 
-// Restores the machine's state, saves "default.cfg" when automatic saving is
-// on and the settings were read, and exits with status 0.
+// Closes a demo recording that still runs, restores the machine's state,
+// saves "default.cfg" when automatic saving is on and the settings were
+// read, and exits with status 0.
 [[noreturn]] void shutdown();
 // Every modal loop's way out after its pump: once the window has been
 // closed or a quit asked for (SIGINT, SIGTERM), shutdown.

@@ -12,6 +12,7 @@
 #include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
 #include "client/render/fonts.h"
 #include "client/frontend/frontend.h"
 #include "client/frameloop.h"
@@ -128,6 +129,11 @@ void modalpump() {
 }
 
 void shutdown() {
+    // A recording still running (the victory's, when the pilot quits or the
+    // window is closed before the debriefing stops it) is closed first: its
+    // stream is finished as a whole gzip file, which plays back to where it
+    // ends, instead of being cut off by the exit with its last part unwritten.
+    demo.closerecording();
     // "debug.out" is opened and closed per line: no stream is left to close.
     // Destroying the window gives a full-screen desktop its own mode back.
     platform::windowdestroy();

@@ -68,8 +68,9 @@ struct Demo {
     Demo();
 
     // Recording (demorecord.cpp).
-    // Writes name.SCR and opens name.DGZ; 0 (logged) when either cannot be
-    // written, a link standing under its name included.
+    // Opens name.DGZ, then writes name.SCR; 0 (logged) when either cannot be
+    // written, a link standing under its name included. A refused recording
+    // leaves both files as they were.
     int openrecording(const char *name);
     void startrecording();
     void recordships();

@@ -55,6 +55,20 @@ void putflagstates(DgzBuffer &b) {
 
 int recording() { return config.demorecording && demo.demofile; }
 
+// Opens a recording's stream to write without cutting it: the file must
+// stay as it was until the script beside it has been written. The stream
+// grows for the whole battle, so it cannot be replaced in one step like the
+// script; like it, it is never written through a link standing under its
+// name in the data directory, and only into a regular file: a pipe there
+// would hold the battle until something read it, a device would take the
+// recording. *created tells a file this call made from an earlier one.
+int openrecordingstream(const char *path, int *created) {
+    int fd = platform::openregularfile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    *created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = platform::openregularfile(path, O_WRONLY | O_NOFOLLOW);
+    return fd;
+}
+
 }  // namespace
 
 // The world's recording hooks: they are called whether or not a recording runs.
@@ -130,7 +144,19 @@ void Demo::writerecord() {
 int Demo::openrecording(const char *name) {
     // A second recording closes the first, so no stream is ever lost open.
     if (demofile) closerecording();
-    char path[demopathsize];
+    // The stream is opened first and the script written only once it has:
+    // a recording refused (a pipe, a device or a link under either name)
+    // leaves the script and the stream of an earlier recording as they were,
+    // and one that starts replaces both.
+    char dgzpath[demopathsize], scrpath[demopathsize];
+    std::snprintf(dgzpath, sizeof dgzpath, "%s.DGZ", name);
+    std::snprintf(scrpath, sizeof scrpath, "%s.SCR", name);
+    int created = 0;
+    int fd = openrecordingstream(dgzpath, &created);
+    if (fd < 0) {
+        dprint("demo: cannot write %s: %s\n", dgzpath, std::strerror(errno));
+        return 0;
+    }
     // The script played with the recording: the recording pilot's view,
     // the random director off after the first second, then the fly-by.
     long t = long(gametime) + 100;
@@ -139,22 +165,19 @@ int Demo::openrecording(const char *name) {
     script.timehack(t, "RANDOM_CHANGES", 0);
     script.timehack(t, "FLYBY");
     script.end();
-    std::snprintf(path, sizeof path, "%s.SCR", name);
-    if (!script.write(path)) {
-        dprint("demo: cannot write %s: %s\n", path, std::strerror(errno));
+    if (!script.write(scrpath)) {
+        int why = errno;
+        // The earlier stream has not been cut yet; a new empty one would be
+        // a recording without its script.
+        if (created) unlink(dgzpath);
+        close(fd);
+        dprint("demo: cannot write %s: %s\n", scrpath, std::strerror(why));
         return 0;
     }
-    // The stream grows for the whole battle, so it cannot be replaced in one
-    // step like the script; like it, it is never written through a link
-    // standing under its name in the data directory, and only into a regular
-    // file: a pipe there would hold the battle until something read it, a
-    // device would take the recording.
-    std::snprintf(path, sizeof path, "%s.DGZ", name);
-    int fd = platform::openregularfile(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
-    if (fd >= 0 && ftruncate(fd, 0) != 0) fd = platform::closefailed(fd);
+    if (ftruncate(fd, 0) != 0) fd = platform::closefailed(fd);
     demofile = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!demofile) {
-        dprint("demo: cannot write %s: %s\n", path, std::strerror(errno));
+        dprint("demo: cannot write %s: %s\n", dgzpath, std::strerror(errno));
         if (fd >= 0) close(fd);
     }
     return demofile != nullptr;

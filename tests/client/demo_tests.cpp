@@ -2,7 +2,9 @@
 // hostile recordings and scripts; the attract loop over the generated
 // DEMO1; the network path still refuses the local pilot's slot.
 #include <fcntl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,16 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "client/client.h"
 #include "client/seams.h"
+#include "client/startup.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
+#include "client/frontend/frontend.h"
+#include "client/frontend/frontendlimits.h"
+#include "client/input/input.h"
 #include "client/net/netapply.h"
 #include "formats/bytereader.h"
 #include "formats/dgz.h"
+#include "platform/window.h"
 #include "tests/devicenodes.h"
 #include "tests/polluntil.h"
 #include "tests/world/battle.h"
+#include "typekeys.h"
 #include "world/events.h"
 #include "world/hooks.h"
 #include "world/mapfile.h"
@@ -51,6 +60,61 @@ std::vector<Snapshot> snapshot() {
             out.push_back(
                 {s, p->ship.position.x, p->ship.position.y, p->ship.position.z, p->kills, p->deaths, p->score});
     return out;
+}
+
+// Runs body in a child process, as the program would run it, with a limit:
+// the child's dprint lines (and what body writes to `out`) come back in
+// *log, drained while it runs so a talkative child never waits on the pipe.
+// The child ends by body's own exit, or _exit(0) after it. 0 when it had not
+// ended within the limit (it is killed then).
+int inchild(const std::function<void(int out)> &body, std::string *log, int *status) {
+    int link[2];
+    if (pipe(link) != 0) return 0;
+    // Whatever stdio holds now is the parent's: a child ending through exit()
+    // must not write it a second time.
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return 0;
+    if (pid == 0) {
+        close(link[0]);
+        static int out;
+        out = link[1];
+        setdprinthandler([](const char *line) { (void)!write(out, line, std::strlen(line)); });
+        body(out);
+        _exit(0);
+    }
+    close(link[1]);
+    fcntl(link[0], F_SETFL, O_NONBLOCK);
+    auto drain = [&] {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(link[0], chunk, sizeof chunk)) > 0) log->append(chunk, size_t(n));
+    };
+    int ended = polluntil(
+        [&] {
+            drain();
+            return waitpid(pid, status, WNOHANG) == pid;
+        },
+        30000, 1000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, status, 0);
+    }
+    drain();
+    close(link[0]);
+    return ended;
+}
+
+// Whether the file at path is one gzip stream that ends with its trailer
+// (a stream cut off by an exit reads as far as it goes and then fails here).
+int wholegzip(const char *path) {
+    gzFile g = gzopen(path, "rb");
+    if (!g) return 0;
+    char chunk[65536];
+    int n;
+    while ((n = gzread(g, chunk, sizeof chunk)) > 0) {
+    }
+    return gzclose(g) == Z_OK && n == 0;
 }
 
 // Each test runs in its own directory with the generated arena beside it,
@@ -370,8 +434,10 @@ TEST_F(DemoTest, ARecordingNeverWritesThroughALink) {
 // pipe named like the script, and, when the test runs as root, a device
 // node of its own named like the stream. The victory goes on at once with
 // no recording and a line in the log saying why, and each stays what it
-// was. Each victory is raised in a child, so a wait fails the test instead
-// of holding the suite.
+// was. So does the other file of the pair: an earlier recording's script or
+// stream keeps its bytes, its inode and its time, and where there was none
+// the refusal leaves none. Each victory is raised in a child, so a wait
+// fails the test instead of holding the suite.
 TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     emptyworld();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
@@ -385,55 +451,51 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
         int reader;  // a reader holds the pipe open
         int why;
         mode_t type;
+        int earlier;  // the other file of the pair is an earlier recording's
     };
     auto pipeat = [](const char *name) { return [name] { return mkfifo(name, 0600); }; };
     std::vector<Case> cases = {
-        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO},
-        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO},
-        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO},
+        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO, 1},
+        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO, 1},
+        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 1},
+        {"a pipe as the script, no stream yet", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 0},
     };
     if (canmakedevicenodes())
         cases.push_back({"a device node", "VICTORY.DGZ",
-                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR});
+                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR, 1});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        const char *other = std::strcmp(c.name, "VICTORY.DGZ") ? "VICTORY.DGZ" : "VICTORY.SCR";
+        const std::string earlier = "an earlier recording's\n";
+        struct stat before = {};
+        if (c.earlier) {
+            writefile(other, std::vector<uint8_t>(earlier.begin(), earlier.end()));
+            // An hour ago: a file written again now could not keep its time.
+            const struct timespec hourago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, other, hourago, 0), 0);
+            ASSERT_EQ(lstat(other, &before), 0);
+        }
         ASSERT_EQ(c.make(), 0);
         int reader = c.reader ? open(c.name, O_RDONLY | O_NONBLOCK) : -1;
         ASSERT_EQ(reader >= 0, c.reader != 0);
-        int link[2];
-        ASSERT_EQ(pipe(link), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(link[0]);
-            static int out;
-            out = link[1];
-            setdprinthandler([](const char *line) { (void)!write(out, line, std::strlen(line)); });
-            raiseevent(1, eventvictory, 0, 0);
-            if (demo.demofile) {
-                (void)!write(out, "recording\n", 10);
-                demo.closerecording();  // what the stream held goes where it was opened
-            }
-            _exit(0);
-        }
-        close(link[1]);
-        int status = 0;
-        bool ended = polluntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000, 1000);
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        EXPECT_TRUE(ended) << "the victory waited on " << c.name;
         std::string log;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(link[0], chunk, sizeof chunk)) > 0) log.append(chunk, size_t(n));
-        close(link[0]);
+        int status = 0;
+        int ended = inchild(
+            [](int out) {
+                raiseevent(1, eventvictory, 0, 0);
+                if (demo.demofile) {
+                    (void)!write(out, "recording\n", 10);
+                    demo.closerecording();  // what the stream held goes where it was opened
+                }
+            },
+            &log, &status);
+        EXPECT_TRUE(ended) << "the victory waited on " << c.name;
         EXPECT_NE(log.find(std::string("demo: cannot write ") + c.name + ": " + std::strerror(c.why) + "\n"),
                   std::string::npos)
             << log;
         EXPECT_EQ(log.find("recording\n"), std::string::npos) << "a stream was opened";
         if (reader >= 0) {
+            char chunk[4096];
             EXPECT_LE(read(reader, chunk, sizeof chunk), 0) << "the recording went into the pipe";
             close(reader);
         }
@@ -443,6 +505,147 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
         if (c.type == S_IFCHR) {
             EXPECT_EQ(st.st_rdev, device);
         }
+        if (c.earlier) {
+            std::vector<uint8_t> now;
+            ASSERT_EQ(lstat(other, &st), 0) << other;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << other;
+            EXPECT_EQ(st.st_ino, before.st_ino) << other << " was replaced";
+            EXPECT_EQ(st.st_mtim.tv_sec, before.st_mtim.tv_sec) << other << " was written";
+            EXPECT_TRUE(readwholefile(other, &now, 1 << 20));
+            EXPECT_EQ(std::string(now.begin(), now.end()), earlier) << other;
+        } else {
+            EXPECT_NE(lstat(other, &st), 0) << "the refusal left " << other << " behind";
+        }
+        unlink("VICTORY.DGZ");
+        unlink("VICTORY.SCR");
+    }
+    clearoutcome();
+}
+
+// The victory's recording still runs when the pilot leaves the game: by
+// SIGTERM (SDL turns it into a quit that the window's next pump takes), in
+// flight or during the closing crawl, by the console's QUIT, by the main
+// menu's Quit. Each ends the program through its shutdown, which finishes
+// the recording first: what the child leaves is one whole gzip stream, the
+// header block and every ship-state record it wrote, up to the last. The
+// child runs the way out as the program does, the window's pump taking what
+// arrives.
+TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
+    BattleOptions o;
+    o.mappath = "m2.map";
+    o.seed = 5;
+    o.pilots = 8;
+    ASSERT_TRUE(buildbattle(o));
+    fillnetseams();
+    filldemoseams();
+    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    clearoutcome();
+    int pilots = 0;
+    for (int s = firstpilot; s <= lastpilot; s++) pilots += players[s] != nullptr;
+    const int quititem = 5;  // the main menu's last item
+    struct Case {
+        const char *what;
+        void (*ask)();
+    };
+    const Case cases[] = {
+        {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
+        // The debriefing of the won campaign clears demorecording and leaves
+        // the stream open while the closing crawl runs.
+        {"SIGTERM during the closing crawl",
+         [] {
+             config.demorecording = 0;
+             kill(getpid(), SIGTERM);
+         }},
+        {"the console's QUIT",
+         [] {
+             config.consoleactive = 1;
+             pushtyped("QUIT");
+             pushkey(SDL_KEYDOWN, SDLK_RETURN);
+         }},
+        {"the main menu's Quit",
+         [] {
+             config.menuactive = 1;
+             frontend.menu = menumain;
+             frontend.menuitem = quititem;
+             frontend.menuinput = 1;
+             pushkey(SDL_KEYDOWN, SDLK_RETURN);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        static void (*ask)();
+        ask = c.ask;
+        std::string log;
+        int status = 0;
+        int ended = inchild(
+            [](int out) {
+                static int exitout;
+                exitout = out;
+                // What the program holds when its exit has run, shutdown included.
+                std::atexit([] {
+                    char line[64];
+                    int n = std::snprintf(line, sizeof line, "at exit: recording %d, stream %d\n",
+                                          int(config.demorecording), demo.demofile != nullptr);
+                    (void)!write(exitout, line, size_t(n));
+                });
+                raiseevent(1, eventvictory, 0, 0);
+                if (!config.demorecording) _exit(2);
+                int records = 0;
+                for (int i = 0; i < 600; i++) {
+                    stepbattle();
+                    records += demo.lastrecord == gametime;
+                }
+                char line[64];
+                int n = std::snprintf(line, sizeof line, "ship records %d\n", records);
+                (void)!write(out, line, size_t(n));
+                // The keys and the menu reach the front end through the seams
+                // that start-up fills.
+                fillseams();
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                if (!platform::videoinit(nullptr)) _exit(3);
+                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+                windowclosed = 0;
+                modalscreen = 0;
+                config.menuactive = config.consoleactive = config.chatmode = 0;
+                frontend.promptactive = 0;
+                ask();
+                for (;;) modalpump();
+            },
+            &log, &status);
+        ASSERT_TRUE(ended) << log;
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << log;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+        EXPECT_NE(log.find("timer flipped="), std::string::npos) << "the way out missed shutdown\n" << log;
+        EXPECT_NE(log.find("at exit: recording 0, stream 0\n"), std::string::npos) << log;
+        int written = -1;
+        size_t at = log.find("ship records ");
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "ship records %d", &written), 1);
+        ASSERT_GT(written, 100);
+
+        EXPECT_TRUE(wholegzip("VICTORY.DGZ")) << "the stream has no end";
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(readgzipfile("VICTORY.DGZ", &bytes, dgzmaxfile));
+        ByteReader r(bytes);
+        static DgzHeaderBlock block;
+        ASSERT_TRUE(dgzreadplayers(r, &block)) << bytes.size() << " bytes";
+        EXPECT_EQ(block.header.revision, dgzrevision);
+        EXPECT_STREQ(block.header.worldname, "m2.map");
+        EXPECT_EQ(block.numplayers, pilots);
+        ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+        static DgzRecord rec;
+        uint32_t t;
+        uint8_t type;
+        int ships = 0;
+        while (dgzreadhead(r, &t, &type)) {
+            if (!dgzreadpayload(r, type, numpowerups, &rec)) {
+                ADD_FAILURE() << "a record of type " << int(type) << " is cut off";
+                break;
+            }
+            ships += type == dgzships;
+        }
+        EXPECT_EQ(r.left(), 0u);
+        EXPECT_EQ(ships, written);
         unlink("VICTORY.DGZ");
         unlink("VICTORY.SCR");
     }
