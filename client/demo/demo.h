@@ -10,7 +10,8 @@
 //
 // Lifetime: one record for the whole program. A recording runs from
 // startrecording to stop; a playback from startplayback to stop; the attract
-// loop (demonum 1) restarts "DEMO1" at each stop until a game starts.
+// loop (demonum 1) restarts "DEMO1" at each stop until a game starts, and
+// so does the replay of "VICTORY" behind the closing crawl of a won campaign.
 #pragma once
 
 #include <zlib.h>
@@ -100,9 +101,16 @@ struct Demo {
     int startplayback();
     void nextrecord();
     void playrecord();
+    // Ends a recording or a playback, and chains into what follows it: the
+    // attract loop's next pass while demonum is set, the replay of "VICTORY"
+    // once the campaign is won.
     void stop();
-    // A game starts: the attract loop ends and the playback stops.
+    // A game starts: the attract loop ends and the playback stops, the won
+    // campaign's replay with it; nothing follows.
     void endattract();
+    // An open recording is closed, nothing following: the briefing and the
+    // debriefings that do not end the campaign. A playback is left alone.
+    void endrecording();
     // The world step's playback turn.
     void playstep();
 
@@ -117,6 +125,8 @@ struct Demo {
     void setprimary(int slot);
 
 private:
+    // stop's work; follow 0 chains into no replay of "VICTORY".
+    void finish(int follow);
     void writerecord();
     void head(uint8_t type);
 };

@@ -304,7 +304,9 @@ void Demo::playstep() {
     }
 }
 
-void Demo::stop() {
+void Demo::stop() { finish(1); }
+
+void Demo::finish(int follow) {
     if (!config.demorecording && !config.demoplaying) return;
     int played = config.demoplaying;
     // A playback that ended before its first record must not chain into
@@ -327,7 +329,7 @@ void Demo::stop() {
         playdemo();
     else
         hud("DEMO", "Complete");
-    if (config.campaigndone && victory && missionsuccess && !config.demoplaying && !empty) {
+    if (follow && config.campaigndone && victory && missionsuccess && !config.demoplaying && !empty) {
         if (scriptin.load("VICTORY.SCR")) dprint("opened script file %s\n", "VICTORY.SCR");
         if (openplayback("VICTORY"))
             startplayback();
@@ -341,7 +343,18 @@ void Demo::stop() {
 
 void Demo::endattract() {
     demonum = 0;
-    stop();
+    // The won campaign's replay loops through the same chain as the attract
+    // demo: a game that starts ends it too, rather than restarting it.
+    finish(0);
+}
+
+void Demo::endrecording() {
+    // Only a recording: a playback running meanwhile is not this caller's
+    // to end, and no stop's chain follows (a replay of VICTORY started here
+    // would play behind a briefing or a failed mission's debriefing).
+    if (!config.demorecording) return;
+    closerecording();
+    updaterate = demoupdaterate;
 }
 
 // The world step's demo turn: the recording's step, then the playback's.
