@@ -11,6 +11,7 @@
 #include "client/client.h"
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "client/demo/demo.h"
 #include "client/frontend/frontend.h"
 #include "client/hud/hud.h"
 #include "client/frontend/menupictures.h"
@@ -304,7 +305,12 @@ void FrontEnd::dropmission() {
 }
 
 void FrontEnd::briefing() {
-    config.demorecording = 0;
+    // A mission is about to be flown: a recording left open (a victory the
+    // pilot was lost after) is closed as a whole file, and a replay still
+    // playing behind the closing crawl ends with the crawl.
+    demo.endrecording();
+    demo.endattract();
+    endcrawl = 0;
     releasemission(*this);
     Mission *m = new Mission;
     mission = m->load(missionname);
@@ -421,14 +427,18 @@ void FrontEnd::modalkey(int key) {
 }
 
 void FrontEnd::debrief(int success) {
-    config.demorecording = 0;
+    // The final debriefing keeps the victory's recording open until the
+    // campaign is marked won below: stopping it then replays it behind the
+    // crawl. Any other debriefing closes it with nothing to follow.
+    const int final = victory && success;
+    if (!final) demo.endrecording();
     worldhooks.playlocal(soundteleport, 127);
     Player *me = localpilot();
     playendmovie(me ? int(me->shiptype) : 0);
     modalscreen = 1;
     config.totalscore += me ? int(me->score) : 0;
     mousex = 615, mousey = 455;
-    if (!victory || !success) {
+    if (!final) {
         if (victory) victory = 0;
         config.paused = 1;
         config.menuactive = 1;
@@ -446,6 +456,10 @@ void FrontEnd::debrief(int success) {
         // The campaign is won: the closing crawl instead of a debriefing.
         modalscreen = 0;
         config.campaigndone = 1;
+        // The mission's scripts and chains end with it: the replay's pilots
+        // die and fly again under the recording's control alone.
+        clearmissionevents();
+        if (config.demorecording) demo.stop();
         if (playmusic) playmusic(4, 1);
         endcrawl = 1;
         // Three blank frames, then the crawl runs in its letterbox.
@@ -460,6 +474,7 @@ void FrontEnd::debrief(int success) {
 }
 
 void FrontEnd::kiadebrief() {
+    demo.endrecording();
     menu = menudebrieffailure;
     if (playmusic) playmusic(3, 0);
     if (kiamovie) {

@@ -56,8 +56,11 @@ void gotomenu(FrontEnd &f, int menu) {
 
 // Play starts: the attract demos stop, and the first pilot present is ours.
 void stopattract() {
-    // Closed properly, so a later recording's end replays it, not the attract demo.
+    // Closed properly, so a later recording's end replays it, not the attract
+    // demo. The replay of a won campaign ends here too, and the closing crawl
+    // over it.
     demo.endattract();
+    endcrawl = 0;
     for (int slot = firstpilot; slot <= lastpilot; slot++)
         if (players[slot]) {
             myid = int8_t(slot);
