@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -1864,6 +1865,220 @@ TEST_F(CampaignTest, APilotWhoFliesToTannhauserFindsItStanding) {
         frontend.dropmission();
         config.menuactive = 1;
     }
+}
+
+// ---- The won campaign's replay ----
+
+// The lines the client logs, kept while a test listens.
+std::vector<std::string> loggedlines;
+void keepline(const char *line) { loggedlines.push_back(line); }
+int logged(const char *text) {
+    int n = 0;
+    for (const std::string &l : loggedlines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// Whether the file is one gzip stream read to its end.
+int wholegzip(const char *path) {
+    gzFile g = gzopen(path, "rb");
+    if (!g) return 0;
+    char chunk[65536];
+    int n;
+    while ((n = gzread(g, chunk, sizeof chunk)) > 0) {
+    }
+    return gzclose(g) == Z_OK && n == 0;
+}
+
+// Whether the file is a recording closed whole: one gzip stream read to its
+// end that begins with the header block of the battle (an open recording's
+// file holds nothing yet, or a stream cut off).
+int wholerecording(const char *path) {
+    std::vector<uint8_t> bytes;
+    static DgzHeaderBlock block;
+    if (!wholegzip(path) || !readgzipfile(path, &bytes, dgzmaxfile)) return 0;
+    ByteReader r(bytes);
+    return dgzreadplayers(r, &block) && std::strcmp(block.header.worldname, "m5") == 0;
+}
+
+// A player's data directory for one test: links to the generated files, so
+// the "VICTORY" recording that a victory writes where the client runs lands
+// here and the build's directory stays as the generator wrote it. It is
+// left, and removed with what was written there, at the end of the test;
+// the log handler, the demo and the campaign's end state go back to the
+// fixture's.
+struct VictoryData {
+    std::string dir;
+    VictoryData() {
+        char name[] = "/tmp/zorna-victory-XXXXXX";
+        if (!mkdtemp(name)) return;
+        dir = name;
+        for (const auto &entry : std::filesystem::directory_iterator(ZORNA_DATA_DIR)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("VICTORY.", 0) == 0 || file == "debug.out") continue;
+            std::error_code ignored;
+            std::filesystem::create_symlink(entry.path(), dir + "/" + file, ignored);
+        }
+        if (chdir(dir.c_str()) != 0) dir.clear();
+        loggedlines.clear();
+        setdprinthandler(keepline);
+    }
+    ~VictoryData() {
+        setdprinthandler(nullptr);
+        demo.endattract();
+        demo.closerecording();
+        endcrawl = 0;
+        victory = 0;
+        missionsuccess = 0;
+        config.campaigndone = 0;
+        scissoroff();
+        if (chdir(ZORNA_DATA_DIR) != 0) return;
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+// The gate in the pilot's sphere that leaves the level, once it is open.
+int openexit(int sphere) {
+    for (int t = 1; t < maxtransports && t < numtransports; t++) {
+        const Transport *g = transports[t];
+        if (g && g->spherenum == sphere && g->destination == 0 && g->open) return t;
+    }
+    return 0;
+}
+
+// One turn with the real clock kept at the game's: a jump and a playback's
+// start take the game's clock from the real one.
+void steadyturn(const std::function<void()> &hands = nullptr, SDL_Keycode key = SDLK_UNKNOWN) {
+    frameclock.timebase = uint32_t(int64_t(platform::millis() / 10) - (gametime + 2));
+    CampaignTest::flyturn(2, key, hands);
+}
+
+// The last mission won through the front end: the platform's two guns fall
+// (the fight itself is other tests' work), the mission's own script raises
+// the victory, the pilot flies home through the exit gate, and the closing
+// crawl starts with the victory's recording replayed behind it, whole. The
+// replay starts again when it ends, for as long as the crawl runs, and the
+// front end's next game ends both.
+TEST_F(CampaignTest, TheWonCampaignReplaysItsVictoryBehindTheCrawl) {
+    VictoryData data;
+    ASSERT_FALSE(data.dir.empty());
+    deploymission("m5", 1);
+    // No debriefing screen comes: the frames of the jump's movie and the
+    // crawl's blank frames only.
+    onmodalframe = [] { EXPECT_EQ(0, modalscreen); };
+    const int gun = 30, emd = 31;
+    auto hands = [] {
+        for (int s : {gun, emd})
+            if (players[s] && players[s]->spherenum != 0 && players[s]->deathtimer == 0.0f) players[s]->setenergy(-1);
+        Player *me = players[myid];
+        if (int t = victory ? openexit(me->spherenum) : 0) steerat(transports[t]->position);
+    };
+    int32_t victoryat = -1;
+    while (!config.campaigndone && gametime < 30000) {
+        steadyturn(hands);
+        if (victory && victoryat < 0) victoryat = gametime;
+    }
+    ASSERT_GE(victoryat, 0) << "the platform's fall raised no victory";
+    ASSERT_EQ(1, config.campaigndone) << "the pilot never got home";
+    const int32_t length = gametime - victoryat;
+    EXPECT_EQ(1, endcrawl);
+    EXPECT_EQ(0, config.demorecording);
+    EXPECT_TRUE(wholerecording("VICTORY.DGZ")) << "the recording is not closed";
+    ASSERT_EQ(1, config.demoplaying) << "no replay behind the crawl";
+    EXPECT_EQ(1, logged("opened script file VICTORY.SCR"));
+    EXPECT_EQ(nullptr, currentmission);
+
+    // The recorded pilots fly: the pilot who won, on the way home.
+    ASSERT_TRUE(validpilot(myid) && players[myid]);
+    const Vector from = players[myid]->ship.position;
+    const int32_t firstpass = demo.playbase;
+    for (int i = 0; i < 150 && demo.playbase == firstpass; i++) steadyturn();
+    ASSERT_TRUE(validpilot(myid) && players[myid]);
+    EXPECT_GT(players[myid]->ship.position.subtract(from).length(), 10.0f) << "the replay stands still";
+
+    // The recording's end: it plays again behind the crawl.
+    for (int32_t t = 0; t < 2 * length + 1000 && demo.playbase == firstpass; t += 2) steadyturn();
+    EXPECT_NE(firstpass, demo.playbase) << "the replay of " << length << " cs did not start again";
+    EXPECT_EQ(1, config.demoplaying);
+    EXPECT_EQ(1, endcrawl);
+    EXPECT_EQ(2, logged("opened script file VICTORY.SCR"));
+
+    // The pilot opens the menu and the campaign: the replay and the crawl end,
+    // and nothing starts after them.
+    steadyturn(nullptr, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    frontend.menu = 1;
+    frontend.menuitem = 1;
+    frontend.loadmenu();
+    press(SDLK_RETURN);
+    ASSERT_EQ(menucampaign, frontend.menu);
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(0, endcrawl);
+    for (int i = 0; i < 50; i++) steadyturn();
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(2, logged("opened script file VICTORY.SCR"));
+}
+
+// A recording open when a mission is not the campaign's end is closed whole
+// and replays nothing: at a failed mission's debriefing, and at a briefing
+// opened from the menu in the middle of a mission whose victory has been
+// raised, even when a campaign was won before.
+TEST_F(CampaignTest, ARecordingOpenAtAFailureOrABriefingIsClosedAndNotReplayed) {
+    VictoryData data;
+    ASSERT_FALSE(data.dir.empty());
+    config.campaigndone = 1;
+    deploymission("m5", 1);
+    for (int i = 0; i < 100; i++) steadyturn();
+    GCB(myid, eventvictory, 0, 0);
+    ASSERT_EQ(1, config.demorecording);
+    for (int i = 0; i < 100; i++) steadyturn();
+    int debriefs = 0;
+    onmodalframe = [&] {
+        if (debriefs++ == 0) {
+            EXPECT_EQ(menudebrieffailure, frontend.menu);
+            EXPECT_EQ(0, config.demorecording) << "still recording on the debriefing";
+        }
+        press(SDLK_TAB);
+        press(SDLK_RETURN);
+    };
+    missionsuccess = 0;
+    GCB(myid, eventexitlevel, 0, 0);
+    EXPECT_EQ(1, debriefs);
+    EXPECT_TRUE(wholerecording("VICTORY.DGZ")) << "the recording is not closed";
+    EXPECT_EQ(0, config.demoplaying);
+    for (int i = 0; i < 20; i++) steadyturn();
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(0, logged("opened script file VICTORY.SCR"));
+
+    // The next attempt wins the platform, and the pilot opens a new campaign
+    // from the menu before flying home.
+    ASSERT_EQ(0, unlink("VICTORY.DGZ"));
+    deploymission("m5", 1);
+    for (int i = 0; i < 100; i++) steadyturn();
+    missionsuccess = 1;
+    GCB(myid, eventvictory, 0, 0);
+    ASSERT_EQ(1, config.demorecording);
+    for (int i = 0; i < 100; i++) steadyturn();
+    steadyturn(nullptr, SDLK_ESCAPE);
+    ASSERT_EQ(1, config.menuactive);
+    frontend.menu = menucampaign;
+    frontend.menuitem = 0;
+    frontend.loadmenu();
+    int briefings = 0;
+    onmodalframe = [&] {
+        if (briefings++ == 0) {
+            EXPECT_EQ(menubriefing, frontend.menu);
+            EXPECT_EQ(0, config.demorecording) << "still recording on the briefing";
+            EXPECT_EQ(0, config.demoplaying) << "a replay behind the briefing";
+            EXPECT_TRUE(wholerecording("VICTORY.DGZ")) << "the recording is not closed";
+        }
+        mousex = 10, mousey = 470;
+        press(SDLK_RETURN);  // ABORT
+    };
+    press(SDLK_RETURN);  // NEW CAMPAIGN
+    EXPECT_EQ(1, briefings);
+    EXPECT_EQ(0, config.demoplaying);
+    EXPECT_EQ(0, logged("opened script file VICTORY.SCR"));
 }
 
 }  // namespace
