@@ -305,9 +305,10 @@ void FrontEnd::dropmission() {
 }
 
 void FrontEnd::briefing() {
-    // A mission is about to be flown: a recording left open (a victory the
-    // pilot was lost after) is closed as a whole file, and a replay still
-    // playing behind the closing crawl ends with the crawl.
+    // A mission is about to be flown: a recording left open (a victory
+    // raised, and a new campaign opened from the menu before the pilot flew
+    // home) is closed as a whole file, and a replay still playing behind the
+    // closing crawl ends, the crawl with it.
     demo.endrecording();
     demo.endattract();
     endcrawl = 0;
@@ -430,15 +431,15 @@ void FrontEnd::debrief(int success) {
     // The final debriefing keeps the victory's recording open until the
     // campaign is marked won below: stopping it then replays it behind the
     // crawl. Any other debriefing closes it with nothing to follow.
-    const int final = victory && success;
-    if (!final) demo.endrecording();
+    const int campaignend = victory && success;
+    if (!campaignend) demo.endrecording();
     worldhooks.playlocal(soundteleport, 127);
     Player *me = localpilot();
     playendmovie(me ? int(me->shiptype) : 0);
     modalscreen = 1;
     config.totalscore += me ? int(me->score) : 0;
     mousex = 615, mousey = 455;
-    if (!final) {
+    if (!campaignend) {
         if (victory) victory = 0;
         config.paused = 1;
         config.menuactive = 1;
