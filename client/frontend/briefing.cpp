@@ -308,9 +308,11 @@ void FrontEnd::briefing() {
     // A mission is about to be flown: a recording left open (a victory
     // raised, and a new campaign opened from the menu before the pilot flew
     // home) is closed as a whole file, and a replay still playing behind the
-    // closing crawl ends, the crawl with it.
+    // closing crawl ends, the crawl with it. The attract loop (demonum set)
+    // plays on behind the briefing, as it does behind the menus, until the
+    // pilot deploys.
     demo.endrecording();
-    demo.endattract();
+    if (config.demoplaying && demo.demonum == 0) demo.endattract();
     endcrawl = 0;
     releasemission(*this);
     Mission *m = new Mission;
