@@ -142,6 +142,9 @@ struct FrontEndTest : ::testing::Test {
         unsetenv("ZORNA_STATUSPORT");
         // A mission a test deployed is no part of the next test.
         frontend.dropmission();
+        // Nor are the movies a test opened: a later debriefing would play
+        // them in real time.
+        closemovies();
         modalframehook = presentmodalframe;
         onmodalframe = nullptr;
         if (chdir(home.c_str()) != 0) return;
