@@ -31,6 +31,8 @@
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
 #include "client/frameloop.h"
+#include "client/net/netsession.h"
+#include "client/render/lights.h"
 #include "client/media/movie.h"
 #include "client/hud/messages.h"
 #include "formats/bytereader.h"
@@ -46,6 +48,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "typekeys.h"
+#include "seamstate.h"
 #include "tests/gl/glharness.h"
 #include "tests/polluntil.h"
 #include "tools/missionwriter.h"
@@ -95,11 +98,26 @@ int reapuntilended() {
 // A fresh front end in the generated data directory with a GL context.
 struct FrontEndTest : ::testing::Test {
     std::string home;
+    // What a test may change that the set-up below does not set again, as
+    // the test found it: the whole settings record (a pause, a key map, a
+    // score), the frame loop's clock (a deployment moves its base), every
+    // seam (a test that fills them all would hand the next one the whole
+    // program's), the mission's name and the session's leftovers.
+    const PilotConfig foundconfig = config;
+    const FrameClock foundclock = frameclock;
+    const SeamState foundseams;
+    const std::string foundmission = missionname;
+    const int32_t foundport = serverport;
+    const uint8_t foundrate = updaterate;
+    const int32_t foundendcombat = endcombattime;
+    const uint8_t foundjoined = netsession.joined;
+    const std::string foundhost = netsession.host;
     void SetUp() override {
         home = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : ".";
         ASSERT_TRUE(glharness::glopen(640, 480));
         ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
         resetworld();
+        clearoutcome();  // an earlier mission's success is no part of this one
         resethooks();
         fillvehicletables();
         setconfigdefaults();
@@ -145,8 +163,19 @@ struct FrontEndTest : ::testing::Test {
         // Nor are the movies a test opened: a later debriefing would play
         // them in real time.
         closemovies();
-        modalframehook = presentmodalframe;
+        // Nor the lights its world added (the world's reset leaves the
+        // client's table alone).
+        clearlights();
         onmodalframe = nullptr;
+        config = foundconfig;
+        frameclock = foundclock;
+        foundseams.restore();
+        std::snprintf(missionname, missionnamesize, "%s", foundmission.c_str());
+        serverport = foundport;
+        updaterate = foundrate;
+        endcombattime = foundendcombat;
+        netsession.joined = foundjoined;
+        std::snprintf(netsession.host, sizeof netsession.host, "%s", foundhost.c_str());
         if (chdir(home.c_str()) != 0) return;
     }
     void type(const char *s) {
