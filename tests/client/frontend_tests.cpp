@@ -60,6 +60,13 @@
 
 namespace {
 
+// The limit of a wait for another process (a server, another client) or
+// for the world to get somewhere at the wall clock's pace. On a quiet
+// machine such a wait takes two seconds at most, on a busy one many times
+// that; the limit sits far above, so only a hang reaches it (ctest's time
+// limit on the whole test stops one too).
+constexpr int hangms = 120000;
+
 // A modal screen's frame in the tests: drawn once, then handed to the test.
 
 std::function<void()> onmodalframe;
@@ -67,8 +74,8 @@ void modalframe() {
     if (onmodalframe) onmodalframe();
 }
 
-// Whether a server answers on the port: connects until it does, for at most
-// 30 s (a started server may take a while on a busy machine).
+// Whether a server answers on the port: connects until it does (a started
+// server may take a while on a busy machine).
 int listening(int port) {
     return polluntil(
         [port] {
@@ -81,18 +88,18 @@ int listening(int port) {
             close(s);
             return up;
         },
-        30000, 20000);
+        hangms, 20000);
 }
 
 // Reaps children as the frame loop does every frame until the server the
-// menu started has ended (30 s at most): then START SERVER may start another.
+// menu started has ended: then START SERVER may start another.
 int reapuntilended() {
     return polluntil(
         [] {
             reapchildren();
             return !serverstarted;
         },
-        30000, 5000);
+        hangms, 5000);
 }
 
 // A fresh front end in the generated data directory with a GL context.
@@ -750,7 +757,7 @@ TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
     server.writefile("m2.map", fixturemap());
     serverport = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(serverport), "-nomegaserver"}));
-    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     ASSERT_EQ(chdir(server.dir.c_str()), 0);
     myid = int8_t(addplayer(3, 1));
     frontend.menu = 2;
@@ -1224,7 +1231,7 @@ struct GatedBattle {
     const int32_t oldport = serverport;
     int up() {
         server.writefile("m2.map", gatedmap());
-        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy");
+        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy", hangms);
     }
     ~GatedBattle() {
         if (connected) netsession.disconnect();
@@ -1257,7 +1264,7 @@ int flyuntil(const std::function<bool()> &done) {
             }
             return done();
         },
-        30000, 2000);
+        hangms, 2000);
 }
 
 // The next line the test sends, while the client runs its frames; empty
@@ -1284,10 +1291,10 @@ std::string nextword(PeerSide &s, int ms) {
 // the next, "into N" flies through a gate into arena N unless it is there,
 // "die" declares its death, "leave" leaves.
 void otherpilot(PeerSide &s, const char *dir, int port) {
-    if (!peerconnect(s, dir, port, "Bravo")) return s.say("failed %s", netsession.status);
+    if (!peerconnect(s, dir, port, "Bravo", hangms)) return s.say("failed %s", netsession.status);
     s.say("joined slot=%d", int(myid));
     Player &me = *players[myid];
-    for (std::string word; !(word = nextword(s, 60000)).empty();) {
+    for (std::string word; !(word = nextword(s, hangms)).empty();) {
         if (word == "endlevel") {
             // As a conversion battle's netmaster ends the level, and the
             // results screen's Space starts the next.
@@ -1296,14 +1303,14 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             netsession.setsender(uint8_t(myid));
             netsession.sendtcp();
             netsession.sendcontinuecombat();
-            s.until([] { return !betweenlevels; });
+            s.until([] { return !betweenlevels; }, hangms);
             s.say("ended");
         } else if (word.rfind("into ", 0) == 0) {
             if (me.spherenum != std::atoi(word.c_str() + 5)) {
                 // Its ship on the gate of its arena, its contacts open once
                 // the 200 cs a gate waits between two jumps have gone by:
                 // its own player step jumps.
-                s.until([&me] { return gametime - me.lastjump > 200; });
+                s.until([&me] { return gametime - me.lastjump > 200; }, hangms);
                 me.hitflash = 0.0f;
                 me.placebodies(transports[me.spherenum == 1 ? 1 : 2]->position);
                 framescale = 0.3f;
@@ -1877,15 +1884,15 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     server.writefile("m2.map", fixturemap());
     int port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
-    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     const char *dir = server.dir.c_str();
     auto listener = [dir, port](const char *name, int team) {
         return [dir, port, name, team](PeerSide &s) {
-            if (!peerconnect(s, dir, port, name)) return s.say("failed %s", netsession.status);
+            if (!peerconnect(s, dir, port, name, hangms)) return s.say("failed %s", netsession.status);
             players[myid]->setteam(team);
             netsession.sendteamchange();
             s.say("ready");
-            s.until([] { return sawhud("[ALL] Hello there! Who?"); });
+            s.until([] { return sawhud("[ALL] Hello there! Who?"); }, hangms);
             s.pump(500);
             s.say("heard all=%d team=%d", sawhud("[ALL] Hello there! Who?"), sawhud("[Bravo TEAM] bravo only"));
         };
@@ -1893,12 +1900,12 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     Peer mate, rival, talker;
     mate.start(listener("Mate", 2));
     rival.start(listener("Rival", 3));
-    ASSERT_FALSE(mate.expect("ready").empty());
-    ASSERT_FALSE(rival.expect("ready").empty());
+    ASSERT_FALSE(mate.expect("ready", hangms).empty());
+    ASSERT_FALSE(rival.expect("ready", hangms).empty());
     talker.start([dir, port](PeerSide &s) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
-        if (!peerconnect(s, dir, port, "Talker")) return s.say("failed %s", netsession.status);
+        if (!peerconnect(s, dir, port, "Talker", hangms)) return s.say("failed %s", netsession.status);
         players[myid]->setteam(2);
         netsession.sendteamchange();
         s.pump(500);
@@ -1923,7 +1930,7 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         s.say("sent chatmode=%d", config.chatmode);
         s.pump(1000);
     });
-    EXPECT_EQ("sent chatmode=0", talker.expect("sent"));
-    EXPECT_EQ("heard all=1 team=1", mate.expect("heard"));
-    EXPECT_EQ("heard all=1 team=0", rival.expect("heard"));
+    EXPECT_EQ("sent chatmode=0", talker.expect("sent", hangms));
+    EXPECT_EQ("heard all=1 team=1", mate.expect("heard", hangms));
+    EXPECT_EQ("heard all=1 team=0", rival.expect("heard", hangms));
 }
