@@ -1075,6 +1075,7 @@ struct CampaignRun : MissionTest {
         currentmission = nullptr;
         for (int slot = 0; slot < playerslots; slot++) removeplayer(slot);
         resetworld();
+        clearoutcome();  // a mission won or lost here is no part of the next test's
         clearhudmessages();
         MissionTest::TearDown();
     }
