@@ -7,6 +7,7 @@
 #include "world/powerup.h"
 #include "world/rock.h"
 #include "world/transport.h"
+#include "world/worldstep.h"
 
 PositionEntry positions[numpositions];
 
@@ -125,6 +126,13 @@ void resetworld() {
     lastitscore = 0;
     gametime = 0;
     framescale = 0.0f;
+    // What a step hands the next one is no part of a new world: a shield
+    // that was high when the last world ended must not sound the warning
+    // when the next world's pilot starts low.
+    spherespeed = 1.0f;
+    impact = 0.0f;
+    ffbearing = 0;
+    lastenergy = 0.0f;
 
     resetscratch();
 }

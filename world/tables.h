@@ -126,5 +126,8 @@ int validstate(int code);
 // Puts the world back to how the program starts: deletes the records the
 // world holds, empties every table and count, clears `positions`, the flags,
 // routes, start points, sphere points and names, the scalars and the clock,
-// and the scratch frame. The hooks and the random generator are left alone.
+// what the last step left for the next (worldstep.h: the sphere's speed, the
+// impact, the contact's bearing, the shield's last energy) and the scratch
+// frame. The hooks, the random generator and the mission's outcome
+// (clearoutcome) are left alone.
 void resetworld();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 #include "client/config/dprint.h"
@@ -317,6 +318,13 @@ void openmovies() {
     tubemovie = new (std::nothrow) Movie("tube2");
     endmovie = new (std::nothrow) Movie("end0");
     kiamovie = new (std::nothrow) Movie("kia");
+}
+
+void closemovies() {
+    for (Movie **m : {&intromovie, &tubemovie, &endmovie, &kiamovie}) {
+        delete *m;
+        *m = nullptr;
+    }
 }
 
 void loadeffectblocks() {

@@ -74,6 +74,10 @@ extern uint8_t portframes[effectblockbytes], splodeframes[effectblockbytes], pla
 void openintromovie();
 void openmovies();
 void loadeffectblocks();
+// Closes and releases every movie opened above: the program keeps them for
+// its whole run, but a test that opened them must not leave a later test
+// playing the debriefings' movies in real time.
+void closemovies();
 // The world's jump: the tube movie from its start, blocking.
 void playjumpmovie();
 // Draws the letterboxed quad of the bound movie texture in a w x h window,

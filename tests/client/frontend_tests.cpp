@@ -33,6 +33,8 @@
 #include "client/render/texture.h"
 #include "client/frontend/mission.h"
 #include "client/frameloop.h"
+#include "client/net/netsession.h"
+#include "client/render/lights.h"
 #include "client/media/movie.h"
 #include "client/hud/messages.h"
 #include "formats/bytereader.h"
@@ -48,6 +50,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "typekeys.h"
+#include "seamstate.h"
 #include "tests/gl/glharness.h"
 #include "tests/polluntil.h"
 #include "tools/missionwriter.h"
@@ -59,6 +62,13 @@
 
 namespace {
 
+// The limit of a wait for another process (a server, another client) or
+// for the world to get somewhere at the wall clock's pace. On a quiet
+// machine such a wait takes two seconds at most, on a busy one many times
+// that; the limit sits far above, so only a hang reaches it (ctest's time
+// limit on the whole test stops one too).
+constexpr int hangms = 120000;
+
 // A modal screen's frame in the tests: drawn once, then handed to the test.
 
 std::function<void()> onmodalframe;
@@ -66,8 +76,8 @@ void modalframe() {
     if (onmodalframe) onmodalframe();
 }
 
-// Whether a server answers on the port: connects until it does, for at most
-// 30 s (a started server may take a while on a busy machine).
+// Whether a server answers on the port: connects until it does (a started
+// server may take a while on a busy machine).
 int listening(int port) {
     return polluntil(
         [port] {
@@ -80,28 +90,43 @@ int listening(int port) {
             close(s);
             return up;
         },
-        30000, 20000);
+        hangms, 20000);
 }
 
 // Reaps children as the frame loop does every frame until the server the
-// menu started has ended (30 s at most): then START SERVER may start another.
+// menu started has ended: then START SERVER may start another.
 int reapuntilended() {
     return polluntil(
         [] {
             reapchildren();
             return !serverstarted;
         },
-        30000, 5000);
+        hangms, 5000);
 }
 
 // A fresh front end in the generated data directory with a GL context.
 struct FrontEndTest : ::testing::Test {
     std::string home;
+    // What a test may change that the set-up below does not set again, as
+    // the test found it: the whole settings record (a pause, a key map, a
+    // score), the frame loop's clock (a deployment moves its base), every
+    // seam (a test that fills them all would hand the next one the whole
+    // program's), the mission's name and the session's leftovers.
+    const PilotConfig foundconfig = config;
+    const FrameClock foundclock = frameclock;
+    const SeamState foundseams;
+    const std::string foundmission = missionname;
+    const int32_t foundport = serverport;
+    const uint8_t foundrate = updaterate;
+    const int32_t foundendcombat = endcombattime;
+    const uint8_t foundjoined = netsession.joined;
+    const std::string foundhost = netsession.host;
     void SetUp() override {
         home = getcwd(nullptr, 0) ? std::string(getcwd(nullptr, 0)) : ".";
         ASSERT_TRUE(glharness::glopen(640, 480));
         ASSERT_EQ(chdir(ZORNA_DATA_DIR), 0);
         resetworld();
+        clearoutcome();  // an earlier mission's success is no part of this one
         resethooks();
         fillvehicletables();
         setconfigdefaults();
@@ -144,8 +169,22 @@ struct FrontEndTest : ::testing::Test {
         unsetenv("ZORNA_STATUSPORT");
         // A mission a test deployed is no part of the next test.
         frontend.dropmission();
-        modalframehook = presentmodalframe;
+        // Nor are the movies a test opened: a later debriefing would play
+        // them in real time.
+        closemovies();
+        // Nor the lights its world added (the world's reset leaves the
+        // client's table alone).
+        clearlights();
         onmodalframe = nullptr;
+        config = foundconfig;
+        frameclock = foundclock;
+        foundseams.restore();
+        std::snprintf(missionname, missionnamesize, "%s", foundmission.c_str());
+        serverport = foundport;
+        updaterate = foundrate;
+        endcombattime = foundendcombat;
+        netsession.joined = foundjoined;
+        std::snprintf(netsession.host, sizeof netsession.host, "%s", foundhost.c_str());
         if (chdir(home.c_str()) != 0) return;
     }
     void type(const char *s) {
@@ -749,7 +788,7 @@ TEST_F(FrontEndTest, ObserverWatchesWithAClassTheTableHas) {
     server.writefile("m2.map", fixturemap());
     serverport = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(serverport), "-nomegaserver"}));
-    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     ASSERT_EQ(chdir(server.dir.c_str()), 0);
     myid = int8_t(addplayer(3, 1));
     frontend.menu = 2;
@@ -1223,7 +1262,7 @@ struct GatedBattle {
     const int32_t oldport = serverport;
     int up() {
         server.writefile("m2.map", gatedmap());
-        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy");
+        return server.start({"-port", std::to_string(port), "-nomegaserver"}) && server.waitfor("Up and happy", hangms);
     }
     ~GatedBattle() {
         if (connected) netsession.disconnect();
@@ -1256,7 +1295,7 @@ int flyuntil(const std::function<bool()> &done) {
             }
             return done();
         },
-        30000, 2000);
+        hangms, 2000);
 }
 
 // The next line the test sends, while the client runs its frames; empty
@@ -1283,10 +1322,10 @@ std::string nextword(PeerSide &s, int ms) {
 // the next, "into N" flies through a gate into arena N unless it is there,
 // "die" declares its death, "leave" leaves.
 void otherpilot(PeerSide &s, const char *dir, int port) {
-    if (!peerconnect(s, dir, port, "Bravo")) return s.say("failed %s", netsession.status);
+    if (!peerconnect(s, dir, port, "Bravo", hangms)) return s.say("failed %s", netsession.status);
     s.say("joined slot=%d", int(myid));
     Player &me = *players[myid];
-    for (std::string word; !(word = nextword(s, 60000)).empty();) {
+    for (std::string word; !(word = nextword(s, hangms)).empty();) {
         if (word == "endlevel") {
             // As a conversion battle's netmaster ends the level, and the
             // results screen's Space starts the next.
@@ -1295,14 +1334,14 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             netsession.setsender(uint8_t(myid));
             netsession.sendtcp();
             netsession.sendcontinuecombat();
-            s.until([] { return !betweenlevels; });
+            s.until([] { return !betweenlevels; }, hangms);
             s.say("ended");
         } else if (word.rfind("into ", 0) == 0) {
             if (me.spherenum != std::atoi(word.c_str() + 5)) {
                 // Its ship on the gate of its arena, its contacts open once
                 // the 200 cs a gate waits between two jumps have gone by:
                 // its own player step jumps.
-                s.until([&me] { return gametime - me.lastjump > 200; });
+                s.until([&me] { return gametime - me.lastjump > 200; }, hangms);
                 me.hitflash = 0.0f;
                 me.placebodies(transports[me.spherenum == 1 ? 1 : 2]->position);
                 framescale = 0.3f;
@@ -2090,15 +2129,15 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     server.writefile("m2.map", fixturemap());
     int port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
-    ASSERT_TRUE(server.waitfor("Up and happy")) << server.output();
+    ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     const char *dir = server.dir.c_str();
     auto listener = [dir, port](const char *name, int team) {
         return [dir, port, name, team](PeerSide &s) {
-            if (!peerconnect(s, dir, port, name)) return s.say("failed %s", netsession.status);
+            if (!peerconnect(s, dir, port, name, hangms)) return s.say("failed %s", netsession.status);
             players[myid]->setteam(team);
             netsession.sendteamchange();
             s.say("ready");
-            s.until([] { return sawhud("[ALL] Hello there! Who?"); });
+            s.until([] { return sawhud("[ALL] Hello there! Who?"); }, hangms);
             s.pump(500);
             s.say("heard all=%d team=%d", sawhud("[ALL] Hello there! Who?"), sawhud("[Bravo TEAM] bravo only"));
         };
@@ -2106,12 +2145,12 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     Peer mate, rival, talker;
     mate.start(listener("Mate", 2));
     rival.start(listener("Rival", 3));
-    ASSERT_FALSE(mate.expect("ready").empty());
-    ASSERT_FALSE(rival.expect("ready").empty());
+    ASSERT_FALSE(mate.expect("ready", hangms).empty());
+    ASSERT_FALSE(rival.expect("ready", hangms).empty());
     talker.start([dir, port](PeerSide &s) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
-        if (!peerconnect(s, dir, port, "Talker")) return s.say("failed %s", netsession.status);
+        if (!peerconnect(s, dir, port, "Talker", hangms)) return s.say("failed %s", netsession.status);
         players[myid]->setteam(2);
         netsession.sendteamchange();
         s.pump(500);
@@ -2136,7 +2175,7 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
         s.say("sent chatmode=%d", config.chatmode);
         s.pump(1000);
     });
-    EXPECT_EQ("sent chatmode=0", talker.expect("sent"));
-    EXPECT_EQ("heard all=1 team=1", mate.expect("heard"));
-    EXPECT_EQ("heard all=1 team=0", rival.expect("heard"));
+    EXPECT_EQ("sent chatmode=0", talker.expect("sent", hangms));
+    EXPECT_EQ("heard all=1 team=1", mate.expect("heard", hangms));
+    EXPECT_EQ("heard all=1 team=0", rival.expect("heard", hangms));
 }

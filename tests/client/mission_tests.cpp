@@ -746,7 +746,7 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         const char *what;
         std::vector<TimedEventSpec> first, second;  // the timed lists of two sets
         int written;
-        const char *named;  // the line on stderr
+        const char *named;  // the line on stderr (none for a mission written)
     };
     const TimedEventSpec at5 = {5, 0, 0, 75, 0, 2}, at20 = {20, 0, 0, 76, 0, 0}, add45 = {45, 0, 35, 64, 7, 3},
                          send1000 = {1000, 0, 32, 82, 0, 2}, won = {0, 1, 1, 18, 0, 0}, lost = {0, 2, 1, 19, 0, 0};
@@ -771,7 +771,10 @@ TEST_F(MissionTest, TheGeneratorRefusesTimedEventsOutOfOrder) {
         EXPECT_EQ(writemission(".", m), c.written);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::filesystem::exists("t.msn"), c.written == 1) << "a refused mission leaves no file";
-        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        if (c.written)
+            EXPECT_EQ("", err) << "a mission written draws no complaint";
+        else
+            EXPECT_NE(err.find(c.named), std::string::npos) << err;
         if (!c.written) continue;
         // What is written is a whole mission file.
         std::unique_ptr<Mission> back(new Mission());
@@ -789,7 +792,7 @@ TEST_F(MissionTest, TheGeneratorRefusesAMessageNoEventSends) {
         std::vector<TimedEventSpec> timed;
         std::vector<ChainEntrySpec> chains;
         int written;
-        const char *named;  // the line on stderr
+        const char *named;  // the line on stderr (none for a mission written)
     };
     const TimedEventSpec say0 = {20, 0, 0, 76, 0, 0}, say2 = {300, 0, 0, 76, 0, 2}, type2 = {300, 0, 0, 75, 0, 2},
                          sayinscript2 = {0, 3, 0, 76, 0, 2};
@@ -812,7 +815,10 @@ TEST_F(MissionTest, TheGeneratorRefusesAMessageNoEventSends) {
         EXPECT_EQ(writemission(".", m), c.written);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::filesystem::exists("t.msn"), c.written == 1) << "a refused mission leaves no file";
-        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        if (c.written)
+            EXPECT_EQ("", err) << "a mission written draws no complaint";
+        else
+            EXPECT_NE(err.find(c.named), std::string::npos) << err;
     }
     // Each set answers for its own messages: one sent only in the other set
     // is still never sent in this one.
@@ -1069,6 +1075,7 @@ struct CampaignRun : MissionTest {
         currentmission = nullptr;
         for (int slot = 0; slot < playerslots; slot++) removeplayer(slot);
         resetworld();
+        clearoutcome();  // a mission won or lost here is no part of the next test's
         clearhudmessages();
         MissionTest::TearDown();
     }

@@ -23,6 +23,7 @@
 #include "world/random.h"
 #include "world/rock.h"
 #include "world/scoring.h"
+#include "world/soundslots.h"
 #include "world/tables.h"
 #include "world/transport.h"
 #include "world/vehicles.h"
@@ -506,6 +507,31 @@ TEST_F(CombatTest, TheLocalPilotsKillSoundsAndTheBurstStops) {
     EXPECT_EQ(v->ship.burststart, 0);
     ASSERT_EQ(calls.localeffects.size(), 1u);
     EXPECT_EQ(calls.localeffects[0], 28);
+}
+
+// The low-shield warning sounds once as the local pilot's energy falls
+// through 10; a new world's pilot who starts low hears none, however high
+// the last world's pilot stood.
+TEST_F(CombatTest, TheShieldWarningSoundsAsTheEnergyFallsThroughTen) {
+    auto warnings = [] { return std::count(calls.localeffects.begin(), calls.localeffects.end(), soundshieldwarning); };
+    myid = 1;
+    Player *p = pilot(1, 0, 1, 1);
+    for (float energy : {50.0f, 12.0f, 8.0f, 5.0f}) {
+        p->energy = energy;
+        p->update();
+    }
+    EXPECT_EQ(1, warnings());
+
+    p->energy = 50.0f;
+    p->update();
+    resetworld();
+    calls.localeffects.clear();
+    addsphere(1, 200.0f, shapeball);
+    myid = 1;
+    p = pilot(1, 0, 1, 1);
+    p->energy = 5.0f;
+    p->update();
+    EXPECT_EQ(0, warnings());
 }
 
 TEST_F(CombatTest, KillerNamesNeverReadAnEmptySlot) {
