@@ -48,13 +48,15 @@ hud='whitetext 30 1800 550 440 640 480'
 # shows the layout $2 (each of its boxes holds what the box asks) and, when
 # $3 is given, not the layout $3.
 shows() {
-  local boxes=() bounds=() counts c min max l t r b i shown=0 also=0 n
+  local boxes=() bounds=() counts out c min max l t r b i shown=0 also=0 n
   n=$(grep -c . <<< "$2")
   while read -r c min max l t r b; do
     [ -n "$c" ] && boxes+=("$c" "$l" "$t" "$r" "$b") && bounds+=("$min $max")
   done <<< "$2${3:+
 $3}"
-  counts=($("$grab" "$1.png" "${boxes[@]}")) && [ ${#counts[@]} = ${#bounds[@]} ] || return 1
+  out=$("$grab" "$1.png" "${boxes[@]}") || return 1
+  read -ra counts <<< "$out"
+  [ ${#counts[@]} = ${#bounds[@]} ] || return 1
   for i in "${!bounds[@]}"; do
     read -r min max <<< "${bounds[i]}"
     ((counts[i] >= min && counts[i] <= max)) || continue

@@ -26,13 +26,15 @@ source "$(dirname "$0")/waits.sh"
 # 640 x 480 window at the screen's corner), holds at least MIN pixels of its
 # colour. The boxes of one call are read from the same picture.
 shows() {
-  local shot=$1 boxes=() mins=() counts i
+  local shot=$1 boxes=() mins=() counts out i
   shift
   while [ $# -ge 6 ]; do
     boxes+=("$1" "$3" "$4" "$5" "$6") mins+=("$2")
     shift 6
   done
-  counts=($("$grab" "$shot.png" "${boxes[@]}")) && [ ${#counts[@]} = ${#mins[@]} ] || return 1
+  out=$("$grab" "$shot.png" "${boxes[@]}") || return 1
+  read -ra counts <<< "$out"
+  [ ${#counts[@]} = ${#mins[@]} ] || return 1
   for i in "${!mins[@]}"; do ((counts[i] >= mins[i])) || return 1; done
 }
 
