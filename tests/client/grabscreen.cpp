@@ -95,6 +95,7 @@ bool colourword(const char *word, Box *b) {
     return false;
 }
 
+// The screen into image; with colours, the count of its distinct colours.
 bool grab(glharness::Image *image, size_t *colours) {
     Display *display = XOpenDisplay(nullptr);
     if (!display) return false;
@@ -115,9 +116,9 @@ bool grab(glharness::Image *image, size_t *colours) {
             uint8_t r = uint8_t((p & x->red_mask) >> 16), g = uint8_t((p & x->green_mask) >> 8),
                     b = uint8_t(p & x->blue_mask);
             image->rgba.insert(image->rgba.end(), {r, g, b, 255});
-            seen.insert(p & (x->red_mask | x->green_mask | x->blue_mask));
+            if (colours) seen.insert(p & (x->red_mask | x->green_mask | x->blue_mask));
         }
-    *colours = seen.size();
+    if (colours) *colours = seen.size();
     XDestroyImage(x);
     XCloseDisplay(display);
     return true;
@@ -160,7 +161,7 @@ int main(int count, char **words) {
     }
     glharness::Image image;
     size_t distinct = 0;
-    if (!grab(&image, &distinct)) return 1;
+    if (!grab(&image, colours ? &distinct : nullptr)) return 1;
     if (!glharness::writepng(words[1], image)) return 1;
     if (colours) {
         std::printf("%zu\n", distinct);
