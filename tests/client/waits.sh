@@ -2,9 +2,9 @@
 # for what it names until a limit (never for a length of time), their
 # failures and their working directories. Sourced by every zornac_*.sh; a
 # script sets work (its temporary directory) before it sources this file, and
-# data (the generated game data) before it calls fail, finish or newdir. A wait that runs inside a
-# `bash -c` (under xvfb-run, say) is handed over with `declare -f`, so each
-# function here stands alone.
+# data (the generated game data) before it calls newdir. A wait that runs
+# inside a `bash -c` (under xvfb-run, say) is handed over with `declare -f`,
+# so each function here stands alone.
 #
 # Every wait looks 50 times a second, so what a script times from a wait
 # (a quit to the process's end, a key to a log line) is within 20 ms. Its

@@ -2,11 +2,11 @@
 # A network battle ends when its time runs out. Two real clients join a real
 # zornad whose level lasts seconds (ZORNA_TIMELIMIT); when it runs out, both
 # show the battle results: each one's log says so, and its screen (grabbed
-# under its own Xvfb) carries the white "Battle Results" title and then the
-# red "Press Space to Re-Engage". The first player presses Space: both fly
-# the next level (the title gone from the screen), and that level ends on its
+# under its own Xvfb) shows the results screen and then its red "Press Space
+# to Re-Engage". The first player presses Space: both fly the next level (the
+# results gone from the screen, the HUD back), and that level ends on its
 # time limit too, back on the results. Then the server dies: each client
-# leaves the results for the flight, alone (the title gone, the HUD back).
+# leaves the results for the flight, alone (the results gone, the HUD back).
 # Usage: zornac_endcombat.sh ZORNAC ZORNAD GRABSCREEN CLOSEWINDOW SENDKEY DATADIR OUTDIR
 # The grabs are left in OUTDIR, as zornac_endcombat_<player>_<what>.png.
 set -uo pipefail
@@ -22,19 +22,53 @@ limit=2000
 ended='^Tavik/net: got between levels call$'
 started='^Tavik/net: got new level starty thing$'
 
-# Grabs the screen as $1.png once: 0 when it holds from $3 to $4 pixels of
-# colour $2 (white, red) in the box $5-$8 (left top right bottom, in the
-# 640 x 480 window at the screen's corner).
+# What the screens show, each a layout: lines of "COLOUR MIN MAX LEFT TOP
+# RIGHT BOTTOM", a box (columns and rows of the 640 x 480 window at the
+# screen's corner) that holds from MIN to MAX pixels of COLOUR (grabscreen's
+# colours: "whitetext" counts white glyphs on a dark edge or background).
+# The results screen, as two pilots make it: the title "Battle Results" at
+# rows 175-182 (the top of the "Server" line under it in the box too), and
+# the cyan column heads at rows 205-212, each on the cleared screen. In
+# flight another pilot's white name tag may stand where the title does, and
+# a bright surface of the scene may be white there; but no tag, marker or
+# HUD line is cyan text, so the two together are the results screen's alone.
+results='whitetext 150 400 260 170 380 192
+cyantext 150 600 190 200 470 218'
+# Its red prompt, at rows 287-305, on that screen: the prompt pulses, so a
+# grab sees it when it is bright. In flight a red team's HUD is red there.
+prompt="red 150 99999 200 284 440 308
+$results"
+# The flight: the HUD's white score read-out, each glyph on its dark edge,
+# in the lowest 35 rows from column 560. The white flash of entering flight,
+# which covers it all, is more than the upper bound, and fades within half a
+# second.
+hud='whitetext 30 1800 550 440 640 480'
+
+# Grabs the screen as $1.png once and judges that one picture: 0 when it
+# shows the layout $2 (each of its boxes holds what the box asks) and, when
+# $3 is given, not the layout $3.
 shows() {
-  local n
-  n=$("$grab" "$1.png" "$2" "$5" "$6" "$7" "$8") || return 1
-  [ -n "$n" ] && [ "$n" -ge "$3" ] && [ "$n" -le "$4" ]
+  local boxes=() bounds=() counts out c min max l t r b i shown=0 also=0 n
+  n=$(grep -c . <<< "$2")
+  while read -r c min max l t r b; do
+    [ -n "$c" ] && boxes+=("$c" "$l" "$t" "$r" "$b") && bounds+=("$min $max")
+  done <<< "$2${3:+
+$3}"
+  out=$("$grab" "$1.png" "${boxes[@]}") || return 1
+  read -ra counts <<< "$out"
+  [ ${#counts[@]} = ${#bounds[@]} ] || return 1
+  for i in "${!bounds[@]}"; do
+    read -r min max <<< "${bounds[i]}"
+    ((counts[i] >= min && counts[i] <= max)) || continue
+    if ((i < n)); then shown=$((shown + 1)); else also=$((also + 1)); fi
+  done
+  ((shown == n)) && { [ -z "${3-}" ] || ((also < ${#bounds[@]} - n)); }
 }
 
-# Grabs the screen until it shows what shows $1-$8 asks, for up to $9 s. 1
-# when the screen never showed it.
+# Grabs the screen for up to $1 s until it shows what `shows` $2-$4 asks. 1
+# when it never did.
 screenshows() {
-  waituntil "$9" shows "${@:1:8}"
+  waituntil "$1" shows "${@:2}"
 }
 
 # One player's run in the directory $2: its client joins the server on port
@@ -48,27 +82,21 @@ player() {
   local role=$1 d=$2 port=$3 other=$4 serverlog=$5 team=$6 pid before
   cd "$d" || return
   "$zornac" -connect 127.0.0.1 -port "$port" -teamnum "$team" > zornac.out 2>&1 & pid=$!
-  # The title "Battle Results" stands at rows 173-190 of the window, the
-  # prompt at rows 287-305. In flight the HUD's white score read-out stands
-  # in the lowest 35 rows from column 560; the white flash of entering
-  # flight, which covers it all, fades within half a second.
   waitline debug.out '^receiving names$' 120 && echo joined > step &&
     waitline "$serverlog" '^received ship type .* number [12]$' 120 2 &&
     { before=$(grep -c "$ended" debug.out); [ -n "$before" ]; } &&
     waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 1)) && echo ended > step &&
-    screenshows results white 150 99999 260 170 380 192 60 && echo results > step &&
-    screenshows prompt red 150 99999 200 284 440 308 60 && echo prompted > step &&
+    screenshows 60 results "$results" && echo results > step &&
+    screenshows 60 prompt "$prompt" && echo prompted > step &&
     if [ "$role" = space ]; then
       waitline "$other/step" '^prompted$' 120 && "$sendkey" VUVAVERI space && echo pressed > step
     fi &&
     waitline debug.out "$started" 60 && echo started > step &&
-    screenshows flight white 30 1800 550 440 640 480 30 && screenshows flight white 0 19 260 170 380 192 10 &&
-    echo flying > step &&
+    screenshows 30 flight "$hud" "$results" && echo flying > step &&
     waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 2)) && echo "ended again" > step &&
-    screenshows again white 150 99999 260 170 380 192 60 && echo "results again" > step &&
+    screenshows 60 again "$results" && echo "results again" > step &&
     waitline ../gone '^gone$' 120 &&
-    screenshows lost white 0 19 260 170 380 192 30 && screenshows lost white 30 1800 550 440 640 480 10 &&
-    echo "flying alone" > step
+    screenshows 30 lost "$hud" "$results" && echo "flying alone" > step
   "$closewindow" VUVAVERI || kill "$pid"
   waitend "$pid" 30
   echo "status=$st" > status
@@ -91,6 +119,7 @@ a=$(newdir alpha) b=$(newdir bravo)
 for who in alpha bravo; do
   if [ $who = alpha ]; then d=$a role=space other=$b team=2; else d=$b role=wait other=$a team=3; fi
   timeout -s KILL 600 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waituntil waitend shows screenshows player)
+    $(declare -p results prompt hud)
     zornac=\"$zornac\" grab=\"$grab\" closewindow=\"$closewindow\" sendkey=\"$sendkey\" limit=$limit
     ended='$ended' started='$started'
     player $role \"$d\" $port \"$other\" \"$d0/zornad.log\" $team" > /dev/null 2>&1 &

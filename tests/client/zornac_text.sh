@@ -21,18 +21,26 @@ trap 'rm -rf "$work"' EXIT
 export INTRO_MOVIE=none ALSOFT_DRIVERS=null
 source "$(dirname "$0")/waits.sh"
 
-# Grabs the screen as $1.png once: 0 when it holds at least $3 pixels of
-# colour $2 (white, yellow, blue) in the box $4-$7 (left top right bottom, in the
-# 640 x 480 window at the screen's corner).
+# Grabs the screen as $1.png once: 0 when each box after it, "COLOUR MIN
+# LEFT TOP RIGHT BOTTOM" (grabscreen's colours; left top right bottom in the
+# 640 x 480 window at the screen's corner), holds at least MIN pixels of its
+# colour. The boxes of one call are read from the same picture.
 shows() {
-  local n
-  n=$("$grab" "$1.png" "$2" "$4" "$5" "$6" "$7") || return 1
-  [ -n "$n" ] && [ "$n" -ge "$3" ]
+  local shot=$1 boxes=() mins=() counts out i
+  shift
+  while [ $# -ge 6 ]; do
+    boxes+=("$1" "$3" "$4" "$5" "$6") mins+=("$2")
+    shift 6
+  done
+  out=$("$grab" "$shot.png" "${boxes[@]}") || return 1
+  read -ra counts <<< "$out"
+  [ ${#counts[@]} = ${#mins[@]} ] || return 1
+  for i in "${!mins[@]}"; do ((counts[i] >= mins[i])) || return 1; done
 }
 
-# Grabs the screen until it shows what `shows` $1-$7 asks, for up to $8 s.
+# Grabs the screen for up to $1 s until it shows what `shows` $2... asks.
 screenshows() {
-  waituntil "$8" shows "${@:1:7}"
+  waituntil "$1" shows "${@:2}"
 }
 
 # Whether the client in this directory has shown $1 frames since $2 (its
@@ -65,7 +73,7 @@ servermenu() {
   waitline debug.out '^nextscripthack = ' 100 && echo started > step &&
     for k in Escape Down Down Return Down Down Down Return; do "$sendkey" VUVAVERI $k || return; done &&
     echo keyed > step &&
-    screenshows servermenu blue 50 0 92 640 112 60 && echo "server menu" > step &&
+    screenshows 60 servermenu blue 50 0 92 640 112 && echo "server menu" > step &&
     base=$(stat -c %s swaps 2>/dev/null || echo 0) && waituntil 100 framesafter 50 "$base" &&
     echo "ran on" > step
   "$closewindow" VUVAVERI || kill "$pid"
@@ -99,19 +107,23 @@ player() {
   "$zornac" -connect 127.0.0.1 -port "$port" > zornac.out 2>&1 & pid=$!
   # The prompt's line stands at rows 51-61 of the window, the newest
   # message line at rows 21-31; a line cut at the right edge ends inside
-  # column 637.
+  # column 637. Each line's two ends are read from one picture. A name tag
+  # stands near the middle, never at the ends of these rows, and no marker
+  # or other HUD line is white or yellow there. The message line carries
+  # the HUD's dark edge and counts as text, which a yellow glow of the arena
+  # behind it does not; the prompt has no edge and counts as plain white.
   waitline debug.out '^receiving names$' 120 && echo joined > step &&
     if [ "$role" = talk ]; then
       waitline "$other/step" '^joined$' 120 && "$sendkey" VUVAVERI bracketleft &&
         for i in $(seq 60); do "$sendkey" VUVAVERI W || return; done && echo typed > step &&
-        screenshows prompt white 20 0 49 24 63 30 && screenshows prompt white 20 600 49 640 63 10 &&
+        screenshows 30 prompt white 20 0 49 24 63 white 20 600 49 640 63 &&
         echo prompted > step && "$sendkey" VUVAVERI Return && echo sent > step &&
         # Stays in the battle while the other looks: its leaving would push
         # the line up to the older message row.
         waitline "$other/done" . 120
     else
       waitline "$serverlog" '^forwarding all talk event' 120 && echo relayed > step &&
-        screenshows heard yellow 20 0 19 24 33 30 && screenshows heard yellow 20 600 19 640 33 10 &&
+        screenshows 30 heard yellowtext 20 0 19 24 33 yellowtext 20 600 19 640 33 &&
         echo heard > step
       echo done > done
     fi

@@ -30,10 +30,13 @@ run() {
     if [ $2 = fly ]; then
       read w h < window
       # The read-out's three lines start at 560 of the HUD's 640 columns and
-      # stand in its lowest 35 of 480 rows. The window's white flash on
-      # entering flight covers it all, which the upper bound tells from text,
-      # and it fades within half a second: the grabs must see text without a
-      # break for half a second.
+      # stand in its lowest 35 of 480 rows. Its glyphs stand on the HUD's
+      # dark edge and count as text; the box may also hold the arena beside
+      # the cockpit's floor (a window wider than 4:3), where a bright surface,
+      # a ship or an explosion, shading into its surroundings, counts little.
+      # The window's white flash on entering flight covers it all, which the
+      # upper bound tells from text, and it fades within half a second: the
+      # grabs must see text without a break for half a second.
       left=\$((w * 550 / 640)) top=\$((h - h * 40 / 480))
       area=\$(((w - left) * (h - top)))
       { \"$sendkey\" VUVAVERI Escape && \"$sendkey\" VUVAVERI Return && \"$sendkey\" VUVAVERI Return; } || touch nokeys
@@ -41,7 +44,7 @@ run() {
       frameswait . 10 60 || touch noflight
       since=
       readout() {
-        \"$grab\" shot.png white \$left \$top \$w \$h > white
+        \"$grab\" shot.png whitetext \$left \$top \$w \$h > white
         n=\$(cat white)
         if [ \"\$n\" -ge 30 ] 2>/dev/null && [ \"\$n\" -lt \$((area / 2)) ]; then
           : \${since:=\${EPOCHREALTIME/[.,]/}}
@@ -70,7 +73,7 @@ flyreset() {
   [ "$(savedsize "$d/default.cfg")" = "$size" ] || fail "$name: default.cfg saved $(savedsize "$d/default.cfg"), not $size"
   [ -f "$d/shot.png" ] && cp "$d/shot.png" "$out/zornac_window_$name.png"
   n=$(cat "$d/white" 2>/dev/null)
-  [ "${n:-0}" -ge 30 ] 2>/dev/null || fail "$name: no score read-out in the window's corner (${n:-no} white pixels)"
+  [ "${n:-0}" -ge 30 ] 2>/dev/null || fail "$name: no score read-out in the window's corner (${n:-no} pixels of white text)"
 }
 
 mkdir -p "$out"
