@@ -34,6 +34,7 @@
 #include "platform/window.h"
 #include "tests/devicenodes.h"
 #include "tests/polluntil.h"
+#include "tests/wholegzip.h"
 #include "tests/world/battle.h"
 #include "typekeys.h"
 #include "world/events.h"
@@ -103,18 +104,6 @@ int inchild(const std::function<void(int out)> &body, std::string *log, int *sta
     drain();
     close(link[0]);
     return ended;
-}
-
-// Whether the file at path is one gzip stream that ends with its trailer
-// (a stream cut off by an exit reads as far as it goes and then fails here).
-int wholegzip(const char *path) {
-    gzFile g = gzopen(path, "rb");
-    if (!g) return 0;
-    char chunk[65536];
-    int n;
-    while ((n = gzread(g, chunk, sizeof chunk)) > 0) {
-    }
-    return gzclose(g) == Z_OK && n == 0;
 }
 
 // Each test runs in its own directory with the generated arena beside it,

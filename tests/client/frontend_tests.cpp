@@ -53,6 +53,7 @@
 #include "seamstate.h"
 #include "tests/gl/glharness.h"
 #include "tests/polluntil.h"
+#include "tests/wholegzip.h"
 #include "tools/missionwriter.h"
 #include "tests/server/serverprocess.h"
 #include "tests/server/testclient.h"
@@ -1915,17 +1916,6 @@ int logged(const char *text) {
     int n = 0;
     for (const std::string &l : loggedlines) n += l.find(text) != std::string::npos;
     return n;
-}
-
-// Whether the file is one gzip stream read to its end.
-int wholegzip(const char *path) {
-    gzFile g = gzopen(path, "rb");
-    if (!g) return 0;
-    char chunk[65536];
-    int n;
-    while ((n = gzread(g, chunk, sizeof chunk)) > 0) {
-    }
-    return gzclose(g) == Z_OK && n == 0;
 }
 
 // Whether the file is a recording closed whole: one gzip stream read to its
