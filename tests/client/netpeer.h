@@ -127,6 +127,9 @@ inline int peerconnect(PeerSide &p, const char *dir, int port, const char *name,
     fillvehicletables();
     resethooks();
     fillnetseams();
+    // A forked child starts with the lines a test showed in the parent
+    // before it: this peer's world shows none yet.
+    hudlines().clear();
     worldhooks.hudmessage = [](const char *sender, const char *text) {
         hudlines().push_back(std::string(sender) + "|" + text);
     };
