@@ -142,6 +142,22 @@ protected:
         myid = 0;
         createplayer(0, 9);
     }
+    // A battle of computer pilots on m2 that can be recorded: the world
+    // named as the recording's header takes it, a salvo reaching the
+    // recorder through the network's chain (buildbattle's world keeps the
+    // hooks), and no mission outcome left from another test.
+    int recordedbattle(unsigned seed, int pilots) {
+        BattleOptions o;
+        o.mappath = "m2.map";
+        o.seed = seed;
+        o.pilots = pilots;
+        if (!buildbattle(o)) return 0;
+        fillnetseams();
+        filldemoseams();
+        std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+        clearoutcome();
+        return 1;
+    }
     // Steps until the playback ends (or the bound passes).
     void playtoend(int32_t bound) {
         for (int32_t t = 0; t < bound && config.demoplaying; t++) stepbattle();
@@ -155,14 +171,7 @@ protected:
 };
 
 TEST_F(DemoTest, RoundTripReproducesPositionsAndScores) {
-    BattleOptions o;
-    o.mappath = "m2.map";
-    o.seed = 7;
-    o.pilots = 24;
-    ASSERT_TRUE(buildbattle(o));
-    fillnetseams();   // a salvo reaches the recorder through the network's chain
-    filldemoseams();  // buildbattle's world keeps the hooks
-    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    ASSERT_TRUE(recordedbattle(7, 24));
     for (int i = 0; i < 300; i++) stepbattle();
     ASSERT_TRUE(demo.openrecording("REC"));
     demo.startrecording();
@@ -264,15 +273,7 @@ TEST_F(DemoTest, GeneratedAttractDemoPlaysToItsEndAndLoops) {
 }
 
 TEST_F(DemoTest, VictoryEventRecordsAndTheWonCampaignReplaysIt) {
-    BattleOptions o;
-    o.mappath = "m2.map";
-    o.seed = 11;
-    o.pilots = 20;
-    ASSERT_TRUE(buildbattle(o));
-    fillnetseams();
-    filldemoseams();
-    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
-    clearoutcome();
+    ASSERT_TRUE(recordedbattle(11, 20));
     config.campaigndone = 0;
     for (int i = 0; i < 200; i++) stepbattle();
     // The campaign's last mission raises the victory event.
@@ -520,15 +521,7 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
 // child runs the way out as the program does, the window's pump taking what
 // arrives.
 TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
-    BattleOptions o;
-    o.mappath = "m2.map";
-    o.seed = 5;
-    o.pilots = 8;
-    ASSERT_TRUE(buildbattle(o));
-    fillnetseams();
-    filldemoseams();
-    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
-    clearoutcome();
+    ASSERT_TRUE(recordedbattle(5, 8));
     int pilots = 0;
     for (int s = firstpilot; s <= lastpilot; s++) pilots += players[s] != nullptr;
     const int quititem = 5;  // the main menu's last item
@@ -790,13 +783,7 @@ TEST_F(DemoTest, ScriptsMoveTheCameraAndIgnoreBadSlots) {
 }
 
 TEST_F(DemoTest, RecordersCutTalkAndReopenCleanly) {
-    BattleOptions o;
-    o.mappath = "m2.map";
-    o.pilots = 30;
-    ASSERT_TRUE(buildbattle(o));
-    fillnetseams();
-    filldemoseams();
-    std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
+    ASSERT_TRUE(recordedbattle(1, 30));
     std::snprintf(players[1]->name, sizeof players[1]->name, "%s", "TENLETTERS");
     ASSERT_TRUE(demo.openrecording("FIRST"));
     demo.startrecording();
