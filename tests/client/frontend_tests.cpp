@@ -50,6 +50,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "typekeys.h"
+#include "linkeddata.h"
 #include "seamstate.h"
 #include "tests/gl/glharness.h"
 #include "tests/polluntil.h"
@@ -1929,25 +1930,15 @@ int wholerecording(const char *path) {
     return dgzreadplayers(r, &block) && std::strcmp(block.header.worldname, "m5") == 0;
 }
 
-// A player's data directory for one test: links to the generated files, so
-// the "VICTORY" recording that a victory writes where the client runs lands
-// here and the build's directory stays as the generator wrote it. It is
-// left, and removed with what was written there, at the end of the test;
-// the log handler, the demo and the campaign's end state go back to the
-// fixture's.
+// A player's data directory for one test (tests/client/linkeddata.h), the
+// test run inside it so the "VICTORY" recording lands there. At the end of
+// the test the log handler, the demo and the campaign's end state go back
+// to the fixture's, and the folder goes with what was written there.
 struct VictoryData {
-    std::string dir;
+    LinkedData linked{"zorna-victory-"};
+    std::string dir;  // empty when the test cannot run inside it
     VictoryData() {
-        char name[] = "/tmp/zorna-victory-XXXXXX";
-        if (!mkdtemp(name)) return;
-        dir = name;
-        for (const auto &entry : std::filesystem::directory_iterator(ZORNA_DATA_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("VICTORY.", 0) == 0 || file == "debug.out") continue;
-            std::error_code ignored;
-            std::filesystem::create_symlink(entry.path(), dir + "/" + file, ignored);
-        }
-        if (chdir(dir.c_str()) != 0) dir.clear();
+        if (!linked.dir.empty() && chdir(linked.dir.c_str()) == 0) dir = linked.dir;
         loggedlines.clear();
         setdprinthandler(keepline);
     }
@@ -1960,9 +1951,8 @@ struct VictoryData {
         missionsuccess = 0;
         config.campaigndone = 0;
         scissoroff();
-        if (chdir(ZORNA_DATA_DIR) != 0) return;
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        // Out of the folder before it goes.
+        if (chdir(ZORNA_DATA_DIR) != 0) dir.clear();
     }
 };
 

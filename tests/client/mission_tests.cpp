@@ -27,6 +27,7 @@
 #include "client/hud/messages.h"
 #include "formats/msnformat.h"
 #include "missionflight.h"
+#include "linkeddata.h"
 #include "tools/filewrite.h"
 #include "tools/missionwriter.h"
 #include "world/events.h"
@@ -1400,26 +1401,8 @@ TEST_F(CampaignRun, TheBriefingNamesEveryGunOfThePlatform) {
 struct Odds {
     int flown = 0, idle = 0, runs = 0;
 };
-struct LinkedData {
-    std::string dir;
-    LinkedData() {
-        char name[] = "/tmp/missionoddsXXXXXX";
-        if (!mkdtemp(name)) return;
-        dir = name;
-        for (const auto &entry : std::filesystem::directory_iterator(ZORNA_DATA_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("VICTORY.", 0) == 0) continue;  // what a won campaign writes
-            std::error_code ignored;
-            std::filesystem::create_symlink(entry.path(), dir + "/" + file, ignored);
-        }
-    }
-    ~LinkedData() {
-        std::error_code ignored;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-    }
-};
 std::map<std::string, Odds> missionodds(const char *mission, int seeds) {
-    LinkedData data;
+    LinkedData data("missionodds");
     if (data.dir.empty()) {
         ADD_FAILURE() << "no scratch data directory";
         return {};
@@ -1566,7 +1549,7 @@ TEST(CampaignFlight, NothingTurnsAMissionRoundOnceItIsDecided) {
         OutcomeLines lines;
     } cases[] = {{1, {"Meridian is through", "We have lost the Meridian"}},
                  {3, {"Well done", "We have lost Tannhauser"}}};
-    LinkedData data;
+    LinkedData data("missionodds");
     ASSERT_FALSE(data.dir.empty());
     const int workers = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     for (const auto &c : cases) {
