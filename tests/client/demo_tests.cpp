@@ -27,6 +27,7 @@
 #include "client/demo/demo.h"
 #include "client/frontend/frontend.h"
 #include "client/frontend/frontendlimits.h"
+#include "client/hud/hud.h"
 #include "client/input/input.h"
 #include "client/net/netapply.h"
 #include "formats/bytereader.h"
@@ -104,6 +105,13 @@ int inchild(const std::function<void(int out)> &body, std::string *log, int *sta
     drain();
     close(link[0]);
     return ended;
+}
+
+// A child's premise that did not hold: why, on the test's output, and a
+// status of its own.
+[[noreturn]] void childfails(const char *why) {
+    std::fprintf(stderr, "child: %s\n", why);
+    _exit(4);
 }
 
 // Each test runs in its own directory with the generated arena beside it,
@@ -512,14 +520,15 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     clearoutcome();
 }
 
-// The victory's recording still runs when the pilot leaves the game: by
-// SIGTERM (SDL turns it into a quit that the window's next pump takes), in
-// flight or during the closing crawl, by the console's QUIT, by the main
-// menu's Quit. Each ends the program through its shutdown, which finishes
-// the recording first: what the child leaves is one whole gzip stream, the
-// header block and every ship-state record it wrote, up to the last. The
-// child runs the way out as the program does, the window's pump taking what
-// arrives.
+// The victory's recording still runs when the pilot leaves the game in
+// flight: by SIGTERM (SDL turns it into a quit that the window's next pump
+// takes), by the console's QUIT, by the main menu's Quit. Each ends the
+// program through its shutdown, which finishes the recording first: what the
+// child leaves is one whole gzip stream, the header block and every
+// ship-state record it wrote, up to the last. During the closing crawl the
+// debriefing has closed the recording already and its replay reads it: the
+// way out leaves it as whole. The child runs the way out as the program
+// does, the window's pump taking what arrives.
 TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
     ASSERT_TRUE(recordedbattle(5, 8));
     int pilots = 0;
@@ -531,11 +540,18 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
     };
     const Case cases[] = {
         {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
-        // The debriefing of the won campaign clears demorecording and leaves
-        // the stream open while the closing crawl runs.
+        // The pilot who won flies home through the exit gate: the final
+        // debriefing marks the campaign won and stops the recording, and its
+        // replay plays behind the closing crawl until the signal comes.
         {"SIGTERM during the closing crawl",
          [] {
-             config.demorecording = 0;
+             myid = 1;
+             missionsuccess = 1;
+             raiseevent(myid, eventexitlevel, 0, 0);
+             if (!endcrawl || config.demorecording || demo.demofile || !config.demoplaying)
+                 childfails("no replay of the closed recording behind the crawl");
+             for (int i = 0; i < 200; i++) stepbattle();
+             if (!config.demoplaying || demo.recordsplayed == 0) childfails("the replay plays nothing");
              kill(getpid(), SIGTERM);
          }},
         {"the console's QUIT",

@@ -67,9 +67,13 @@ namespace {
 // The limit of a wait for another process (a server, another client) or
 // for the world to get somewhere at the wall clock's pace. On a quiet
 // machine such a wait takes two seconds at most, on a busy one many times
-// that; the limit sits far above, so only a hang reaches it (ctest's time
-// limit on the whole test stops one too).
-constexpr int hangms = 120000;
+// that; the limit sits far above, so only a hang reaches it, and the test
+// fails there saying which wait it was. ctest's time limit on each test
+// (tests/client/CMakeLists.txt) is only the last resort for a hang outside
+// any wait: it sits well above a few of these limits in a row (a failed
+// check that does not end the test goes on to the next wait), so a broken
+// wait never shows as a bare time-out.
+constexpr int hangms = 60000;
 
 // A modal screen's frame in the tests: drawn once, then handed to the test.
 

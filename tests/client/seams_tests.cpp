@@ -2,8 +2,10 @@
 // each hook of the world's table and each function-pointer seam the client
 // declares, compared with the function that should answer it. The seams are
 // found by reading the headers, so one added later without being listed
-// here fails; and only client/seams.cpp writes them, so no seam is written
-// twice with the last writer deciding.
+// (here for the world, in seamlist.h for the client) fails; and only
+// client/seams.cpp writes them, so no seam is written twice with the last
+// writer deciding. The front end's fixture puts back the seams of the same
+// lists (seamstate.h), which is checked here too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +44,8 @@
 #include "client/render/texture.h"
 #include "client/seams.h"
 #include "client/worldlink.h"
+#include "seamlist.h"
+#include "seamstate.h"
 #include "world/hooks.h"
 
 namespace {
@@ -127,43 +131,12 @@ std::vector<Held> worldtable() {
     };
 }
 
+// The client's seams, from the one list that the front end's fixture also
+// puts back (seamlist.h): the header scan below holds that list whole.
 std::vector<Held> clientseams() {
-    return {
-        HELD(cleareyehistoryhook, cleareyehistory),
-        HELD(netsession.pump, modalpump),
-        HELD(netsession.enterflight, enterflight),
-        HELD(netrecorder.recordjoin, recordnetjoin),
-        HELD(netrecorder.recordnamechange, recordnetnamechange),
-        HELD(netrecorder.recordtalk, recordnettalk),
-        HELD(netrecorder.recordnukemissile, recordnetnuke),
-        HELD(netrecorder.beginmissile, recordnetbeginmissile),
-        HELD(netrecorder.addmissile, recordnetaddmissile),
-        HELD(netrecorder.endmissile, recordnetendmissile),
-        HELD(demotargetnext, targetnext),
-        HELD(demoplaymusic, playdemotrack),
-        HELD(listenermoved, takelistener),
-        HELD(drawhudpictures, drawcockpithud),
-        HELD(drawhudcrawl, drawclosingcrawl),
-        HELD(moviepump, modalpump),
-        HELD(playmusic, playtrack),
-        HELD(screenshotconsoleline, screenshotline),
-        HELD(joycommands.nextweapon, nextweapon),
-        HELD(joycommands.targetinview, targetalongview),
-        HELD(joycommands.targetnext, targetnext),
-        HELD(joycommands.targetnearest, targetnearest),
-        HELD(joycommands.nextpup, nextpup),
-        HELD(joycommands.nextport, nextport),
-        HELD(joycommands.throttle, &throttle),
-        HELD(frontendinput.key, frontendkey),
-        HELD(frontendinput.text, frontendtext),
-        HELD(frontendinput.click, frontendclick),
-        HELD(drawdistress, distressoverlay),
-        HELD(cameraviewdir, viewdirection),
-        HELD(hudchatline, frontendchatline),
-        HELD(hudconsole, frontendconsole),
-        HELD(modalframehook, presentmodalframe),
-        HELD(restartgameclock, restartclock),
-    };
+#define HELDITEM(seam, function) HELD(seam, function),
+    return {CLIENTSEAMS(HELDITEM)};
+#undef HELDITEM
 }
 #undef HELD
 
@@ -242,12 +215,28 @@ TEST(Seams, EverySeamOfTheWorldAndTheClientHoldsItsIntendedFunctionAfterStartUp)
     static_assert(sizeof(WorldHooks) % sizeof(void (*)()) == 0, "the hook table holds only function pointers");
     EXPECT_EQ(sizeof(WorldHooks) / sizeof(void (*)()), world.size()) << "a hook of the table is not listed";
 
-    // Every seam the client's headers declare is listed above.
+    // Every seam the client's headers declare is on the one list, which the
+    // front end's fixture puts back too.
     std::set<std::string> declared = declaredseams(std::string(ZORNA_SOURCE_DIR) + "/client");
     ASSERT_GT(declared.size(), 10u) << "the client's headers were not read";
     std::set<std::string> named;
     for (const Held &h : client) named.insert(nameof(h.seam));
     for (const std::string &name : declared) EXPECT_EQ(named.count(name), 1u) << name << " is not listed here";
+}
+
+// What the front end's fixture keeps of the seams puts every one of them
+// back: each seam emptied after it was kept holds its own function again.
+TEST(Seams, TheFixturesSeamStatePutsBackEverySeam) {
+    resethooks();
+    fillseams();
+    const SeamState found;
+    resethooks();
+#define EMPTY(seam, function) seam = nullptr;
+    CLIENTSEAMS(EMPTY)
+#undef EMPTY
+    found.restore();
+    for (const Held &h : worldtable()) EXPECT_TRUE(h.intended) << h.seam << " was not put back";
+    for (const Held &h : clientseams()) EXPECT_TRUE(h.intended) << h.seam << " was not put back";
 }
 
 // Nothing of the client but client/seams.cpp writes a seam: a second writer
