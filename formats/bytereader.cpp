@@ -81,28 +81,32 @@ gzFile gzopenregular(const char *path) {
     return f;
 }
 
-int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes) {
+int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *failure) {
     out->clear();
     gzFile f = gzopenregular(path);
-    if (!f) return 0;
+    if (!f) {
+        if (failure) *failure = gzipnotopened;
+        return 0;
+    }
     uint8_t chunk[65536];
-    int ok = 1;
+    int why = 0;
     for (;;) {
         int n = gzread(f, chunk, sizeof chunk);
         if (n < 0) {
-            ok = 0;
+            why = gzipdamaged;
             break;
         }
         if (n == 0) break;
         if (out->size() + static_cast<size_t>(n) > maxbytes) {
-            ok = 0;  // a stream that inflates past what the format can hold is refused
+            why = gziptoolarge;  // a stream that inflates past what the format can hold is refused
             break;
         }
         out->insert(out->end(), chunk, chunk + n);
     }
     gzclose(f);
-    if (!ok) out->clear();
-    return ok;
+    if (failure) *failure = why;
+    if (why) out->clear();
+    return !why;
 }
 
 int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge) {

@@ -35,9 +35,15 @@ struct ByteReader {
 // or nullptr; anything but a regular file is refused as missing
 // (platform/readablefile.h). Every gzip reader opens its file through it.
 gzFile gzopenregular(const char *path);
+// Why readgzipfile refused a file: it could not be opened (errno tells why),
+// its stream is damaged, or it grows beyond maxbytes.
+constexpr int gzipnotopened = 1;
+constexpr int gzipdamaged = 2;
+constexpr int gziptoolarge = 3;
 // Reads a whole gzip stream (or a plain file, which zlib passes through) into
-// out, refusing anything that grows beyond maxbytes. Result 1 on success.
-int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes);
+// out, refusing anything that grows beyond maxbytes. Result 1 on success; on
+// failure out is empty and *failure (when given) says why.
+int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *failure = nullptr);
 // Reads a whole plain file into out, refusing one larger than maxbytes
 // (then *toolarge, when given, is set). Result 1 on success; on failure out
 // is empty and errno tells why the file could not be opened or read.

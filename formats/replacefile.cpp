@@ -87,22 +87,28 @@ int readonlyfile(const char *path) {
     return access(path, W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+int keptfilewritable(const char *path, std::string *why) {
+    if (!readonlyfile(path)) return 1;
+    if (why) *why = std::string(path) + " is not writable";
+    return 0;
+}
+
+std::string notwrittenwhy(const char *path, int failure) {
+    // A write open refuses a FIFO without a reader with ENXIO, and one with
+    // O_NOFOLLOW a link with ELOOP; replacefile refuses a link with ELOOP.
+    if (failure == ELOOP || failure == ENXIO || platform::notregularfile(failure))
+        return std::string(path) + " is not a regular file";
+    return std::string(path) + " could not be written (" + std::strerror(failure) + ")";
+}
+
 int replacekeptfile(const char *path, const void *bytes, size_t n, std::string *why) {
-    if (readonlyfile(path)) {
-        if (why) *why = std::string(path) + " is not writable";
+    if (!keptfilewritable(path, why)) {
         errno = EACCES;
         return 0;
     }
     if (replacefile(path, bytes, n)) return 1;
     int failure = errno;  // the reason's words must not change it
-    if (why) {
-        // replacefile refuses a link with ELOOP: one standing at the path is
-        // no regular file either.
-        if (failure == ELOOP || platform::notregularfile(failure))
-            *why = std::string(path) + " is not a regular file";
-        else
-            *why = std::string(path) + " could not be written (" + std::strerror(failure) + ")";
-    }
+    if (why) *why = notwrittenwhy(path, failure);
     errno = failure;
     return 0;
 }

@@ -27,10 +27,24 @@ int replacefile(const char *path, const void *bytes, size_t n);
 // player who took them away wants the file kept whoever runs the program.
 int readonlyfile(const char *path);
 
-// replacefile for the player's own files (his settings, his saved
-// positions), which he may have made read-only to keep them: such a file is
-// left as it is. Result 1; on failure 0, and `why` (when given) says why in
-// the words the programs log and show the player: "<path> is not writable",
-// "<path> is not a regular file" (a link, a pipe, a device or a directory
-// stands there), or "<path> could not be written (<system's reason>)".
+// The player's own files (his settings, his saved positions, his victory's
+// recording) may have been made read-only to keep them: every writer of one
+// refuses it through these two, so each refusal reads the same in
+// "debug.out" and in the launcher's alerts.
+// 1 when the file at `path` may be written; 0 when the player made it
+// read-only (readonlyfile), and `why` (when given) is "<path> is not
+// writable".
+int keptfilewritable(const char *path, std::string *why = nullptr);
+// Why the player's file at `path` was not written, errno `failure` of the
+// refused replacement or open: "<path> is not a regular file" when something
+// else stands there (a link where none is followed, a pipe, a device, a
+// directory: ELOOP, ENXIO, EINVAL, EISDIR), else "<path> could not be written
+// (<system's reason>)". The system's own words for the first would mislead:
+// "Too many levels of symbolic links" for a link, "No such device or
+// address" for a pipe nobody reads.
+std::string notwrittenwhy(const char *path, int failure);
+
+// replacefile for the player's own files: one he made read-only is left as
+// it is. Result 1; on failure 0, and `why` (when given) says why in the
+// words of keptfilewritable and notwrittenwhy.
 int replacekeptfile(const char *path, const void *bytes, size_t n, std::string *why = nullptr);

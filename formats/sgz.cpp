@@ -1,12 +1,15 @@
 #include "formats/sgz.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "formats/bytereader.h"
 #include "formats/filename.h"
 #include "formats/replacefile.h"
+#include "platform/readablefile.h"
 
 int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *why) {
     std::vector<uint8_t> gz;
@@ -17,10 +20,31 @@ int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *w
     return replacekeptfile(path, gz.data(), gz.size(), why);
 }
 
-int readsgz(const char *path, uint8_t block[sgzblocksize]) {
+namespace {
+
+std::string notreadwhy(const char *path, int failure) {
+    if (failure == gziptoolarge) return std::string(path) + " holds more than a saved position";
+    if (failure == gzipdamaged) return std::string(path) + " could not be read (a damaged gzip stream)";
+    if (platform::notregularfile(errno)) return std::string(path) + " is not a regular file";
+    return std::string(path) + " could not be read (" + std::strerror(errno) + ")";
+}
+
+}  // namespace
+
+int readsgz(const char *path, uint8_t block[sgzblocksize], std::string *why) {
     std::vector<uint8_t> bytes;
-    if (!readgzipfile(path, &bytes, sgzmaxbytes)) return 0;
-    if (bytes.size() < sgzblocksize || !sgzblockvalid(bytes.data())) return 0;
+    int failure = 0;
+    std::string reason;
+    if (!readgzipfile(path, &bytes, sgzmaxbytes, &failure))
+        reason = notreadwhy(path, failure);
+    else if (bytes.size() < sgzblocksize)
+        reason = std::string(path) + " holds fewer than " + std::to_string(sgzblocksize) + " bytes";
+    else if (!sgzblockvalid(bytes.data()))
+        reason = std::string(path) + " holds no campaign position";
+    if (!reason.empty()) {
+        if (why) *why = reason;
+        return 0;
+    }
     std::memcpy(block, bytes.data(), sgzblocksize);
     return 1;
 }

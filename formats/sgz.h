@@ -27,8 +27,11 @@ constexpr size_t sgzreplacementsoffset = 13;
 // Reads the first 16 bytes of the unpacked stream into block. Result 1; 0
 // (block unchanged) when the file is missing, damaged, shorter than the
 // block or larger than sgzmaxbytes, or when a field holds a value outside
-// its range (see sgzblockvalid).
-int readsgz(const char *path, uint8_t block[sgzblocksize]);
+// its range (see sgzblockvalid); then `why` (when given) says which, in the
+// words of a failed save: "<path> is not a regular file", "<path> could not
+// be read (<reason>)", "<path> holds fewer than 16 bytes", "<path> holds
+// more than a saved position", "<path> holds no campaign position".
+int readsgz(const char *path, uint8_t block[sgzblocksize], std::string *why = nullptr);
 // 1 when every field of the block lies in its range: `campaigndone` 0 or 1,
 // `missionnumber` 1 or more, `replacements` 0 or more (a signed byte).
 int sgzblockvalid(const uint8_t block[sgzblocksize]);

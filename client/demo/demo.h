@@ -69,8 +69,9 @@ struct Demo {
     Demo();
 
     // Recording (demorecord.cpp).
-    // Opens name.DGZ, then writes name.SCR; 0 (logged) when either cannot be
-    // written, a link standing under its name included. A refused recording
+    // Opens name.DGZ, then writes name.SCR; 0 (logged, in the words of the
+    // saves) when either cannot be written, a link standing under its name
+    // or a file the player made read-only included. A refused recording
     // leaves both files as they were.
     int openrecording(const char *name);
     void startrecording();

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
+#include "formats/replacefile.h"
 #include "platform/readablefile.h"
 #include "world/flag.h"
 #include "world/hooks.h"
@@ -145,16 +147,21 @@ int Demo::openrecording(const char *name) {
     // A second recording closes the first, so no stream is ever lost open.
     if (demofile) closerecording();
     // The stream is opened first and the script written only once it has:
-    // a recording refused (a pipe, a device or a link under either name)
-    // leaves the script and the stream of an earlier recording as they were,
-    // and one that starts replaces both.
+    // a recording refused (a pipe, a device or a link under either name, or
+    // either file made read-only by the player, who keeps it so whoever runs
+    // the program) leaves the script and the stream of an earlier recording
+    // as they were, and one that starts replaces both.
     char dgzpath[demopathsize], scrpath[demopathsize];
     std::snprintf(dgzpath, sizeof dgzpath, "%s.DGZ", name);
     std::snprintf(scrpath, sizeof scrpath, "%s.SCR", name);
-    int created = 0;
-    int fd = openrecordingstream(dgzpath, &created);
+    std::string why;
+    int created = 0, fd = -1;
+    if (keptfilewritable(dgzpath, &why)) {
+        fd = openrecordingstream(dgzpath, &created);
+        if (fd < 0) why = notwrittenwhy(dgzpath, errno);
+    }
     if (fd < 0) {
-        dprint("demo: cannot write %s: %s\n", dgzpath, std::strerror(errno));
+        dprint("demo: %s, not recorded\n", why.c_str());
         return 0;
     }
     // The script played with the recording: the recording pilot's view,
@@ -165,19 +172,18 @@ int Demo::openrecording(const char *name) {
     script.timehack(t, "RANDOM_CHANGES", 0);
     script.timehack(t, "FLYBY");
     script.end();
-    if (!script.write(scrpath)) {
-        int why = errno;
+    if (!replacekeptfile(scrpath, script.text.data(), script.text.size(), &why)) {
         // The earlier stream has not been cut yet; a new empty one would be
         // a recording without its script.
         if (created) unlink(dgzpath);
         close(fd);
-        dprint("demo: cannot write %s: %s\n", scrpath, std::strerror(why));
+        dprint("demo: %s, not recorded\n", why.c_str());
         return 0;
     }
     if (ftruncate(fd, 0) != 0) fd = platform::closefailed(fd);
     demofile = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!demofile) {
-        dprint("demo: cannot write %s: %s\n", dgzpath, std::strerror(errno));
+        dprint("demo: %s, not recorded\n", notwrittenwhy(dgzpath, errno).c_str());
         if (fd >= 0) close(fd);
     }
     return demofile != nullptr;

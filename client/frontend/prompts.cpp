@@ -60,20 +60,26 @@ void setmap(FrontEnd &f, const char *input) {
     serverlinestatus(f);
 }
 
+// A position that could not be loaded says so, and "debug.out" says why, as
+// for a failed save.
 void loadposition(FrontEnd &f, const char *input) {
     std::snprintf(config.savename, sizeof config.savename, "%s", input);
     char file[64], text[statustextsize];
     uint8_t block[sgzblocksize];
     uint8_t *campaign = reinterpret_cast<uint8_t *>(&config) + campaignoffset;
-    if (sgzfilename(config.savename, file, sizeof file) && readsgz(file, block)) {
+    std::string why;
+    f.menuinput = 0;
+    if (!sgzfilename(config.savename, file, sizeof file)) {
+        why = std::string("\"") + config.savename + "\" is not a bare file name";
+    } else if (readsgz(file, block, &why)) {
         std::memcpy(campaign, block, sgzblocksize);
         std::snprintf(text, sizeof text, "%s: position loaded", config.savename);
         f.setstatus(text, 0.0f, 1.0f, 0.0f);
-    } else {
-        std::snprintf(text, sizeof text, "%s: position load failed", config.savename);
-        f.setstatus(text, 1.0f, 0.0f, 0.0f);
+        return;
     }
-    f.menuinput = 0;
+    dprint("load: %s, not loaded\n", why.c_str());
+    std::snprintf(text, sizeof text, "%s: position load failed", config.savename);
+    f.setstatus(text, 1.0f, 0.0f, 0.0f);
 }
 
 // A save that could not be written says so, and "debug.out" says why. A

@@ -426,16 +426,20 @@ TEST_F(DemoTest, ARecordingNeverWritesThroughALink) {
     }
 }
 
-// The victory recording where its files are no regular files: a pipe named
-// like the stream with no reader (the open would wait for one, holding the
-// battle), the same pipe with a reader (it would take the recording), a
-// pipe named like the script, and, when the test runs as root, a device
-// node of its own named like the stream. The victory goes on at once with
-// no recording and a line in the log saying why, and each stays what it
-// was. So does the other file of the pair: an earlier recording's script or
-// stream keeps its bytes, its inode and its time, and where there was none
-// the refusal leaves none. Each victory is raised in a child, so a wait
-// fails the test instead of holding the suite.
+// The victory recording where its files are no regular files, or files the
+// player made read-only: a pipe named like the stream with no reader (the
+// open would wait for one, holding the battle), the same pipe with a reader
+// (it would take the recording), a pipe named like the script, links that
+// lead nowhere, to a pipe or to a device, a stream or a script without a
+// write bit (root writes it all the same: the bits count), and, when the
+// test runs as root, a device node of its own named like the stream. The
+// victory goes on at once with no recording and a line in the log saying
+// why in the words of a refused save, and each stays what it was: its type,
+// its mode, its bytes, its inode and its time. So does the other file of the
+// pair: an earlier recording's script or stream is left whole, and where
+// there was none the refusal leaves none. A pair the player may write is
+// replaced as ever, each file keeping its mode. Each victory is raised in a
+// child, so a wait fails the test instead of holding the suite.
 TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     emptyworld();
     std::snprintf(config.world, sizeof config.world, "%s", "m2.map");
@@ -443,37 +447,75 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     createplayer(1, 0);
     clearoutcome();
     const dev_t device = makedev(1, 3);
+    const std::string earlier = "an earlier recording's\n";
+    auto put = [&](const char *name, mode_t mode) {
+        return [=, &earlier] {
+            FILE *f = std::fopen(name, "wb");
+            if (!f) return -1;
+            std::fputs(earlier.c_str(), f);
+            std::fclose(f);
+            return chmod(name, mode);
+        };
+    };
+    auto pipeat = [](const char *name) { return [name] { return mkfifo(name, 0600); }; };
+    auto linkto = [](const char *name, std::function<int()> target) {
+        return [name, target] { return (target ? target() : 0) || symlink("target", name); };
+    };
+    const std::function<int()> nothing;
+    const std::function<int()> devicenode = [device] { return mknod("target", S_IFCHR | 0600, device); };
     struct Case {
         const char *what, *name;
         std::function<int()> make;
-        int reader;  // a reader holds the pipe open
-        int why;
-        mode_t type;
-        int earlier;  // the other file of the pair is an earlier recording's
+        int reader;       // a reader holds the pipe open
+        const char *why;  // nullptr: the recording starts
+        int earlier;      // the other file of the pair is an earlier recording's
     };
-    auto pipeat = [](const char *name) { return [name] { return mkfifo(name, 0600); }; };
+    const char *notregular = "is not a regular file", *notwritable = "is not writable";
     std::vector<Case> cases = {
-        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, ENXIO, S_IFIFO, 1},
-        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, EINVAL, S_IFIFO, 1},
-        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 1},
-        {"a pipe as the script, no stream yet", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, EINVAL, S_IFIFO, 0},
+        {"a pipe with no reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 0, notregular, 1},
+        {"a pipe with a reader", "VICTORY.DGZ", pipeat("VICTORY.DGZ"), 1, notregular, 1},
+        {"a pipe as the script", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, notregular, 1},
+        {"a pipe as the script, no stream yet", "VICTORY.SCR", pipeat("VICTORY.SCR"), 0, notregular, 0},
+        {"a link to nothing", "VICTORY.DGZ", linkto("VICTORY.DGZ", nothing), 0, notregular, 1},
+        {"a link to nothing as the script", "VICTORY.SCR", linkto("VICTORY.SCR", nothing), 0, notregular, 1},
+        {"a link to a pipe", "VICTORY.DGZ", linkto("VICTORY.DGZ", pipeat("target")), 0, notregular, 1},
+        {"a read-only stream", "VICTORY.DGZ", put("VICTORY.DGZ", 0444), 0, notwritable, 1},
+        {"a read-only stream, no script yet", "VICTORY.DGZ", put("VICTORY.DGZ", 0444), 0, notwritable, 0},
+        {"a read-only script", "VICTORY.SCR", put("VICTORY.SCR", 0444), 0, notwritable, 1},
+        {"a read-only script, no stream yet", "VICTORY.SCR", put("VICTORY.SCR", 0444), 0, notwritable, 0},
+        {"a pair the player may write", "VICTORY.DGZ", put("VICTORY.DGZ", 0640), 0, nullptr, 1},
     };
-    if (canmakedevicenodes())
+    if (canmakedevicenodes()) {
         cases.push_back({"a device node", "VICTORY.DGZ",
-                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, EINVAL, S_IFCHR, 1});
+                         [device] { return mknod("VICTORY.DGZ", S_IFCHR | 0600, device); }, 0, notregular, 1});
+        cases.push_back({"a link to a device", "VICTORY.DGZ", linkto("VICTORY.DGZ", devicenode), 0, notregular, 1});
+    }
+    auto state = [](const char *name) {
+        struct stat st = {};
+        char link[256] = "";
+        int there = lstat(name, &st) == 0;
+        if (there && S_ISLNK(st.st_mode)) (void)!readlink(name, link, sizeof link - 1);
+        std::vector<uint8_t> bytes;
+        if (there && S_ISREG(st.st_mode)) {
+            EXPECT_TRUE(readwholefile(name, &bytes, 1 << 20)) << name;
+        }
+        char line[512];
+        std::snprintf(line, sizeof line, "there %d mode %o ino %lu mtime %ld rdev %lu link %s bytes ", there,
+                      unsigned(st.st_mode), (unsigned long)st.st_ino, long(st.st_mtim.tv_sec),
+                      (unsigned long)st.st_rdev, link);
+        return line + std::string(bytes.begin(), bytes.end());
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const char *other = std::strcmp(c.name, "VICTORY.DGZ") ? "VICTORY.DGZ" : "VICTORY.SCR";
-        const std::string earlier = "an earlier recording's\n";
-        struct stat before = {};
         if (c.earlier) {
-            writefile(other, std::vector<uint8_t>(earlier.begin(), earlier.end()));
-            // An hour ago: a file written again now could not keep its time.
-            const struct timespec hourago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, other, hourago, 0), 0);
-            ASSERT_EQ(lstat(other, &before), 0);
+            ASSERT_EQ(put(other, 0640)(), 0);
         }
         ASSERT_EQ(c.make(), 0);
+        // An hour ago: a file written again now could not keep its time.
+        const struct timespec hourago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        for (const char *name : {c.name, other}) utimensat(AT_FDCWD, name, hourago, AT_SYMLINK_NOFOLLOW);
+        const std::string before = state(c.name), otherbefore = state(other);
         int reader = c.reader ? open(c.name, O_RDONLY | O_NONBLOCK) : -1;
         ASSERT_EQ(reader >= 0, c.reader != 0);
         std::string log;
@@ -488,34 +530,32 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
             },
             &log, &status);
         EXPECT_TRUE(ended) << "the victory waited on " << c.name;
-        EXPECT_NE(log.find(std::string("demo: cannot write ") + c.name + ": " + std::strerror(c.why) + "\n"),
-                  std::string::npos)
-            << log;
-        EXPECT_EQ(log.find("recording\n"), std::string::npos) << "a stream was opened";
         if (reader >= 0) {
             char chunk[4096];
             EXPECT_LE(read(reader, chunk, sizeof chunk), 0) << "the recording went into the pipe";
             close(reader);
         }
-        struct stat st;
-        ASSERT_EQ(lstat(c.name, &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
-        if (c.type == S_IFCHR) {
-            EXPECT_EQ(st.st_rdev, device);
-        }
-        if (c.earlier) {
-            std::vector<uint8_t> now;
-            ASSERT_EQ(lstat(other, &st), 0) << other;
-            EXPECT_TRUE(S_ISREG(st.st_mode)) << other;
-            EXPECT_EQ(st.st_ino, before.st_ino) << other << " was replaced";
-            EXPECT_EQ(st.st_mtim.tv_sec, before.st_mtim.tv_sec) << other << " was written";
-            EXPECT_TRUE(readwholefile(other, &now, 1 << 20));
-            EXPECT_EQ(std::string(now.begin(), now.end()), earlier) << other;
+        if (!c.why) {
+            EXPECT_NE(log.find("recording\n"), std::string::npos) << log;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(readwholefile("VICTORY.DGZ", &bytes, 1 << 20));
+            ASSERT_GE(bytes.size(), 2u);
+            EXPECT_TRUE(bytes[0] == 0x1f && bytes[1] == 0x8b && wholegzip("VICTORY.DGZ")) << "not a new recording";
+            ScrReader script;
+            EXPECT_TRUE(script.load("VICTORY.SCR"));
+            EXPECT_NE(script.text.find("FLYBY"), std::string::npos) << "not the new recording's script";
+            for (const char *name : {"VICTORY.DGZ", "VICTORY.SCR"}) {
+                struct stat st;
+                ASSERT_EQ(lstat(name, &st), 0);
+                EXPECT_EQ(st.st_mode, S_IFREG | 0640) << name;
+            }
         } else {
-            EXPECT_NE(lstat(other, &st), 0) << "the refusal left " << other << " behind";
+            EXPECT_EQ(log, std::string("demo: ") + c.name + " " + c.why + ", not recorded\n");
+            EXPECT_EQ(log.find("recording\n"), std::string::npos) << "a stream was opened";
+            EXPECT_EQ(state(c.name), before) << c.name << " was changed";
+            EXPECT_EQ(state(other), otherbefore) << other << " was changed";
         }
-        unlink("VICTORY.DGZ");
-        unlink("VICTORY.SCR");
+        for (const char *name : {"VICTORY.DGZ", "VICTORY.SCR", "target"}) unlink(name);
     }
     clearoutcome();
 }

@@ -421,11 +421,60 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     EXPECT_EQ(3, config.missionnumber);
     EXPECT_EQ(1234, config.totalscore);
 
-    frontend.menuaction();
-    for (int i = 0; i < 20; i++) frontend.promptdone(8);
-    type("nothere");
-    frontend.enterkey();
-    EXPECT_STREQ("nothere: position load failed", frontend.statustext);
+    // A position that cannot be loaded leaves the campaign as it was, is
+    // reported as failed, and "debug.out" says why, as for a failed save.
+    auto put = [](const char *name, const std::vector<uint8_t> &bytes) {
+        FILE *f = std::fopen(name, "wb");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    };
+    auto packed = [](std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> gz;
+        EXPECT_TRUE(gzipbytes(bytes.data(), bytes.size(), &gz));
+        return gz;
+    };
+    std::vector<uint8_t> outofrange(sgzblocksize, 0);  // mission 0 is none
+    const struct {
+        const char *name;
+        std::function<void()> make;
+        const char *logged;
+    } unloaded[] = {
+        {"nothere", [] {}, "load: nothere.SGZ could not be read (No such file or directory), not loaded\n"},
+        {"piped", [] { ASSERT_EQ(0, mkfifo("piped.SGZ", 0600)); },
+         "load: piped.SGZ is not a regular file, not loaded\n"},
+        {"adir", [] { ASSERT_EQ(0, mkdir("adir.SGZ", 0700)); }, "load: adir.SGZ is not a regular file, not loaded\n"},
+        {"short", [&] { put("short.SGZ", packed(std::vector<uint8_t>(sgzblocksize - 1, 1))); },
+         "load: short.SGZ holds fewer than 16 bytes, not loaded\n"},
+        {"damaged",
+         [&] {
+             put("damaged.SGZ", {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 0xff, 0xff, 0xff, 0xff});
+         },
+         "load: damaged.SGZ could not be read (a damaged gzip stream), not loaded\n"},
+        {"huge", [&] { put("huge.SGZ", packed(std::vector<uint8_t>(sgzmaxbytes + 1, 1))); },
+         "load: huge.SGZ holds more than a saved position, not loaded\n"},
+        {"nomissn", [&] { put("nomissn.SGZ", packed(outofrange)); },
+         "load: nomissn.SGZ holds no campaign position, not loaded\n"},
+        {"../save0", [] {}, "load: \"../save0\" is not a bare file name, not loaded\n"},
+    };
+    for (const auto &u : unloaded) {
+        SCOPED_TRACE(u.name);
+        u.make();
+        unlink("debug.out");
+        frontend.menuitem = 3;
+        frontend.menuaction();
+        for (int i = 0; i < 20; i++) frontend.promptdone(8);
+        type(u.name);
+        frontend.enterkey();
+        EXPECT_EQ(std::string(u.name) + ": position load failed", frontend.statustext);
+        EXPECT_EQ(3, config.missionnumber);
+        EXPECT_EQ(1234, config.totalscore);
+        std::vector<uint8_t> log;
+        EXPECT_TRUE(readwholefile("debug.out", &log, 4096));
+        EXPECT_EQ(std::string(log.begin(), log.end()), u.logged);
+    }
+    for (const char *made : {"piped.SGZ", "short.SGZ", "damaged.SGZ", "huge.SGZ", "nomissn.SGZ"}) unlink(made);
+    rmdir("adir.SGZ");
 
     // A save that cannot be written is reported as failed and "debug.out"
     // says why: a link under the typed name is refused, and the file it names
