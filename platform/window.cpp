@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -12,7 +13,78 @@ namespace platform {
 namespace {
 SDL_Window *window = nullptr;
 SDL_GLContext context = nullptr;
-bool videoup = false;
+
+// Set by the SIGHUP handler (the terminal the client was started from has
+// closed, or the session logs out), read by the event pump: a hang-up is a
+// quit, as SDL makes SIGINT and SIGTERM one, so the program still ends
+// through its shutdown. Cleared once the pump has reported it.
+volatile sig_atomic_t hangup = 0;
+
+// The window's X11 connection and id, while the window is open on X11:
+// another program on the display can destroy the window, and every request
+// the client makes on it afterwards (the GL swap, SDL's own requests, the
+// destruction at shutdown) then fails. Xlib's default handler for such an
+// error ends the program on the spot, before shutdown has written anything;
+// here they are a destroyed window instead. Kept after the window is gone,
+// since errors about it keep arriving until the program exits.
+Display *xdisplay = nullptr;
+::Window xwindow = 0;
+XErrorHandler previousxerror = nullptr;
+// Set by the error handler, which runs inside an Xlib call; cleared once the
+// pump has reported it.
+int windowgone = 0;
+
+// Signals whose default action ends the program; SDL catches SIGINT and
+// SIGTERM itself, the client SIGHUP (onhangup).
+const int quitsignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool videoup() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+void onhangup(int) { hangup = 1; }
+
+// A signal the program was started with ignored (nohup) stays ignored, and
+// one a host program already catches stays its own.
+void catchhangup() {
+    struct sigaction old = {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    struct sigaction action = {};
+    action.sa_handler = onhangup;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+int onxerror(Display *d, XErrorEvent *e) {
+    if (d == xdisplay && xwindow != 0 && e->resourceid == xwindow) {
+        windowgone = 1;
+        return 0;
+    }
+    // An error about anything else is not the window's going: it ends the
+    // program as it always has (or as the handler before ours decides).
+    return previousxerror ? previousxerror(d, e) : 0;
+}
+
+// Takes the X errors about the window just opened (see xdisplay).
+void watchxwindow(SDL_Window *w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    xdisplay = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    windowgone = 0;
+    XErrorHandler old = XSetErrorHandler(onxerror);
+    if (old != onxerror) previousxerror = old;
+}
+
+// A hang-up or a window destroyed from outside, reported once as the
+// window's destroy message.
+int takeoutsidequit(WindowEvent *event) {
+    if (!hangup && !windowgone) return 0;
+    hangup = 0;
+    windowgone = 0;
+    *event = WindowEvent{};
+    event->kind = EventKind::destroy;
+    return 1;
+}
 
 int buttonindex(Uint8 sdlbutton) {
     switch (sdlbutton) {
@@ -41,18 +113,19 @@ SDL_GLContext makecontext(SDL_Window *w) {
 }  // namespace
 
 int videoinit(const char *classname) {
-    if (videoup) return 1;
+    if (videoup()) return 1;
     // SDL reads the X11 class hint from its environment when it makes a window.
     if (classname) setenv("SDL_VIDEO_X11_WMCLASS", classname, 1);
-    // SIGINT and SIGTERM arrive as a quit request, which the client treats as
-    // a closed window: the program still ends through its shutdown routine.
+    // SIGINT and SIGTERM arrive as a quit request, and SIGHUP as one of our
+    // own, which the client treats as a closed window: the program still
+    // ends through its shutdown routine.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-    videoup = true;
+    catchhangup();
     return 1;
 }
 
 int displayoffers(int width, int height) {
-    if (!videoup) return 0;
+    if (!videoup()) return 0;
     int n = SDL_GetNumDisplayModes(0);
     int found = 0;
     for (int i = 0; i < n; i++) {
@@ -65,7 +138,7 @@ int displayoffers(int width, int height) {
 
 int windowopen(const WindowSpec &spec, int *modechanged) {
     *modechanged = 1;
-    if (!videoup) return 0;
+    if (!videoup()) return 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -86,6 +159,7 @@ int windowopen(const WindowSpec &spec, int *modechanged) {
     }
     window = SDL_CreateWindow(spec.title, 0, 0, width, height, flags);
     if (!window) return 0;
+    watchxwindow(window);
     if (spec.fullscreen) {
         // Prefer the 16-bit mode the game was designed for; any depth will do.
         SDL_DisplayMode want = {SDL_PIXELFORMAT_RGB565, spec.width, spec.height, 0, nullptr};
@@ -122,6 +196,9 @@ void swapbuffers() {
 
 int pollwindowevent(WindowEvent *event) {
     SDL_Event e;
+    // A request on a window destroyed from outside fails wherever it is made:
+    // in the last frame's swap, or in the pumping of the events below.
+    if (takeoutsidequit(event)) return 1;
     while (SDL_PollEvent(&e)) {
         *event = WindowEvent{};
         switch (e.type) {
@@ -161,12 +238,13 @@ int pollwindowevent(WindowEvent *event) {
             continue;
         }
     }
-    return 0;
+    return takeoutsidequit(event);
 }
 
 int quitpending() {
-    if (!videoup) return 0;
+    if (!videoup()) return 0;
     SDL_PumpEvents();
+    if (hangup || windowgone) return 1;
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return 1;
     SDL_Event events[64];
     int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
@@ -184,7 +262,7 @@ void windowdestroy() {
 }
 
 void cursorshow(int show) {
-    if (videoup) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (videoup()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void cursorwarp(int x, int y) {
@@ -192,7 +270,7 @@ void cursorwarp(int x, int y) {
 }
 
 int screensaverset(int enabled) {
-    if (!videoup) return 0;
+    if (!videoup()) return 0;
     int was = SDL_IsScreenSaverEnabled() ? 1 : 0;
     if (enabled)
         SDL_EnableScreenSaver();
@@ -203,22 +281,22 @@ int screensaverset(int enabled) {
 
 void messagebox(const char *text, const char *caption, int error) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (!videoup) return;
-    // SDL turns SIGINT and SIGTERM into a quit event, which nothing reads
+    if (!videoup()) return;
+    // SIGINT, SIGTERM and SIGHUP become a quit request, which nothing reads
     // while the box waits for its button: for as long as the box is up they
     // end the program as they would any other (a signal the program was
     // started with ignored stays ignored).
-    struct sigaction oldint = {}, oldterm = {};
-    sigaction(SIGINT, nullptr, &oldint);
-    sigaction(SIGTERM, nullptr, &oldterm);
+    const int count = sizeof quitsignals / sizeof quitsignals[0];
+    struct sigaction old[count] = {};
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
-    if (oldint.sa_handler != SIG_IGN) sigaction(SIGINT, &plain, nullptr);
-    if (oldterm.sa_handler != SIG_IGN) sigaction(SIGTERM, &plain, nullptr);
+    for (int i = 0; i < count; i++) {
+        sigaction(quitsignals[i], nullptr, &old[i]);
+        if (old[i].sa_handler != SIG_IGN) sigaction(quitsignals[i], &plain, nullptr);
+    }
     SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, caption, text, window);
-    sigaction(SIGINT, &oldint, nullptr);
-    sigaction(SIGTERM, &oldterm, nullptr);
+    for (int i = 0; i < count; i++) sigaction(quitsignals[i], &old[i], nullptr);
 }
 
 }  // namespace platform

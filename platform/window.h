@@ -46,11 +46,13 @@ int glcontextok();
 int drawablesize(int *width, int *height);
 int makecontextcurrent();
 void swapbuffers();
-// Pops one pending event; 0 when none is waiting.
+// Pops one pending event; 0 when none is waiting. SIGINT, SIGTERM and
+// SIGHUP, and the window destroyed by another program, arrive as destroy.
 int pollwindowevent(WindowEvent *event);
-// Whether a quit request (the window's close box, SIGINT, SIGTERM) is
-// waiting, for loops that must not take the other events (keys typed while
-// the loading screen is up stay queued for the game).
+// Whether a quit request (the window's close box, SIGINT, SIGTERM, SIGHUP,
+// the window destroyed from outside) is waiting, for loops that must not
+// take the other events (keys typed while the loading screen is up stay
+// queued for the game).
 int quitpending();
 void windowdestroy();
 

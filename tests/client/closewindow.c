@@ -1,8 +1,10 @@
 /* Closes the window of a given X11 class the way a window manager's close
  * box does: a WM_DELETE_WINDOW client message. Waits up to 60 s for the
  * window to appear; a window that vanishes before the message reaches it is
- * looked for again. Usage: closewindow CLASS; exit 0 when the message went
- * out to a window that was there. */
+ * looked for again. With -destroy it destroys the window instead, as another
+ * program on the display can (XDestroyWindow), with no word to its owner
+ * first. Usage: closewindow [-destroy] CLASS; exit 0 when the message or
+ * the destruction reached a window that was there. */
 #include <string.h>
 
 #include "xwindow.h"
@@ -23,20 +25,25 @@ static void sendclose(Display *d, Window w) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 2) return 2;
+    int destroy = argc == 3 && strcmp(argv[1], "-destroy") == 0;
+    if (argc != 2 + destroy) return 2;
+    const char *cls = argv[1 + destroy];
     Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     for (int i = 0; i < closetries; i++) {
-        Window w = waitforwindow(d, argv[1], "closewindow");
+        Window w = waitforwindow(d, cls, "closewindow");
         if (!w) return 1;
         xwindowgone = 0;
-        sendclose(d, w);
+        if (destroy)
+            XDestroyWindow(d, w);
+        else
+            sendclose(d, w);
         XSync(d, False);
         if (!xwindowgone) {
             XCloseDisplay(d);
             return 0;
         }
     }
-    fprintf(stderr, "closewindow: the window of class %s kept vanishing\n", argv[1]);
+    fprintf(stderr, "closewindow: the window of class %s kept vanishing\n", cls);
     return 1;
 }

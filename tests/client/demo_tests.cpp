@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -560,6 +562,80 @@ TEST_F(DemoTest, ARecordingIsWrittenOnlyIntoARegularFile) {
     clearoutcome();
 }
 
+namespace {
+
+// What the child does before its way out: the victory starts the recording
+// and the battle runs on; the child tells how many ship-state records it
+// wrote ("ship records N") and, at its exit, whether the recording was
+// closed ("at exit: recording R, stream S").
+void recordvictoryinchild(int out) {
+    static int exitout;
+    exitout = out;
+    // What the program holds when its exit has run, shutdown included.
+    std::atexit([] {
+        char line[64];
+        int n = std::snprintf(line, sizeof line, "at exit: recording %d, stream %d\n", int(config.demorecording),
+                              demo.demofile != nullptr);
+        (void)!write(exitout, line, size_t(n));
+    });
+    raiseevent(1, eventvictory, 0, 0);
+    if (!config.demorecording) _exit(2);
+    int records = 0;
+    for (int i = 0; i < 600; i++) {
+        stepbattle();
+        records += demo.lastrecord == gametime;
+    }
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "ship records %d\n", records);
+    (void)!write(out, line, size_t(n));
+    // The keys and the menu reach the front end through the seams that
+    // start-up fills.
+    fillseams();
+}
+
+// The child left through shutdown, which closed the recording: VICTORY.DGZ
+// is one whole gzip stream of the header block of `pilots` pilots and every
+// ship-state record the child wrote, up to the last. Removes the recording.
+void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find("timer flipped="), std::string::npos) << "the way out missed shutdown\n" << log;
+    EXPECT_NE(log.find("at exit: recording 0, stream 0\n"), std::string::npos) << log;
+    int written = -1;
+    size_t at = log.find("ship records ");
+    ASSERT_NE(at, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "ship records %d", &written), 1);
+    ASSERT_GT(written, 100);
+
+    EXPECT_TRUE(wholegzip("VICTORY.DGZ")) << "the stream has no end";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(readgzipfile("VICTORY.DGZ", &bytes, dgzmaxfile));
+    ByteReader r(bytes);
+    static DgzHeaderBlock block;
+    ASSERT_TRUE(dgzreadplayers(r, &block)) << bytes.size() << " bytes";
+    EXPECT_EQ(block.header.revision, dgzrevision);
+    EXPECT_STREQ(block.header.worldname, "m2.map");
+    EXPECT_EQ(block.numplayers, pilots);
+    ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+    static DgzRecord rec;
+    uint32_t t;
+    uint8_t type;
+    int ships = 0;
+    while (dgzreadhead(r, &t, &type)) {
+        if (!dgzreadpayload(r, type, numpowerups, &rec)) {
+            ADD_FAILURE() << "a record of type " << int(type) << " is cut off";
+            break;
+        }
+        ships += type == dgzships;
+    }
+    EXPECT_EQ(r.left(), 0u);
+    EXPECT_EQ(ships, written);
+    unlink("VICTORY.DGZ");
+    unlink("VICTORY.SCR");
+}
+
+}  // namespace
+
 // The victory's recording still runs when the pilot leaves the game in
 // flight: by SIGTERM (SDL turns it into a quit that the window's next pump
 // takes), by the console's QUIT, by the main menu's Quit. Each ends the
@@ -617,28 +693,7 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
         int status = 0;
         int ended = inchild(
             [](int out) {
-                static int exitout;
-                exitout = out;
-                // What the program holds when its exit has run, shutdown included.
-                std::atexit([] {
-                    char line[64];
-                    int n = std::snprintf(line, sizeof line, "at exit: recording %d, stream %d\n",
-                                          int(config.demorecording), demo.demofile != nullptr);
-                    (void)!write(exitout, line, size_t(n));
-                });
-                raiseevent(1, eventvictory, 0, 0);
-                if (!config.demorecording) _exit(2);
-                int records = 0;
-                for (int i = 0; i < 600; i++) {
-                    stepbattle();
-                    records += demo.lastrecord == gametime;
-                }
-                char line[64];
-                int n = std::snprintf(line, sizeof line, "ship records %d\n", records);
-                (void)!write(out, line, size_t(n));
-                // The keys and the menu reach the front end through the seams
-                // that start-up fills.
-                fillseams();
+                recordvictoryinchild(out);
                 setenv("SDL_VIDEODRIVER", "offscreen", 1);
                 if (!platform::videoinit(nullptr)) _exit(3);
                 SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -651,41 +706,142 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
             },
             &log, &status);
         ASSERT_TRUE(ended) << log;
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << "\n" << log;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-        EXPECT_NE(log.find("timer flipped="), std::string::npos) << "the way out missed shutdown\n" << log;
-        EXPECT_NE(log.find("at exit: recording 0, stream 0\n"), std::string::npos) << log;
-        int written = -1;
-        size_t at = log.find("ship records ");
-        ASSERT_NE(at, std::string::npos) << log;
-        ASSERT_EQ(std::sscanf(log.c_str() + at, "ship records %d", &written), 1);
-        ASSERT_GT(written, 100);
+        expectvictorykeptwhole(log, status, pilots);
+    }
+    clearoutcome();
+}
 
-        EXPECT_TRUE(wholegzip("VICTORY.DGZ")) << "the stream has no end";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(readgzipfile("VICTORY.DGZ", &bytes, dgzmaxfile));
-        ByteReader r(bytes);
-        static DgzHeaderBlock block;
-        ASSERT_TRUE(dgzreadplayers(r, &block)) << bytes.size() << " bytes";
-        EXPECT_EQ(block.header.revision, dgzrevision);
-        EXPECT_STREQ(block.header.worldname, "m2.map");
-        EXPECT_EQ(block.numplayers, pilots);
-        ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
-        static DgzRecord rec;
-        uint32_t t;
-        uint8_t type;
-        int ships = 0;
-        while (dgzreadhead(r, &t, &type)) {
-            if (!dgzreadpayload(r, type, numpowerups, &rec)) {
-                ADD_FAILURE() << "a record of type " << int(type) << " is cut off";
-                break;
+namespace {
+
+// An X server of the test's own, for a child that opens a real X11 window:
+// Xvfb on a display number it picks itself (no other run's server is
+// touched), stopped when the test is done. `name` is ":N", empty when none
+// started.
+class PrivateDisplay {
+public:
+    std::string name;
+    PrivateDisplay() {
+        int link[2];
+        if (pipe(link) != 0) return;
+        fcntl(link[0], F_SETFD, FD_CLOEXEC);
+        fcntl(link[0], F_SETFL, O_NONBLOCK);
+        char fd[16];
+        std::snprintf(fd, sizeof fd, "%d", link[1]);
+        const char *args[] = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "Xvfb", &quiet, nullptr, const_cast<char **>(args), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&quiet);
+        close(link[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        polluntil(
+            [&] {
+                char chunk[16];
+                ssize_t n;
+                while ((n = read(link[0], chunk, sizeof chunk)) > 0) number.append(chunk, size_t(n));
+                return n == 0 || number.find('\n') != std::string::npos;
+            },
+            30000, 10000);
+        close(link[0]);
+        if (pid > 0 && !number.empty() && number.back() == '\n') name = ":" + number.substr(0, number.size() - 1);
+    }
+    ~PrivateDisplay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+}  // namespace
+
+// The ways out that come from outside the game end it through shutdown too,
+// with the victory's recording kept whole: SIGHUP (the terminal the client
+// was started from closes, the session logs out), and the window destroyed
+// by another program on its X display (the requests the client then makes
+// on it fail). The child draws and pumps its window as the frame loop does.
+TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
+    ASSERT_TRUE(recordedbattle(5, 8));
+    int pilots = 0;
+    for (int s = firstpilot; s <= lastpilot; s++) pilots += players[s] != nullptr;
+    struct Case {
+        const char *what;
+        bool x11;
+        void (*ask)();
+    };
+    const Case cases[] = {
+        {"SIGHUP", false, [] { kill(getpid(), SIGHUP); }},
+        {"the window destroyed by another program", true, [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        static void (*ask)();
+        ask = c.ask;
+        static char display[32];
+        display[0] = 0;
+        std::unique_ptr<PrivateDisplay> server;
+        pid_t destroyer = -1;
+        if (c.x11) {
+            server = std::make_unique<PrivateDisplay>();
+            ASSERT_FALSE(server->name.empty()) << "no Xvfb of the test's own started";
+            std::snprintf(display, sizeof display, "%s", server->name.c_str());
+            // Another program on the display: it waits for the client's
+            // window and destroys it, with no word to the client first.
+            destroyer = fork();
+            ASSERT_GE(destroyer, 0);
+            if (destroyer == 0) {
+                setenv("DISPLAY", display, 1);
+                execl(CLOSEWINDOW_PATH, CLOSEWINDOW_PATH, "-destroy", windowclass, (char *)nullptr);
+                _exit(127);
             }
-            ships += type == dgzships;
         }
-        EXPECT_EQ(r.left(), 0u);
-        EXPECT_EQ(ships, written);
-        unlink("VICTORY.DGZ");
-        unlink("VICTORY.SCR");
+        std::string log;
+        int status = 0;
+        int ended = inchild(
+            [](int out) {
+                recordvictoryinchild(out);
+                if (display[0]) {
+                    // SDL's video as another test of this process may have
+                    // left it (offscreen) is not the display the child opens.
+                    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                    setenv("DISPLAY", display, 1);
+                    setenv("SDL_VIDEODRIVER", "x11", 1);
+                    if (!platform::videoinit(windowclass)) _exit(3);
+                    platform::WindowSpec spec{"ZORNA", windowclass, 320, 240, false};
+                    int modechanged;
+                    if (!platform::windowopen(spec, &modechanged)) _exit(4);
+                } else {
+                    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                    if (!platform::videoinit(nullptr)) _exit(3);
+                }
+                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+                windowclosed = 0;
+                modalscreen = 0;
+                config.menuactive = config.consoleactive = config.chatmode = 0;
+                frontend.promptactive = 0;
+                ask();
+                for (;;) {
+                    modalpump();
+                    flipscreen();
+                }
+            },
+            &log, &status);
+        if (destroyer > 0) {
+            int st = 0;
+            int gone = polluntil([&] { return waitpid(destroyer, &st, WNOHANG) == destroyer; }, 10000);
+            if (!gone) {
+                kill(destroyer, SIGKILL);
+                waitpid(destroyer, &st, 0);
+            }
+            EXPECT_TRUE(gone && WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the window was not destroyed from outside";
+        }
+        ASSERT_TRUE(ended) << log;
+        expectvictorykeptwhole(log, status, pilots);
     }
     clearoutcome();
 }

@@ -105,31 +105,32 @@ nofonts() {
     fail "nofonts: no line on standard error naming the map and the directory ($(cat "$work/nofonts.err"))"
 }
 
-# 6. A fatal start-up box under X does not hold off SIGTERM or SIGINT (job
-#    control on, so the background client does not start with SIGINT
-#    ignored). Both clients share one display; the signals go once both boxes
-#    are on it.
+# 6. A fatal start-up box under X does not hold off SIGTERM, SIGINT or
+#    SIGHUP (job control on, so the background client does not start with
+#    SIGINT ignored). The clients share one display; the signals go once
+#    every box is on it.
 boxes() {
   local sig
-  for sig in TERM INT; do
+  for sig in TERM INT HUP; do
     printf 'fullscreen\nwindow_resolution 1234 777\n' > "$(newdir "box$sig")/zorna.ini"
   done
   (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f waituntil waitend)
     set -m
     (cd boxTERM && exec \"$zornac\") & term=\$!
     (cd boxINT && exec \"$zornac\") & int=\$!
-    twoboxes() { [ \$(xwininfo -root -children | grep -c '\"Initialization Error\"') -ge 2 ]; }
-    waituntil 100 twoboxes || touch nobox
-    kill -TERM \$term; kill -INT \$int
-    for p in \$term:boxTERM \$int:boxINT; do
+    (cd boxHUP && exec \"$zornac\") & hup=\$!
+    allboxes() { [ \$(xwininfo -root -children | grep -c '\"Initialization Error\"') -ge 3 ]; }
+    waituntil 100 allboxes || touch nobox
+    kill -TERM \$term; kill -INT \$int; kill -HUP \$hup
+    for p in \$term:boxTERM \$int:boxINT \$hup:boxHUP; do
       pid=\${p%%:*} dir=\${p#*:}
       waitend \$pid 30
       [ \$st = 124 ] && echo up > \$dir/up
       echo status=\$st > \$dir/status
     done" >/dev/null 2>&1) &
   waitend $! 150
-  [ -f "$work/nobox" ] && fail "box: the two boxes were not on the screen within 100 s"
-  for sig in TERM INT; do
+  [ -f "$work/nobox" ] && fail "box: the three boxes were not on the screen within 100 s"
+  for sig in TERM INT HUP; do
     local d="$work/box$sig"
     [ -f "$d/up" ] && fail "box: SIG$sig did not end the program under its box"
     [ -f "$d/status" ] || fail "box: $sig run did not finish"
@@ -148,10 +149,60 @@ nopicture() {
   grep -q "\"HUD.rgb\" in $d" "$work/nopicture.err" || fail "nopicture: message $(cat "$work/nopicture.err")"
 }
 
+# 8. SIGHUP (the terminal the client was started from closes, the session
+#    logs out) ends the client through its shutdown, as SIGTERM does; a
+#    client started with SIGHUP ignored (nohup) runs on through one.
+hangup() {
+  local d n pid quiet; d=$(newdir hangup); n=$(newdir nohup)
+  (cd "$d" && export SDL_VIDEODRIVER=offscreen LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps && exec "$zornac") &
+  pid=$!
+  (cd "$n" && trap '' HUP && export SDL_VIDEODRIVER=offscreen LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps &&
+    exec "$zornac") &
+  quiet=$!
+  frameswait "$d" $wantframes 100 || fail "hangup: the frame loop did not show $wantframes frames within 100 s"
+  kill -HUP $pid
+  waitend $pid 30
+  [ "$st" = 0 ] || fail "hangup: status $st"
+  grep -q '^timer flipped=' "$d/debug.out" || fail "hangup: shutdown did not log the timer"
+  [ "$(frames "$d")" -gt 10 ] 2>/dev/null || fail "hangup: too few frames ran ($(frames "$d"))"
+  [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "hangup: default.cfg was not saved at exit"
+
+  frameswait "$n" $wantframes 100 || fail "nohup: the frame loop did not show $wantframes frames within 100 s"
+  kill -HUP $quiet
+  local shown; shown=$(stat -c %s "$n/swaps")
+  moreframes() { [ "$(stat -c %s "$n/swaps")" -ge $((shown + wantframes)) ]; }
+  waituntil 60 moreframes || fail "nohup: the client showed no more frames after an ignored SIGHUP"
+  kill -TERM $quiet
+  waitend $quiet 30
+  [ "$st" = 0 ] || fail "nohup: status $st"
+}
+
+# 9. X11: another program on the display destroys the window (the client
+#    gets no close message, only failing requests); the client ends through
+#    its shutdown routine, which logs and saves "default.cfg".
+destroyed() {
+  local d; d=$(newdir destroyed)
+  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait)
+    $counting \"$zornac\" 2>stderr & pid=\$!
+    frameswait . $wantframes 100 || touch noframes
+    \"$closewindow\" -destroy VUVAVERI || { touch noclass; kill \$pid; }
+    wait \$pid; echo status=\$? > status") &
+  waitend $! 150
+  [ -f "$d/noframes" ] && fail "destroyed: the frame loop did not show $wantframes frames within 100 s"
+  [ -f "$d/noclass" ] && fail "destroyed: no window of class VUVAVERI"
+  grep -q '^status=0$' "$d/status" 2>/dev/null ||
+    fail "destroyed: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st): $(grep -A2 'X Error' "$d/stderr")"
+  grep -q '^timer flipped=' "$d/debug.out" || fail "destroyed: shutdown did not log the timer"
+  [ "$(frames "$d")" -gt 10 ] 2>/dev/null || fail "destroyed: too few frames ran ($(frames "$d"))"
+  [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "destroyed: default.cfg was not saved at exit"
+}
+
 # ZORNA_SCENARIOS names the scenarios to run (all of them when unset).
-scenarios=(${ZORNA_SCENARIOS:-x11 offscreen quick nofonts boxes nopicture})
+scenarios=(${ZORNA_SCENARIOS:-x11 offscreen quick nofonts boxes nopicture hangup destroyed})
 for s in "${scenarios[@]}"; do
-  case $s in x11 | offscreen | quick | nofonts | boxes | nopicture) ;; *) echo "unknown scenario $s"; exit 2 ;; esac
+  case $s in x11 | offscreen | quick | nofonts | boxes | nopicture | hangup | destroyed) ;;
+    *) echo "unknown scenario $s"; exit 2 ;;
+  esac
 done
 runners=()
 for s in "${scenarios[@]}"; do "$s" & runners+=($!); done
