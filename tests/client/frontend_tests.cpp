@@ -1071,6 +1071,19 @@ int redpixels(int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// Pixels of the frame just drawn inside a box (GL coordinates) that are not
+// dark.
+int litpixels(int x0, int y0, int x1, int y1) {
+    glharness::Image shot = glharness::readpixels();
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = shot.pixel(x, 479 - y);
+            n += p[0] > 24 || p[1] > 24 || p[2] > 24;
+        }
+    return n;
+}
+
 // The local pilot's secondary trigger pulled by the space bar, as the
 // cockpit's key handler takes it; the latch shows that the pull reached
 // the ship.
@@ -1732,7 +1745,8 @@ TEST_F(CampaignTest, EnteringFlightLeavesNoEarlierStatusLine) {
 }
 
 // The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
-// to (640, 380) of a 480-line window; the menu screen is whole.
+// to (640, 380) of a 480-line window, between dark bars; the menu screen is
+// whole, and leaves nothing in the bars when it closes.
 TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     int blank = 0;
     onmodalframe = [&] {
@@ -1767,10 +1781,21 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     EXPECT_EQ(0, redpixels(0, 380, 640, 480)) << "nothing above it";
     EXPECT_EQ(640 * 280, redpixels(0, 100, 640, 380));
 
+    // The menu opened over the crawl draws over the whole window, its panel
+    // in the upper bar and its carousel in the lower one; closed, the crawl's
+    // frames draw in the band only, and the bars are dark again.
     press(SDLK_ESCAPE);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the menu screen is whole";
+    frontend.drawframe();
+    ASSERT_GT(litpixels(0, 380, 640, 480), 1000) << "no menu panel in the upper bar";
+    ASSERT_GT(litpixels(0, 0, 640, 100), 1000) << "no carousel in the lower bar";
     press(SDLK_ESCAPE);
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "back to the crawl in its letterbox";
+    refreshdrawstate();
+    drawturn();
+    EXPECT_GT(litpixels(0, 100, 640, 380), 1000) << "no crawl in the band";
+    EXPECT_EQ(0, litpixels(0, 0, 640, 100)) << "the menu's last frame below the band";
+    EXPECT_EQ(0, litpixels(0, 380, 640, 480)) << "the menu's last frame above the band";
     endcrawl = 0;
     victory = 0;
     config.campaigndone = 0;
