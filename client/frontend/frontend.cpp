@@ -568,7 +568,13 @@ void FrontEnd::togglemenu() {
         loadmenu();
     } else {
         scissoroff();
-        if (endcrawl) scissorletterbox();
+        if (endcrawl) {
+            // The menu drew over the crawl's bars, and the band's scissor
+            // keeps every frame after this one out of them: they go dark
+            // again first, as at the crawl's start.
+            clearwholewindow();
+            scissorletterbox();
+        }
         menuinput = 1;
     }
 }

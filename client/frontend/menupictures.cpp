@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/client.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontendlimits.h"
 #include "client/render/texture.h"
@@ -108,6 +109,14 @@ const uint8_t *menupicturepixels() { return menupixels; }
 void scissoroff() {
     glScissor(0, 0, config.windowwidth, config.windowheight);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void clearwholewindow() {
+    scissoroff();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    flipscreen();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void scissorletterbox() {

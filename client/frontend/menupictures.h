@@ -27,6 +27,10 @@ const uint8_t *menupicturepixels();
 // The scissor test off, its box the whole window (the closing crawl
 // switches it on).
 void scissoroff();
+// The whole window cleared in both buffers of the double-buffered window
+// (the one cleared first is shown meanwhile), the scissor test off: what a
+// frame drawn only in the letterbox's band leaves dark around it.
+void clearwholewindow();
 // The closing crawl's letterbox: the band between the lower 5/24 and the
 // upper 5/24 of the window, the scissor test on.
 void scissorletterbox();

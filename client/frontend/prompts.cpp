@@ -9,6 +9,7 @@
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontend.h"
+#include "client/hud/hud.h"
 #include "client/net/netsession.h"
 #include "formats/numberwords.h"
 #include "formats/sgz.h"
@@ -116,7 +117,13 @@ void flymission(FrontEnd &f, const char *input) {
 void connectto(FrontEnd &f, const char *input, int observe) {
     std::snprintf(config.serverhost, sizeof config.serverhost, "%s", input);
     f.promptactive = 0;
-    demo.endattract();
+    // The attract loop ends whatever comes of the attempt. The won campaign's
+    // replay behind the closing crawl ends only with the game that starts:
+    // an attempt that fails leaves the crawl up, and the replay behind it
+    // loops on as its stop's chain has it.
+    int crawlreplay = endcrawl && config.demoplaying && demo.demonum == 0;
+    if (!crawlreplay) demo.endattract();
+    int wasconnected = connected;
     config.nosend = uint8_t(observe);
     char text[statustextsize];
     if (connected) {
@@ -128,8 +135,12 @@ void connectto(FrontEnd &f, const char *input, int observe) {
                       netsession.failure[0] ? netsession.failure : "Error: connection to server failed");
         if (std::strncmp(text, "Error", 5)) std::snprintf(text, sizeof text, "Error: connection to server failed");
     }
+    int started = std::strncmp(text, "Error", 5) != 0;
+    // A welcome taken before the join failed has put the server's battle in
+    // place of the replay's: it is not the replay's world to play on.
+    if (crawlreplay && (started || (connected && !wasconnected))) demo.endattract();
     Player *me = localpilot();
-    if (std::strncmp(text, "Error", 5)) {
+    if (started) {
         // The battle joined is the server's: a mission the pilot left in the
         // menu would run its events and its step on the battle's pilots.
         f.dropmission();

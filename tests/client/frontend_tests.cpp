@@ -1124,6 +1124,19 @@ int redpixels(int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// Pixels of the frame just drawn inside a box (GL coordinates) that are not
+// dark.
+int litpixels(int x0, int y0, int x1, int y1) {
+    glharness::Image shot = glharness::readpixels();
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const uint8_t *p = shot.pixel(x, 479 - y);
+            n += p[0] > 24 || p[1] > 24 || p[2] > 24;
+        }
+    return n;
+}
+
 // The local pilot's secondary trigger pulled by the space bar, as the
 // cockpit's key handler takes it; the latch shows that the pull reached
 // the ship.
@@ -1785,7 +1798,8 @@ TEST_F(CampaignTest, EnteringFlightLeavesNoEarlierStatusLine) {
 }
 
 // The campaign's victory: the closing crawl runs in its letterbox, (0, 100)
-// to (640, 380) of a 480-line window; the menu screen is whole.
+// to (640, 380) of a 480-line window, between dark bars; the menu screen is
+// whole, and leaves nothing in the bars when it closes.
 TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     int blank = 0;
     onmodalframe = [&] {
@@ -1820,10 +1834,21 @@ TEST_F(CampaignTest, TheClosingCrawlIsLetterboxed) {
     EXPECT_EQ(0, redpixels(0, 380, 640, 480)) << "nothing above it";
     EXPECT_EQ(640 * 280, redpixels(0, 100, 640, 380));
 
+    // The menu opened over the crawl draws over the whole window, its panel
+    // in the upper bar and its carousel in the lower one; closed, the crawl's
+    // frames draw in the band only, and the bars are dark again.
     press(SDLK_ESCAPE);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the menu screen is whole";
+    frontend.drawframe();
+    ASSERT_GT(litpixels(0, 380, 640, 480), 1000) << "no menu panel in the upper bar";
+    ASSERT_GT(litpixels(0, 0, 640, 100), 1000) << "no carousel in the lower bar";
     press(SDLK_ESCAPE);
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "back to the crawl in its letterbox";
+    refreshdrawstate();
+    drawturn();
+    EXPECT_GT(litpixels(0, 100, 640, 380), 1000) << "no crawl in the band";
+    EXPECT_EQ(0, litpixels(0, 0, 640, 100)) << "the menu's last frame below the band";
+    EXPECT_EQ(0, litpixels(0, 380, 640, 480)) << "the menu's last frame above the band";
     endcrawl = 0;
     victory = 0;
     config.campaigndone = 0;
@@ -2089,6 +2114,78 @@ TEST_F(CampaignTest, TheWonCampaignReplaysItsVictoryBehindTheCrawl) {
     for (int i = 0; i < 50; i++) steadyturn();
     EXPECT_EQ(0, config.demoplaying);
     EXPECT_EQ(2, logged("opened script file VICTORY.SCR"));
+}
+
+// The closing crawl with the victory's replay behind it, by the shortest
+// way: the victory raised soon into the last mission, recorded for two
+// seconds, and the level left.
+void crawlwithreplay() {
+    ASSERT_NO_FATAL_FAILURE(CampaignTest::deploymission("m5", 1));
+    for (int i = 0; i < 50; i++) steadyturn();
+    missionsuccess = 1;
+    GCB(myid, eventvictory, 0, 0);
+    ASSERT_EQ(1, config.demorecording);
+    for (int i = 0; i < 100; i++) steadyturn();
+    GCB(myid, eventexitlevel, 0, 0);
+    ASSERT_EQ(1, endcrawl);
+    ASSERT_EQ(1, config.demoplaying) << "no replay behind the crawl";
+}
+
+// Over the crawl the pilot goes to the network menu as a player does (Esc,
+// BACK, NETWORK), opens CONNECT or OBSERVE, types a host and presses Enter.
+// An attempt that starts no game (nothing listens on the port, a host that
+// does not resolve) says why in red and leaves the crawl rolling, with the
+// replay behind it looping on; one that joins a real zornad ends both.
+TEST_F(CampaignTest, OnlyAConnectThatStartsAGameEndsTheCrawlAndItsReplay) {
+    ServerProcess server;
+    server.writefile("m2.map", fixturemap());
+    int port = 0;
+    ASSERT_TRUE(server.startonfreeport(port, {"-nomegaserver"})) << server.output();
+    const struct {
+        int item;
+        const char *host;
+        int listening;  // the port is the server's
+        int starts;
+    } attempts[] = {
+        {itemconnect, "127.0.0.1", 0, 0},
+        {itemobserve, "zorna-nohost.invalid", 1, 0},
+        {itemconnect, "127.0.0.1", 1, 1},
+    };
+    for (const auto &a : attempts) {
+        SCOPED_TRACE(std::string(a.item == itemconnect ? "connect to " : "observe ") + a.host);
+        VictoryData data;
+        ASSERT_FALSE(data.dir.empty());
+        ASSERT_NO_FATAL_FAILURE(crawlwithreplay());
+        serverport = a.listening ? port : freeport();
+        steadyturn(nullptr, SDLK_ESCAPE);
+        ASSERT_EQ(1, config.menuactive);
+        for (int i = 0; i < 5; i++) steadyturn(nullptr, SDLK_DOWN);
+        steadyturn(nullptr, SDLK_RETURN);  // BACK, the campaign menu's last item
+        ASSERT_EQ(1, frontend.menu);
+        for (int i = 0; i < 2; i++) steadyturn(nullptr, SDLK_DOWN);
+        steadyturn(nullptr, SDLK_RETURN);  // NETWORK
+        ASSERT_EQ(menunetwork, frontend.menu);
+        for (int i = 0; i < a.item; i++) steadyturn(nullptr, SDLK_DOWN);
+        steadyturn(nullptr, SDLK_RETURN);
+        ASSERT_EQ(1, frontend.promptactive);
+        for (int i = 0; i < 80; i++) pushkey(SDL_KEYDOWN, SDLK_BACKSPACE);  // the last host
+        pushtyped(a.host);
+        steadyturn(nullptr, SDLK_RETURN);
+        EXPECT_EQ(a.starts, std::strncmp(frontend.statustext, "Error", 5) != 0) << frontend.statustext;
+        EXPECT_EQ(a.starts, connected);
+        EXPECT_EQ(!a.starts, config.menuactive);
+        EXPECT_EQ(!a.starts, endcrawl);
+        EXPECT_EQ(!a.starts, config.demoplaying);
+        // Back to the crawl, for as long as the replay takes to end: it plays
+        // again, or nothing follows the game that started.
+        if (config.menuactive) steadyturn(nullptr, SDLK_ESCAPE);
+        const int32_t pass = demo.playbase;
+        for (int i = 0; i < 1500 && (!a.starts || i < 500) && demo.playbase == pass; i++) steadyturn();
+        EXPECT_EQ(!a.starts, config.demoplaying);
+        EXPECT_EQ(!a.starts, endcrawl);
+        EXPECT_EQ(a.starts ? 1 : 2, logged("opened script file VICTORY.SCR")) << "the replay's passes";
+        if (connected) netsession.disconnect();
+    }
 }
 
 // A recording open when a mission is not the campaign's end is closed whole
