@@ -799,10 +799,11 @@ TEST_F(OwnSoundsTest, HisBurstFollowsHimWhenTheViewChanges) {
     const long second = long(outrate) * 4;  // bytes of output a second
     // A busy machine may give the test its turn only after the writer has
     // run on: between the mark and the play, so that the burst's start is not
-    // known to a tenth of a second, or past a second and a half into the
-    // burst, so that the second measured after the change would run past the
-    // burst's end. Such a try measures nothing, and the case is flown again.
-    const long slowplay = second / 10, latechange = second * 3 / 2;
+    // known to a tenth of a second, or past 1.7 s into the burst, so that the
+    // second measured from a fifth of a second after the change would reach
+    // its last round (at 2.95 s). Such a try measures nothing, and the case
+    // is flown again.
+    const long slowplay = second / 10, latechange = second * 17 / 10;
     constexpr int tries = 5;
     std::vector<long> starts, switches;
     for (const Case &c : cases) {
