@@ -655,30 +655,38 @@ class OwnSoundsTest : public PilotEarTest {
 protected:
     using Frame = std::function<void(Player &)>;
     std::vector<long> marks;                   // the output's size when each sound started
+    std::vector<long> plays;                   // and once its play returned: it began between the two
     Vector drift = Vector(40.0f, 0.0f, 0.0f);  // units a second
 
-    // One frame dt seconds after the last: the ship moves, the world does
-    // what it does each step (onframe), then the camera and the HUD step.
-    void frame(float dt, const Frame &onframe) {
-        me->ship.position = me->ship.position.add(drift.scale(dt));
+    // One frame of the game's least step, a centisecond (the frame loop never
+    // runs two in one): the ship moves, the world does what it does each step
+    // (onframe), then the camera and the HUD step.
+    static constexpr float framestep = 0.01f;
+    static constexpr long framebytes = long(outrate) * 4 / 100;  // the output of one frame
+    void frame(const Frame &onframe) {
+        me->ship.position = me->ship.position.add(drift.scale(framestep));
         if (onframe) onframe(*me);
         LookAt looks[3];
         placecamera(*me, looks);
         hudview(*me);
     }
-    // Starts a sound with `play` and flies on until `sound` has ended; the
-    // ship moves with the clock, not with the number of frames.
+    // Starts a sound with `play` and flies on until `sound` has ended: a
+    // frame for every centisecond of output the writer has put out since the
+    // play, so the ship keeps pace with what is heard. The chase eye stands
+    // where the ship was a fixed count of frames ago; frames that followed
+    // the wall clock, each as long as a busy machine made the test's turn,
+    // left it as far behind as the turns were slow, and the burst heard from
+    // there was quieter by as much.
     void flywhile(Sound *sound, const Frame &onframe, void (*play)(Player &)) {
         // He has flown a while before: the chase eye trails behind him.
-        for (int i = 0; i < eyehistorysize; i++) frame(0.02f, nullptr);
+        for (int i = 0; i < eyehistorysize; i++) frame(nullptr);
         marks.push_back(outputbytes());
         play(*me);
-        auto last = std::chrono::steady_clock::now();
+        plays.push_back(outputbytes());
+        long flown = 0;
         EXPECT_TRUE(polluntil(
             [&] {
-                auto now = std::chrono::steady_clock::now();
-                frame(std::chrono::duration<float>(now - last).count(), onframe);
-                last = now;
+                for (long due = (outputbytes() - marks.back()) / framebytes; flown < due; flown++) frame(onframe);
                 return sound->done() != 0;
             },
             20000, 5000));
@@ -789,30 +797,46 @@ TEST_F(OwnSoundsTest, HisBurstFollowsHimWhenTheViewChanges) {
     gametime = 10000;
     ASSERT_NE(me->minigunsound, nullptr);
     const long second = long(outrate) * 4;  // bytes of output a second
-    std::vector<long> switches;
+    // A busy machine may give the test its turn only after the writer has
+    // run on: between the mark and the play, so that the burst's start is not
+    // known to a tenth of a second, or past 1.7 s into the burst, so that the
+    // second measured from a fifth of a second after the change would reach
+    // its last round (at 2.95 s). Such a try measures nothing, and the case
+    // is flown again.
+    const long slowplay = second / 10, latechange = second * 17 / 10;
+    constexpr int tries = 5;
+    std::vector<long> starts, switches;
     for (const Case &c : cases) {
-        drift = c.drift;
-        config.chaseview = c.chasefirst;
         long switched = 0;
-        // Each step the world places the burst where the ship is, as the
-        // ship's own step does; a second into the output he changes view.
-        flywhile(
-            me->minigunsound,
-            [&](Player &p) {
-                if (!switched && outputbytes() - marks.back() >= second) {
-                    config.chaseview = !config.chaseview;
-                    switched = outputbytes();
-                }
-                worldhooks.placesound(p.minigunsound, p.ship.position.x, p.ship.position.y, p.ship.position.z);
-            },
-            [](Player &p) {
-                p.secondary = 5;
-                p.energy = 100.0f;
-                p.ship.triggerlatch = 0;
-                p.ship.burststart = 0;  // the clock stands: the last burst never ended
-                p.ship.firesecondary(0);
-            });
+        for (int t = 0; t < tries; t++) {
+            drift = c.drift;
+            config.chaseview = c.chasefirst;
+            switched = 0;
+            // Each step the world places the burst where the ship is, as
+            // the ship's own step does; a second into the burst he changes
+            // view.
+            flywhile(
+                me->minigunsound,
+                [&](Player &p) {
+                    if (!switched && outputbytes() - plays.back() >= second) {
+                        config.chaseview = !config.chaseview;
+                        switched = outputbytes();
+                    }
+                    worldhooks.placesound(p.minigunsound, p.ship.position.x, p.ship.position.y, p.ship.position.z);
+                },
+                [](Player &p) {
+                    p.secondary = 5;
+                    p.energy = 100.0f;
+                    p.ship.triggerlatch = 0;
+                    p.ship.burststart = 0;  // the clock stands: the last burst never ended
+                    p.ship.firesecondary(0);
+                });
+            if (!switched || (plays.back() - marks.back() <= slowplay && switched - marks.back() <= latechange)) break;
+        }
         EXPECT_NE(switched, 0) << c.what << ": the burst ended before the view changed";
+        EXPECT_LE(plays.back() - marks.back(), slowplay) << c.what << ": the play came late in every try";
+        EXPECT_LE(switched - marks.back(), latechange) << c.what << ": the view changed late in every try";
+        starts.push_back(marks.back());
         switches.push_back(switched);
     }
     config.chaseview = 0;
@@ -824,7 +848,7 @@ TEST_F(OwnSoundsTest, HisBurstFollowsHimWhenTheViewChanges) {
         SCOPED_TRACE(cases[i].what);
         // Before: from the burst's start to the change; after: the second
         // after the change, well inside the burst's three.
-        size_t start = frameat(marks[i]), change = frameat(switches[i]);
+        size_t start = frameat(starts[i]), change = frameat(switches[i]);
         ASSERT_LT(start + 2 * margin, change);
         size_t before[2] = {start + margin, change - margin / 2};
         size_t after[2] = {change + margin, change + margin + outrate};

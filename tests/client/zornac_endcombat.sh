@@ -43,6 +43,17 @@ $results"
 # which covers it all, is more than the upper bound, and fades within half a
 # second.
 hud='whitetext 30 1800 550 440 640 480'
+# And no title left over the flight: few white pixels in the title's box.
+# Left over, the title alone makes 166 there (198 with the top of the
+# "Server" line), whatever lies behind it; its glyphs have no dark edge, so
+# over a lit wall the text count misses them (0 on a blue wall, 166 on a
+# dark one), and plain white is counted. Another pilot's white name tag
+# there makes 67. The bound lies halfway between the two, 48 pixels above
+# the tag and 51 below the title: a tag that a longer name made wider, or a
+# title partly covered, is still told from the other.
+notitle='white 0 115 260 170 380 192'
+flight="$hud
+$notitle"
 
 # Grabs the screen as $1.png once and judges that one picture: 0 when it
 # shows the layout $2 (each of its boxes holds what the box asks) and, when
@@ -92,11 +103,11 @@ player() {
       waitline "$other/step" '^prompted$' 120 && "$sendkey" VUVAVERI space && echo pressed > step
     fi &&
     waitline debug.out "$started" 60 && echo started > step &&
-    screenshows 30 flight "$hud" "$results" && echo flying > step &&
+    screenshows 30 flight "$flight" "$results" && echo flying > step &&
     waitline debug.out "$ended" $((limit / 100 + 60)) $((before + 2)) && echo "ended again" > step &&
     screenshows 60 again "$results" && echo "results again" > step &&
     waitline ../gone '^gone$' 120 &&
-    screenshows 30 lost "$hud" "$results" && echo "flying alone" > step
+    screenshows 30 lost "$flight" "$results" && echo "flying alone" > step
   "$closewindow" VUVAVERI || kill "$pid"
   waitend "$pid" 30
   echo "status=$st" > status
@@ -119,7 +130,7 @@ a=$(newdir alpha) b=$(newdir bravo)
 for who in alpha bravo; do
   if [ $who = alpha ]; then d=$a role=space other=$b team=2; else d=$b role=wait other=$a team=3; fi
   timeout -s KILL 600 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f waitline waituntil waitend shows screenshows player)
-    $(declare -p results prompt hud)
+    $(declare -p results prompt flight)
     zornac=\"$zornac\" grab=\"$grab\" closewindow=\"$closewindow\" sendkey=\"$sendkey\" limit=$limit
     ended='$ended' started='$started'
     player $role \"$d\" $port \"$other\" \"$d0/zornad.log\" $team" > /dev/null 2>&1 &
