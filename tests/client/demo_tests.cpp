@@ -634,6 +634,37 @@ void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
     unlink("VICTORY.SCR");
 }
 
+// The child's way out: its video opened (a real X11 window on `display`, or
+// SDL's offscreen driver when that is empty), the front end idle, `ask` run,
+// and then the frame loop's own turn, the window's pump and the swap, until
+// the way out ends the program.
+[[noreturn]] void leavethroughpump(void (*ask)(), const char *display) {
+    if (display[0]) {
+        // SDL's video as another test of this process may have left it
+        // (offscreen) is not the display the child opens.
+        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setenv("DISPLAY", display, 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!platform::videoinit(windowclass)) _exit(3);
+        platform::WindowSpec spec{"ZORNA", windowclass, 320, 240, false};
+        int modechanged;
+        if (!platform::windowopen(spec, &modechanged)) _exit(4);
+    } else {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!platform::videoinit(nullptr)) _exit(3);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    windowclosed = 0;
+    modalscreen = 0;
+    config.menuactive = config.consoleactive = config.chatmode = 0;
+    frontend.promptactive = 0;
+    ask();
+    for (;;) {
+        modalpump();
+        flipscreen();
+    }
+}
+
 }  // namespace
 
 // The victory's recording still runs when the pilot leaves the game in
@@ -694,15 +725,7 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
         int ended = inchild(
             [](int out) {
                 recordvictoryinchild(out);
-                setenv("SDL_VIDEODRIVER", "offscreen", 1);
-                if (!platform::videoinit(nullptr)) _exit(3);
-                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-                windowclosed = 0;
-                modalscreen = 0;
-                config.menuactive = config.consoleactive = config.chatmode = 0;
-                frontend.promptactive = 0;
-                ask();
-                for (;;) modalpump();
+                leavethroughpump(ask, "");
             },
             &log, &status);
         ASSERT_TRUE(ended) << log;
@@ -805,30 +828,7 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         int ended = inchild(
             [](int out) {
                 recordvictoryinchild(out);
-                if (display[0]) {
-                    // SDL's video as another test of this process may have
-                    // left it (offscreen) is not the display the child opens.
-                    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-                    setenv("DISPLAY", display, 1);
-                    setenv("SDL_VIDEODRIVER", "x11", 1);
-                    if (!platform::videoinit(windowclass)) _exit(3);
-                    platform::WindowSpec spec{"ZORNA", windowclass, 320, 240, false};
-                    int modechanged;
-                    if (!platform::windowopen(spec, &modechanged)) _exit(4);
-                } else {
-                    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-                    if (!platform::videoinit(nullptr)) _exit(3);
-                }
-                SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-                windowclosed = 0;
-                modalscreen = 0;
-                config.menuactive = config.consoleactive = config.chatmode = 0;
-                frontend.promptactive = 0;
-                ask();
-                for (;;) {
-                    modalpump();
-                    flipscreen();
-                }
+                leavethroughpump(ask, display);
             },
             &log, &status);
         if (destroyer > 0) {
