@@ -399,11 +399,21 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
     config.totalscore = 1234;
     config.replacements = 2;
     frontend.menu = 6;
-    frontend.menuitem = 2;
-    frontend.menuaction();
-    for (int i = 0; i < 20; i++) frontend.promptdone(8);
-    type("save0");
-    frontend.enterkey();
+    // The campaign menu's SAVE POSITION (2) or LOAD POSITION (3), the name
+    // typed over the last one, and Enter.
+    auto answer = [this](int item, const char *name) {
+        frontend.menuitem = item;
+        frontend.menuaction();
+        for (int i = 0; i < 20; i++) frontend.promptdone(8);
+        type(name);
+        frontend.enterkey();
+    };
+    auto logtext = [] {
+        std::vector<uint8_t> log;
+        EXPECT_TRUE(readwholefile("debug.out", &log, 4096));
+        return std::string(log.begin(), log.end());
+    };
+    answer(2, "save0");
     EXPECT_STREQ("save0: position saved", frontend.statustext);
     EXPECT_EQ(6, frontend.menu);
     EXPECT_EQ(2, frontend.menuitem) << "the Enter that saved ran no menu item";
@@ -412,11 +422,7 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
 
     config.missionnumber = 1;
     config.totalscore = 0;
-    frontend.menuitem = 3;
-    frontend.menuaction();
-    for (int i = 0; i < 20; i++) frontend.promptdone(8);
-    type("save0");
-    frontend.enterkey();
+    answer(3, "save0");
     EXPECT_STREQ("save0: position loaded", frontend.statustext);
     EXPECT_EQ(3, config.missionnumber);
     EXPECT_EQ(1234, config.totalscore);
@@ -461,17 +467,11 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
         SCOPED_TRACE(u.name);
         u.make();
         unlink("debug.out");
-        frontend.menuitem = 3;
-        frontend.menuaction();
-        for (int i = 0; i < 20; i++) frontend.promptdone(8);
-        type(u.name);
-        frontend.enterkey();
+        answer(3, u.name);
         EXPECT_EQ(std::string(u.name) + ": position load failed", frontend.statustext);
         EXPECT_EQ(3, config.missionnumber);
         EXPECT_EQ(1234, config.totalscore);
-        std::vector<uint8_t> log;
-        EXPECT_TRUE(readwholefile("debug.out", &log, 4096));
-        EXPECT_EQ(std::string(log.begin(), log.end()), u.logged);
+        EXPECT_EQ(logtext(), u.logged);
     }
     for (const char *made : {"piped.SGZ", "short.SGZ", "damaged.SGZ", "huge.SGZ", "nomissn.SGZ"}) unlink(made);
     rmdir("adir.SGZ");
@@ -500,15 +500,9 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
         SCOPED_TRACE(r.name);
         r.make();
         unlink("debug.out");
-        frontend.menuitem = 2;
-        frontend.menuaction();
-        for (int i = 0; i < 20; i++) frontend.promptdone(8);
-        type(r.name);
-        frontend.enterkey();
+        answer(2, r.name);
         EXPECT_EQ(std::string(r.name) + ": position save failed", frontend.statustext);
-        std::vector<uint8_t> log;
-        EXPECT_TRUE(readwholefile("debug.out", &log, 4096));
-        EXPECT_EQ(std::string(log.begin(), log.end()), r.logged);
+        EXPECT_EQ(logtext(), r.logged);
     }
     ASSERT_TRUE(readwholefile("save0.SGZ", &after, sgzmaxbytes));
     EXPECT_EQ(after, saved);
