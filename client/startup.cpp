@@ -28,13 +28,9 @@
 
 const char *const versionstring = "DEMO 1.1";
 int screensaverwason = 0;
+int settingsread = 0;
 
 namespace {
-
-// The settings have been read from "default.cfg": only then may the exit
-// write them back, or an early exit (-help) would overwrite the pilot's file
-// with the start-up defaults.
-int settingsread = 0;
 
 const char *glstring(GLenum name) {
     const GLubyte *s = glGetString(name);
@@ -75,7 +71,8 @@ void choosedisplaymode() {
 void openwindow() {
     char title[64];
     std::snprintf(title, sizeof title, "ZORNA %s", versionstring);
-    platform::WindowSpec spec{title, windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0};
+    platform::WindowSpec spec{title,      windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0,
+                              displaylost};
     int modechanged = 1;
     if (!platform::windowopen(spec, &modechanged)) platform::messagebox("Couldn't Create Window", windowclass, 1);
     if (!modechanged) platform::messagebox("Hardware failed to change to requested resx65536", "Warning", 1);
@@ -128,6 +125,21 @@ void modalpump() {
     endifquit();
 }
 
+namespace {
+
+// The last steps of every way out, none of which needs the display.
+[[noreturn]] void finishandexit() {
+    closeforcefeedback();
+    if (config.autosave && settingsread) savepilotsettings("default.cfg", joystickfound());
+    // The audio device is closed, not left to the library's clean-up at exit.
+    closesound();
+    dprint("timer flipped=%d\n", frameclock.timerflipped);
+    dprint("frames run=%ld\n", framecount);
+    std::exit(0);
+}
+
+}  // namespace
+
 void shutdown() {
     // A recording still running (the victory's, when the pilot quits or the
     // window is closed before the debriefing stops it) is closed first: its
@@ -140,13 +152,16 @@ void shutdown() {
     if (screensaverwason) platform::screensaverset(1);
     platform::cursorshow(1);
     closefonts();
-    closeforcefeedback();
-    if (config.autosave && settingsread) savepilotsettings("default.cfg", joystickfound());
-    // The audio device is closed, not left to the library's clean-up at exit.
-    closesound();
-    dprint("timer flipped=%d\n", frameclock.timerflipped);
-    dprint("frames run=%ld\n", framecount);
-    std::exit(0);
+    finishandexit();
+}
+
+void displaylost() {
+    // Nothing is left to restore on a display that is gone, and the fonts'
+    // textures went with the context: the recording and the steps that need
+    // no display are all that remain.
+    dprint("the display was lost: ending without it\n");
+    demo.closerecording();
+    finishandexit();
 }
 
 void programmain() {

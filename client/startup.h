@@ -6,6 +6,10 @@
 
 extern const char *const versionstring;
 extern int screensaverwason;
+// The settings have been read from "default.cfg": only then may the exit
+// write them back, or an early exit (-help) would overwrite the pilot's file
+// with the start-up defaults.
+extern int settingsread;
 
 // Everything from the world's tables to the frame loop (the entry has read
 // the options and opened the window); never returns.
@@ -13,6 +17,12 @@ extern int screensaverwason;
 // The pump of the loops below the input (the movies): the window's input,
 // then the way out (endifquit).
 void modalpump();
+// The way out when the display's connection is lost under the program (the
+// connection killed from outside, the X server ended): shutdown's steps that
+// need no display (the recording closed, "default.cfg" saved, the closing
+// lines logged), then the exit with status 0. The window calls it from
+// inside Xlib, which ends the program itself should it return.
+[[noreturn]] void displaylost();
 // Ends the program at start-up: logs, shows the box, exits with status 1.
 [[noreturn]] void initializationerror(const char *text);
 

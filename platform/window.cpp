@@ -30,6 +30,10 @@ volatile sig_atomic_t hangup = 0;
 Display *xdisplay = nullptr;
 ::Window xwindow = 0;
 XErrorHandler previousxerror = nullptr;
+// The program's way out when the connection itself is lost (WindowSpec), and
+// the I/O error handler that was there before ours.
+void (*displaylost)() = nullptr;
+XIOErrorHandler previousxioerror = nullptr;
 // Set by the error handler, which runs inside an Xlib call; cleared once the
 // pump has reported it.
 int windowgone = 0;
@@ -63,8 +67,18 @@ int onxerror(Display *d, XErrorEvent *e) {
     return previousxerror ? previousxerror(d, e) : 0;
 }
 
-// Takes the X errors about the window just opened (see xdisplay).
-void watchxwindow(SDL_Window *w) {
+// Xlib calls this when the connection to the display breaks, and ends the
+// program as soon as it returns: the program's own way out runs here
+// instead, and never comes back. Xlib marks the connection dead before the
+// call, so nothing made of it afterwards waits on the lost server.
+int onxioerror(Display *d) {
+    if (d == xdisplay && displaylost) displaylost();
+    return previousxioerror ? previousxioerror(d) : 0;
+}
+
+// Takes the X errors about the window just opened (see xdisplay), and the
+// loss of its connection.
+void watchxwindow(SDL_Window *w, void (*lost)()) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -73,6 +87,9 @@ void watchxwindow(SDL_Window *w) {
     windowgone = 0;
     XErrorHandler old = XSetErrorHandler(onxerror);
     if (old != onxerror) previousxerror = old;
+    displaylost = lost;
+    XIOErrorHandler oldio = XSetIOErrorHandler(onxioerror);
+    if (oldio != onxioerror) previousxioerror = oldio;
 }
 
 // A hang-up or a window destroyed from outside, reported once as the
@@ -159,7 +176,7 @@ int windowopen(const WindowSpec &spec, int *modechanged) {
     }
     window = SDL_CreateWindow(spec.title, 0, 0, width, height, flags);
     if (!window) return 0;
-    watchxwindow(window);
+    watchxwindow(window, spec.displaylost);
     if (spec.fullscreen) {
         // Prefer the 16-bit mode the game was designed for; any depth will do.
         SDL_DisplayMode want = {SDL_PIXELFORMAT_RGB565, spec.width, spec.height, 0, nullptr};

@@ -27,6 +27,11 @@ struct WindowSpec {
     int width;
     int height;
     bool fullscreen;
+    // Run when the connection to the display is lost under the program (the
+    // connection killed by another program, the X server ended); it must not
+    // return and must make no request of the display. Null: the program ends
+    // as Xlib ends it, at once and with nothing saved.
+    void (*displaylost)() = nullptr;
 };
 
 // Starts SDL's video. Returns 0 when no display can be opened.

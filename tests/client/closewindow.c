@@ -3,8 +3,10 @@
  * window to appear; a window that vanishes before the message reaches it is
  * looked for again. With -destroy it destroys the window instead, as another
  * program on the display can (XDestroyWindow), with no word to its owner
- * first. Usage: closewindow [-destroy] CLASS; exit 0 when the message or
- * the destruction reached a window that was there. */
+ * first; with -kill it has the server close the connection of the window's
+ * owner (XKillClient, what xkill does); with -wait it only waits for the
+ * window. Usage: closewindow [-destroy|-kill|-wait] CLASS; exit 0 when the
+ * message, the destruction or the kill reached a window that was there. */
 #include <string.h>
 
 #include "xwindow.h"
@@ -25,18 +27,21 @@ static void sendclose(Display *d, Window w) {
 }
 
 int main(int argc, char **argv) {
-    int destroy = argc == 3 && strcmp(argv[1], "-destroy") == 0;
-    if (argc != 2 + destroy) return 2;
-    const char *cls = argv[1 + destroy];
+    const char *how = argc == 3 ? argv[1] : "";
+    if (argc != 2 + (how[0] != 0)) return 2;
+    if (how[0] && strcmp(how, "-destroy") != 0 && strcmp(how, "-kill") != 0 && strcmp(how, "-wait") != 0) return 2;
+    const char *cls = argv[argc - 1];
     Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
     for (int i = 0; i < closetries; i++) {
         Window w = waitforwindow(d, cls, "closewindow");
         if (!w) return 1;
         xwindowgone = 0;
-        if (destroy)
+        if (strcmp(how, "-destroy") == 0)
             XDestroyWindow(d, w);
-        else
+        else if (strcmp(how, "-kill") == 0)
+            XKillClient(d, w);
+        else if (!how[0])
             sendclose(d, w);
         XSync(d, False);
         if (!xwindowgone) {

@@ -70,8 +70,10 @@ std::vector<Snapshot> snapshot() {
 // the child's dprint lines (and what body writes to `out`) come back in
 // *log, drained while it runs so a talkative child never waits on the pipe.
 // The child ends by body's own exit, or _exit(0) after it. 0 when it had not
-// ended within the limit (it is killed then).
-int inchild(const std::function<void(int out)> &body, std::string *log, int *status) {
+// ended within the limit (it is killed then). `meanwhile`, when given, runs
+// at every look at the child: what the test does from outside while it runs.
+int inchild(const std::function<void(int out)> &body, std::string *log, int *status,
+            const std::function<void()> &meanwhile = {}) {
     int link[2];
     if (pipe(link) != 0) return 0;
     // Whatever stdio holds now is the parent's: a child ending through exit()
@@ -97,6 +99,7 @@ int inchild(const std::function<void(int out)> &body, std::string *log, int *sta
     int ended = polluntil(
         [&] {
             drain();
+            if (meanwhile) meanwhile();
             return waitpid(pid, status, WNOHANG) == pid;
         },
         30000, 1000);
@@ -646,9 +649,12 @@ void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
         setenv("DISPLAY", display, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         if (!platform::videoinit(windowclass)) _exit(3);
-        platform::WindowSpec spec{"ZORNA", windowclass, 320, 240, false};
-        int modechanged;
-        if (!platform::windowopen(spec, &modechanged)) _exit(4);
+        // The window the program opens, with the way out it gives it for a
+        // display lost under it.
+        config.fullscreen = 0;
+        config.windowwidth = 320;
+        config.windowheight = 240;
+        openclientwindow();
     } else {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) _exit(3);
@@ -771,10 +777,13 @@ public:
         close(link[0]);
         if (pid > 0 && !number.empty() && number.back() == '\n') name = ":" + number.substr(0, number.size() - 1);
     }
-    ~PrivateDisplay() {
+    ~PrivateDisplay() { stop(); }
+    // Ends the server, as a desktop session that logs out ends its own.
+    void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
 private:
@@ -783,23 +792,29 @@ private:
 
 }  // namespace
 
-// The ways out that come from outside the game end it through shutdown too,
-// with the victory's recording kept whole: SIGHUP (the terminal the client
-// was started from closes, the session logs out), and the window destroyed
-// by another program on its X display (the requests the client then makes
-// on it fail). The child draws and pumps its window as the frame loop does.
+// The ways out that come from outside the game end it through shutdown, or
+// through the part of it that needs no display, with the victory's recording
+// kept whole and the pilot's settings saved: SIGHUP (the terminal the client
+// was started from closes, the session logs out); the window destroyed by
+// another program on its X display (the requests the client then makes on
+// it fail); the client's connection to the display killed by another
+// program (xkill); the X server ended under it. The child opens its window
+// as the program does and draws and pumps it as the frame loop does.
 TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
     ASSERT_TRUE(recordedbattle(5, 8));
     int pilots = 0;
     for (int s = firstpilot; s <= lastpilot; s++) pilots += players[s] != nullptr;
     struct Case {
         const char *what;
-        bool x11;
+        const char *outside;  // what closewindow does on the test's own X display; null: no display
+        bool endserver;       // the test ends that display's server once the window is up
         void (*ask)();
     };
     const Case cases[] = {
-        {"SIGHUP", false, [] { kill(getpid(), SIGHUP); }},
-        {"the window destroyed by another program", true, [] {}},
+        {"SIGHUP", nullptr, false, [] { kill(getpid(), SIGHUP); }},
+        {"the window destroyed by another program", "-destroy", false, [] {}},
+        {"the connection to the display killed by another program", "-kill", false, [] {}},
+        {"the X server ended", "-wait", true, [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -808,40 +823,54 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         static char display[32];
         display[0] = 0;
         std::unique_ptr<PrivateDisplay> server;
-        pid_t destroyer = -1;
-        if (c.x11) {
+        pid_t outsider = -1;
+        if (c.outside) {
             server = std::make_unique<PrivateDisplay>();
             ASSERT_FALSE(server->name.empty()) << "no Xvfb of the test's own started";
             std::snprintf(display, sizeof display, "%s", server->name.c_str());
             // Another program on the display: it waits for the client's
-            // window and destroys it, with no word to the client first.
-            destroyer = fork();
-            ASSERT_GE(destroyer, 0);
-            if (destroyer == 0) {
+            // window and acts on it, with no word to the client first.
+            outsider = fork();
+            ASSERT_GE(outsider, 0);
+            if (outsider == 0) {
                 setenv("DISPLAY", display, 1);
-                execl(CLOSEWINDOW_PATH, CLOSEWINDOW_PATH, "-destroy", windowclass, (char *)nullptr);
+                execl(CLOSEWINDOW_PATH, CLOSEWINDOW_PATH, c.outside, windowclass, (char *)nullptr);
                 _exit(127);
             }
         }
+        unlink("default.cfg");
+        // The outsider's status once it has ended; -1 while it runs.
+        int outsiderstatus = -1;
+        auto outsiderdone = [&] {
+            if (outsider <= 0 || outsiderstatus != -1 || waitpid(outsider, &outsiderstatus, WNOHANG) != outsider)
+                return;
+            if (c.endserver) server->stop();
+        };
         std::string log;
         int status = 0;
         int ended = inchild(
             [](int out) {
                 recordvictoryinchild(out);
+                // The settings as a started client holds them: read, and
+                // saved again at its exit.
+                settingsread = 1;
+                config.autosave = 1;
                 leavethroughpump(ask, display);
             },
-            &log, &status);
-        if (destroyer > 0) {
-            int st = 0;
-            int gone = polluntil([&] { return waitpid(destroyer, &st, WNOHANG) == destroyer; }, 10000);
-            if (!gone) {
-                kill(destroyer, SIGKILL);
-                waitpid(destroyer, &st, 0);
+            &log, &status, outsiderdone);
+        if (outsider > 0) {
+            if (!polluntil([&] { return outsiderdone(), outsiderstatus != -1; }, 10000)) {
+                kill(outsider, SIGKILL);
+                waitpid(outsider, &outsiderstatus, 0);
             }
-            EXPECT_TRUE(gone && WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the window was not destroyed from outside";
+            EXPECT_TRUE(WIFEXITED(outsiderstatus) && WEXITSTATUS(outsiderstatus) == 0)
+                << "closewindow " << c.outside << " did not reach the client's window";
         }
         ASSERT_TRUE(ended) << log;
         expectvictorykeptwhole(log, status, pilots);
+        struct stat st;
+        EXPECT_TRUE(stat("default.cfg", &st) == 0 && st.st_size == 1696) << "default.cfg was not saved at the exit";
+        unlink("default.cfg");
     }
     clearoutcome();
 }

@@ -83,6 +83,22 @@ frameswait() {
   done
 }
 
+# An X display of its own for a scenario, its server's output in directory
+# $1: Xvfb picks a free number itself, so scenarios (and other tests)
+# starting together never take the same one. Waits up to $limit s (60 when
+# the script sets none) for the server to listen; sets xpid and DISPLAY, 1
+# when there is no display. stopx ends the server.
+startx() {
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$1/display" 2> "$1/xvfb.log" &
+  xpid=$!
+  # Xvfb writes the display's number once it listens; one that has ended
+  # writes nothing more.
+  displayed() { [ -s "$1/display" ] || ! kill -0 $xpid 2>/dev/null; }
+  waituntil "${limit:-60}" displayed "$1"
+  [ -s "$1/display" ] && export DISPLAY=:$(head -1 "$1/display")
+}
+stopx() { kill -TERM $xpid 2>/dev/null; wait $xpid 2>/dev/null; }
+
 # A fresh directory $work/$1 holding the game data, its path printed. The
 # data directory may hold a debug.out of an earlier run; each client starts
 # its own log.

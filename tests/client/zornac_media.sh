@@ -66,22 +66,9 @@ clipped() {
 # below this is silence, not quiet music.
 heard=-45
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# Xvfb writes its display's number to $1/display once it listens; one that
-# has ended writes nothing more.
-displayed() { [ -s "$1/display" ] || ! kill -0 $xpid 2>/dev/null; }
-# An X display of its own for a scenario: Xvfb picks a free number itself, so
-# scenarios (and other tests) starting together never take the same one.
-# Sets xpid and DISPLAY.
-startx() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$1/display" 2> "$1/xvfb.log" &
-  xpid=$!
-  waituntil $limit displayed "$1"
-  [ -s "$1/display" ] && export DISPLAY=:$(head -1 "$1/display")
-}
 # The server $1 has said in its log $2 that it serves, or has ended (its
 # port taken).
 serving() { grep -q 'Up and happy' "$2" || ! kill -0 $1 2>/dev/null; }
-stopx() { kill -TERM $xpid 2>/dev/null; wait $xpid 2>/dev/null; }
 # The client in $1 with the wave writer, more arguments after; sets pid.
 startclient() {
   local d=$1

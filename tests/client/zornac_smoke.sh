@@ -177,30 +177,43 @@ hangup() {
   [ "$st" = 0 ] || fail "nohup: status $st"
 }
 
-# 9. X11: another program on the display destroys the window (the client
-#    gets no close message, only failing requests); the client ends through
-#    its shutdown routine, which logs and saves "default.cfg".
-destroyed() {
-  local d; d=$(newdir destroyed)
-  (cd "$d" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f frameswait)
-    $counting \"$zornac\" 2>stderr & pid=\$!
-    frameswait . $wantframes 100 || touch noframes
-    \"$closewindow\" -destroy VUVAVERI || { touch noclass; kill \$pid; }
-    wait \$pid; echo status=\$? > status") &
-  waitend $! 150
-  [ -f "$d/noframes" ] && fail "destroyed: the frame loop did not show $wantframes frames within 100 s"
-  [ -f "$d/noclass" ] && fail "destroyed: no window of class VUVAVERI"
-  grep -q '^status=0$' "$d/status" 2>/dev/null ||
-    fail "destroyed: zornac did not end with status 0 ($(cat "$d/status" 2>/dev/null), runner $st): $(grep -A2 'X Error' "$d/stderr")"
-  grep -q '^timer flipped=' "$d/debug.out" || fail "destroyed: shutdown did not log the timer"
-  [ "$(frames "$d")" -gt 10 ] 2>/dev/null || fail "destroyed: too few frames ran ($(frames "$d"))"
-  [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "destroyed: default.cfg was not saved at exit"
+# 9. X11: the display goes from under the client. Another program on it
+#    destroys the window (the client gets no close message, only failing
+#    requests), or has the server close the client's connection (xkill), or
+#    the X server itself ends (a desktop session logging out). The client
+#    ends through its shutdown routine, or through the part of it that needs
+#    no display once the connection is gone, which logs and saves
+#    "default.cfg", and leaves no process behind.
+fromoutside() {
+  local name=$1 how=$2 d pid xpid; d=$(newdir "$name")
+  startx "$d" || { fail "$name: no X display ($(tail -1 "$d/xvfb.log"))"; stopx; return; }
+  (cd "$d" && export LD_PRELOAD="$swapcount" ZORNA_SWAPCOUNT=swaps && exec "$zornac" 2> stderr) &
+  pid=$!
+  if ! frameswait "$d" $wantframes 100; then
+    fail "$name: the frame loop did not show $wantframes frames within 100 s"
+  elif [ "$how" = end ]; then
+    stopx
+  else
+    "$closewindow" "$how" VUVAVERI || fail "$name: no window of class VUVAVERI"
+  fi
+  waitend $pid 60
+  stopx
+  [ "$st" = 0 ] || fail "$name: zornac did not end with status 0 ($st): $(grep -A2 'X Error\|X connection' "$d/stderr")"
+  grep -q '^timer flipped=' "$d/debug.out" || fail "$name: shutdown did not log the timer"
+  [ "$(frames "$d")" -gt 10 ] 2>/dev/null || fail "$name: too few frames ran ($(frames "$d"))"
+  [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "$name: default.cfg was not saved at exit"
+  # Only a lost connection skips the steps that need the display.
+  local lost=0; grep -q '^the display was lost' "$d/debug.out" && lost=1
+  [ $lost = $([ "$how" = -destroy ] && echo 0 || echo 1) ] || fail "$name: the display was lost: $lost"
 }
+destroyed() { fromoutside destroyed -destroy; }
+xkilled() { fromoutside xkilled -kill; }
+xended() { fromoutside xended end; }
 
 # ZORNA_SCENARIOS names the scenarios to run (all of them when unset).
-scenarios=(${ZORNA_SCENARIOS:-x11 offscreen quick nofonts boxes nopicture hangup destroyed})
+scenarios=(${ZORNA_SCENARIOS:-x11 offscreen quick nofonts boxes nopicture hangup destroyed xkilled xended})
 for s in "${scenarios[@]}"; do
-  case $s in x11 | offscreen | quick | nofonts | boxes | nopicture | hangup | destroyed) ;;
+  case $s in x11 | offscreen | quick | nofonts | boxes | nopicture | hangup | destroyed | xkilled | xended) ;;
     *) echo "unknown scenario $s"; exit 2 ;;
   esac
 done
