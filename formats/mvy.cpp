@@ -55,11 +55,8 @@ int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &f
 }
 
 int readeffectblock(const char *path, uint8_t *out) {
-    gzFile f = gzopenregular(path);
-    if (!f) return 0;
-    int got = gzread(f, out, unsigned(effectblockbytes));
-    gzclose(f);
-    return got == int(effectblockbytes);
+    size_t got = 0;
+    return readgzipstart(path, out, effectblockbytes, &got) && got == effectblockbytes;
 }
 
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block) {

@@ -48,8 +48,9 @@ struct MvyStream {
 // Writes a movie: frames holds count whole frames one after the other.
 int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &frames);
 
-// Reads an effect block into out (effectblockbytes). A missing or short file
-// leaves what it does not supply as it was; result 1 when the whole block
-// was read.
+// Reads an effect block into out (effectblockbytes). A missing file or a
+// damaged stream (cut short, or failing zlib's checks) changes nothing; a
+// short file leaves what it does not supply as it was. Result 1 when the
+// whole block was read.
 int readeffectblock(const char *path, uint8_t *out);
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block);
