@@ -98,6 +98,8 @@ struct Demo {
 
     // Playback (demoplay.cpp).
     void playdemo();
+    // Reads "<name>.DGZ" whole; one cut short (a recorder killed while it
+    // wrote) is read as far as it goes and logged. 0 when it cannot be read.
     int openplayback(const char *name);
     int startplayback();
     void nextrecord();
