@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,32 +83,156 @@ gzFile gzopenregular(const char *path) {
     return f;
 }
 
-int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *failure) {
-    out->clear();
-    gzFile f = gzopenregular(path);
-    if (!f) {
-        if (failure) *failure = gzipnotopened;
-        return 0;
+namespace {
+
+// A file read a buffer at a time from its descriptor, for inflate.
+struct FileInput {
+    int fd;
+    std::vector<uint8_t> buf;
+    size_t at = 0, have = 0;
+    int failed = 0;  // a read failed (errno)
+
+    explicit FileInput(int file) : fd(file), buf(65536) {}
+    size_t left() const { return have - at; }
+    const uint8_t *next() const { return buf.data() + at; }
+    // Moves what is left to the front and reads more behind it; 0 at the
+    // file's end or on a failed read.
+    int more() {
+        std::memmove(buf.data(), buf.data() + at, left());
+        have = left();
+        at = 0;
+        if (have == buf.size()) return 1;
+        ssize_t n;
+        do n = read(fd, buf.data() + have, buf.size() - have);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) failed = 1;
+        if (n <= 0) return 0;
+        have += size_t(n);
+        return 1;
     }
+    // Whether a gzip stream starts here (its two magic bytes).
+    int gzipnext() {
+        while (left() < 2 && more()) {
+        }
+        return left() >= 2 && buf[at] == 0x1f && buf[at + 1] == 0x8b;
+    }
+};
+
+// Appends n bytes; 0 once out holds more than limit.
+int append(std::vector<uint8_t> *out, const uint8_t *bytes, size_t n, size_t limit) {
+    out->insert(out->end(), bytes, bytes + n);
+    return out->size() <= limit;
+}
+
+// A file that is no gzip stream, as gzread passes it: the bytes as they are.
+int copyplain(FileInput &in, std::vector<uint8_t> *out, size_t limit, int *over) {
+    do {
+        if (!append(out, in.next(), in.left(), limit)) {
+            *over = 1;
+            return 0;
+        }
+        in.at = in.have;
+    } while (in.more());
+    return in.failed ? gzipdamaged : 0;
+}
+
+// Reads the file at fd whole into out, through inflate itself: gzread takes
+// a stream whose input ran out just as its output filled the caller's buffer
+// for a whole one (once the file is read and nothing waits it never asks
+// inflate again), so a trailer cut short under a reader of an exact size
+// passed unseen. Only inflate's end of stream says a stream ended. As with
+// gzread, a file that does not begin with the gzip magic is read as it
+// stands, gzip streams one after another are read on, and bytes after the
+// last stream that start none are ignored. Stops once out holds more than
+// limit bytes (*over is 1). Result 0 or gzipdamaged; *cut is 1 when the
+// file ended inside a stream.
+int inflatefile(int fd, std::vector<uint8_t> *out, size_t limit, int *over, int *cut) {
+    out->clear();
+    *over = *cut = 0;
+    FileInput in(fd);
+    if (!in.gzipnext()) return in.failed ? gzipdamaged : copyplain(in, out, limit, over);
+    z_stream z{};
+    // Window bits 15 + 16: a gzip wrapper only, as gzread takes it.
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return gzipdamaged;
     uint8_t chunk[65536];
     int why = 0;
     for (;;) {
-        int n = gzread(f, chunk, sizeof chunk);
-        if (n < 0) {
-            why = gzipdamaged;
+        if (in.left() == 0 && !in.more()) {
+            if (in.failed)
+                why = gzipdamaged;
+            else
+                *cut = 1;  // the file ended before the stream did
             break;
         }
-        if (n == 0) break;
-        if (out->size() + static_cast<size_t>(n) > maxbytes) {
-            why = gziptoolarge;  // a stream that inflates past what the format can hold is refused
+        z.next_in = const_cast<uint8_t *>(in.next());
+        z.avail_in = unsigned(in.left());
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        int r = inflate(&z, Z_NO_FLUSH);
+        in.at = in.have - z.avail_in;
+        if (!append(out, chunk, sizeof chunk - z.avail_out, limit)) {
+            *over = 1;
             break;
         }
-        out->insert(out->end(), chunk, chunk + n);
+        if (r == Z_STREAM_END) {
+            if (!in.gzipnext()) {
+                if (in.failed) why = gzipdamaged;
+                break;
+            }
+            inflateReset(&z);
+        } else if (r != Z_OK && !(r == Z_BUF_ERROR && in.left() == 0)) {
+            why = gzipdamaged;  // the data or a check is wrong
+            break;
+        }
     }
-    gzclose(f);
-    if (failure) *failure = why;
+    inflateEnd(&z);
+    return why;
+}
+
+// The file at path read whole (see inflatefile); result 0 or why not.
+int readgzipstream(const char *path, std::vector<uint8_t> *out, size_t limit, int *over, int *cut) {
+    out->clear();
+    *over = *cut = 0;
+    int fd = platform::openregularfile(path);
+    if (fd < 0) return gzipnotopened;
+    int why = inflatefile(fd, out, limit, over, cut);
+    close(fd);
+    return why;
+}
+
+}  // namespace
+
+int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *failure) {
+    int over = 0, cut = 0;
+    int why = readgzipstream(path, out, maxbytes, &over, &cut);
+    if (!why && over) why = gziptoolarge;  // a stream that inflates past what the format can hold is refused
+    if (!why && cut) why = gzipdamaged;
     if (why) out->clear();
+    if (failure) *failure = why;
     return !why;
+}
+
+int readgzipprefix(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *cut, int *failure) {
+    int over = 0;
+    int why = readgzipstream(path, out, maxbytes, &over, cut);
+    if (!why && over) why = gziptoolarge;
+    if (why) {
+        out->clear();
+        *cut = 0;
+    }
+    if (failure) *failure = why;
+    return !why;
+}
+
+int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got) {
+    *got = 0;
+    std::vector<uint8_t> bytes;
+    int over = 0, cut = 0;
+    // Past n bytes the stream is not wanted: reading stops there, unchecked.
+    if (readgzipstream(path, &bytes, n, &over, &cut) || cut) return 0;
+    *got = bytes.size() < n ? bytes.size() : n;
+    if (*got) std::memcpy(out, bytes.data(), *got);
+    return 1;
 }
 
 int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge) {

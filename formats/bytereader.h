@@ -36,14 +36,29 @@ struct ByteReader {
 // (platform/readablefile.h). Every gzip reader opens its file through it.
 gzFile gzopenregular(const char *path);
 // Why readgzipfile refused a file: it could not be opened (errno tells why),
-// its stream is damaged, or it grows beyond maxbytes.
+// its stream is damaged (it fails zlib's checks, or it was cut short), or it
+// grows beyond maxbytes.
 constexpr int gzipnotopened = 1;
 constexpr int gzipdamaged = 2;
 constexpr int gziptoolarge = 3;
 // Reads a whole gzip stream (or a plain file, which zlib passes through) into
-// out, refusing anything that grows beyond maxbytes. Result 1 on success; on
-// failure out is empty and *failure (when given) says why.
+// out, refusing anything that grows beyond maxbytes. A stream cut short is
+// damaged: zlib hands over what it inflated before the cut as if that were
+// the whole file, and only its close tells the stream had no end. Result 1 on
+// success; on failure out is empty and *failure (when given) says why.
 int readgzipfile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *failure = nullptr);
+// readgzipfile for a stream written in place, which a program killed while
+// writing leaves cut short (the demo recorder's): a cut stream is read as far
+// as it goes, with *cut set to 1, since every byte before the cut is the
+// writer's own. Damage of any other kind, a missing file and a stream beyond
+// maxbytes are refused as readgzipfile refuses them (then *cut is 0).
+int readgzipprefix(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *cut, int *failure = nullptr);
+// Reads the start of a gzip file (or of a plain one), at most n bytes of it
+// into out, *got of them. A file that inflates to n bytes or fewer is read
+// to its end, so one cut short or failing zlib's checks anywhere is seen; of
+// a longer one the bytes past n are never read, nor checked. Result 1, or 0
+// (out untouched) when the file cannot be opened or is damaged.
+int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got);
 // Reads a whole plain file into out, refusing one larger than maxbytes
 // (then *toolarge, when given, is set). Result 1 on success; on failure out
 // is empty and errno tells why the file could not be opened or read.

@@ -73,8 +73,9 @@ struct MsnScriptSet {
     int listsread;  // lists read to their end record (0 to 4)
 };
 
-// Reads the whole mission file into bytes; 0 when it cannot be opened or
-// inflates beyond msnmaxbytes. A stream cut short yields what it holds.
+// Reads the whole mission file into bytes; 0 when it cannot be opened, is
+// damaged or inflates beyond msnmaxbytes. A stream cut short is damaged: the
+// records past the cut would be missing unseen from a mission that loads.
 int readmsnfile(const char *path, std::vector<uint8_t> *bytes);
 
 // Reads the fixed part (and the loadout digits in loadout mode 2) into out

@@ -36,8 +36,13 @@ int MvyStream::open(const char *path) {
 
 int MvyStream::readframe(uint8_t *out) {
     if (!file) return 0;
-    int got = gzread(file, out, unsigned(mvyframebytes(header)));
-    return got < 0 ? 0 : got;
+    // Read aside: a frame the stream's end or its damage cuts short would
+    // show the top of one frame over the rest of the last.
+    next.resize(mvyframebytes(header));
+    int got = gzread(file, next.data(), unsigned(next.size()));
+    if (got < 0) return 0;
+    if (size_t(got) == next.size()) std::memcpy(out, next.data(), next.size());
+    return got;
 }
 
 void MvyStream::close() {
@@ -55,11 +60,8 @@ int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &f
 }
 
 int readeffectblock(const char *path, uint8_t *out) {
-    gzFile f = gzopenregular(path);
-    if (!f) return 0;
-    int got = gzread(f, out, unsigned(effectblockbytes));
-    gzclose(f);
-    return got == int(effectblockbytes);
+    size_t got = 0;
+    return readgzipstart(path, out, effectblockbytes, &got) && got == effectblockbytes;
 }
 
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block) {

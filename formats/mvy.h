@@ -2,8 +2,8 @@
 // height, frame count, frame interval in centiseconds) and raw RGB frames,
 // each with its bottom row first; and the headerless effect blocks, 16
 // frames of 64 x 64 RGBA. Reading is bounded: a header whose picture does not
-// fit the movie texture is refused, and a stream that ends early reads as
-// short frames that keep their old bytes.
+// fit the movie texture is refused, and a stream that ends early (or is cut
+// short) ends on its last whole frame: a short frame keeps the old bytes.
 #pragma once
 #include <zlib.h>
 
@@ -35,11 +35,12 @@ int parsemvyheader(const uint8_t *bytes, size_t n, MvyHeader *out);
 struct MvyStream {
     gzFile file = nullptr;
     MvyHeader header = {0, 0, 0, 0};
+    std::vector<uint8_t> next;  // the frame being read, handed over only whole
 
     // Opens the file and reads its header; 0 (closed) when either fails.
     int open(const char *path);
     // Reads the next frame into out (mvyframebytes); returns the bytes read,
-    // which are fewer at the end of the stream.
+    // which are fewer at the end of the stream, and then out is unchanged.
     int readframe(uint8_t *out);
     void close();
     ~MvyStream() { close(); }
@@ -48,8 +49,9 @@ struct MvyStream {
 // Writes a movie: frames holds count whole frames one after the other.
 int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &frames);
 
-// Reads an effect block into out (effectblockbytes). A missing or short file
-// leaves what it does not supply as it was; result 1 when the whole block
-// was read.
+// Reads an effect block into out (effectblockbytes). A missing file or a
+// damaged stream (cut short, or failing zlib's checks) changes nothing; a
+// short file leaves what it does not supply as it was. Result 1 when the
+// whole block was read.
 int readeffectblock(const char *path, uint8_t *out);
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block);

@@ -1,8 +1,6 @@
 // ".ttx" texture files: mip levels, writing and bounded reading.
 #include "formats/ttx.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "formats/bytereader.h"
@@ -45,21 +43,12 @@ int writettxstrip(const char *path, const uint8_t *rgba, size_t rows) {
 }
 
 size_t readttx(const char *path, uint8_t *out, size_t capacity) {
+    // Zeros first, so a short file never leaves stale bytes behind; a
+    // damaged stream (cut short, or failing its checks) is no texture and
+    // leaves nothing.
     memset(out, 0, capacity);
-    gzFile f = gzopenregular(path);
-    if (!f) return 0;
     size_t got = 0;
-    while (got < capacity) {
-        size_t want = capacity - got;
-        int n = gzread(f, out + got, want > (1u << 30) ? (1u << 30) : unsigned(want));
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    gzclose(f);
-    // A corrupt stream may have written part of a block before failing:
-    // nothing past the bytes counted as read is kept.
-    memset(out + got, 0, capacity - got);
-    return got;
+    return readgzipstart(path, out, capacity, &got) ? got : 0;
 }
 
 int readttxstrip(const char *path, std::vector<uint8_t> *rgba, size_t *rows) {

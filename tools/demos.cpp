@@ -232,7 +232,14 @@ int writedemos(const std::string &dir) {
     fillrecorderhooks();
     for (int32_t t = 0; t < warmup; t += framecs) step();
     std::string name = dir + "/DEMO1";
-    if (!wrote(name + ".DGZ", demo.openrecording(name.c_str()))) return 0;
+    // The recorder keeps a stream or a script the player made read-only; its
+    // reason names the file it kept, in the words the client logs, and the
+    // generator shows no log.
+    std::string why;
+    if (!demo.openrecording(name.c_str(), &why)) {
+        std::fprintf(stderr, "zornagen: cannot record %s: %s\n", name.c_str(), why.c_str());
+        return 0;
+    }
     demo.startrecording();
     int32_t start = gametime;
     while (gametime - start < length) step();

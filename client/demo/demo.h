@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/bytereader.h"
@@ -71,9 +72,10 @@ struct Demo {
     // Recording (demorecord.cpp).
     // Opens name.DGZ, then writes name.SCR; 0 (logged, in the words of the
     // saves) when either cannot be written, a link standing under its name
-    // or a file the player made read-only included. A refused recording
+    // or a file the player made read-only included; `refused` (when given)
+    // gets the logged reason, which names the file kept. A refused recording
     // leaves both files as they were.
-    int openrecording(const char *name);
+    int openrecording(const char *name, std::string *refused = nullptr);
     void startrecording();
     void recordships();
     void recordworld();
@@ -98,6 +100,8 @@ struct Demo {
 
     // Playback (demoplay.cpp).
     void playdemo();
+    // Reads "<name>.DGZ" whole; one cut short (a recorder killed while it
+    // wrote) is read as far as it goes and logged. 0 when it cannot be read.
     int openplayback(const char *name);
     int startplayback();
     void nextrecord();

@@ -87,10 +87,17 @@ int Demo::openplayback(const char *name) {
     std::snprintf(path, sizeof path, "%s.DGZ", name);
     playdata.clear();
     reader = ByteReader(nullptr, 0);
-    if (!readgzipfile(path, &playdata, dgzmaxfile)) {
+    // The recorder writes its stream in place for a whole battle, so a
+    // client killed meanwhile leaves it cut short. Its records up to the cut
+    // are the recorder's own and play; the one the cut falls in fails the
+    // reader's bounds and ends the playback unapplied, as at the end of a
+    // whole recording. Damage of any other kind refuses the recording.
+    int cut = 0;
+    if (!readgzipprefix(path, &playdata, dgzmaxfile, &cut)) {
         playdata.clear();
         return 0;
     }
+    if (cut) dprint("demo: %s was cut short, its whole records play\n", path);
     reader = ByteReader(playdata);
     return 1;
 }
@@ -134,6 +141,16 @@ int Demo::startplayback() {
         scriptin.close();
         return 0;
     }
+    // The rest of the header block (its size is the map's power-up count) is
+    // read whole before a pilot changes: a recording cut inside it leaves the
+    // pilots as they were.
+    if (!dgzreadworld(reader, numpowerups, &block)) {
+        dprint("demo header refused\n");
+        playdata.clear();
+        reader = ByteReader(nullptr, 0);
+        scriptin.close();
+        return 0;
+    }
     randomchanges = 1;
     for (int s = firstpilot; s <= lastpilot; s++)
         if (players[s]) removeplayer(s);
@@ -143,11 +160,6 @@ int Demo::startplayback() {
         if (!p) continue;
         dprint("ID=%d name=%s shiptype=%d team=%d\n", s, p->name, p->shiptype, p->team);
         dprint("kills=%d deaths=%d spherenum=%d\n", p->kills, p->deaths, p->spherenum);
-    }
-    if (!dgzreadworld(reader, numpowerups, &block)) {
-        playdata.clear();
-        scriptin.close();
-        return 0;
     }
     for (int i = 0; i < numpowerups; i++) {
         const float *v = block.powerups[i];

@@ -71,6 +71,14 @@ int openrecordingstream(const char *path, int *created) {
     return fd;
 }
 
+// A recording refused: logged, and handed to a caller that says it where
+// the log is not read (the generator).
+int notrecorded(const std::string &why, std::string *refused) {
+    dprint("demo: %s, not recorded\n", why.c_str());
+    if (refused) *refused = why;
+    return 0;
+}
+
 }  // namespace
 
 // The world's recording hooks: they are called whether or not a recording runs.
@@ -143,7 +151,7 @@ void Demo::writerecord() {
     recordbuffer.clear();
 }
 
-int Demo::openrecording(const char *name) {
+int Demo::openrecording(const char *name, std::string *refused) {
     // A second recording closes the first, so no stream is ever lost open.
     if (demofile) closerecording();
     // The stream is opened first and the script written only once it has:
@@ -160,10 +168,7 @@ int Demo::openrecording(const char *name) {
         fd = openrecordingstream(dgzpath, &created);
         if (fd < 0) why = notwrittenwhy(dgzpath, errno);
     }
-    if (fd < 0) {
-        dprint("demo: %s, not recorded\n", why.c_str());
-        return 0;
-    }
+    if (fd < 0) return notrecorded(why, refused);
     // The script played with the recording: the recording pilot's view,
     // the random director off after the first second, then the fly-by.
     long t = long(gametime) + 100;
@@ -177,16 +182,16 @@ int Demo::openrecording(const char *name) {
         // a recording without its script.
         if (created) unlink(dgzpath);
         close(fd);
-        dprint("demo: %s, not recorded\n", why.c_str());
-        return 0;
+        return notrecorded(why, refused);
     }
     if (ftruncate(fd, 0) != 0) fd = platform::closefailed(fd);
     demofile = fd >= 0 ? gzdopen(fd, "wb") : nullptr;
     if (!demofile) {
-        dprint("demo: %s, not recorded\n", notwrittenwhy(dgzpath, errno).c_str());
+        why = notwrittenwhy(dgzpath, errno);
         if (fd >= 0) close(fd);
+        return notrecorded(why, refused);
     }
-    return demofile != nullptr;
+    return 1;
 }
 
 void Demo::startrecording() {

@@ -35,6 +35,7 @@
 #include "formats/bytereader.h"
 #include "formats/dgz.h"
 #include "platform/window.h"
+#include "tests/cutgzip.h"
 #include "tests/devicenodes.h"
 #include "tests/polluntil.h"
 #include "tests/wholegzip.h"
@@ -873,6 +874,126 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         unlink("default.cfg");
     }
     clearoutcome();
+}
+
+// A client killed while it records leaves its stream cut short. Its whole
+// records before the cut play, and "debug.out" says the recording was cut;
+// the record the cut falls in is never applied, so the world ends as a whole
+// recording of just those records leaves it, closed by a record at the cut
+// one's time that carries nothing. A cut inside the header block refuses the
+// recording before a pilot changes.
+TEST_F(DemoTest, ARecordingCutShortPlaysItsWholeRecordsOnly) {
+    setdprinthandler(appenddebugout);
+    struct NoHandlerAfter {
+        ~NoHandlerAfter() { setdprinthandler(nullptr); }
+    } nohandlerafter;
+    // The generated attract demo, as the client's recorder wrote it: where
+    // its pilots end, where its header block ends and where each record
+    // starts.
+    std::vector<uint8_t> stream, bytes;
+    ASSERT_TRUE(readwholefile("DEMO1.DGZ", &stream, dgzmaxfile));
+    ASSERT_TRUE(readgzipfile("DEMO1.DGZ", &bytes, dgzmaxfile));
+    emptyworld();
+    ASSERT_TRUE(loadmap("m2.map"));
+    ByteReader r(bytes);
+    static DgzHeaderBlock block;
+    ASSERT_TRUE(dgzreadplayers(r, &block));
+    const size_t pilotsend = r.pos;
+    ASSERT_TRUE(dgzreadworld(r, numpowerups, &block));
+    const size_t headerend = r.pos;
+    ASSERT_GT(headerend, pilotsend + 5) << "the arena's power-ups follow the pilots";
+    std::vector<size_t> starts;
+    std::vector<uint8_t> types;
+    static DgzRecord rec;
+    uint32_t t;
+    uint8_t type;
+    for (size_t at = r.pos; dgzreadhead(r, &t, &type); at = r.pos) {
+        ASSERT_TRUE(dgzreadpayload(r, type, numpowerups, &rec));
+        starts.push_back(at);
+        types.push_back(type);
+    }
+    ASSERT_GT(starts.size(), 100u);
+    size_t mid = starts.size() / 2;
+    while (mid < starts.size() && types[mid] != dgzships) mid++;
+    ASSERT_LT(mid, starts.size());
+
+    std::vector<uint8_t> beforemid(bytes.begin(), bytes.begin() + long(starts[mid]));
+    DgzBuffer nothing;
+    ByteReader midhead(bytes.data() + starts[mid], dgzheadsize);
+    dgzputhead(nothing, midhead.le32(), 99);  // a type no record has: read and passed over
+    beforemid.insert(beforemid.end(), nothing.data, nothing.data + nothing.length);
+
+    const std::string cutline = "demo: CUT.DGZ was cut short, its whole records play\n";
+    const struct {
+        const char *what;
+        std::vector<uint8_t> file;
+        size_t records;  // whole records before the cut; none plays for a cut header
+        int plays;
+        std::vector<uint8_t> whole;  // the records played, in a whole stream
+    } cases[] = {
+        {"the trailer's last 6 bytes missing", cutgzipfile(stream, 6), starts.size(), 1, bytes},
+        {"cut inside a ship-state record", gzipcutafter(bytes, starts[mid] + dgzheadsize + 10), mid, 1, beforemid},
+        {"cut inside the pilots", gzipcutafter(bytes, pilotsend - 3), 0, 0, {}},
+        {"cut inside the power-ups", gzipcutafter(bytes, headerend - 5), 0, 0, {}},
+    };
+    // One playback of a file from a world with a pilot of its own in the
+    // last slot (the recording names no pilot there, the map no turret),
+    // from the same seed; the pilots and the records played at its end, and
+    // whether that pilot is still there.
+    for (int i = 0; i < block.numplayers; i++) ASSERT_NE(block.players[i].slot, uint32_t(lastpilot));
+    struct Played {
+        std::vector<Snapshot> pilots;
+        int32_t records;
+        int started;
+        int kept;
+    };
+    auto play = [&](const char *name) {
+        emptyworld();
+        createplayer(lastpilot, 1);
+        players[lastpilot]->setname("KEPT");
+        zsrand(11);
+        Played p = {{}, 0, 0, 0};
+        if (!demo.openplayback(name)) return p;
+        p.started = demo.startplayback();
+        playtoend(20000);
+        EXPECT_FALSE(config.demoplaying);
+        p.pilots = snapshot();
+        p.records = demo.recordsplayed;
+        p.kept = players[lastpilot] && std::strcmp(players[lastpilot]->name, "KEPT") == 0;
+        return p;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        writefile("CUT.DGZ", c.file);
+        unlink("debug.out");
+        Played cut = play("CUT");
+        std::vector<uint8_t> log;
+        EXPECT_TRUE(readwholefile("debug.out", &log, 1 << 20));
+        std::string logged(log.begin(), log.end());
+        EXPECT_EQ(logged.compare(0, cutline.size(), cutline), 0) << logged.substr(0, 200);
+        EXPECT_EQ(cut.started, c.plays);
+        if (!c.plays) {
+            EXPECT_NE(logged.find("demo header refused\n"), std::string::npos);
+            EXPECT_TRUE(cut.kept) << "the recording's pilots were put in";
+            continue;
+        }
+        EXPECT_EQ(size_t(cut.records), c.records);
+        ASSERT_TRUE(writegzipfile("WHOLE.DGZ", c.whole.data(), c.whole.size()));
+        Played reference = play("WHOLE");
+        EXPECT_EQ(size_t(reference.records), c.records + (c.records < starts.size()));
+        ASSERT_EQ(reference.pilots.size(), cut.pilots.size());
+        ASSERT_GT(cut.pilots.size(), 2u);
+        for (size_t i = 0; i < cut.pilots.size(); i++) {
+            SCOPED_TRACE(cut.pilots[i].slot);
+            EXPECT_EQ(cut.pilots[i].slot, reference.pilots[i].slot);
+            EXPECT_EQ(cut.pilots[i].x, reference.pilots[i].x);
+            EXPECT_EQ(cut.pilots[i].y, reference.pilots[i].y);
+            EXPECT_EQ(cut.pilots[i].z, reference.pilots[i].z);
+            EXPECT_EQ(cut.pilots[i].kills, reference.pilots[i].kills);
+            EXPECT_EQ(cut.pilots[i].deaths, reference.pilots[i].deaths);
+        }
+    }
 }
 
 TEST_F(DemoTest, HostileRecordingsChangeNothingUnchecked) {

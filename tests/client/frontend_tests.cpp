@@ -52,6 +52,7 @@
 #include "typekeys.h"
 #include "linkeddata.h"
 #include "seamstate.h"
+#include "tests/cutgzip.h"
 #include "tests/gl/glharness.h"
 #include "tests/polluntil.h"
 #include "tests/wholegzip.h"
@@ -457,6 +458,15 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
              put("damaged.SGZ", {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 0xff, 0xff, 0xff, 0xff});
          },
          "load: damaged.SGZ could not be read (a damaged gzip stream), not loaded\n"},
+        // The position saved above less its trailer's last 6 bytes: its block
+        // is whole, but a stream without its end is damaged as well.
+        {"cut",
+         [&] {
+             std::vector<uint8_t> saved;
+             ASSERT_TRUE(readwholefile("save0.SGZ", &saved, sgzmaxbytes));
+             put("cut.SGZ", cutgzipfile(saved, 6));
+         },
+         "load: cut.SGZ could not be read (a damaged gzip stream), not loaded\n"},
         {"huge", [&] { put("huge.SGZ", packed(std::vector<uint8_t>(sgzmaxbytes + 1, 1))); },
          "load: huge.SGZ holds more than a saved position, not loaded\n"},
         {"nomissn", [&] { put("nomissn.SGZ", packed(outofrange)); },
@@ -473,7 +483,8 @@ TEST_F(FrontEndTest, SaveAndLoadPositionFromTheCampaignMenu) {
         EXPECT_EQ(1234, config.totalscore);
         EXPECT_EQ(logtext(), u.logged);
     }
-    for (const char *made : {"piped.SGZ", "short.SGZ", "damaged.SGZ", "huge.SGZ", "nomissn.SGZ"}) unlink(made);
+    for (const char *made : {"piped.SGZ", "short.SGZ", "damaged.SGZ", "cut.SGZ", "huge.SGZ", "nomissn.SGZ"})
+        unlink(made);
     rmdir("adir.SGZ");
 
     // A save that cannot be written is reported as failed and "debug.out"

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "formats/bytereader.h"
 #include "formats/mvy.h"
+#include "tests/cutgzip.h"
 
 namespace {
 
@@ -39,6 +41,33 @@ TEST(MvyTest, WrittenMoviesReadBackFrameByFrame) {
     }
     // Past the end: short reads, the buffer keeps the last frame.
     EXPECT_EQ(s.readframe(frame.data()), 0);
+    unlink(path.c_str());
+}
+
+// A movie cut short inside a frame (a copy that stopped) plays its whole
+// frames and ends on the last of them: the part of a frame before the cut is
+// never shown over the rest of the one before.
+TEST(MvyTest, AMovieCutInsideAFrameEndsOnItsLastWholeFrame) {
+    std::vector<uint8_t> bytes = header(5, 3, 4, 10);
+    for (int i = 0; i < 4 * 45; i++) bytes.push_back(uint8_t(i * 7 + 1));
+    std::string path = temppath("cut.mvy");
+    const size_t cutat = mvyheaderbytes + 2 * 45 + 20;  // inside the third frame
+    std::vector<uint8_t> cut = gzipcutafter(bytes, cutat);
+    ASSERT_FALSE(cut.empty());
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(std::fwrite(cut.data(), 1, cut.size(), f), cut.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    MvyStream s;
+    ASSERT_TRUE(s.open(path.c_str()));
+    std::vector<uint8_t> frame(mvyframebytes(s.header));
+    for (int i = 0; i < 2; i++) ASSERT_EQ(s.readframe(frame.data()), 45) << i;
+    const std::vector<uint8_t> second(bytes.begin() + mvyheaderbytes + 45, bytes.begin() + mvyheaderbytes + 90);
+    EXPECT_EQ(frame, second);
+    EXPECT_EQ(s.readframe(frame.data()), 20);
+    EXPECT_EQ(frame, second) << "the frame cut short was shown";
+    EXPECT_EQ(s.readframe(frame.data()), 0);
+    EXPECT_EQ(frame, second);
     unlink(path.c_str());
 }
 
