@@ -4,9 +4,9 @@
  * looked for again. With -destroy it destroys the window instead, as another
  * program on the display can (XDestroyWindow), with no word to its owner
  * first; with -kill it has the server close the connection of the window's
- * owner (XKillClient, what xkill does); with -wait it only waits for the
- * window. Usage: closewindow [-destroy|-kill|-wait] CLASS; exit 0 when the
- * message, the destruction or the kill reached a window that was there. */
+ * owner (XKillClient, what xkill does). Usage: closewindow
+ * [-destroy|-kill] CLASS; exit 0 when the message, the destruction or the
+ * kill reached a window that was there. */
 #include <string.h>
 
 #include "xwindow.h"
@@ -29,7 +29,7 @@ static void sendclose(Display *d, Window w) {
 int main(int argc, char **argv) {
     const char *how = argc == 3 ? argv[1] : "";
     if (argc != 2 + (how[0] != 0)) return 2;
-    if (how[0] && strcmp(how, "-destroy") != 0 && strcmp(how, "-kill") != 0 && strcmp(how, "-wait") != 0) return 2;
+    if (how[0] && strcmp(how, "-destroy") != 0 && strcmp(how, "-kill") != 0) return 2;
     const char *cls = argv[argc - 1];
     Display *d = XOpenDisplay(NULL);
     if (!d) return 3;
@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
             XDestroyWindow(d, w);
         else if (strcmp(how, "-kill") == 0)
             XKillClient(d, w);
-        else if (!how[0])
+        else
             sendclose(d, w);
         XSync(d, False);
         if (!xwindowgone) {

@@ -638,6 +638,9 @@ void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
     unlink("VICTORY.SCR");
 }
 
+// Made by the child once its window is open on the display.
+const char *const windowopenmark = "windowopen";
+
 // The child's way out: its video opened (a real X11 window on `display`, or
 // SDL's offscreen driver when that is empty), the front end idle, `ask` run,
 // and then the frame loop's own turn, the window's pump and the swap, until
@@ -647,6 +650,9 @@ void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
         // SDL's video as another test of this process may have left it
         // (offscreen) is not the display the child opens.
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // As in zornac's entry: a peer that closes its socket, the X server
+        // among them, must not kill the program.
+        signal(SIGPIPE, SIG_IGN);
         setenv("DISPLAY", display, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         if (!platform::videoinit(windowclass)) _exit(3);
@@ -656,6 +662,9 @@ void expectvictorykeptwhole(const std::string &log, int status, int pilots) {
         config.windowwidth = 320;
         config.windowheight = 240;
         openclientwindow();
+        // What the program does to its window from here on is its frame
+        // loop's: the test acts on the window once it is open.
+        close(open(windowopenmark, O_CREAT | O_WRONLY, 0644));
     } else {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) _exit(3);
@@ -807,15 +816,16 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
     for (int s = firstpilot; s <= lastpilot; s++) pilots += players[s] != nullptr;
     struct Case {
         const char *what;
-        const char *outside;  // what closewindow does on the test's own X display; null: no display
-        bool endserver;       // the test ends that display's server once the window is up
+        bool x11;             // the child opens a window on the test's own X display
+        const char *outside;  // what closewindow then does to it; null: nothing
+        bool endserver;       // the test ends that display's server instead
         void (*ask)();
     };
     const Case cases[] = {
-        {"SIGHUP", nullptr, false, [] { kill(getpid(), SIGHUP); }},
-        {"the window destroyed by another program", "-destroy", false, [] {}},
-        {"the connection to the display killed by another program", "-kill", false, [] {}},
-        {"the X server ended", "-wait", true, [] {}},
+        {"SIGHUP", false, nullptr, false, [] { kill(getpid(), SIGHUP); }},
+        {"the window destroyed by another program", true, "-destroy", false, [] {}},
+        {"the connection to the display killed by another program", true, "-kill", false, [] {}},
+        {"the X server ended", true, nullptr, true, [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -824,28 +834,31 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         static char display[32];
         display[0] = 0;
         std::unique_ptr<PrivateDisplay> server;
-        pid_t outsider = -1;
-        if (c.outside) {
+        if (c.x11) {
             server = std::make_unique<PrivateDisplay>();
             ASSERT_FALSE(server->name.empty()) << "no Xvfb of the test's own started";
             std::snprintf(display, sizeof display, "%s", server->name.c_str());
-            // Another program on the display: it waits for the client's
-            // window and acts on it, with no word to the client first.
+        }
+        unlink("default.cfg");
+        unlink(windowopenmark);
+        // Once the child's window is open: another program on the display
+        // acts on it, with no word to the client first, or the server ends.
+        pid_t outsider = -1;
+        int outsiderstatus = -1;  // once it has ended
+        bool acted = false;
+        auto fromoutside = [&] {
+            if (!c.x11 || acted || access(windowopenmark, F_OK) != 0) return;
+            acted = true;
+            if (c.endserver) {
+                server->stop();
+                return;
+            }
             outsider = fork();
-            ASSERT_GE(outsider, 0);
             if (outsider == 0) {
                 setenv("DISPLAY", display, 1);
                 execl(CLOSEWINDOW_PATH, CLOSEWINDOW_PATH, c.outside, windowclass, (char *)nullptr);
                 _exit(127);
             }
-        }
-        unlink("default.cfg");
-        // The outsider's status once it has ended; -1 while it runs.
-        int outsiderstatus = -1;
-        auto outsiderdone = [&] {
-            if (outsider <= 0 || outsiderstatus != -1 || waitpid(outsider, &outsiderstatus, WNOHANG) != outsider)
-                return;
-            if (c.endserver) server->stop();
         };
         std::string log;
         int status = 0;
@@ -858,9 +871,10 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
                 config.autosave = 1;
                 leavethroughpump(ask, display);
             },
-            &log, &status, outsiderdone);
+            &log, &status, fromoutside);
+        EXPECT_EQ(acted, c.x11) << "the child's window never opened";
         if (outsider > 0) {
-            if (!polluntil([&] { return outsiderdone(), outsiderstatus != -1; }, 10000)) {
+            if (!polluntil([&] { return waitpid(outsider, &outsiderstatus, WNOHANG) == outsider; }, 10000)) {
                 kill(outsider, SIGKILL);
                 waitpid(outsider, &outsiderstatus, 0);
             }
@@ -872,6 +886,7 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         struct stat st;
         EXPECT_TRUE(stat("default.cfg", &st) == 0 && st.st_size == 1696) << "default.cfg was not saved at the exit";
         unlink("default.cfg");
+        unlink(windowopenmark);
     }
     clearoutcome();
 }
