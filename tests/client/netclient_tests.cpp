@@ -94,9 +94,12 @@ uint32_t datagramcost(int from, int len) {
     return cost;
 }
 
+// The value of `key=` in a line of a child's. A line without it (the
+// child's failure, nothing in time) stands whole in its place, so the check
+// that reads the value shows what the child said.
 std::string field(const std::string &line, const char *key) {
     size_t at = line.find(std::string(key) + "=");
-    if (at == std::string::npos) return "?";
+    if (at == std::string::npos) return "(no " + std::string(key) + "= in \"" + line + "\")";
     at += strlen(key) + 1;
     size_t end = line.find(' ', at);
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -416,7 +419,7 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
 
     // The timed score ran in the first level.
     line = alpha.expect("ended", 4 * limit * 10);
-    ASSERT_NE(field(line, "score"), "?") << line;
+    ASSERT_EQ(0u, line.rfind("ended score=", 0)) << line;
     EXPECT_LE(atoi(field(line, "score").c_str()), -500) << line;
     line = alpha.expect("started", 4 * limit * 10);
     EXPECT_EQ(field(line, "score"), "0") << line;
@@ -541,7 +544,7 @@ TEST_F(Battle, SecondaryLaunchesCrossTheServer) {
         s.waitcmd("leave");
     });
     ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
-    ASSERT_FALSE(bravo.expect("ready").empty());
+    ASSERT_EQ("ready", bravo.expect("ready"));
     alpha.tell("fire");
     std::string sent = alpha.expect("salvo");
     std::string got = bravo.expect("salvo");
@@ -605,7 +608,7 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         }
     }
     watcher.tell("leave");
-    EXPECT_FALSE(watcher.expect("end").empty());
+    EXPECT_EQ("end", watcher.expect("end"));
 }
 
 // The netmaster's gate broadcast reaches every gate of a map with more

@@ -186,8 +186,10 @@ struct Peer {
         (void)w;
     }
 
-    // The next line that starts with prefix (earlier lines are skipped);
-    // empty on time-out or when the child ended.
+    // The next line that starts with prefix (earlier lines are skipped), or
+    // the child's own "failed <reason>" line when that comes first, so a
+    // check of the line shows why the child gave up; empty on time-out or
+    // when the child ended.
     std::string expect(const char *prefix, int ms = 15000) {
         uint32_t deadline = platform::millis() + uint32_t(ms);
         for (;;) {
@@ -195,7 +197,7 @@ struct Peer {
             while ((nl = buffered.find('\n')) != std::string::npos) {
                 std::string line = buffered.substr(0, nl);
                 buffered.erase(0, nl + 1);
-                if (line.rfind(prefix, 0) == 0) return line;
+                if (line.rfind(prefix, 0) == 0 || line.rfind("failed ", 0) == 0) return line;
             }
             int32_t left = int32_t(deadline - platform::millis());
             if (left <= 0) return "";
