@@ -2246,8 +2246,12 @@ TEST_F(CampaignTest, ARecordingOpenAtAFailureOrABriefingIsClosedAndNotReplayed) 
 
 }  // namespace
 
-// Chat lines to everyone and to the team reach a second client through a
-// real server; a pilot of another team hears only the line to all.
+// Chat lines to everyone and to the team reach other clients through a real
+// server, one step at a time: Enter sends the typed line and closes the
+// entry, and the line has reached the pilots before the next step begins; a
+// pilot of another team hears only the lines to all; an empty line sends
+// nothing (the line after it is the next one everybody hears, and the
+// server forwarded no other).
 TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     ServerProcess server;
     server.writefile("m2.map", fixturemap());
@@ -2255,51 +2259,113 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
     ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     const char *dir = server.dir.c_str();
-    auto listener = [dir, port](const char *name, int team) {
-        return [dir, port, name, team](PeerSide &s) {
+    // A listener stays until the test is done with it: longer than the
+    // waits a failing test runs one after another, under ctest's limit.
+    const int listenms = 4 * hangms;
+    // A listening pilot passes on each line its HUD shows when it comes
+    // ("hud <sender>|<text>"), so the test reads them in the order they came.
+    auto listener = [dir, port, listenms](const char *name, int team) {
+        return [dir, port, listenms, name, team](PeerSide &s) {
             if (!peerconnect(s, dir, port, name, hangms)) return s.say("failed %s", netsession.status);
             players[myid]->setteam(team);
             netsession.sendteamchange();
-            s.say("ready");
-            s.until([] { return sawhud("[ALL] Hello there! Who?"); }, hangms);
-            s.pump(500);
-            s.say("heard all=%d team=%d", sawhud("[ALL] Hello there! Who?"), sawhud("[Bravo TEAM] bravo only"));
+            s.say("ready slot=%d", myid);
+            size_t passed = 0;
+            auto done = [&s, &passed] {
+                for (; passed < hudlines().size(); passed++) s.say("hud %s", hudlines()[passed].c_str());
+                return s.told("done") != 0;
+            };
+            if (!s.until(done, listenms)) s.say("failed never told done");
         };
+    };
+    // The team each pilot chose is the server's before a line is said (the
+    // change goes by TCP, a chat line by UDP, so nothing else orders them).
+    auto joined = [&server](Peer &p, int team) {
+        std::string line = p.expect("ready", hangms);
+        ASSERT_EQ(0u, line.rfind("ready slot=", 0)) << line;
+        std::string change = "got team change player " + line.substr(11) + " to team " + std::to_string(team) + "\n";
+        ASSERT_TRUE(server.waitfor(change.c_str(), hangms)) << "no \"" << change << "\" in:\n" << server.output();
     };
     Peer mate, rival, talker;
     mate.start(listener("Mate", 2));
     rival.start(listener("Rival", 3));
-    ASSERT_FALSE(mate.expect("ready", hangms).empty());
-    ASSERT_FALSE(rival.expect("ready", hangms).empty());
+    ASSERT_NO_FATAL_FAILURE(joined(mate, 2));
+    ASSERT_NO_FATAL_FAILURE(joined(rival, 3));
     talker.start([dir, port](PeerSide &s) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
         if (!peerconnect(s, dir, port, "Talker", hangms)) return s.say("failed %s", netsession.status);
         players[myid]->setteam(2);
         netsession.sendteamchange();
-        s.pump(500);
         frontend = FrontEnd();
         config.menuactive = 0;
         config.consoleactive = 0;
+        s.say("ready slot=%d", myid);
+        if (!s.waitcmd("team", hangms)) return s.say("failed never told team");
         openchat(1);
         for (const char *c = "bravo only"; *c; c++) frontend.typed(*c);
         frontend.typed(13);
-        s.pump(300);
+        s.say("team chatmode=%d", config.chatmode);
         // Typed as a player types it: the keys, Shift among them, through
         // the window's own key handling, linked to the front end as start-up
         // links it.
+        if (!s.waitcmd("all", hangms)) return s.say("failed never told all");
         fillfrontendseams();
         flightinput = 1;
         config.keyboardinput = 1;
         pushtyped("[Hello there! Who?");
         pushkey(SDL_KEYDOWN, SDLK_RETURN);
         readinput();
+        s.say("all chatmode=%d", config.chatmode);
+        if (!s.waitcmd("empty", hangms)) return s.say("failed never told empty");
         openchat(2);
-        frontend.typed(13);  // an empty line sends nothing and closes the entry
-        s.say("sent chatmode=%d", config.chatmode);
-        s.pump(1000);
+        frontend.typed(13);
+        s.say("empty chatmode=%d", config.chatmode);
+        if (!s.waitcmd("next", hangms)) return s.say("failed never told next");
+        openchat(2);
+        for (const char *c = "after nothing"; *c; c++) frontend.typed(*c);
+        frontend.typed(13);
+        s.say("next chatmode=%d", config.chatmode);
+        if (!s.waitcmd("done", hangms)) return s.say("failed never told done");
     });
-    EXPECT_EQ("sent chatmode=0", talker.expect("sent", hangms));
-    EXPECT_EQ("heard all=1 team=1", mate.expect("heard", hangms));
-    EXPECT_EQ("heard all=1 team=0", rival.expect("heard", hangms));
+    ASSERT_NO_FATAL_FAILURE(joined(talker, 2));
+    // The talker's chat lines a listener's HUD showed, in their order, up to
+    // and with `last`: only `last` when that is the one line that came. A
+    // line of the listener's other than a HUD line (a time-out, its failure)
+    // ends them too.
+    auto heardupto = [](Peer &p, const std::string &last) {
+        std::vector<std::string> lines;
+        do {
+            std::string line = p.expect("hud Talker|[", hangms);
+            lines.push_back(line.empty() ? "no chat line within " + std::to_string(hangms / 1000) + " s" : line);
+        } while (lines.back().rfind("hud ", 0) == 0 && lines.back() != last);
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+
+    talker.tell("team");
+    ASSERT_EQ("team chatmode=0", talker.expect("team", hangms)) << "Enter did not close the team's entry";
+    const std::string team = "hud Talker|[Bravo TEAM] bravo only";
+    ASSERT_EQ(Lines{team}, heardupto(mate, team));
+
+    talker.tell("all");
+    ASSERT_EQ("all chatmode=0", talker.expect("all", hangms)) << "Enter did not close the entry";
+    const std::string all = "hud Talker|[ALL] Hello there! Who?";
+    ASSERT_EQ(Lines{all}, heardupto(mate, all));
+    // The team's line was relayed before this one was typed: had the rival
+    // been sent it, it would come first.
+    ASSERT_EQ(Lines{all}, heardupto(rival, all)) << "the rival heard another team's line";
+
+    talker.tell("empty");
+    ASSERT_EQ("empty chatmode=0", talker.expect("empty", hangms)) << "an empty line left the entry open";
+    talker.tell("next");
+    ASSERT_EQ("next chatmode=0", talker.expect("next", hangms));
+    const std::string next = "hud Talker|[ALL] after nothing";
+    EXPECT_EQ(Lines{next}, heardupto(mate, next)) << "the empty line was sent";
+    EXPECT_EQ(Lines{next}, heardupto(rival, next)) << "the empty line was sent";
+    // Both have heard the last line, so the server has forwarded every line
+    // said before it.
+    EXPECT_EQ(2, server.count("forwarding all talk event")) << server.output();
+    EXPECT_EQ(1, server.count("forwarding team talk event")) << server.output();
+    for (Peer *p : {&mate, &rival, &talker}) p->tell("done");
 }

@@ -88,22 +88,24 @@ struct PeerSide {
         until([] { return false; }, ms);
     }
 
+    // Whether the test has sent this command line since the last call; the
+    // lines before it are passed over. Never waits.
+    int told(const char *cmd) {
+        char chunk[256];
+        ssize_t n = read(in, chunk, sizeof chunk);
+        if (n > 0) pending.append(chunk, size_t(n));
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            if (line == cmd) return 1;
+        }
+        return 0;
+    }
+
     // Runs frames until the test sends this command line.
     int waitcmd(const char *cmd, int ms = 15000) {
-        return until(
-            [&] {
-                char chunk[256];
-                ssize_t n = read(in, chunk, sizeof chunk);
-                if (n > 0) pending.append(chunk, size_t(n));
-                size_t nl;
-                while ((nl = pending.find('\n')) != std::string::npos) {
-                    std::string line = pending.substr(0, nl);
-                    pending.erase(0, nl + 1);
-                    if (line == cmd) return true;
-                }
-                return false;
-            },
-            ms);
+        return until([&] { return told(cmd) != 0; }, ms);
     }
 
     void say(const char *format, ...) __attribute__((format(printf, 2, 3))) {
