@@ -84,7 +84,7 @@ void modalframe() {
 
 // Whether a server answers on the port: connects until it does (a started
 // server may take a while on a busy machine).
-int listening(int port) {
+[[nodiscard]] int listening(int port) {
     return polluntil(
         [port] {
             int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -101,7 +101,7 @@ int listening(int port) {
 
 // Reaps children as the frame loop does every frame until the server the
 // menu started has ended: then START SERVER may start another.
-int reapuntilended() {
+[[nodiscard]] int reapuntilended() {
     return polluntil(
         [] {
             reapchildren();
@@ -1346,7 +1346,7 @@ int targetred(const glharness::Image &shot) {
 }
 
 // Turns of the frame loop at the wall clock's pace until done() holds.
-int flyuntil(const std::function<bool()> &done) {
+[[nodiscard]] int flyuntil(const std::function<bool()> &done) {
     uint32_t last = platform::millis();
     return polluntil(
         [&] {
@@ -1364,7 +1364,7 @@ int flyuntil(const std::function<bool()> &done) {
 // when none comes in time.
 std::string nextword(PeerSide &s, int ms) {
     std::string word;
-    s.until(
+    int came = s.until(
         [&] {
             char chunk[256];
             ssize_t n = read(s.in, chunk, sizeof chunk);
@@ -1376,7 +1376,7 @@ std::string nextword(PeerSide &s, int ms) {
             return true;
         },
         ms);
-    return word;
+    return came ? word : std::string();
 }
 
 // The other client of the battle. It joins, then does what the test says,
@@ -1396,14 +1396,15 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             netsession.setsender(uint8_t(myid));
             netsession.sendtcp();
             netsession.sendcontinuecombat();
-            s.until([] { return !betweenlevels; }, hangms);
+            if (!s.until([] { return !betweenlevels; }, hangms)) return s.say("failed the next level never started");
             s.say("ended");
         } else if (word.rfind("into ", 0) == 0) {
             if (me.spherenum != std::atoi(word.c_str() + 5)) {
                 // Its ship on the gate of its arena, its contacts open once
                 // the 200 cs a gate waits between two jumps have gone by:
                 // its own player step jumps.
-                s.until([&me] { return gametime - me.lastjump > 200; }, hangms);
+                if (!s.until([&me] { return gametime - me.lastjump > 200; }, hangms))
+                    return s.say("failed the gate's wait since the last jump never ended");
                 me.hitflash = 0.0f;
                 me.placebodies(transports[me.spherenum == 1 ? 1 : 2]->position);
                 framescale = 0.3f;
@@ -1421,6 +1422,7 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             return s.say("left");
         }
     }
+    s.say("failed no word from the test in %d s", hangms / 1000);
 }
 
 // A network battle through a real zornad: the pilot targets the other
@@ -1504,7 +1506,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
     // The level ends and the next begins, each pilot in an arena of chance.
     int32_t ended = endcombattime;
     bravo.tell("endlevel");
-    answer("ended");
+    ASSERT_EQ("ended", answer("ended"));
     ASSERT_TRUE(flyuntil([ended] { return endcombattime != ended && !betweenlevels; }));
     sees("nextlevel", 0);
     ASSERT_NO_FATAL_FAILURE(target("retargeted"));
@@ -1523,7 +1525,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
 
     // He dies; his wreck's time passes in a few long turns, and he is back.
     bravo.tell("die");
-    answer("died");
+    ASSERT_EQ("died", answer("died"));
     ASSERT_TRUE(flyuntil([b] { return players[b]->deathtimer != 0.0f; }));
     sees("hisdeath", 0);
     for (int i = 0; i < 100 && players[b]->deathtimer != 0.0f; i++) CampaignTest::flyturn(40);
@@ -1536,7 +1538,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
     ASSERT_EQ(b, me->targetlock);
     CampaignTest::flyturn(1, SDLK_p);
     bravo.tell("leave");
-    answer("left");
+    ASSERT_EQ("left", answer("left"));
     ASSERT_TRUE(flyuntil([b] { return players[b] == nullptr; }));
     EXPECT_EQ(0, me->targetlock) << "a lock on nobody";
     EXPECT_TRUE(hudshows("Left game with 0 kills"));

@@ -75,7 +75,7 @@ struct PeerSide {
         usleep(2000);
     }
 
-    int until(const std::function<bool()> &done, int ms = 8000) {
+    [[nodiscard]] int until(const std::function<bool()> &done, int ms = 8000) {
         uint32_t deadline = platform::millis() + uint32_t(ms);
         while (int32_t(deadline - platform::millis()) > 0) {
             frame();
@@ -84,8 +84,10 @@ struct PeerSide {
         return 0;
     }
 
+    // Frames for this long, whatever happens meanwhile.
     void pump(int ms) {
-        until([] { return false; }, ms);
+        uint32_t end = platform::millis() + uint32_t(ms);
+        while (int32_t(end - platform::millis()) > 0) frame();
     }
 
     // Whether the test has sent this command line since the last call; the
@@ -104,7 +106,7 @@ struct PeerSide {
     }
 
     // Runs frames until the test sends this command line.
-    int waitcmd(const char *cmd, int ms = 15000) {
+    [[nodiscard]] int waitcmd(const char *cmd, int ms = 15000) {
         return until([&] { return told(cmd) != 0; }, ms);
     }
 
@@ -192,7 +194,7 @@ struct Peer {
     // the child's own "failed <reason>" line when that comes first, so a
     // check of the line shows why the child gave up; empty on time-out or
     // when the child ended.
-    std::string expect(const char *prefix, int ms = 15000) {
+    [[nodiscard]] std::string expect(const char *prefix, int ms = 15000) {
         uint32_t deadline = platform::millis() + uint32_t(ms);
         for (;;) {
             size_t nl;
