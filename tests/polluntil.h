@@ -13,7 +13,7 @@
 // stepus between calls. 1 when done() held, 0 on time-out (done() is asked
 // once more at the deadline, so a slow last step still counts).
 template <class Done>
-int polluntil(Done done, int timeoutms = 5000, int stepus = 1000) {
+[[nodiscard]] int polluntil(Done done, int timeoutms = 5000, int stepus = 1000) {
     uint32_t deadline = platform::millis() + uint32_t(timeoutms);
     for (;;) {
         if (done()) return 1;

@@ -776,7 +776,7 @@ public:
         close(link[1]);
         // The server writes its display number once it takes connections.
         std::string number;
-        polluntil(
+        const int answered = polluntil(
             [&] {
                 char chunk[16];
                 ssize_t n;
@@ -785,7 +785,8 @@ public:
             },
             30000, 10000);
         close(link[0]);
-        if (pid > 0 && !number.empty() && number.back() == '\n') name = ":" + number.substr(0, number.size() - 1);
+        if (pid > 0 && answered && !number.empty() && number.back() == '\n')
+            name = ":" + number.substr(0, number.size() - 1);
     }
     ~PrivateDisplay() { stop(); }
     // Ends the server, as a desktop session that logs out ends its own.

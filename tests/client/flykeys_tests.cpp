@@ -86,10 +86,11 @@ void mousebuttons(Uint32 type) {
 }
 
 // Frames of the loop, with its input read, for this many centiseconds: long
-// enough for the gun to fire more than one shell.
-void holdfor(PeerSide &s, int32_t cs) {
+// enough for the gun to fire more than one shell. 0 when the clock never got
+// that far.
+[[nodiscard]] int holdfor(PeerSide &s, int32_t cs) {
     int32_t from = gametime;
-    s.until(
+    return s.until(
         [from, cs] {
             readinput();
             return gametime - from > cs;
@@ -114,7 +115,7 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
         config.joystickmode = 0;
         config.menuactive = 0;
         s.say("welcome slot=%d", myid);
-        s.waitcmd("fly", waitms);
+        if (!s.waitcmd("fly", waitms)) return s.say("failed never told fly");
         // K for keyboard steering, 0 for full thrust, Right held to roll.
         key(SDL_KEYDOWN, SDLK_k);
         key(SDL_KEYUP, SDLK_k);
@@ -126,20 +127,21 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
         // busy machine as on a quiet one; each turn's network steps send the
         // ship's state.
         int turns = 0;
-        s.until(
-            [&turns] {
-                framescale = 0.3f;
-                readinput();
-                updateworld();
-                return ++turns >= flyturns;
-            },
-            waitms);
+        if (!s.until(
+                [&turns] {
+                    framescale = 0.3f;
+                    readinput();
+                    updateworld();
+                    return ++turns >= flyturns;
+                },
+                waitms))
+            return s.say("failed flew only %d of %d turns in %d s", turns, flyturns, waitms / 1000);
         Player *me = players[myid];
         s.say("flew turns=%d up=%g,%g,%g sphere=%d at=%g,%g,%g roll=%g throttle=%g", turns, double(me->ship.up.x),
               double(me->ship.up.y), double(me->ship.up.z), int(me->spherenum), double(me->ship.position.x),
               double(me->ship.position.y), double(me->ship.position.z), double(me->controls[0]),
               double(me->controls[2]));
-        s.waitcmd("leave", waitms);
+        if (!s.waitcmd("leave", waitms)) return s.say("failed never told leave");
         netsession.disconnect();
     });
     std::string line = pilot.expect("welcome");
@@ -156,27 +158,29 @@ TEST(FlyKeys, AnotherClientSeesThePilotFlyAsTheKeysSay) {
         s.say("firststate came");
         // The pilot's states keep coming while he flies; once he has flown,
         // those that show him moved and rolled are on their way.
-        s.waitcmd("look", waitms + reportms);
-        s.until(
+        if (!s.waitcmd("look", waitms + reportms)) return s.say("failed never told look");
+        const int seen = s.until(
             [slot, p0, up0] {
                 const Ship &sh = players[slot]->ship;
                 return sh.position.subtract(p0).length() > 5.0f && sh.up.dot(up0) < 0.95f;
             },
             statems);
         const Ship &sh = players[slot]->ship;
-        s.say("seen moved=%g updot=%g", double(sh.position.subtract(p0).length()), double(sh.up.dot(up0)));
+        s.say("%s moved=%g updot=%g",
+              seen ? "seen" : "failed never seen moved and rolled:", double(sh.position.subtract(p0).length()),
+              double(sh.up.dot(up0)));
     });
     line = watcher.expect("firststate", statems + reportms);
     ASSERT_EQ(line, "firststate came") << "the pilot's ship state never reached the watcher: " << line;
     pilot.tell("fly");
     line = pilot.expect("flew", waitms + reportms);
-    ASSERT_NE(line.find("turns="), std::string::npos) << "the pilot did not fly: " << line;
+    ASSERT_EQ(0u, line.rfind("flew ", 0)) << "the pilot did not fly: " << line;
     EXPECT_EQ(std::atoi(line.c_str() + line.find("turns=") + 6), flyturns) << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("roll=") + 5), 0.85) << line;
     EXPECT_EQ(std::atof(line.c_str() + line.find("throttle=") + 9), 0.0) << line;
     watcher.tell("look");
     line = watcher.expect("seen", statems + reportms);
-    ASSERT_NE(line.find("moved="), std::string::npos) << "the watcher saw nothing: " << line;
+    ASSERT_EQ(0u, line.rfind("seen ", 0)) << "the watcher saw nothing: " << line;
     EXPECT_GT(std::atof(line.c_str() + line.find("moved=") + 6), 5.0) << line;
     EXPECT_LT(std::atof(line.c_str() + line.find("updot=") + 6), 0.95) << line;
     pilot.tell("leave");
@@ -229,34 +233,36 @@ TEST(FlyKeys, NoWeaponFiresOnTheResultsAndSpaceReEngagesAfterTheWait) {
             if (h.unpause) press(SDLK_PAUSE);
             if (h.shift) key(SDL_KEYDOWN, SDLK_LSHIFT);
             if (h.mouse) mousebuttons(SDL_MOUSEBUTTONDOWN);
-            holdfor(s, 150);
+            if (!holdfor(s, 150)) return s.say("failed held %s: the clock stood still", h.what);
             s.say("held %s paused=%d shells=%d salvo=%d", h.what, config.paused, shellsof(myid), missilesof(myid));
             if (h.shift) key(SDL_KEYUP, SDLK_LSHIFT);
             if (h.mouse) mousebuttons(SDL_MOUSEBUTTONUP);
             if (h.unpause) press(SDLK_PAUSE);
             readinput();
         }
-        s.until([] { return gametime - endcombattime > 1000; }, waitms);
+        if (!s.until([] { return gametime - endcombattime > 1000; }, waitms))
+            return s.say("failed the results' 10 s never passed");
         press(SDLK_SPACE);
         if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("flying none");
         s.say("flying paused=%d salvo=%d", config.paused, missilesof(myid));
-        s.waitcmd("leave", waitms);
+        if (!s.waitcmd("leave", waitms)) return s.say("failed never told leave");
     });
     ASSERT_EQ(pilot.expect("welcome"), "welcome slot=1");
     watcher.start([dir, port](PeerSide &s) {
         if (!peerconnect(s, dir, port, "Watcher")) return s.say("flying failed %s", netsession.status);
         if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("flying none");
         int most = 0, shells = 0;
-        s.until(
-            [&most, &shells] {
-                most = std::max(most, missilesof(1));
-                shells = std::max(shells, shellsof(1));
-                return betweenlevels == 0;
-            },
-            waitms);
+        if (!s.until(
+                [&most, &shells] {
+                    most = std::max(most, missilesof(1));
+                    shells = std::max(shells, shellsof(1));
+                    return betweenlevels == 0;
+                },
+                waitms))
+            return s.say("failed the next level never started: salvo=%d shells=%d", most, shells);
         s.say("flying level=%d salvo=%d shells=%d warned=%d", betweenlevels == 0, most, shells,
               sawhud("MISSILES LOCKED AND FIRED"));
-        s.waitcmd("leave", waitms);
+        if (!s.waitcmd("leave", waitms)) return s.say("failed never told leave");
     });
     std::string line = pilot.expect("pressed", waitms + reportms);
     ASSERT_NE(line.find("after="), std::string::npos) << line;

@@ -85,7 +85,7 @@ void modalframe() {
 
 // Whether a server answers on the port: connects until it does (a started
 // server may take a while on a busy machine).
-int listening(int port) {
+[[nodiscard]] int listening(int port) {
     return polluntil(
         [port] {
             int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -102,7 +102,7 @@ int listening(int port) {
 
 // Reaps children as the frame loop does every frame until the server the
 // menu started has ended: then START SERVER may start another.
-int reapuntilended() {
+[[nodiscard]] int reapuntilended() {
     return polluntil(
         [] {
             reapchildren();
@@ -1357,7 +1357,7 @@ int targetred(const glharness::Image &shot) {
 }
 
 // Turns of the frame loop at the wall clock's pace until done() holds.
-int flyuntil(const std::function<bool()> &done) {
+[[nodiscard]] int flyuntil(const std::function<bool()> &done) {
     uint32_t last = platform::millis();
     return polluntil(
         [&] {
@@ -1375,7 +1375,7 @@ int flyuntil(const std::function<bool()> &done) {
 // when none comes in time.
 std::string nextword(PeerSide &s, int ms) {
     std::string word;
-    s.until(
+    int came = s.until(
         [&] {
             char chunk[256];
             ssize_t n = read(s.in, chunk, sizeof chunk);
@@ -1387,7 +1387,7 @@ std::string nextword(PeerSide &s, int ms) {
             return true;
         },
         ms);
-    return word;
+    return came ? word : std::string();
 }
 
 // The other client of the battle. It joins, then does what the test says,
@@ -1407,14 +1407,15 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             netsession.setsender(uint8_t(myid));
             netsession.sendtcp();
             netsession.sendcontinuecombat();
-            s.until([] { return !betweenlevels; }, hangms);
+            if (!s.until([] { return !betweenlevels; }, hangms)) return s.say("failed the next level never started");
             s.say("ended");
         } else if (word.rfind("into ", 0) == 0) {
             if (me.spherenum != std::atoi(word.c_str() + 5)) {
                 // Its ship on the gate of its arena, its contacts open once
                 // the 200 cs a gate waits between two jumps have gone by:
                 // its own player step jumps.
-                s.until([&me] { return gametime - me.lastjump > 200; }, hangms);
+                if (!s.until([&me] { return gametime - me.lastjump > 200; }, hangms))
+                    return s.say("failed the gate's wait since the last jump never ended");
                 me.hitflash = 0.0f;
                 me.placebodies(transports[me.spherenum == 1 ? 1 : 2]->position);
                 framescale = 0.3f;
@@ -1432,6 +1433,7 @@ void otherpilot(PeerSide &s, const char *dir, int port) {
             return s.say("left");
         }
     }
+    s.say("failed no word from the test in %d s", hangms / 1000);
 }
 
 // A network battle through a real zornad: the pilot targets the other
@@ -1515,7 +1517,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
     // The level ends and the next begins, each pilot in an arena of chance.
     int32_t ended = endcombattime;
     bravo.tell("endlevel");
-    answer("ended");
+    ASSERT_EQ("ended", answer("ended"));
     ASSERT_TRUE(flyuntil([ended] { return endcombattime != ended && !betweenlevels; }));
     sees("nextlevel", 0);
     ASSERT_NO_FATAL_FAILURE(target("retargeted"));
@@ -1534,7 +1536,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
 
     // He dies; his wreck's time passes in a few long turns, and he is back.
     bravo.tell("die");
-    answer("died");
+    ASSERT_EQ("died", answer("died"));
     ASSERT_TRUE(flyuntil([b] { return players[b]->deathtimer != 0.0f; }));
     sees("hisdeath", 0);
     for (int i = 0; i < 100 && players[b]->deathtimer != 0.0f; i++) CampaignTest::flyturn(40);
@@ -1547,7 +1549,7 @@ TEST_F(CampaignTest, TheHudDropsATargetThatEnds) {
     ASSERT_EQ(b, me->targetlock);
     CampaignTest::flyturn(1, SDLK_p);
     bravo.tell("leave");
-    answer("left");
+    ASSERT_EQ("left", answer("left"));
     ASSERT_TRUE(flyuntil([b] { return players[b] == nullptr; }));
     EXPECT_EQ(0, me->targetlock) << "a lock on nobody";
     EXPECT_TRUE(hudshows("Left game with 0 kills"));
@@ -2257,8 +2259,12 @@ TEST_F(CampaignTest, ARecordingOpenAtAFailureOrABriefingIsClosedAndNotReplayed) 
 
 }  // namespace
 
-// Chat lines to everyone and to the team reach a second client through a
-// real server; a pilot of another team hears only the line to all.
+// Chat lines to everyone and to the team reach other clients through a real
+// server, one step at a time: Enter sends the typed line and closes the
+// entry, and the line has reached the pilots before the next step begins; a
+// pilot of another team hears only the lines to all; an empty line sends
+// nothing (the line after it is the next one everybody hears, and the
+// server forwarded no other).
 TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     ServerProcess server;
     server.writefile("m2.map", fixturemap());
@@ -2266,51 +2272,113 @@ TEST(FrontEndChat, LinesReachOtherClientsThroughTheServer) {
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-nomegaserver"}));
     ASSERT_TRUE(server.waitfor("Up and happy", hangms)) << server.output();
     const char *dir = server.dir.c_str();
-    auto listener = [dir, port](const char *name, int team) {
-        return [dir, port, name, team](PeerSide &s) {
+    // A listener stays until the test is done with it: longer than the
+    // waits a failing test runs one after another, under ctest's limit.
+    const int listenms = 4 * hangms;
+    // A listening pilot passes on each line its HUD shows when it comes
+    // ("hud <sender>|<text>"), so the test reads them in the order they came.
+    auto listener = [dir, port, listenms](const char *name, int team) {
+        return [dir, port, listenms, name, team](PeerSide &s) {
             if (!peerconnect(s, dir, port, name, hangms)) return s.say("failed %s", netsession.status);
             players[myid]->setteam(team);
             netsession.sendteamchange();
-            s.say("ready");
-            s.until([] { return sawhud("[ALL] Hello there! Who?"); }, hangms);
-            s.pump(500);
-            s.say("heard all=%d team=%d", sawhud("[ALL] Hello there! Who?"), sawhud("[Bravo TEAM] bravo only"));
+            s.say("ready slot=%d", myid);
+            size_t passed = 0;
+            auto done = [&s, &passed] {
+                for (; passed < hudlines().size(); passed++) s.say("hud %s", hudlines()[passed].c_str());
+                return s.told("done") != 0;
+            };
+            if (!s.until(done, listenms)) s.say("failed never told done");
         };
+    };
+    // The team each pilot chose is the server's before a line is said (the
+    // change goes by TCP, a chat line by UDP, so nothing else orders them).
+    auto joined = [&server](Peer &p, int team) {
+        std::string line = p.expect("ready", hangms);
+        ASSERT_EQ(0u, line.rfind("ready slot=", 0)) << line;
+        std::string change = "got team change player " + line.substr(11) + " to team " + std::to_string(team) + "\n";
+        ASSERT_TRUE(server.waitfor(change.c_str(), hangms)) << "no \"" << change << "\" in:\n" << server.output();
     };
     Peer mate, rival, talker;
     mate.start(listener("Mate", 2));
     rival.start(listener("Rival", 3));
-    ASSERT_FALSE(mate.expect("ready", hangms).empty());
-    ASSERT_FALSE(rival.expect("ready", hangms).empty());
+    ASSERT_NO_FATAL_FAILURE(joined(mate, 2));
+    ASSERT_NO_FATAL_FAILURE(joined(rival, 3));
     talker.start([dir, port](PeerSide &s) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (!platform::videoinit(nullptr)) return s.say("failed no SDL");
         if (!peerconnect(s, dir, port, "Talker", hangms)) return s.say("failed %s", netsession.status);
         players[myid]->setteam(2);
         netsession.sendteamchange();
-        s.pump(500);
         frontend = FrontEnd();
         config.menuactive = 0;
         config.consoleactive = 0;
+        s.say("ready slot=%d", myid);
+        if (!s.waitcmd("team", hangms)) return s.say("failed never told team");
         openchat(1);
         for (const char *c = "bravo only"; *c; c++) frontend.typed(*c);
         frontend.typed(13);
-        s.pump(300);
+        s.say("team chatmode=%d", config.chatmode);
         // Typed as a player types it: the keys, Shift among them, through
         // the window's own key handling, linked to the front end as start-up
         // links it.
+        if (!s.waitcmd("all", hangms)) return s.say("failed never told all");
         fillfrontendseams();
         flightinput = 1;
         config.keyboardinput = 1;
         pushtyped("[Hello there! Who?");
         pushkey(SDL_KEYDOWN, SDLK_RETURN);
         readinput();
+        s.say("all chatmode=%d", config.chatmode);
+        if (!s.waitcmd("empty", hangms)) return s.say("failed never told empty");
         openchat(2);
-        frontend.typed(13);  // an empty line sends nothing and closes the entry
-        s.say("sent chatmode=%d", config.chatmode);
-        s.pump(1000);
+        frontend.typed(13);
+        s.say("empty chatmode=%d", config.chatmode);
+        if (!s.waitcmd("next", hangms)) return s.say("failed never told next");
+        openchat(2);
+        for (const char *c = "after nothing"; *c; c++) frontend.typed(*c);
+        frontend.typed(13);
+        s.say("next chatmode=%d", config.chatmode);
+        if (!s.waitcmd("done", hangms)) return s.say("failed never told done");
     });
-    EXPECT_EQ("sent chatmode=0", talker.expect("sent", hangms));
-    EXPECT_EQ("heard all=1 team=1", mate.expect("heard", hangms));
-    EXPECT_EQ("heard all=1 team=0", rival.expect("heard", hangms));
+    ASSERT_NO_FATAL_FAILURE(joined(talker, 2));
+    // The talker's chat lines a listener's HUD showed, in their order, up to
+    // and with `last`: only `last` when that is the one line that came. A
+    // line of the listener's other than a HUD line (a time-out, its failure)
+    // ends them too.
+    auto heardupto = [](Peer &p, const std::string &last) {
+        std::vector<std::string> lines;
+        do {
+            std::string line = p.expect("hud Talker|[", hangms);
+            lines.push_back(line.empty() ? "no chat line within " + std::to_string(hangms / 1000) + " s" : line);
+        } while (lines.back().rfind("hud ", 0) == 0 && lines.back() != last);
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+
+    talker.tell("team");
+    ASSERT_EQ("team chatmode=0", talker.expect("team", hangms)) << "Enter did not close the team's entry";
+    const std::string team = "hud Talker|[Bravo TEAM] bravo only";
+    ASSERT_EQ(Lines{team}, heardupto(mate, team));
+
+    talker.tell("all");
+    ASSERT_EQ("all chatmode=0", talker.expect("all", hangms)) << "Enter did not close the entry";
+    const std::string all = "hud Talker|[ALL] Hello there! Who?";
+    ASSERT_EQ(Lines{all}, heardupto(mate, all));
+    // The team's line was relayed before this one was typed: had the rival
+    // been sent it, it would come first.
+    ASSERT_EQ(Lines{all}, heardupto(rival, all)) << "the rival heard another team's line";
+
+    talker.tell("empty");
+    ASSERT_EQ("empty chatmode=0", talker.expect("empty", hangms)) << "an empty line left the entry open";
+    talker.tell("next");
+    ASSERT_EQ("next chatmode=0", talker.expect("next", hangms));
+    const std::string next = "hud Talker|[ALL] after nothing";
+    EXPECT_EQ(Lines{next}, heardupto(mate, next)) << "the empty line was sent";
+    EXPECT_EQ(Lines{next}, heardupto(rival, next)) << "the empty line was sent";
+    // Both have heard the last line, so the server has forwarded every line
+    // said before it.
+    EXPECT_EQ(2, server.count("forwarding all talk event")) << server.output();
+    EXPECT_EQ(1, server.count("forwarding team talk event")) << server.output();
+    for (Peer *p : {&mate, &rival, &talker}) p->tell("done");
 }

@@ -88,15 +88,18 @@ uint32_t datagramcost(int from, int len) {
     getsockname(scratch, reinterpret_cast<sockaddr *>(&a), &alen);
     std::vector<uint8_t> bytes(size_t(len), 0);
     sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    polluntil([&] { return queuedbytes(scratch) > 0; });
+    EXPECT_TRUE(polluntil([&] { return queuedbytes(scratch) > 0; })) << "a datagram to this machine never arrived";
     uint32_t cost = queuedbytes(scratch);
     close(scratch);
     return cost;
 }
 
+// The value of `key=` in a line of a child's. A line without it (the
+// child's failure, nothing in time) stands whole in its place, so the check
+// that reads the value shows what the child said.
 std::string field(const std::string &line, const char *key) {
     size_t at = line.find(std::string(key) + "=");
-    if (at == std::string::npos) return "?";
+    if (at == std::string::npos) return "(no " + std::string(key) + "= in \"" + line + "\")";
     at += strlen(key) + 1;
     size_t end = line.find(' ', at);
     return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -128,24 +131,25 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
     alpha.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
         s.say("welcome slot=%d netmaster=%d map=%s", myid, netmaster, config.world);
-        s.until([] { return players[2] && players[3]; });
+        if (!s.until([] { return players[2] && players[3]; })) return s.say("failed the two others never joined");
         s.say("joins two=%s three=%s", players[2] ? players[2]->name : "-", players[3] ? players[3]->name : "-");
         players[1]->ship.position.set(11.0f, 22.0f, 33.0f);
         // The firer decides the hit: its own entry write, then the report.
-        s.waitcmd("fire");
+        if (!s.waitcmd("fire")) return s.say("failed never told fire");
         // A real shot of the gun: the world reports it through its hook.
         players[1]->ship.fireshell();
         s.pump(100);
         positions[playerentry(2)].state = float(hitshell);
         positions[playerentry(2)].lasthit = 1.0f;
         netsession.sendhittarget(playerentry(2), hitshell);
-        s.until([] { return positions[playerentry(2)].state == float(statedestroyed); });
+        if (!s.until([] { return positions[playerentry(2)].state == float(statedestroyed); }))
+            return s.say("failed slot 2 was never destroyed");
         s.say("kill kills=%d score=%d deaths2=%d", players[1]->kills, players[1]->score, players[2]->deaths);
-        s.until([] { return flags[3].carrier == 2; });
+        if (!s.until([] { return flags[3].carrier == 2; })) return s.say("failed flag 3 was never taken by slot 2");
         s.say("flagtaken carrier=%d carried=%d", flags[3].carrier, players[2]->carriedflag);
-        s.until([] { return flags[3].carrier == 0; });
+        if (!s.until([] { return flags[3].carrier == 0; })) return s.say("failed flag 3 was never dropped");
         s.say("flagdropped x=%g", double(flags[3].position.x));
-        s.waitcmd("sync");
+        if (!s.waitcmd("sync")) return s.say("failed never told sync");
         powerups[0]->position.set(7.0f, 8.0f, 9.0f);
         powerups[0]->amount = 42;
         powerups[0]->respawndelay = 1234;
@@ -156,7 +160,7 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
         lastportsync = gametime - 2 * netportsyncinterval;
         s.pump(300);
         s.say("synced");
-        s.waitcmd("leave");
+        if (!s.waitcmd("leave")) return s.say("failed never told leave");
         netsession.disconnect();
         s.say("left connected=%d", int(connected));
     });
@@ -170,12 +174,15 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
             if (!peerconnect(s, dir, p, name)) return s.say("failed %s", netsession.status);
             s.say("welcome slot=%d first=%s", myid, players[1] ? players[1]->name : "-");
             int me = myid;
-            s.until([] { return players[1] && players[2] && players[3]; });
+            if (!s.until([] { return players[1] && players[2] && players[3]; }))
+                return s.say("failed the three pilots were never all there");
             if (me == 2) players[2]->ship.position.set(5.0f, 6.0f, 7.0f);
-            s.until([] { return players[1]->ship.position.x == 11.0f; });
+            if (!s.until([] { return players[1]->ship.position.x == 11.0f; }))
+                return s.say("failed Alpha's ship never moved to x 11");
             s.say("moved alpha=%g,%g,%g", double(players[1]->ship.position.x), double(players[1]->ship.position.y),
                   double(players[1]->ship.position.z));
-            s.until([] { return positions[playerentry(2)].state == float(hitshell); });
+            if (!s.until([] { return positions[playerentry(2)].state == float(hitshell); }))
+                return s.say("failed slot 2 was never hit");
             int shells = 0;
             for (const Shell &sh : players[1]->ship.shells) shells += sh.state != 0;
             s.say("hit state=%g lasthit=%g shells=%d", double(positions[playerentry(2)].state),
@@ -186,7 +193,8 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
                 positions[playerentry(2)].state = float(statedestroyed);
                 netsession.senddestroyed();
             }
-            s.until([] { return players[2]->deaths == 1 && players[1]->kills == 1; });
+            if (!s.until([] { return players[2]->deaths == 1 && players[1]->kills == 1; }))
+                return s.say("failed the kill was never scored");
             s.say("kill kills=%d score=%d deaths2=%d", players[1]->kills, players[1]->score, players[2]->deaths);
             if (me == 2) {
                 captureflag(3, 2);
@@ -194,17 +202,27 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
                 players[2]->ship.position.set(-30.0f, 4.0f, 2.0f);
                 dropflag(3);
             }
-            s.until([] { return flags[3].carrier == 2; }, 3000);
-            s.until([] { return flags[3].carrier == 0 && players[2]->carriedflag == 0; });
+            // The flag dropped where Bravo was. The others wait for it by its
+            // place: the take before it may come in the same turn as the
+            // drop, and until the take the flag stands free elsewhere. Bravo's
+            // own drop is done; its flag follows it only in a world step,
+            // which these clients do not run.
+            if (!s.until([me] {
+                    return flags[3].carrier == 0 && players[2]->carriedflag == 0 &&
+                           (me == 2 || flags[3].position.x == -30.0f);
+                }))
+                return s.say("failed flag 3 never dropped at x -30: carrier=%d x=%g", flags[3].carrier,
+                             double(flags[3].position.x));
             s.say("flag carrier=%d x=%g", flags[3].carrier, double(flags[3].position.x));
-            s.until([] { return powerups[0]->amount == 42; });
-            s.until([] { return transports[1]->forward.z == 1.0f; });
+            if (!s.until([] { return powerups[0]->amount == 42 && transports[1]->forward.z == 1.0f; }))
+                return s.say("failed the netmaster's sync never came: amount=%d gate=%g", powerups[0]->amount,
+                             double(transports[1]->forward.z));
             s.say("pup x=%g amount=%d delay=%d age=%d gate=%g", double(powerups[0]->position.x), powerups[0]->amount,
                   powerups[0]->respawndelay, gametime - powerups[0]->spawntime, double(transports[1]->forward.z));
-            s.until([] { return players[1] == nullptr; });
-            s.until([me] { return netmaster == 3 || me == 2; });
+            if (!s.until([me] { return players[1] == nullptr && (netmaster == 3 || me == 2); }))
+                return s.say("failed Alpha never left, or slot 3 never became netmaster: netmaster=%d", netmaster);
             s.say("gone netmaster=%d hud=%d", netmaster, sawhud("Left game with 1 kills"));
-            s.waitcmd("timeout");
+            if (!s.waitcmd("timeout")) return s.say("failed never told timeout");
             // The server is stopped: nothing is heard for longer than the limit.
             s.skip += netpingtimeout + 100;
             s.pump(100);
@@ -280,7 +298,8 @@ TEST_F(Battle, ThreeClientsFightOneBattle) {
     line = charlie.expect("gone");
     EXPECT_EQ(field(line, "netmaster"), "3") << line;
     EXPECT_EQ(field(line, "hud"), "1");
-    bravo.expect("gone");
+    line = bravo.expect("gone");
+    EXPECT_EQ(field(line, "hud"), "1") << line;
 
     // The server stops answering: the clients give up after the ping time-out.
     kill(server.pid, SIGSTOP);
@@ -316,7 +335,7 @@ TEST_F(Battle, LevelsEndOnTheServersTimeLimit) {
             s.say("ended level=1 pilots=%d paused=%d sphere=%d", pilots, config.paused, me->spherenum);
             int32_t wenton = gametime;
             if (goeson) {
-                s.waitcmd("go on");
+                if (!s.waitcmd("go on")) return s.say("failed never told go on");
                 wenton = gametime;
                 netsession.sendcontinuecombat();
             }
@@ -324,7 +343,7 @@ TEST_F(Battle, LevelsEndOnTheServersTimeLimit) {
             s.say("flying paused=%d sphere=%d", config.paused, me->spherenum);
             if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("ended level=none");
             s.say("ended level=2 paused=%d lasted=%d", config.paused, gametime - wenton);
-            s.waitcmd("leave");
+            if (!s.waitcmd("leave")) return s.say("failed never told leave");
         };
     };
     Peer alpha, bravo;
@@ -383,7 +402,8 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
             if (!s.until([] { return betweenlevels != 0; }, waitms)) return s.say("ended none");
             s.say("ended score=%d", players[myid]->score);
             if (goeson) {
-                s.until([] { return gametime - endcombattime > results; }, waitms);
+                if (!s.until([] { return gametime - endcombattime > results; }, waitms))
+                    return s.say("failed the results never stood %d cs", results);
                 netsession.sendcontinuecombat();
             }
             if (!s.until([] { return betweenlevels == 0; }, waitms)) return s.say("started none");
@@ -392,17 +412,18 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
             s.say("started score=%d paused=%d", players[myid]->score, config.paused);
             int32_t before = 0;
             if (goeson) {
-                s.until(
-                    [&before, start] {
-                        if (players[myid]->score == 0) before = gametime - start;
-                        return players[myid]->score != 0 || gametime - start > 2 * limit;
-                    },
-                    waitms);
+                if (!s.until(
+                        [&before, start] {
+                            if (players[myid]->score == 0) before = gametime - start;
+                            return players[myid]->score != 0 || gametime - start > 2 * limit;
+                        },
+                        waitms))
+                    return s.say("failed neither a score nor two time limits came");
             } else {
-                s.waitcmd("look", waitms);
+                if (!s.waitcmd("look", waitms)) return s.say("failed never told look");
             }
             s.say("scored score=%d after=%d zeroupto=%d", players[myid]->score, gametime - start, before);
-            s.waitcmd("leave");
+            if (!s.waitcmd("leave")) return s.say("failed never told leave");
         };
     };
     Peer alpha, bravo;
@@ -416,7 +437,7 @@ TEST_F(Battle, TagItScoreCountsFromTheLevelsStart) {
 
     // The timed score ran in the first level.
     line = alpha.expect("ended", 4 * limit * 10);
-    ASSERT_NE(field(line, "score"), "?") << line;
+    ASSERT_EQ(0u, line.rfind("ended score=", 0)) << line;
     EXPECT_LE(atoi(field(line, "score").c_str()), -500) << line;
     line = alpha.expect("started", 4 * limit * 10);
     EXPECT_EQ(field(line, "score"), "0") << line;
@@ -460,10 +481,10 @@ TEST_F(Battle, PilotFliesOnWhenTheServerDiesDuringTheResults) {
         int lit = loadedsphere(sphere) && spheres[sphere]->kind != spherenolight;
         Ship &ship = me->ship;
         Vector at = ship.position;
-        s.until([&ship, at] { return ship.position.subtract(at).length() > 1.0f; }, 5000);
-        s.say("lost paused=%d betweenlevels=%d sphere=%d lit=%d skin=%s sparks=%d moved=%.2f hud=%d", config.paused,
-              int(betweenlevels), sphere, lit, skin.c_str(), sparks, double(ship.position.subtract(at).length()),
-              sawhud("Alpha|Disconnected from server"));
+        const int flew = s.until([&ship, at] { return ship.position.subtract(at).length() > 1.0f; }, 5000);
+        s.say("lost paused=%d betweenlevels=%d sphere=%d lit=%d skin=%s sparks=%d flew=%d moved=%.2f hud=%d",
+              config.paused, int(betweenlevels), sphere, lit, skin.c_str(), sparks, flew,
+              double(ship.position.subtract(at).length()), sawhud("Alpha|Disconnected from server"));
     });
     ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
     std::string line = alpha.expect("ended", 4 * limit * 10);
@@ -477,6 +498,7 @@ TEST_F(Battle, PilotFliesOnWhenTheServerDiesDuringTheResults) {
     EXPECT_EQ(field(line, "lit"), "1");
     EXPECT_EQ(field(line, "skin"), "sky1.ttx");
     EXPECT_EQ(field(line, "sparks"), "0");
+    EXPECT_EQ(field(line, "flew"), "1");
     EXPECT_GT(atof(field(line, "moved").c_str()), 1.0);
     EXPECT_EQ(field(line, "hud"), "1");
 }
@@ -491,8 +513,8 @@ TEST_F(Battle, SecondaryLaunchesCrossTheServer) {
     alpha.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
         s.say("welcome slot=%d", myid);
-        s.until([] { return players[2] != nullptr; });
-        s.waitcmd("fire");
+        if (!s.until([] { return players[2] != nullptr; })) return s.say("failed Bravo never joined");
+        if (!s.waitcmd("fire")) return s.say("failed never told fire");
         Player *me = players[myid];
         Ship &ship = me->ship;
         // Eight slots still in flight: the salvo launches two.
@@ -517,41 +539,45 @@ TEST_F(Battle, SecondaryLaunchesCrossTheServer) {
         me->inventory[kindemd] = 1;
         ship.firesecondary(2);
         s.say("launched nuke=%d emd=%d", ship.nuke.state, ship.emd.state);
-        s.waitcmd("leave");
+        if (!s.waitcmd("leave")) return s.say("failed never told leave");
     });
     ASSERT_EQ(field(alpha.expect("welcome"), "slot"), "1");
     bravo.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
         s.say("welcome slot=%d", myid);
-        s.until([] { return players[1] != nullptr; });
+        if (!s.until([] { return players[1] != nullptr; })) return s.say("failed Alpha was never there");
         s.say("ready");
         auto flying = [] {
             int n = 0;
             for (const Missile &m : players[1]->ship.missiles) n += m.state != 0;
             return n;
         };
-        s.until([&] { return flying() > 0; });
+        if (!s.until([&] { return flying() > 0; })) return s.say("failed no missile of Alpha's came");
         s.pump(100);
         const Ship &ship = players[1]->ship;
         s.say("salvo n=%d f0=%.4f,%.4f f1=%.4f,%.4f target=%d warned=%d", flying(), double(ship.missiles[0].forward.x),
               double(ship.missiles[0].forward.y), double(ship.missiles[1].forward.x),
               double(ship.missiles[1].forward.y), ship.missiles[0].target, sawhud("MISSILES LOCKED AND FIRED"));
-        s.until([] { return players[1]->ship.nuke.state != 0 && players[1]->ship.emd.state != 0; });
+        if (!s.until([] { return players[1]->ship.nuke.state != 0 && players[1]->ship.emd.state != 0; }))
+            return s.say("failed Alpha's nuke and EMD never came: nuke=%d emd=%d", players[1]->ship.nuke.state,
+                         players[1]->ship.emd.state);
         s.say("launched nuke=%d emd=%d", players[1]->ship.nuke.state, players[1]->ship.emd.state);
-        s.waitcmd("leave");
+        if (!s.waitcmd("leave")) return s.say("failed never told leave");
     });
     ASSERT_EQ(field(bravo.expect("welcome"), "slot"), "2");
-    ASSERT_FALSE(bravo.expect("ready").empty());
+    ASSERT_EQ("ready", bravo.expect("ready"));
     alpha.tell("fire");
     std::string sent = alpha.expect("salvo");
+    ASSERT_EQ(0u, sent.rfind("salvo ", 0)) << sent;
     std::string got = bravo.expect("salvo");
-    ASSERT_FALSE(got.empty()) << sent;
+    ASSERT_EQ(0u, got.rfind("salvo ", 0)) << got << "; sent " << sent;
     EXPECT_EQ(field(got, "n"), "2") << got;
     EXPECT_EQ(field(got, "f0"), field(sent, "f0"));
     EXPECT_EQ(field(got, "f1"), field(sent, "f1"));
     EXPECT_EQ(field(got, "target"), "2");
     EXPECT_EQ(field(got, "warned"), "1");
     std::string there = bravo.expect("launched");
+    ASSERT_EQ(0u, there.rfind("launched ", 0)) << there;
     EXPECT_NE(field(there, "nuke"), "0") << there;
     EXPECT_NE(field(there, "emd"), "0") << there;
     alpha.tell("leave");
@@ -581,7 +607,7 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         // Stays connected, its frames running, while the test looks: a watcher
         // that left would free slot 1 for the newcomer, and its silence would
         // prove nothing.
-        s.waitcmd("leave", 30000);
+        if (!s.waitcmd("leave", 30000)) return s.say("failed never told leave");
     });
     std::string line = watcher.expect("observer");
     EXPECT_EQ(field(line, "ok"), "1") << line;
@@ -605,7 +631,7 @@ TEST_F(Battle, ObserverJoinsNamedObserverAndStaysSilent) {
         }
     }
     watcher.tell("leave");
-    EXPECT_FALSE(watcher.expect("end").empty());
+    EXPECT_EQ("end", watcher.expect("end"));
 }
 
 // The netmaster's gate broadcast reaches every gate of a map with more
@@ -618,13 +644,13 @@ TEST_F(Battle, GateSyncCarriesEveryGate) {
     alpha.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
         s.say("welcome netmaster=%d gates=%d", netmaster, numtransports);
-        s.waitcmd("sync");
+        if (!s.waitcmd("sync")) return s.say("failed never told sync");
         for (int g : {0, 20, 21}) {
             transports[g]->forward.set(0.0f, 0.0f, 1.0f);
             transports[g]->up.set(0.0f, 1.0f, 0.0f);
         }
         lastportsync = gametime - 2 * netportsyncinterval;
-        s.waitcmd("leave");
+        if (!s.waitcmd("leave")) return s.say("failed never told leave");
     });
     std::string line = alpha.expect("welcome");
     ASSERT_EQ(field(line, "netmaster"), "1") << line;
@@ -633,7 +659,9 @@ TEST_F(Battle, GateSyncCarriesEveryGate) {
     bravo.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
         s.say("welcome slot=%d", myid);
-        s.until([] { return transports[21]->forward.z == 1.0f && transports[0]->forward.z == 1.0f; });
+        if (!s.until([] { return transports[21]->forward.z == 1.0f && transports[0]->forward.z == 1.0f; }))
+            return s.say("failed the gates' sync never came: first=%g last=%g", double(transports[0]->forward.z),
+                         double(transports[21]->forward.z));
         s.say("gates first=%g twentyfirst=%g last=%g lastup=%g", double(transports[0]->forward.z),
               double(transports[20]->forward.z), double(transports[21]->forward.z), double(transports[21]->up.y));
     });
@@ -655,7 +683,7 @@ TEST_F(Battle, TagMarkFollowsTheItPlayer) {
     alpha.start([dir, p](PeerSide &s) {
         if (!peerconnect(s, dir, p, "Alpha")) return s.say("failed %s", netsession.status);
         s.say("welcome mode=%d it=%d interval=%d", teammode, itguy, netsession.scoreinterval);
-        s.waitcmd("leave");
+        if (!s.waitcmd("leave")) return s.say("failed never told leave");
         netsession.disconnect();
         s.say("left");
     });
@@ -667,9 +695,10 @@ TEST_F(Battle, TagMarkFollowsTheItPlayer) {
         if (!peerconnect(s, dir, p, "Bravo")) return s.say("failed %s", netsession.status);
         s.say("welcome it=%d carrier=%d carried=%d", itguy, flags[tagflag].carrier,
               players[1] ? players[1]->carriedflag : -1);
-        s.until([] { return players[1] == nullptr && flags[tagflag].carrier == 2; });
+        if (!s.until([] { return players[1] == nullptr && flags[tagflag].carrier == 2; }))
+            return s.say("failed the mark never passed: carrier=%d", flags[tagflag].carrier);
         s.say("passed it=%d carrier=%d carried=%d", itguy, flags[tagflag].carrier, players[2]->carriedflag);
-        s.until([] { return connected == 0; });
+        if (!s.until([] { return connected == 0; })) return s.say("failed the session never ended");
         s.say("lost connected=%d hud=%d status=%s", int(connected), sawhud("Bravo|Disconnected from server"),
               netsession.status);
     });
@@ -678,7 +707,7 @@ TEST_F(Battle, TagMarkFollowsTheItPlayer) {
     EXPECT_EQ(field(line, "carrier"), "1");
     EXPECT_EQ(field(line, "carried"), "5");
     alpha.tell("leave");
-    alpha.expect("left");
+    EXPECT_EQ("left", alpha.expect("left"));
     // The server hands the mark on with its own flagcapture for the new it-player.
     line = bravo.expect("passed");
     EXPECT_EQ(field(line, "it"), "2") << line;
@@ -888,11 +917,11 @@ TEST_F(Hostile, WelcomeBuildsTheWorldAndTheRoster) {
     // The join follows the welcome at once.
     uint8_t buf[256];
     int n = 0;
-    polluntil([&] {
+    ASSERT_TRUE(polluntil([&] {
         pollhandshakes(fake.listener);
         n = recvframe(fake.peer, buf, sizeof buf);
         return n != 0;
-    });
+    })) << "no join after the welcome";
     JoinMessage j;
     ASSERT_TRUE(decodejoin(buf, n, j));
     EXPECT_EQ(j.slot, 5);
@@ -1024,7 +1053,9 @@ TEST_F(Hostile, WelcomeThatCameDuringTheLastPumpIsRead) {
         sendframe(f.peer, welcome.data(), int(welcome.size()));
         // The welcome wait began before the answer was read: step past its end.
         uint32_t past = platform::millis() + uint32_t(netsession.welcometimeoutms) + 1;
-        polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * netsession.welcometimeoutms);
+        EXPECT_TRUE(
+            polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * netsession.welcometimeoutms))
+            << "the clock stood still";
     };
     int joined = netsession.connect("127.0.0.1");
     netsession.pump = nullptr;
@@ -1522,26 +1553,28 @@ TEST_F(Hostile, WhatTheServerSaysInItsOwnNameIsTaken) {
 // The next message the client sent by TCP (0 when none came within the limit).
 int takeframe(FakeServer &fake, uint8_t *buf, int size, int timeoutms = 5000) {
     int n = 0;
-    polluntil(
-        [&] {
-            pollhandshakes(fake.listener);
-            n = recvframe(fake.peer, buf, size);
-            return n != 0;
-        },
-        timeoutms);
-    return n;
+    return polluntil(
+               [&] {
+                   pollhandshakes(fake.listener);
+                   n = recvframe(fake.peer, buf, size);
+                   return n != 0;
+               },
+               timeoutms)
+               ? n
+               : 0;
 }
 
 int takedatagram(FakeServer &fake, uint8_t *buf, int size, int timeoutms = 5000) {
     int n = 0;
-    polluntil(
-        [&] {
-            sockaddr_in from{};
-            n = recvudp(fake.peer, buf, size, &from);
-            return n > 0;
-        },
-        timeoutms);
-    return n > 0 ? n : 0;
+    return polluntil(
+               [&] {
+                   sockaddr_in from{};
+                   n = recvudp(fake.peer, buf, size, &from);
+                   return n > 0;
+               },
+               timeoutms)
+               ? n
+               : 0;
 }
 
 // Every datagram that waits is taken in the frame it arrives, in arrival

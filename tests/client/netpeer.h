@@ -75,7 +75,7 @@ struct PeerSide {
         usleep(2000);
     }
 
-    int until(const std::function<bool()> &done, int ms = 8000) {
+    [[nodiscard]] int until(const std::function<bool()> &done, int ms = 8000) {
         uint32_t deadline = platform::millis() + uint32_t(ms);
         while (int32_t(deadline - platform::millis()) > 0) {
             frame();
@@ -84,26 +84,30 @@ struct PeerSide {
         return 0;
     }
 
+    // Frames for this long, whatever happens meanwhile.
     void pump(int ms) {
-        until([] { return false; }, ms);
+        uint32_t end = platform::millis() + uint32_t(ms);
+        while (int32_t(end - platform::millis()) > 0) frame();
+    }
+
+    // Whether the test has sent this command line since the last call; the
+    // lines before it are passed over. Never waits.
+    int told(const char *cmd) {
+        char chunk[256];
+        ssize_t n = read(in, chunk, sizeof chunk);
+        if (n > 0) pending.append(chunk, size_t(n));
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            if (line == cmd) return 1;
+        }
+        return 0;
     }
 
     // Runs frames until the test sends this command line.
-    int waitcmd(const char *cmd, int ms = 15000) {
-        return until(
-            [&] {
-                char chunk[256];
-                ssize_t n = read(in, chunk, sizeof chunk);
-                if (n > 0) pending.append(chunk, size_t(n));
-                size_t nl;
-                while ((nl = pending.find('\n')) != std::string::npos) {
-                    std::string line = pending.substr(0, nl);
-                    pending.erase(0, nl + 1);
-                    if (line == cmd) return true;
-                }
-                return false;
-            },
-            ms);
+    [[nodiscard]] int waitcmd(const char *cmd, int ms = 15000) {
+        return until([&] { return told(cmd) != 0; }, ms);
     }
 
     void say(const char *format, ...) __attribute__((format(printf, 2, 3))) {
@@ -186,16 +190,18 @@ struct Peer {
         (void)w;
     }
 
-    // The next line that starts with prefix (earlier lines are skipped);
-    // empty on time-out or when the child ended.
-    std::string expect(const char *prefix, int ms = 15000) {
+    // The next line that starts with prefix (earlier lines are skipped), or
+    // the child's own "failed <reason>" line when that comes first, so a
+    // check of the line shows why the child gave up; empty on time-out or
+    // when the child ended.
+    [[nodiscard]] std::string expect(const char *prefix, int ms = 15000) {
         uint32_t deadline = platform::millis() + uint32_t(ms);
         for (;;) {
             size_t nl;
             while ((nl = buffered.find('\n')) != std::string::npos) {
                 std::string line = buffered.substr(0, nl);
                 buffered.erase(0, nl + 1);
-                if (line.rfind(prefix, 0) == 0) return line;
+                if (line.rfind(prefix, 0) == 0 || line.rfind("failed ", 0) == 0) return line;
             }
             int32_t left = int32_t(deadline - platform::millis());
             if (left <= 0) return "";

@@ -1,11 +1,11 @@
 // The program's own start-up fills every seam with its intended function:
 // each hook of the world's table and each function-pointer seam the client
 // declares, compared with the function that should answer it. The seams are
-// found by reading the headers, so one added later without being listed
-// (here for the world, in seamlist.h for the client) fails; and only
-// client/seams.cpp writes them, so no seam is written twice with the last
-// writer deciding. The front end's fixture puts back the seams of the same
-// lists (seamstate.h), which is checked here too.
+// found by reading the headers (seamscan.h), each by its full name, so one
+// added later without being listed (here for the world, in seamlist.h for
+// the client) fails; and only client/seams.cpp writes them, so no seam is
+// written twice with the last writer deciding. The front end's fixture puts
+// back the seams of the same lists (seamstate.h), which is checked here too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "client/startup.h"
@@ -45,17 +46,25 @@
 #include "client/seams.h"
 #include "client/worldlink.h"
 #include "seamlist.h"
+#include "seamscan.h"
 #include "seamstate.h"
 #include "world/hooks.h"
 
 namespace {
 
-// A seam as the program writes it ("worldhooks.newsound"), and whether it
-// holds the function meant to answer it.
+// A seam as the program writes it ("worldhooks.newsound"), whether it holds
+// the function meant for it, and whether it is a function pointer (the
+// client's list holds one that is not: the joystick's throttle, a float's
+// address; every hook of the world's table is one).
 struct Held {
     std::string seam;
     bool intended;
+    bool function = true;
 };
+template <class T>
+constexpr bool functionpointer() {
+    return std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>;
+}
 #define HELD(seam, function) \
     Held { #seam, (seam) == (function) }
 
@@ -134,7 +143,7 @@ std::vector<Held> worldtable() {
 // The client's seams, from the one list that the front end's fixture also
 // puts back (seamlist.h): the header scan below holds that list whole.
 std::vector<Held> clientseams() {
-#define HELDITEM(seam, function) HELD(seam, function),
+#define HELDITEM(seam, function) Held{#seam, (seam) == (function), functionpointer<decltype(seam)>()},
     return {CLIENTSEAMS(HELDITEM)};
 #undef HELDITEM
 }
@@ -169,22 +178,85 @@ std::string contents(const std::string &path) {
     return all.str();
 }
 
-// The names of the function pointers declared in the headers under a
-// folder: "extern R (*name)(...)" and struct members "R (*name)(...)".
+// The seams the headers under a folder declare, by their full names.
 std::set<std::string> declaredseams(const std::string &dir) {
-    static const std::regex declaration(
-        R"(^\s*(extern\s+)?[A-Za-z_][A-Za-z0-9_:]*(\s*\*)*\s*\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
     std::vector<std::string> headers;
     files(dir, ".h", &headers);
-    std::set<std::string> names;
-    for (const std::string &path : headers) {
-        std::ifstream in(path);
-        std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, declaration)) names.insert(m[3]);
-    }
-    return names;
+    std::vector<std::string> texts;
+    for (const std::string &path : headers) texts.push_back(contents(path));
+    return seamscan::seams(texts);
+}
+
+// The scan of the headers, on text made for it: each way a seam can be
+// declared is found by the name code writes it by, and nothing that only
+// looks like one is.
+TEST(Seams, TheHeaderScanFindsEachFormOfSeamByItsFullName) {
+    const struct {
+        const char *form;
+        std::vector<std::string> texts;
+        std::set<std::string> seams;
+    } cases[] = {
+        {"a global", {"extern void (*drawn)();"}, {"drawn"}},
+        {"a return of two words", {"extern unsigned int (*counted)(int);"}, {"counted"}},
+        {"a return of a pointer to const", {"extern const char *(*named)();"}, {"named"}},
+        {"a return of a pointer", {"extern Player *(*found)(int slot);"}, {"found"}},
+        {"a return of a struct", {"extern struct Reply (*asked)(int);", "struct Reply { int n; };"}, {"asked"}},
+        {"a return of a function pointer", {"extern void (*(*chooser)(int))();"}, {"chooser"}},
+        {"a const seam, an array of seams",
+         {"extern void (*const fixed)();\nextern int (*table[4])(int);"},
+         {"fixed", "table"}},
+        {"over several lines", {"extern void\n    (*spread)(\n        int a,\n        int b);"}, {"spread"}},
+        {"an alias by using", {"using Drawer = void (*)();\nextern Drawer drawer;"}, {"drawer"}},
+        {"an alias by typedef", {"typedef int(*Keyed)(int key);\nextern Keyed keyed;"}, {"keyed"}},
+        {"a function type's alias",
+         {"typedef void Handler(int);\nextern Handler *handler;\nHandler handle;"},
+         {"handler"}},
+        {"an alias of an alias, in the other header", {"B second;", "using A = int (*)();\nusing B = A;"}, {"second"}},
+        {"a std::function", {"extern std::function<void()> later;"}, {"later"}},
+        {"a member through its object",
+         {"struct Session {\n    void (*pump)();\n    int count;\n};", "extern Session session;"},
+         {"session.pump"}},
+        {"one member name in two structs",
+         {"struct A { void (*pump)(); };\nstruct B { void (*pump)(); };\nextern A first;\nextern B second;"},
+         {"first.pump", "second.pump"}},
+        {"a member of a struct no object holds", {"struct Lonely { void (*call)(); };"}, {"Lonely::call"}},
+        {"a static member", {"struct Table {\n    static void (*hook)();\n};\nextern Table table;"}, {"Table::hook"}},
+        {"a member through a pointer", {"struct S { void (*f)(); };\nextern S *current;"}, {"current->f"}},
+        {"a member of a member",
+         {"struct Inner { void (*f)(); };\nstruct Outer { Inner in; int n; };\nextern Outer outer;"},
+         {"outer.in.f"}},
+        {"a struct declared with its object", {"struct { void (*f)(); } anon;"}, {"anon.f"}},
+        {"a typedef's struct", {"typedef struct {\n    void (*f)();\n} Calls;\nextern Calls calls;"}, {"calls.f"}},
+        {"a base's member",
+         {"struct Base { void (*f)(); };\nstruct Derived : public Base { int x; };\nextern Derived derived;"},
+         {"derived.f"}},
+        {"members through an alias",
+         {"using Fn = int (*)(int);\nstruct Keys { Fn key, other; Fn more[2]; };\nextern Keys keys;"},
+         {"keys.key", "keys.other", "keys.more"}},
+        {"members with their defaults",
+         {"struct S {\n    void (*f)() = nullptr;\n    void (*g)() {};\n    Sound *(*h)(int) = hookdefaults::h;\n};\n"
+          "extern S s;"},
+         {"s.f", "s.g", "s.h"}},
+        {"a list of its own kind", {"struct Node { void (*f)(); Node *next; };\nextern Node *head;"}, {"head->f"}},
+        {"in a namespace", {"namespace audio {\nextern void (*mixed)();\n}"}, {"audio::mixed"}},
+        {"parameters",
+         {"void each(void (*visit)(int), int n);\nint walk(const char *t, void (*line)(const char *));"},
+         {}},
+        {"a function returning a function pointer", {"void (*chooser(int))();"}, {}},
+        {"pointers to arrays", {"int sync(int first, const float (*vectors)[6]);\nextern const float (*rows)[3];"}, {}},
+        {"comments, macros, strings",
+         {"// void (*notaseam)();\n/* extern void (*nor)(); */\n#define CALL(x) \\\n    void (*x)()\n"
+          "const char *text = \"void (*x)();\";\nvoid drawall();"},
+         {}},
+        {"a function's body", {"inline void run() {\n    void (*local)() = nullptr;\n    (void)local;\n}"}, {}},
+        {"an alias as a parameter and a return",
+         {"typedef void (*Sink)(const char *line);\nvoid setsink(Sink sink);\nSink getsink();"},
+         {}},
+        {"an enumeration, a call in an initializer",
+         {"enum class Mode : int { a, b };\nextern int (*picked)(int);\nint n = (*picked)(3);"},
+         {"picked"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.seams, seamscan::seams(c.texts)) << c.form;
 }
 
 TEST(Seams, EverySeamOfTheWorldAndTheClientHoldsItsIntendedFunctionAfterStartUp) {
@@ -196,32 +268,34 @@ TEST(Seams, EverySeamOfTheWorldAndTheClientHoldsItsIntendedFunctionAfterStartUp)
     for (const Held &h : world) EXPECT_TRUE(h.intended) << h.seam << " does not hold its own function";
     for (const Held &h : client) EXPECT_TRUE(h.intended) << h.seam << " does not hold its own function";
 
-    // Every hook of the world's table is listed above, and the world has no
-    // seam outside its table.
-    std::set<std::string> table;
-    {
-        static const std::regex member(R"(\(\*\s*([A-Za-z0-9_]+)\)\s*\()");
-        std::istringstream in(contents(std::string(ZORNA_SOURCE_DIR) + "/world/hooks.h"));
-        std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, member)) table.insert(m[1]);
-    }
+    // The world's headers declare the hooks of its table listed above, and
+    // no seam outside it.
     std::set<std::string> listed;
-    for (const Held &h : world) listed.insert(nameof(h.seam));
-    EXPECT_EQ(table, listed) << "the world's hook table and this list differ";
-    for (const std::string &name : declaredseams(std::string(ZORNA_SOURCE_DIR) + "/world"))
-        EXPECT_EQ(table.count(name), 1u) << name << " is outside the hook table";
+    for (const Held &h : world) listed.insert(h.seam);
+    std::set<std::string> declared = declaredseams(std::string(ZORNA_SOURCE_DIR) + "/world");
+    ASSERT_GT(declared.size(), 10u) << "the world's headers were not read";
+    for (const std::string &name : declared)
+        EXPECT_EQ(listed.count(name), 1u) << name << " is declared in a world header and is no hook listed here";
+    for (const std::string &name : listed)
+        EXPECT_EQ(declared.count(name), 1u) << name << " is listed here and is no hook the world's headers declare";
     static_assert(sizeof(WorldHooks) % sizeof(void (*)()) == 0, "the hook table holds only function pointers");
     EXPECT_EQ(sizeof(WorldHooks) / sizeof(void (*)()), world.size()) << "a hook of the table is not listed";
 
     // Every seam the client's headers declare is on the one list, which the
-    // front end's fixture puts back too.
-    std::set<std::string> declared = declaredseams(std::string(ZORNA_SOURCE_DIR) + "/client");
-    ASSERT_GT(declared.size(), 10u) << "the client's headers were not read";
+    // front end's fixture puts back too; and every function pointer of the
+    // list is among those the scan found, so the scan reads the real headers
+    // as it reads its own cases.
+    declared = declaredseams(std::string(ZORNA_SOURCE_DIR) + "/client");
     std::set<std::string> named;
-    for (const Held &h : client) named.insert(nameof(h.seam));
-    for (const std::string &name : declared) EXPECT_EQ(named.count(name), 1u) << name << " is not listed here";
+    for (const Held &h : client) named.insert(h.seam);
+    for (const std::string &name : declared)
+        EXPECT_EQ(named.count(name), 1u)
+            << name << " is declared in a client header and is not listed in tests/client/seamlist.h (CLIENTSEAMS)";
+    for (const Held &h : client) {
+        if (h.function) {
+            EXPECT_EQ(declared.count(h.seam), 1u) << h.seam << " is on the list, but the scan of the headers missed it";
+        }
+    }
 }
 
 // What the front end's fixture keeps of the seams puts every one of them

@@ -30,9 +30,9 @@ timeout -k 5 220 xvfb-run -a -s "-screen 0 640x480x24" bash -c "$(declare -f wai
   }
   waituntil 140 lines
   # The map is let go; the window is closed once the client has read it and
-  # gone on.
+  # gone on, and a load that never finishes fails the run.
   rm -f hold
-  waitline debug.out '^finished load:' 30
+  waitline debug.out '^finished load:' 30 || touch notloaded
   \"$closewindow\" VUVAVERI || kill \$pid
   waitend \$pid 20"
 st=$?
@@ -44,4 +44,5 @@ first=$(cat first 2>/dev/null) rest=$(cat rest 2>/dev/null)
 echo "yellow pixels: first line ${first:-none}, below it ${rest:-none}"
 [ "${first:-0}" -gt 40 ] || fail "no first progress line on the screen"
 [ "${rest:-0}" -gt 200 ] || fail "no further progress lines"
+[ -f notloaded ] && fail "the load did not finish within 30 s of the map let go"
 finish "zornac loading screen: lines shown (grab in $out)"

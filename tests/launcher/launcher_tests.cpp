@@ -1016,8 +1016,8 @@ int logholds(const char *text) { return readfile("debug.out").find(text) != std:
 // 0 when it did not, or ended first.
 int clientplaying(pid_t pid) {
     const char *playing = "loaded demo header:";
-    polluntil([&] { return logholds(playing) || waitpid(pid, nullptr, WNOHANG) != 0; }, 120000, 20000);
-    return logholds(playing);
+    return polluntil([&] { return logholds(playing) || waitpid(pid, nullptr, WNOHANG) != 0; }, 120000, 20000) &&
+           logholds(playing);
 }
 
 // Asks the client to end as a closed window does; its status, or -1 when it
@@ -1216,7 +1216,7 @@ int cmdlineargs(pid_t pid, std::vector<std::string> *args) {
     return !args->empty();
 }
 
-int waitreaped(int timeoutms) {
+[[nodiscard]] int waitreaped(int timeoutms) {
     for (int i = 0; i < timeoutms / 10; i++) {
         if (!runningserver()) return 1;
         usleep(10000);
@@ -1226,7 +1226,7 @@ int waitreaped(int timeoutms) {
 
 // Connects once the spawned server listens and reads its welcome, however
 // long a busy machine takes to start it.
-int welcomedby(TestClient &client, int port) {
+[[nodiscard]] int welcomedby(TestClient &client, int port) {
     return polluntil(
         [&] {
             if (client.connect(port, 200) && client.readwelcome(2000)) return true;

@@ -113,7 +113,8 @@ TEST(ConnectWait, GreetingWaitingAtTheDeadlineIsRead) {
         send(server, g, sizeof g, MSG_NOSIGNAL);
         // The wait's deadline was taken before this step ran: step past it.
         uint32_t past = platform::millis() + timeoutms + 1;
-        polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * timeoutms);
+        EXPECT_TRUE(polluntil([past] { return int32_t(platform::millis() - past) >= 0; }, 10 * timeoutms))
+            << "the clock stood still";
     });
     ASSERT_GE(server, 0) << "the step never saw the connection";
     ASSERT_NE(c, nullptr) << socketerror;

@@ -434,10 +434,11 @@ struct AcceptLoop {
     NetListener *l;
     std::atomic<int> stop{0};
     std::atomic<int> accepted{0};
+    std::atomic<int> ranout{0};  // the loop's time ran out before the test stopped it
     std::thread t;
     explicit AcceptLoop(NetListener *listener) : l(listener) {
         t = std::thread([this] {
-            polluntil(
+            ranout = !polluntil(
                 [this] {
                     pollhandshakes(l);
                     if (fdisset(l) && acceptsocket(l)) accepted++;
@@ -449,7 +450,9 @@ struct AcceptLoop {
     ~AcceptLoop() { join(); }
     void join() {
         stop = 1;
-        if (t.joinable()) t.join();
+        if (!t.joinable()) return;
+        t.join();
+        EXPECT_EQ(0, ranout.load()) << "the accept loop stopped accepting before the test was done with it";
     }
 };
 
@@ -459,7 +462,7 @@ TEST(Sockets, GreetingsExchangeUdpPorts) {
     AcceptLoop loop(l);
     NetConnection *c = connectsocket(netkindstream, "127.0.0.1", l->port, netflagudpperclient);
     ASSERT_TRUE(c) << socketerror;
-    polluntil([l] { return l->newest && !l->newest->pending; });
+    ASSERT_TRUE(polluntil([l] { return l->newest && !l->newest->pending; })) << "the greetings were never exchanged";
     loop.join();
     NetPeer *p = l->newest;
     ASSERT_TRUE(p);
@@ -480,23 +483,23 @@ TEST(Sockets, GreetingsExchangeUdpPorts) {
         if (fdisset(p)) n = recvframe(p, buf, sizeof buf);
         return n != 0;
     };
-    polluntil(nextframe);
+    ASSERT_TRUE(polluntil(nextframe)) << "the frame never came";
     ASSERT_EQ(n, 5);
     EXPECT_EQ(memcmp(buf, hello, 5), 0);
     sockaddr_in from{};
     n = 0;
-    polluntil([&] {
+    ASSERT_TRUE(polluntil([&] {
         pollsocket(c);
         if (udpisset(c)) n = recvudp(c, buf, sizeof buf, &from);
         return n != 0;
-    });
+    })) << "the datagram never came";
     ASSERT_EQ(n, 5);
     EXPECT_TRUE(fromudppeer(c, &from));
 
     // Closing the client: the peer's next read reports it.
     closeconnection(c);
     n = 0;
-    polluntil(nextframe);
+    EXPECT_TRUE(polluntil(nextframe)) << "the peer's read never ended";
     EXPECT_EQ(n, -1);
     closelistener(l);
 }

@@ -103,7 +103,7 @@ protected:
     }
 
     // Waits (bounded) until the handle's sound has finished.
-    bool waitdone(int handle, int limitms = 20000) {
+    [[nodiscard]] bool waitdone(int handle, int limitms = 20000) {
         return polluntil([&] { return QMDX_IsChannelDone(mixer, handle) != 0; }, limitms, 5000);
     }
 

@@ -254,7 +254,7 @@ struct RawClient {
     }
     // Reads and drops what the server sends until it ends the connection:
     // the bytes read, or -1 when it has not ended it within the limit.
-    int untilclosed(int timeoutms = 5000) {
+    [[nodiscard]] int untilclosed(int timeoutms = 5000) {
         int total = 0;
         int closed = polluntil(
             [&] {
@@ -285,38 +285,41 @@ struct LiveServer : ServerState {
     }
     // Runs passes until the server has accepted c (its greeting waits on
     // c's socket); c's slot, 0 when it was given none.
-    int accepted(RawClient &c) {
-        polluntil([&] {
-            serverpass();
-            uint8_t g[8];
-            return recv(c.tcp, g, 8, MSG_PEEK | MSG_DONTWAIT) == 8;
-        });
+    [[nodiscard]] int accepted(RawClient &c) {
+        if (!polluntil([&] {
+                serverpass();
+                uint8_t g[8];
+                return recv(c.tcp, g, 8, MSG_PEEK | MSG_DONTWAIT) == 8;
+            }))
+            return 0;
         for (int s = 1; s <= maxslots; s++)
             if (occupied(s) && clients[s]->connection->tcpport == c.localport()) return s;
         return 0;
     }
     // A connection that got its welcome and has not joined: its slot, 0
     // when it was given none.
-    int welcome(RawClient &c) {
+    [[nodiscard]] int welcome(RawClient &c) {
         c.open(gamelistener->port);
         int slot = accepted(c);
         if (!slot) return 0;
         c.greet();
-        polluntil([&] {
-            serverpass();  // reads the greeting
-            return !clients[slot]->connection->pending;
-        });
+        if (!polluntil([&] {
+                serverpass();  // reads the greeting
+                return !clients[slot]->connection->pending;
+            }))
+            return 0;
         return slot;
     }
     // A client that joined: the join has been handled.
-    int admit(RawClient &c, const char *name = "Pilot") {
+    [[nodiscard]] int admit(RawClient &c, const char *name = "Pilot") {
         int slot = welcome(c);
         if (!slot) return 0;
         c.join(slot, name);
-        polluntil([&] {
-            serverpass();
-            return occupied(slot) && clients[slot]->joined;
-        });
+        if (!polluntil([&] {
+                serverpass();
+                return occupied(slot) && clients[slot]->joined;
+            }))
+            return 0;
         return slot;
     }
     void at(int32_t cs) {
@@ -327,10 +330,8 @@ struct LiveServer : ServerState {
 
 TEST_F(LiveServer, SilentClientDroppedAfter6000cs) {
     RawClient a, b;
-    admit(a);
-    admit(b);
-    ASSERT_TRUE(occupied(1));
-    ASSERT_TRUE(occupied(2));
+    ASSERT_EQ(1, admit(a));
+    ASSERT_EQ(2, admit(b));
     EXPECT_EQ(netmaster, 1);
     const uint8_t echo[5] = {msg::ping, 2, 0, 0, 0};
     b.sendudp(echo, 5);
@@ -356,8 +357,7 @@ TEST_F(LiveServer, SilentClientDroppedAfter6000cs) {
 // after the last ping went out its echo came back, read off the server's clock.
 TEST_F(LiveServer, PingTimeIsTheRoundTripOfTheLastPing) {
     RawClient a;
-    admit(a);
-    ASSERT_TRUE(occupied(1));
+    ASSERT_EQ(1, admit(a));
     const uint8_t echo[5] = {msg::ping, 1, 0, 0, 0};
     const struct {
         int32_t sent, answered, pingtime;
@@ -383,7 +383,7 @@ TEST_F(LiveServer, PingTimeIsTheRoundTripOfTheLastPing) {
 
 TEST_F(LiveServer, LevelEndsByTimeAndStandsStillBetweenLevels) {
     RawClient a;
-    admit(a);
+    ASSERT_EQ(1, admit(a));
     a.frames_now();
     const uint8_t echo[5] = {msg::ping, 1, 0, 0, 0};
     for (int32_t t = 5000; t <= 90000; t += 5000) {

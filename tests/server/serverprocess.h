@@ -71,7 +71,7 @@ struct ServerProcess {
 
     // Starts zornad with these words (the program name is added) and extra
     // environment entries ("NAME=value").
-    int start(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
+    [[nodiscard]] int start(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
         std::vector<std::string> words = {ZORNAD_PATH};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char *> argv;
@@ -101,8 +101,8 @@ struct ServerProcess {
     // waits for `ready` in its output. A server whose port was taken between
     // the choice and its bind ends at once; it is started again on a fresh
     // port. 1 when `ready` was seen; the port it serves is in `port`.
-    int startonfreeport(int &port, const std::vector<std::string> &args, const std::vector<std::string> &env = {},
-                        const char *ready = "Up and happy") {
+    [[nodiscard]] int startonfreeport(int &port, const std::vector<std::string> &args,
+                                      const std::vector<std::string> &env = {}, const char *ready = "Up and happy") {
         for (int attempt = 0; attempt < 20; attempt++) {
             port = freeport();
             std::vector<std::string> words = {"-port", std::to_string(port)};
@@ -127,9 +127,9 @@ struct ServerProcess {
 
     // Waits until the output holds `text`; 0 on time-out or when the server
     // ended. Generous: a busy machine can be slow to start a process.
-    int waitfor(const char *text, int timeoutms = 20000) {
-        polluntil([&] { return !running() || output().find(text) != std::string::npos; }, timeoutms, 5000);
-        return output().find(text) != std::string::npos;
+    [[nodiscard]] int waitfor(const char *text, int timeoutms = 20000) {
+        return polluntil([&] { return !running() || output().find(text) != std::string::npos; }, timeoutms, 5000) &&
+               output().find(text) != std::string::npos;
     }
 
     // How many times the output holds `text` so far.
@@ -156,8 +156,7 @@ struct ServerProcess {
     int stop(int sig = SIGTERM) {
         if (pid <= 0) return status;
         kill(pid, sig);
-        polluntil([&] { return !running(); }, 5000, 2000);
-        if (pid > 0) {
+        if (!polluntil([&] { return !running(); }, 5000, 2000)) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             pid = -1;

@@ -34,13 +34,13 @@ struct TestClient {
         conn = nullptr;
     }
 
-    int connect(int port, int timeoutms = testclientwaitms) {
+    [[nodiscard]] int connect(int port, int timeoutms = testclientwaitms) {
         conn = connectsocketwithin(netkindstream, "127.0.0.1", port, netflagudpperclient, timeoutms);
         return conn != nullptr;
     }
 
     // Waits for the next TCP message: its length, 0 on time-out, -1 when closed.
-    int recvtcpmsg(int timeoutms) {
+    [[nodiscard]] int recvtcpmsg(int timeoutms) {
         uint32_t deadline = platform::millis() + uint32_t(timeoutms);
         for (;;) {
             pollsocket(conn);
@@ -57,7 +57,7 @@ struct TestClient {
 
     // Waits for the next datagram from the server: its length, 0 on time-out.
     // Server pings ({9, 0}) are skipped unless keeppings.
-    int recvudpmsg(int timeoutms, int keeppings = 0) {
+    [[nodiscard]] int recvudpmsg(int timeoutms, int keeppings = 0) {
         uint32_t deadline = platform::millis() + uint32_t(timeoutms);
         for (;;) {
             sockaddr_in from{};
@@ -74,7 +74,7 @@ struct TestClient {
         }
     }
 
-    int readwelcome(int timeoutms = testclientwaitms) {
+    [[nodiscard]] int readwelcome(int timeoutms = testclientwaitms) {
         int n = recvtcpmsg(timeoutms);
         if (n <= 0 || !decodewelcome(buf, n, welcome)) return 0;
         slot = welcome.slot;

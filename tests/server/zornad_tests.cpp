@@ -316,15 +316,16 @@ int silentoutcome(int s, int timeoutms) {
         const size_t head = size_t(netgreetingsize + netframeheader);
         return got.size() >= head && got.size() >= head + size_t(got[8] | got[9] << 8);
     };
-    polluntil(
-        [&] {
-            uint8_t chunk[4096];
-            ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0) got.insert(got.end(), chunk, chunk + n);
-            closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-            return closed || framed();
-        },
-        timeoutms);
+    if (!polluntil(
+            [&] {
+                uint8_t chunk[4096];
+                ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) got.insert(got.end(), chunk, chunk + n);
+                closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                return closed || framed();
+            },
+            timeoutms))
+        return -1;
     static Welcome w;
     if (framed() && decodewelcome(got.data() + 10, got[8] | got[9] << 8, w)) return w.slot;
     return closed ? 0 : -1;
@@ -538,7 +539,7 @@ TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
     port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port), "-silent", "-nometa", "-latency", "300"}));
     TestClient a;
-    polluntil([&] { return a.connect(port, 500); }, waitms, 10000);
+    ASSERT_TRUE(polluntil([&] { return a.connect(port, 500); }, waitms, 10000)) << "zornad never took a connection";
     ASSERT_TRUE(a.conn);
     ASSERT_TRUE(a.readwelcome());
     EXPECT_EQ(a.welcome.updaterate, 75);  // 300 was refused, the default kept
@@ -555,8 +556,7 @@ TEST_F(Zornad, SilentOptionAndSignalEndCleanly) {
 TEST_F(Zornad, MissingMapEndsWithStatusMinusOne) {
     port = freeport();
     ASSERT_TRUE(server.start({"-port", std::to_string(port)}));
-    polluntil([&] { return !server.running(); }, waitms, 5000);
-    ASSERT_FALSE(server.running());
+    ASSERT_TRUE(polluntil([&] { return !server.running(); }, waitms, 5000)) << "zornad never ended";
     ASSERT_TRUE(WIFEXITED(server.status));
     EXPECT_EQ(WEXITSTATUS(server.status), 255);
     EXPECT_NE(server.output().find("Map file m2.map.map open failed"), std::string::npos);
@@ -575,14 +575,14 @@ TEST_F(Zornad, MetaServerNoticeAndStatusQuery) {
                                  "ZORNA_STATUSPORT=" + std::to_string(statusport)}));
     // The notice: the server connects, reads our greeting, answers with its own.
     NetPeer *notice = nullptr;
-    polluntil(
+    ASSERT_TRUE(polluntil(
         [&] {
             pollhandshakes(meta);
             if (fdisset(meta)) notice = acceptsocket(meta);
             return notice != nullptr;
         },
-        waitms, 2000);
-    ASSERT_TRUE(notice);
+        waitms, 2000))
+        << "the server never connected to the meta-server";
     EXPECT_TRUE(polluntil(
         [&] {
             pollhandshakes(meta);

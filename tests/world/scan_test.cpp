@@ -133,12 +133,12 @@ TEST_F(ScanGrid, EveryEntryTheBallTestPassesIsACandidate) {
         fill(i);
         entrymoved(i);
     }
-    expectcovered(d, "moved in the step");
+    EXPECT_GT(expectcovered(d, "moved in the step"), 0);
 
     dropscangrid();
     for (int k = 0; k < 80; k++) fill(1 + int(d.next() % (scannedentries - 1)));
     buildscangrid();
-    expectcovered(d, "written between steps");
+    EXPECT_GT(expectcovered(d, "written between steps"), 0);
 }
 
 // A pilot and a rock moved in small steps across a span wider than any

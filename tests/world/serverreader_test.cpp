@@ -33,7 +33,10 @@ SphereList serverspheres(const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
     if (!server.start({"-nomegaserver", "-port", std::to_string(43000 + getpid() % 1000)})) return out;
-    server.waitfor("finished parsing spheres");
+    // A map the server refuses ends it before that line; one it neither
+    // reads nor ends on is a hang.
+    const int parsed = server.waitfor("finished parsing spheres");
+    EXPECT_TRUE(parsed || !server.running()) << "zornad neither read the map nor ended:\n" << server.output();
     server.stop();
     std::string log = server.output();
     size_t at = log.find("zornad found ");
