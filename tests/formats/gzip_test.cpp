@@ -19,20 +19,13 @@
 #include "formats/scr.h"
 #include "formats/sgz.h"
 #include "formats/ttx.h"
+#include "tests/tempdir.h"
 #include "tests/cutgzip.h"
 
 namespace {
 
-class GzipRead : public ::testing::Test {
+class GzipRead : public TempDirTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char name[] = "/tmp/zornagzipXXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
-    }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
-    std::string at(const char *name) const { return dir + "/" + name; }
     static void put(const std::string &path, const std::vector<uint8_t> &bytes) {
         FILE *f = std::fopen(path.c_str(), "wb");
         ASSERT_TRUE(f);

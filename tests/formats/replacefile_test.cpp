@@ -25,19 +25,12 @@
 #include "formats/sgi.h"
 #include "formats/sgz.h"
 #include "formats/tri.h"
+#include "tests/tempdir.h"
 
 namespace {
 
-class ReplaceFile : public ::testing::Test {
+class ReplaceFile : public TempDirTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char name[] = "/tmp/zornareplaceXXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
-    }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
-    std::string at(const char *name) const { return dir + "/" + name; }
     // Every name in the directory: a temporary left behind shows here.
     std::set<std::string> names() const {
         std::set<std::string> out;

@@ -14,21 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/tempdir.h"
 #include "tests/polluntil.h"
 
 extern char **environ;
 
 namespace {
 
-class Zornagen : public ::testing::Test {
+class Zornagen : public TempDirTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char name[] = "/tmp/zornagenXXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
-    }
-    void TearDown() override { EXPECT_EQ(std::system(("chmod -R u+w " + dir + " && rm -rf " + dir).c_str()), 0); }
     static std::string textof(const std::string &path) {
         std::string text;
         FILE *f = std::fopen(path.c_str(), "rb");
