@@ -71,8 +71,8 @@ void choosedisplaymode() {
 void openwindow() {
     char title[64];
     std::snprintf(title, sizeof title, "ZORNA %s", versionstring);
-    platform::WindowSpec spec{title,      windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0,
-                              displaylost};
+    platform::WindowSpec spec{title, windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0};
+    spec.displaylost = displaylost;
     int modechanged = 1;
     if (!platform::windowopen(spec, &modechanged)) platform::messagebox("Couldn't Create Window", windowclass, 1);
     if (!modechanged) platform::messagebox("Hardware failed to change to requested resx65536", "Warning", 1);

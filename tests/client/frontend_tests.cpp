@@ -1117,29 +1117,26 @@ TEST_F(CampaignTest, FailureAndKilledInActionDebriefs) {
     EXPECT_EQ(nullptr, currentmission);
 }
 
-// Red pixels of the frame just drawn inside a box (GL coordinates).
-int redpixels(int x0, int y0, int x1, int y1) {
-    glharness::Image shot = glharness::readpixels();
+// The pixels of a frame inside a box (GL coordinates, bottom row 0) for
+// which is(pixel) holds.
+template <class Is>
+int countpixels(const glharness::Image &shot, int x0, int y0, int x1, int y1, Is is) {
     int n = 0;
     for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            const uint8_t *p = shot.pixel(x, 479 - y);
-            n += p[0] > 160 && p[1] < 60 && p[2] < 60;
-        }
+        for (int x = x0; x < x1; x++) n += is(shot.pixel(x, 479 - y)) ? 1 : 0;
     return n;
 }
 
-// Pixels of the frame just drawn inside a box (GL coordinates) that are not
-// dark.
+// Red pixels of the frame just drawn inside a box.
+int redpixels(int x0, int y0, int x1, int y1) {
+    return countpixels(glharness::readpixels(), x0, y0, x1, y1,
+                       [](const uint8_t *p) { return p[0] > 160 && p[1] < 60 && p[2] < 60; });
+}
+
+// Pixels of the frame just drawn inside a box that are not dark.
 int litpixels(int x0, int y0, int x1, int y1) {
-    glharness::Image shot = glharness::readpixels();
-    int n = 0;
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++) {
-            const uint8_t *p = shot.pixel(x, 479 - y);
-            n += p[0] > 24 || p[1] > 24 || p[2] > 24;
-        }
-    return n;
+    return countpixels(glharness::readpixels(), x0, y0, x1, y1,
+                       [](const uint8_t *p) { return p[0] > 24 || p[1] > 24 || p[2] > 24; });
 }
 
 // The local pilot's secondary trigger pulled by the space bar, as the
@@ -1230,14 +1227,10 @@ glharness::Image hudshot(Player &me, const std::string &name) {
 // pilot's marker can pass there too, but in pure blue, or pure red when
 // targeted: not counted.
 int rangereadout(const glharness::Image &shot) {
-    int n = 0;
-    for (int y = 146; y < 160; y++)
-        for (int x = 358; x < 460; x++) {
-            const uint8_t *p = shot.pixel(x, 479 - y);
-            int mixed = (p[0] > 0) + (p[1] > 0) + (p[2] > 0) >= 2;
-            n += mixed && std::max({p[0], p[1], p[2]}) > 100;
-        }
-    return n;
+    return countpixels(shot, 358, 146, 460, 160, [](const uint8_t *p) {
+        int mixed = (p[0] > 0) + (p[1] > 0) + (p[2] > 0) >= 2;
+        return mixed && std::max({p[0], p[1], p[2]}) > 100;
+    });
 }
 int rangereadout(Player &me, const std::string &name) { return rangereadout(hudshot(me, name)); }
 
