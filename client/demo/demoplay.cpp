@@ -305,15 +305,17 @@ void Demo::playrecord() {
 void Demo::playstep() {
     if (holdbase + camerahold < gametime) directcamera();
     int32_t serial = playbackserial;
-    while (config.demoplaying && serial == playbackserial && gametime - playbase > recordtime - timeoffset) {
+    // A record that ends the playback (one cut short) restarts the loop from
+    // inside playrecord, and that start reads the first head of the new pass:
+    // a head read after it would come out of the middle of the first record.
+    auto playnext = [&] {
         playrecord();
-        nextrecord();
-    }
+        if (serial == playbackserial) nextrecord();
+    };
+    while (config.demoplaying && serial == playbackserial && gametime - playbase > recordtime - timeoffset)
+        playnext();
     // A gap in the recording passes at one record per update interval.
-    if (config.demoplaying && serial == playbackserial && gametime - lastrecord > int32_t(updaterate)) {
-        playrecord();
-        nextrecord();
-    }
+    if (config.demoplaying && serial == playbackserial && gametime - lastrecord > int32_t(updaterate)) playnext();
 }
 
 void Demo::stop() { finish(1); }

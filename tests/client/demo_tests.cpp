@@ -182,6 +182,60 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    // The recording `file` played as `name` in a loop of its own: the
+    // attract demo (DEMO1), or the won campaign's replay (VICTORY). What the
+    // records put on the HUD and in the log in each of the first `count`
+    // whole passes, one text a pass.
+    std::vector<std::string> playedpasses(const char *name, const std::vector<uint8_t> &file, int won, size_t count) {
+        static std::string log;
+        log.clear();
+        setdprinthandler([](const char *line) { log += line; });
+        // What the records say goes to the HUD; the camera's own lines follow
+        // the random director, which need not choose alike in every pass.
+        auto hud = worldhooks.hudmessage;
+        worldhooks.hudmessage = [](const char *sender, const char *text) { dprint("hud %s: %s\n", sender, text); };
+        std::string path = std::string(name) + ".DGZ";
+        unlink(path.c_str());
+        writefile(path.c_str(), file);
+        emptyworld();
+        zsrand(11);
+        if (won) {
+            config.campaigndone = 1;
+            victory = missionsuccess = 1;
+            if (demo.openplayback(name)) demo.startplayback();
+        } else {
+            demo.playdemo();
+        }
+        const std::string header = "loaded demo header:\n";
+        auto headers = [&] {
+            size_t n = 0;
+            for (size_t at = log.find(header); at != std::string::npos; at = log.find(header, at + 1)) n++;
+            return n;
+        };
+        for (int t = 0; t < 60000 && config.demoplaying && headers() <= count; t++) stepbattle();
+        demo.endattract();
+        config.campaigndone = 0;
+        clearoutcome();
+        setdprinthandler(nullptr);
+        worldhooks.hudmessage = hud;
+        std::vector<std::string> passes;
+        size_t at = log.find(header);
+        while (at != std::string::npos && passes.size() < count) {
+            size_t next = log.find(header, at + 1);
+            if (next == std::string::npos) break;
+            std::string pass;
+            size_t line = at;
+            while (line < next) {
+                size_t end = log.find('\n', line) + 1;
+                if (log.compare(line, 4, "hud ") == 0 || log.compare(line, 4, "tmp=") == 0)
+                    pass += log.substr(line, end - line);
+                line = end;
+            }
+            passes.push_back(pass);
+            at = next;
+        }
+        return passes;
+    }
 };
 
 TEST_F(DemoTest, RoundTripReproducesPositionsAndScores) {
@@ -1009,6 +1063,18 @@ TEST_F(DemoTest, ARecordingCutShortPlaysItsWholeRecordsOnly) {
             EXPECT_EQ(cut.pilots[i].kills, reference.pilots[i].kills);
             EXPECT_EQ(cut.pilots[i].deaths, reference.pilots[i].deaths);
         }
+        // Played in a loop, every pass plays the records the first played:
+        // the attract demo restarts at the cut, and so does the won
+        // campaign's replay behind the closing crawl.
+        for (int won = 0; won <= 1; won++) {
+            SCOPED_TRACE(won ? "the victory replay" : "the attract loop");
+            std::vector<std::string> seen = playedpasses(won ? "VICTORY" : "DEMO1", c.file, won, 3);
+            ASSERT_EQ(seen.size(), 3u);
+            EXPECT_NE(seen[0].find("Destroyed player"), std::string::npos) << "a pass without a death proves little";
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(seen[2], seen[0]);
+        }
+        setdprinthandler(appenddebugout);
     }
 }
 
