@@ -118,10 +118,20 @@ struct FileInput {
     }
 };
 
-// Appends n bytes; 0 once out holds more than limit.
+// Appends n bytes, as many of them as fit within limit; 0 when some did
+// not. The buffer grows by doubling, but never past the limit: a stream
+// that inflates beyond it (a bomb) costs at most the limit, where a vector's
+// own doubling from a first chunk of no particular size could reserve
+// nearly twice that, and copying into it touch both blocks.
 int append(std::vector<uint8_t> *out, const uint8_t *bytes, size_t n, size_t limit) {
-    out->insert(out->end(), bytes, bytes + n);
-    return out->size() <= limit;
+    size_t room = out->size() < limit ? limit - out->size() : 0;
+    size_t take = n < room ? n : room;
+    if (out->size() + take > out->capacity()) {
+        size_t grown = out->capacity() < limit / 2 ? out->capacity() * 2 : limit;
+        out->reserve(grown > out->size() + take ? grown : out->size() + take);
+    }
+    out->insert(out->end(), bytes, bytes + take);
+    return take == n;
 }
 
 // A file that is no gzip stream, as gzread passes it: the bytes as they are.

@@ -125,6 +125,48 @@ TEST_F(GzipRead, AStreamCutShortIsDamagedAndAPlainFileReadsAsItStands) {
     }
 }
 
+// A file that grows past its reader's limit (a small gzip stream that
+// inflates to far more, a bomb) is refused, and the buffer it was read into
+// never held nor reserved more than the limit: growing by the vector's own
+// doubling from a first chunk of no particular size reserves nearly twice
+// it. A file of exactly the limit still reads whole.
+TEST_F(GzipRead, AFilePastItsLimitIsRefusedWithinTheLimit) {
+    const size_t limit = (size_t(5) << 20) + 123;
+    const struct {
+        const char *what;
+        size_t bytes;
+        int gzip;
+        int read;
+    } cases[] = {
+        {"a stream inflating to 24 MiB", size_t(24) << 20, 1, 0},
+        {"a stream one byte past the limit", limit + 1, 1, 0},
+        {"a stream of exactly the limit", limit, 1, 1},
+        {"a plain file of 6 MiB", size_t(6) << 20, 0, 0},
+        {"a plain file of exactly the limit", limit, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = at("big");
+        std::vector<uint8_t> content(c.bytes, 0);
+        if (c.gzip)
+            ASSERT_TRUE(writegzipfile(path.c_str(), content.data(), content.size()));
+        else
+            put(path, content);
+        std::vector<uint8_t> out;
+        int failure = -1;
+        EXPECT_EQ(readgzipfile(path.c_str(), &out, limit, &failure), c.read);
+        EXPECT_EQ(failure, c.read ? 0 : gziptoolarge);
+        EXPECT_EQ(out.size(), c.read ? c.bytes : 0u);
+        EXPECT_LE(out.capacity(), limit);
+        std::vector<uint8_t> prefix;
+        int cut = -1;
+        EXPECT_EQ(readgzipprefix(path.c_str(), &prefix, limit, &cut, &failure), c.read);
+        EXPECT_EQ(failure, c.read ? 0 : gziptoolarge);
+        EXPECT_EQ(cut, 0);
+        EXPECT_LE(prefix.capacity(), limit);
+    }
+}
+
 // Every reader of a whole gzip file refuses one cut short as it refuses a
 // damaged one; each reads its own file whole first, so the refusal is the
 // cut's.
