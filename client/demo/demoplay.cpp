@@ -312,8 +312,7 @@ void Demo::playstep() {
         playrecord();
         if (serial == playbackserial) nextrecord();
     };
-    while (config.demoplaying && serial == playbackserial && gametime - playbase > recordtime - timeoffset)
-        playnext();
+    while (config.demoplaying && serial == playbackserial && gametime - playbase > recordtime - timeoffset) playnext();
     // A gap in the recording passes at one record per update interval.
     if (config.demoplaying && serial == playbackserial && gametime - lastrecord > int32_t(updaterate)) playnext();
 }

@@ -138,11 +138,11 @@ TEST_F(GzipRead, AFilePastItsLimitIsRefusedWithinTheLimit) {
         int gzip;
         int read;
     } cases[] = {
-        {"a stream inflating to 24 MiB", size_t(24) << 20, 1, 0},
-        {"a stream one byte past the limit", limit + 1, 1, 0},
-        {"a stream of exactly the limit", limit, 1, 1},
-        {"a plain file of 6 MiB", size_t(6) << 20, 0, 0},
-        {"a plain file of exactly the limit", limit, 0, 1},
+        {"a stream inflating to 24 MiB", size_t(24) << 20, 1, 0},  // refused
+        {"a stream one byte past the limit", limit + 1, 1, 0},     // refused
+        {"a stream of exactly the limit", limit, 1, 1},            // read whole
+        {"a plain file of 6 MiB", size_t(6) << 20, 0, 0},          // refused
+        {"a plain file of exactly the limit", limit, 0, 1},        // read whole
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
