@@ -234,16 +234,28 @@ int readgzipprefix(const char *path, std::vector<uint8_t> *out, size_t maxbytes,
     return !why;
 }
 
-int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got) {
+int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got, int *failure) {
     *got = 0;
     std::vector<uint8_t> bytes;
     int over = 0, cut = 0;
     // Past n bytes the stream is not wanted: reading stops there, unchecked.
-    if (readgzipstream(path, &bytes, n, &over, &cut) || cut) return 0;
+    int why = readgzipstream(path, &bytes, n, &over, &cut);
+    if (!why && cut) why = gzipdamaged;
+    if (failure) *failure = why;
+    if (why) return 0;
     *got = bytes.size() < n ? bytes.size() : n;
     if (*got) std::memcpy(out, bytes.data(), *got);
     return 1;
 }
+
+std::string notreadwhy(const char *path, int failure, const char *what) {
+    if (failure == gziptoolarge) return std::string(path) + " holds more than " + what;
+    if (failure == gzipdamaged) return std::string(path) + " could not be read (a damaged gzip stream)";
+    if (platform::notregularfile(errno)) return std::string(path) + " is not a regular file";
+    return std::string(path) + " could not be read (" + std::strerror(errno) + ")";
+}
+
+int notthere(int failure) { return failure == gzipnotopened && errno == ENOENT; }
 
 int readwholefile(const char *path, std::vector<uint8_t> *out, size_t maxbytes, int *toolarge) {
     out->clear();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -57,8 +58,20 @@ int readgzipprefix(const char *path, std::vector<uint8_t> *out, size_t maxbytes,
 // into out, *got of them. A file that inflates to n bytes or fewer is read
 // to its end, so one cut short or failing zlib's checks anywhere is seen; of
 // a longer one the bytes past n are never read, nor checked. Result 1, or 0
-// (out untouched) when the file cannot be opened or is damaged.
-int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got);
+// (out untouched) when the file cannot be opened or is damaged; then
+// *failure (when given) says which, as readgzipfile's does.
+int readgzipstart(const char *path, uint8_t *out, size_t n, size_t *got, int *failure = nullptr);
+// Why a gzip reader above refused a file, in the words every log line and
+// alert gives (a saved position's load said them first): "<path> is not a
+// regular file", "<path> could not be read (<reason>)" (the system's text,
+// or "a damaged gzip stream"), "<path> holds more than <what>" (the kind of
+// file it should be: "a saved position"). For a file that could not be
+// opened errno must still tell why: call it right after the reader.
+std::string notreadwhy(const char *path, int failure, const char *what);
+// A file the reader could not open because nothing is there: for an
+// optional file (a demo's script, the victory's recording) that is the
+// normal case, not damage. Called right after the reader, as notreadwhy.
+int notthere(int failure);
 // Reads a whole plain file into out, refusing one larger than maxbytes
 // (then *toolarge, when given, is set). Result 1 on success; on failure out
 // is empty and errno tells why the file could not be opened or read.

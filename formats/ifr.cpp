@@ -79,11 +79,17 @@ int parseifr(const uint8_t *data, size_t size, IfrProject *project) {
     return project->count;
 }
 
-int loadifr(const char *path, IfrProject *project) {
+int loadifr(const char *path, IfrProject *project, std::string *why) {
     project->count = 0;
     std::vector<uint8_t> bytes;
-    if (!readgzipfile(path, &bytes, ifrmaxfilebytes)) return 0;
-    return parseifr(bytes.data(), bytes.size(), project);
+    int failure = 0;
+    if (!readgzipfile(path, &bytes, ifrmaxfilebytes, &failure)) {
+        if (why) *why = notreadwhy(path, failure, "a force-feedback project");
+        return 0;
+    }
+    int n = parseifr(bytes.data(), bytes.size(), project);
+    if (!n && why) *why = std::string(path) + " is not a force-feedback project";
+    return n;
 }
 
 std::vector<uint8_t> encodeifr(const IfrEffect *effects, int count) {

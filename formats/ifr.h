@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int ifrmaxeffects = 100;
@@ -40,8 +41,10 @@ struct IfrProject {
 // that is not a project). An effect cut short by the end of the file still
 // counts, with what was read and zeros for the rest.
 int parseifr(const uint8_t *data, size_t size, IfrProject *project);
-// Reads the file; 0 when it cannot be read or is not a project.
-int loadifr(const char *path, IfrProject *project);
+// Reads the file; 0 when it cannot be read or is not a project, and then
+// `why` (when given) names the file and says why: the words of notreadwhy
+// (formats/bytereader.h), or "<path> is not a force-feedback project".
+int loadifr(const char *path, IfrProject *project, std::string *why = nullptr);
 
 // The bytes of a project, and the file written through replacefile.
 std::vector<uint8_t> encodeifr(const IfrEffect *effects, int count);

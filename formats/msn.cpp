@@ -73,7 +73,9 @@ static_assert(msn::messagesender == 0 && msn::messagetext == msn::messagesenders
 
 }  // namespace
 
-int readmsnfile(const char *path, std::vector<uint8_t> *bytes) { return readgzipfile(path, bytes, msnmaxbytes); }
+int readmsnfile(const char *path, std::vector<uint8_t> *bytes, int *failure) {
+    return readgzipfile(path, bytes, msnmaxbytes, failure);
+}
 
 int readmsnfixed(ByteReader &in, MsnFixed *out, uint8_t (*pictures)[msn::picturesize]) {
     static_assert(msn::mapname == 0 && msn::maxscripts == msn::mapnamesize && msn::loadoutmode + 1 == msn::headersize,

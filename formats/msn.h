@@ -76,7 +76,8 @@ struct MsnScriptSet {
 // Reads the whole mission file into bytes; 0 when it cannot be opened, is
 // damaged or inflates beyond msnmaxbytes. A stream cut short is damaged: the
 // records past the cut would be missing unseen from a mission that loads.
-int readmsnfile(const char *path, std::vector<uint8_t> *bytes);
+// *failure (when given) says why, as readgzipfile's does.
+int readmsnfile(const char *path, std::vector<uint8_t> *bytes, int *failure = nullptr);
 
 // Reads the fixed part (and the loadout digits in loadout mode 2) into out
 // and the three pictures into pictures. 0 when the stream ends early (what

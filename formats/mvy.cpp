@@ -21,13 +21,28 @@ int parsemvyheader(const uint8_t *bytes, size_t n, MvyHeader *out) {
     return 1;
 }
 
-int MvyStream::open(const char *path) {
+int MvyStream::open(const char *path, std::string *why) {
     close();
     file = gzopenregular(path);
-    if (!file) return 0;
+    if (!file) {
+        if (why) *why = notreadwhy(path, gzipnotopened, "a movie");
+        return 0;
+    }
     uint8_t raw[mvyheaderbytes];
     int got = gzread(file, raw, mvyheaderbytes);
-    if (got != int(mvyheaderbytes) || !parsemvyheader(raw, mvyheaderbytes, &header)) {
+    int zerr = Z_OK;
+    gzerror(file, &zerr);
+    std::string reason;
+    // zlib says Z_BUF_ERROR for a gzip stream cut short, as for one whose
+    // data or check is wrong: both are damage. A plain file passes through.
+    if (got < 0 || (zerr != Z_OK && got != int(mvyheaderbytes)))
+        reason = notreadwhy(path, gzipdamaged, "a movie");
+    else if (got != int(mvyheaderbytes))
+        reason = std::string(path) + " holds no movie header";
+    else if (!parsemvyheader(raw, mvyheaderbytes, &header))
+        reason = std::string(path) + " has no movie header of 1 to " + std::to_string(mvymaxside) + " pixels a side";
+    if (!reason.empty()) {
+        if (why) *why = reason;
         close();
         return 0;
     }
@@ -59,9 +74,16 @@ int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &f
     return writegzipfile(path, bytes.data(), bytes.size());
 }
 
-int readeffectblock(const char *path, uint8_t *out) {
+int readeffectblock(const char *path, uint8_t *out, std::string *why) {
     size_t got = 0;
-    return readgzipstart(path, out, effectblockbytes, &got) && got == effectblockbytes;
+    int failure = 0;
+    if (!readgzipstart(path, out, effectblockbytes, &got, &failure)) {
+        if (why) *why = notreadwhy(path, failure, "an effect block");
+        return 0;
+    }
+    if (got == effectblockbytes) return 1;
+    if (why) *why = std::string(path) + " holds fewer than " + std::to_string(effectblockbytes) + " bytes";
+    return 0;
 }
 
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr uint32_t mvyheaderbytes = 16;
@@ -37,8 +38,10 @@ struct MvyStream {
     MvyHeader header = {0, 0, 0, 0};
     std::vector<uint8_t> next;  // the frame being read, handed over only whole
 
-    // Opens the file and reads its header; 0 (closed) when either fails.
-    int open(const char *path);
+    // Opens the file and reads its header; 0 (closed) when either fails,
+    // and then `why` (when given) names the file and says why, in the words
+    // of notreadwhy (formats/bytereader.h) or of the header refused.
+    int open(const char *path, std::string *why = nullptr);
     // Reads the next frame into out (mvyframebytes); returns the bytes read,
     // which are fewer at the end of the stream, and then out is unchanged.
     int readframe(uint8_t *out);
@@ -52,6 +55,7 @@ int writemvy(const char *path, const MvyHeader &h, const std::vector<uint8_t> &f
 // Reads an effect block into out (effectblockbytes). A missing file or a
 // damaged stream (cut short, or failing zlib's checks) changes nothing; a
 // short file leaves what it does not supply as it was. Result 1 when the
-// whole block was read.
-int readeffectblock(const char *path, uint8_t *out);
+// whole block was read; else `why` (when given) names the file and says why
+// ("<path> holds fewer than 262144 bytes", or the words of notreadwhy).
+int readeffectblock(const char *path, uint8_t *out, std::string *why = nullptr);
 int writeeffectblock(const char *path, const std::vector<uint8_t> &block);

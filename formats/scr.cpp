@@ -12,11 +12,11 @@ int space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c 
 
 }  // namespace
 
-int ScrReader::load(const char *path) {
+int ScrReader::load(const char *path, int *failure) {
     close();
     std::vector<uint8_t> bytes;
     // zlib reads a plain file as it is.
-    if (!readgzipfile(path, &bytes, scrmaxfile)) return 0;
+    if (!readgzipfile(path, &bytes, scrmaxfile, failure)) return 0;
     loadtext(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     return 1;
 }

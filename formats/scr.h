@@ -17,8 +17,10 @@ struct ScrReader {
     size_t pos = 0;
     int open = 0;
 
-    // 1 when the file was read whole (and not too large).
-    int load(const char *path);
+    // 1 when the file was read whole (and not too large); else *failure
+    // (when given) says why, as readgzipfile's does (formats/bytereader.h:
+    // notreadwhy words it, notthere tells a script that is simply absent).
+    int load(const char *path, int *failure = nullptr);
     void loadtext(const char *bytes, size_t n);
     void close();
     // The next word into out (cut to size); 0 at the end of the script.

@@ -1,6 +1,5 @@
 #include "formats/sgz.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,7 +8,6 @@
 #include "formats/bytereader.h"
 #include "formats/filename.h"
 #include "formats/replacefile.h"
-#include "platform/readablefile.h"
 
 int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *why) {
     std::vector<uint8_t> gz;
@@ -20,23 +18,12 @@ int writesgz(const char *path, const uint8_t block[sgzblocksize], std::string *w
     return replacekeptfile(path, gz.data(), gz.size(), why);
 }
 
-namespace {
-
-std::string notreadwhy(const char *path, int failure) {
-    if (failure == gziptoolarge) return std::string(path) + " holds more than a saved position";
-    if (failure == gzipdamaged) return std::string(path) + " could not be read (a damaged gzip stream)";
-    if (platform::notregularfile(errno)) return std::string(path) + " is not a regular file";
-    return std::string(path) + " could not be read (" + std::strerror(errno) + ")";
-}
-
-}  // namespace
-
 int readsgz(const char *path, uint8_t block[sgzblocksize], std::string *why) {
     std::vector<uint8_t> bytes;
     int failure = 0;
     std::string reason;
     if (!readgzipfile(path, &bytes, sgzmaxbytes, &failure))
-        reason = notreadwhy(path, failure);
+        reason = notreadwhy(path, failure, "a saved position");
     else if (bytes.size() < sgzblocksize)
         reason = std::string(path) + " holds fewer than " + std::to_string(sgzblocksize) + " bytes";
     else if (!sgzblockvalid(bytes.data()))

@@ -42,13 +42,13 @@ int writettxstrip(const char *path, const uint8_t *rgba, size_t rows) {
     return writegzipfile(path, rgba, rows * ttxstriprowbytes);
 }
 
-size_t readttx(const char *path, uint8_t *out, size_t capacity) {
+size_t readttx(const char *path, uint8_t *out, size_t capacity, int *failure) {
     // Zeros first, so a short file never leaves stale bytes behind; a
     // damaged stream (cut short, or failing its checks) is no texture and
     // leaves nothing.
     memset(out, 0, capacity);
     size_t got = 0;
-    return readgzipstart(path, out, capacity, &got) ? got : 0;
+    return readgzipstart(path, out, capacity, &got, failure) ? got : 0;
 }
 
 int readttxstrip(const char *path, std::vector<uint8_t> *rgba, size_t *rows) {

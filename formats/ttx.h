@@ -30,8 +30,9 @@ int writettxstrip(const char *path, const uint8_t *rgba, size_t rows);
 // Reads up to capacity bytes of a ".ttx" stream into out and zeroes the rest,
 // so a short file never leaves stale bytes behind; returns the count read
 // (0, out all zeros, for a missing or unreadable file and for a damaged
-// stream: one cut short or failing zlib's checks within what it reads).
-size_t readttx(const char *path, uint8_t *out, size_t capacity);
+// stream: one cut short or failing zlib's checks within what it reads); then
+// *failure (when given) says why, as readgzipfile's does (notreadwhy words it).
+size_t readttx(const char *path, uint8_t *out, size_t capacity, int *failure = nullptr);
 // Reads a whole strip: only complete rows are kept. Result 1, or 0 for a
 // missing file, a damaged stream or one beyond ttxmaxstriprows.
 int readttxstrip(const char *path, std::vector<uint8_t> *rgba, size_t *rows);

@@ -66,6 +66,11 @@ struct Demo {
     // Playbacks of the attract loop that ended with nothing played; the
     // loop gives up after the first such restart.
     int32_t emptyplaybacks;
+    // The recording opened last and whether it was cut short: its cut is
+    // logged once its header block has been read whole, and a refusal of
+    // its header names it.
+    char playpath[demopathsize];
+    int playcut;
 
     Demo();
 
@@ -101,7 +106,9 @@ struct Demo {
     // Playback (demoplay.cpp).
     void playdemo();
     // Reads "<name>.DGZ" whole; one cut short (a recorder killed while it
-    // wrote) is read as far as it goes and logged. 0 when it cannot be read.
+    // wrote) is read as far as it goes. 0 when it cannot be read: logged
+    // with the file and why, unless there is no such file (no recording is
+    // the normal case of no demo).
     int openplayback(const char *name);
     int startplayback();
     void nextrecord();
@@ -132,6 +139,11 @@ struct Demo {
 private:
     // stop's work; follow 0 chains into no replay of "VICTORY".
     void finish(int follow);
+    // Logs why the header block was refused and drops the recording.
+    int refuseheader(const char *why);
+    // Opens "<name>.SCR" into scriptin; a script that is there but cannot
+    // be read is logged, and the playback runs without it.
+    void openscript(const char *name);
     void writerecord();
     void head(uint8_t type);
 };

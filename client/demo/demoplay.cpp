@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/demo/demo.h"
 #include "client/net/netapply.h"
 #include "client/net/netsession.h"
+#include "formats/filename.h"
 #include "world/events.h"
 #include "world/flag.h"
 #include "world/hooks.h"
@@ -83,8 +85,8 @@ void (*demotargetnext)() = [] {};
 void (*demoplaymusic)(int) = [](int) {};
 
 int Demo::openplayback(const char *name) {
-    char path[demopathsize];
-    std::snprintf(path, sizeof path, "%s.DGZ", name);
+    std::snprintf(playpath, sizeof playpath, "%s.DGZ", name);
+    playcut = 0;
     playdata.clear();
     reader = ByteReader(nullptr, 0);
     // The recorder writes its stream in place for a whole battle, so a
@@ -92,14 +94,29 @@ int Demo::openplayback(const char *name) {
     // are the recorder's own and play; the one the cut falls in fails the
     // reader's bounds and ends the playback unapplied, as at the end of a
     // whole recording. Damage of any other kind refuses the recording.
-    int cut = 0;
-    if (!readgzipprefix(path, &playdata, dgzmaxfile, &cut)) {
+    int failure = 0;
+    if (!readgzipprefix(playpath, &playdata, dgzmaxfile, &playcut, &failure)) {
+        // No recording there is the normal case of no demo (no victory
+        // recorded yet, or none shipped); anything else is the file's fault
+        // and the player is told which file and why.
+        if (!notthere(failure)) dprint("demo: %s, not played\n", notreadwhy(playpath, failure, "a recording").c_str());
         playdata.clear();
         return 0;
     }
-    if (cut) dprint("demo: %s was cut short, its whole records play\n", path);
     reader = ByteReader(playdata);
     return 1;
+}
+
+void Demo::openscript(const char *name) {
+    char script[demonamesize + 8];
+    std::snprintf(script, sizeof script, "%s.SCR", name);
+    int failure = 0;
+    if (scriptin.load(script, &failure))
+        dprint("opened script file %s\n", script);
+    else if (!notthere(failure))
+        // A script is optional: the recording plays under the random
+        // director alone, and the log says which file was passed over.
+        dprint("demo: %s, played without it\n", notreadwhy(script, failure, "a demo script").c_str());
 }
 
 void Demo::playdemo() {
@@ -108,24 +125,49 @@ void Demo::playdemo() {
     char name[demonamesize];
     std::snprintf(name, sizeof name, "DEMO%d", demonum);
     dprint("demonum=%d\n", demonum);
-    char script[demonamesize + 8];
-    std::snprintf(script, sizeof script, "%s.SCR", name);
-    if (scriptin.load(script)) dprint("opened script file %s\n", script);
+    openscript(name);
     if (openplayback(name)) startplayback();
 }
+
+int Demo::refuseheader(const char *why) {
+    dprint("demo: %s %s, not played\n", playpath, why);
+    playdata.clear();
+    reader = ByteReader(nullptr, 0);
+    scriptin.close();
+    return 0;
+}
+
+namespace {
+
+// Why the header block was refused: a recording that ran out inside it
+// (cut short by a killed recorder, or simply too short), or the field that
+// lies outside what a recording holds.
+std::string headerwhy(const ByteReader &r, int cut, const DgzHeaderBlock &block, int numpowerups) {
+    if (r.bad) return cut ? "was cut short inside its header" : "ends inside its header";
+    const DgzHeader &h = block.header;
+    char why[160];
+    if (h.numplayers > uint32_t(dgzmaxships))
+        std::snprintf(why, sizeof why, "header refused (%u pilots, more than %d)", unsigned(h.numplayers), dgzmaxships);
+    else if (!barefilename(h.worldname))
+        std::snprintf(why, sizeof why, "header refused (its map name is no bare file name)");
+    else if (numpowerups > dgzmaxpowerups)
+        std::snprintf(why, sizeof why, "header refused (its map has %d power-ups, more than %d)", numpowerups,
+                      dgzmaxpowerups);
+    else
+        std::snprintf(why, sizeof why, "header refused (%u turrets, more than %d)", unsigned(h.numturrets),
+                      dgzmaxships);
+    return why;
+}
+
+}  // namespace
 
 int Demo::startplayback() {
     static DgzHeaderBlock block;
     std::memset(&block, 0, sizeof block);
     // A map name from a file is a bare name in the data directory, or the
     // recording is refused before anything of the world changes.
-    if (!dgzreadplayers(reader, &block) || !barefilename(block.header.worldname)) {
-        dprint("demo header refused\n");
-        playdata.clear();
-        reader = ByteReader(nullptr, 0);
-        scriptin.close();
-        return 0;
-    }
+    if (!dgzreadplayers(reader, &block) || !barefilename(block.header.worldname))
+        return refuseheader(headerwhy(reader, playcut, block, 0).c_str());
     const DgzHeader &h = block.header;
     updaterate = h.updaterate;
     teammode = h.teammode;
@@ -137,20 +179,17 @@ int Demo::startplayback() {
     dprint("revision=%d updaterate=%d timeoffset=%d\n", h.revision, h.updaterate, timeoffset);
     dprint("numplayers=%d numturrets=%d worldname=%s\n", numplayers, int(h.numturrets), config.world);
     if (!loadmap(config.world)) {
-        playdata.clear();
-        scriptin.close();
-        return 0;
+        std::string why = std::string("header refused (its map ") + config.world + " could not be loaded)";
+        return refuseheader(why.c_str());
     }
     // The rest of the header block (its size is the map's power-up count) is
     // read whole before a pilot changes: a recording cut inside it leaves the
     // pilots as they were.
-    if (!dgzreadworld(reader, numpowerups, &block)) {
-        dprint("demo header refused\n");
-        playdata.clear();
-        reader = ByteReader(nullptr, 0);
-        scriptin.close();
-        return 0;
-    }
+    if (!dgzreadworld(reader, numpowerups, &block))
+        return refuseheader(headerwhy(reader, playcut, block, numpowerups).c_str());
+    // Only now is the cut known to fall among the records: one inside the
+    // header refused the recording above, and no record of it plays.
+    if (playcut) dprint("demo: %s was cut short, its whole records play\n", playpath);
     randomchanges = 1;
     for (int s = firstpilot; s <= lastpilot; s++)
         if (players[s]) removeplayer(s);
@@ -343,7 +382,7 @@ void Demo::finish(int follow) {
     else
         hud("DEMO", "Complete");
     if (follow && config.campaigndone && victory && missionsuccess && !config.demoplaying && !empty) {
-        if (scriptin.load("VICTORY.SCR")) dprint("opened script file %s\n", "VICTORY.SCR");
+        openscript("VICTORY");
         if (openplayback("VICTORY"))
             startplayback();
         else

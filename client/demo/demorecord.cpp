@@ -135,7 +135,9 @@ Demo::Demo()
       holdbase(0),
       demonum(0),
       recordsplayed(0),
-      emptyplaybacks(0) {
+      emptyplaybacks(0),
+      playpath(),
+      playcut(0) {
     word[0] = '\0';
     std::memset(&record, 0, sizeof record);
 }

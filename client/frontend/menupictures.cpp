@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/client.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/frontend/frontendlimits.h"
 #include "client/render/texture.h"
@@ -36,11 +37,20 @@ void upload(const uint8_t *pixels, int rgba) {
                  pixels);
 }
 
-// Reads a picture file whole into out; a short or missing one leaves zeros.
+// Reads a picture file whole into out; a short or missing one leaves zeros,
+// and the log says which file and why.
 int readpicture(const char *file, uint8_t *out) {
     std::vector<uint8_t> bytes;
     std::memset(out, 0, menupicturebytes);
-    if (!readgzipfile(file, &bytes, menupicturebytes) || bytes.size() != size_t(menupicturebytes)) return 0;
+    int failure = 0;
+    if (!readgzipfile(file, &bytes, menupicturebytes, &failure)) {
+        dprint("menu picture: %s, not shown\n", notreadwhy(file, failure, "a menu picture").c_str());
+        return 0;
+    }
+    if (bytes.size() != size_t(menupicturebytes)) {
+        dprint("menu picture: %s holds fewer than %d bytes, not shown\n", file, menupicturebytes);
+        return 0;
+    }
     std::memcpy(out, bytes.data(), menupicturebytes);
     return 1;
 }
@@ -78,7 +88,10 @@ int openstrip(const char *file) {
     closestrip();
     std::memset(stripbuffer, 0, sizeof stripbuffer);
     slidestream = gzopenregular(file);
-    if (!slidestream) return 0;
+    if (!slidestream) {
+        dprint("slide: %s, not shown\n", notreadwhy(file, gzipnotopened, "a slide").c_str());
+        return 0;
+    }
     for (int r = 0; r < striprows; r++)
         if (readrow(stripbuffer + size_t(r) * striprowbytes) != striprowbytes) break;
     upload(stripbuffer, 1);

@@ -166,8 +166,14 @@ Mission *Mission::load(const char *name) {
         return refuse();
     }
     std::vector<uint8_t> bytes;
-    if (!readmsnfile(missionfile, &bytes)) {
-        dprint("could not open mission file %s\n", missionfile);
+    int failure = 0;
+    if (!readmsnfile(missionfile, &bytes, &failure)) {
+        // A file that is there but could not be read is no missing mission:
+        // the log says what is wrong with it.
+        if (notthere(failure))
+            dprint("could not open mission file %s\n", missionfile);
+        else
+            dprint("mission file %s: load refused\n", notreadwhy(missionfile, failure, "a mission").c_str());
         return refuse();
     }
     return loadstream(bytes.data(), bytes.size());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/hud/messages.h"
 #include "client/hud/targeting.h"
@@ -513,7 +514,10 @@ void circleindicator(int x, int y, int *cx, int *cy) {
 int startcrawl() {
     stopcrawl();
     stripstream = gzopenregular(stripfile);
-    if (!stripstream) return 0;
+    if (!stripstream) {
+        dprint("crawl: %s, not shown\n", notreadwhy(stripfile, gzipnotopened, "a crawl").c_str());
+        return 0;
+    }
     std::memset(stripbuffer, 0, sizeof stripbuffer);
     if (gzread(stripstream, stripbuffer, sizeof stripbuffer) <= 0) {
         stopcrawl();

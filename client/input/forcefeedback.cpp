@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
@@ -137,7 +138,12 @@ int ForceProject::loadfile(const char *filename) {
     size_t n = std::strlen(filename);
     file = new char[n + 1];
     std::memcpy(file, filename, n + 1);
-    return loadifr(file, project);
+    // Without a project the device is there but nothing is felt: the log
+    // says which file was refused and why.
+    std::string why;
+    int count = loadifr(file, project, &why);
+    if (!count) dprint("force feedback: %s, no effects\n", why.c_str());
+    return count;
 }
 
 const char *ForceProject::name(int i) const {

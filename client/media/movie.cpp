@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
@@ -60,19 +61,24 @@ Movie::Movie(const char *moviename) {
     std::snprintf(name, sizeof name, "%s", moviename);
     std::snprintf(path, sizeof path, "%s.mvy", name);
     dprint("opening movie %s\n", path);
-    if (stream.open(path)) {
-        width = stream.header.width;
-        height = stream.header.height;
-        count = stream.header.count;
-        interval = stream.header.interval;
-        frame.assign(mvyframebytes(stream.header), 0);
-        open = 1;
+    std::string why;
+    if (!stream.open(path, &why)) {
+        dprint("movie: %s, not played\n", why.c_str());
+        return;
     }
+    width = stream.header.width;
+    height = stream.header.height;
+    count = stream.header.count;
+    interval = stream.header.interval;
+    frame.assign(mvyframebytes(stream.header), 0);
+    open = 1;
 }
 
 void Movie::rewind() {
-    if (!stream.open(path)) {
+    std::string why;
+    if (!stream.open(path, &why)) {
         // The file went away or changed under us: the movie no longer plays.
+        dprint("movie: %s, not played\n", why.c_str());
         open = 0;
         interval = 0;
         return;
@@ -328,11 +334,20 @@ void closemovies() {
 }
 
 void loadeffectblocks() {
-    readeffectblock("port.mvy", portframes);
-    readeffectblock("splode.mvy", splodeframes);
-    readeffectblock("plasma.mvy", plasmaframes);
-    readeffectblock("ring.mvy", ringframes);
-    readeffectblock("nuke.mvy", nukeframes);
+    const struct {
+        const char *file;
+        uint8_t *frames;
+    } blocks[] = {{"port.mvy", portframes},
+                  {"splode.mvy", splodeframes},
+                  {"plasma.mvy", plasmaframes},
+                  {"ring.mvy", ringframes},
+                  {"nuke.mvy", nukeframes}};
+    for (const auto &b : blocks) {
+        // A refused block leaves its animation as it was (blank at start):
+        // the effect still plays, unseen, so the log says which file.
+        std::string why;
+        if (!readeffectblock(b.file, b.frames, &why)) dprint("effect block: %s\n", why.c_str());
+    }
 }
 
 void playjumpmovie() {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
+#include "formats/bytereader.h"
 #include "formats/filename.h"
 #include "formats/ttx.h"
 
@@ -47,7 +49,11 @@ int powerbelow(int n) {
 // complete whatever the sphere's file held.
 int loadlevels(const char *file, int levels) {
     std::vector<uint8_t> bytes(ttxmipbytes);
-    size_t got = readttx(file, bytes.data(), bytes.size());
+    int failure = 0;
+    size_t got = readttx(file, bytes.data(), bytes.size(), &failure);
+    // The texture keeps what it showed; the log says which file was
+    // refused and why, since the player sees only an old picture.
+    if (failure) dprint("texture: %s, left as it was\n", notreadwhy(file, failure, "a texture").c_str());
     if (got == 0) return 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int level = 0; level < levels; level++) {

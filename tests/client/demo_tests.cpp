@@ -994,6 +994,7 @@ TEST_F(DemoTest, ARecordingCutShortPlaysItsWholeRecordsOnly) {
     beforemid.insert(beforemid.end(), nothing.data, nothing.data + nothing.length);
 
     const std::string cutline = "demo: CUT.DGZ was cut short, its whole records play\n";
+    const std::string headerline = "demo: CUT.DGZ was cut short inside its header, not played\n";
     const struct {
         const char *what;
         std::vector<uint8_t> file;
@@ -1041,13 +1042,20 @@ TEST_F(DemoTest, ARecordingCutShortPlaysItsWholeRecordsOnly) {
         std::vector<uint8_t> log;
         EXPECT_TRUE(readwholefile("debug.out", &log, 1 << 20));
         std::string logged(log.begin(), log.end());
-        EXPECT_EQ(logged.compare(0, cutline.size(), cutline), 0) << logged.substr(0, 200);
         EXPECT_EQ(cut.started, c.plays);
         if (!c.plays) {
-            EXPECT_NE(logged.find("demo header refused\n"), std::string::npos);
+            // Cut inside its header, the recording is refused, named, and
+            // never said to play its whole records.
+            EXPECT_EQ(logged.find(cutline), std::string::npos) << logged.substr(0, 400);
+            EXPECT_NE(logged.find(headerline), std::string::npos) << logged.substr(0, 400);
             EXPECT_TRUE(cut.kept) << "the recording's pilots were put in";
             continue;
         }
+        // The cut is told once the header block has been read whole, after
+        // the header's own lines.
+        size_t header = logged.find("loaded demo header:\n");
+        ASSERT_NE(header, std::string::npos) << logged.substr(0, 400);
+        EXPECT_NE(logged.find(cutline, header), std::string::npos) << logged.substr(0, 400);
         EXPECT_EQ(size_t(cut.records), c.records);
         ASSERT_TRUE(writegzipfile("WHOLE.DGZ", c.whole.data(), c.whole.size()));
         Played reference = play("WHOLE");
@@ -1076,6 +1084,115 @@ TEST_F(DemoTest, ARecordingCutShortPlaysItsWholeRecordsOnly) {
         }
         setdprinthandler(appenddebugout);
     }
+}
+
+// Every attract demo or script that is refused is named in debug.out with
+// why, through the client's own start of the attract loop; a recording or a
+// script that is simply not there is the normal case of none, and says
+// nothing.
+TEST_F(DemoTest, EveryRefusedRecordingOrScriptIsNamedWithWhy) {
+    setdprinthandler(appenddebugout);
+    struct NoHandlerAfter {
+        ~NoHandlerAfter() { setdprinthandler(nullptr); }
+    } nohandlerafter;
+    std::vector<uint8_t> dgz, plain, scr, scrplain;
+    ASSERT_TRUE(readwholefile("DEMO1.DGZ", &dgz, dgzmaxfile));
+    ASSERT_TRUE(readgzipfile("DEMO1.DGZ", &plain, dgzmaxfile));
+    ASSERT_TRUE(readwholefile("DEMO1.SCR", &scrplain, 1 << 20));
+    ASSERT_GT(plain.size(), 1000u);
+    // The script as a gzip stream (zlib reads both forms), then cut.
+    std::vector<uint8_t> scrgz;
+    ASSERT_TRUE(gzipbytes(scrplain.data(), scrplain.size(), &scrgz));
+    // A gzip stream whose check fails: one byte of its CRC changed.
+    std::vector<uint8_t> badcrc = dgz;
+    badcrc[badcrc.size() - 8] ^= 0x55;
+    // Larger than any recording once inflated: members of zeros one after
+    // another, as gzread reads them on.
+    std::vector<uint8_t> zeros(size_t(64) << 20), member, huge;
+    ASSERT_TRUE(gzipbytes(zeros.data(), zeros.size(), &member));
+    for (size_t n = 0; n * zeros.size() <= dgzmaxfile; n++) huge.insert(huge.end(), member.begin(), member.end());
+    const std::string text = "this is no recording\n";
+    const std::vector<uint8_t> shorttext(text.begin(), text.end());
+    // A map file in its place: text, whose bytes read as a header claim
+    // a count of pilots no recording holds.
+    std::vector<uint8_t> map;
+    ASSERT_TRUE(readwholefile("m2.map", &map, 1 << 20));
+    ASSERT_GT(map.size(), size_t(dgzheadersize));
+    ByteReader claim(map.data() + 8, 4);
+    const std::string mapline =
+        "demo: DEMO1.DGZ header refused (" + std::to_string(claim.le32()) + " pilots, more than 62), not played\n";
+    const struct {
+        const char *what;
+        std::vector<uint8_t> dgzfile, scrfile;  // empty: the generated file; "-": none at all
+        int dir;                                // a folder in the recording's place
+        const char *line;                       // the line logged, or none
+        int plays;
+    } cases[] = {
+        {"a recording failing its gzip check",
+         badcrc,
+         {},
+         0,
+         "demo: DEMO1.DGZ could not be read (a damaged gzip stream), not played\n",
+         0},
+        {"a recording larger than any", huge, {}, 0, "demo: DEMO1.DGZ holds more than a recording, not played\n", 0},
+        {"a recording that is no gzip stream and too short",
+         shorttext,
+         {},
+         0,
+         "demo: DEMO1.DGZ ends inside its header, not played\n",
+         0},
+        {"a file that is no gzip stream nor a recording", map, {}, 0, mapline.c_str(), 0},
+        {"a recording cut inside its header",
+         gzipcutafter(plain, 40),
+         {},
+         0,
+         "demo: DEMO1.DGZ was cut short inside its header, not played\n",
+         0},
+        {"a folder in the recording's place", {}, {}, 1, "demo: DEMO1.DGZ is not a regular file, not played\n", 0},
+        {"a gzip script cut short",
+         {},
+         cutgzipfile(scrgz, 5),
+         0,
+         "demo: DEMO1.SCR could not be read (a damaged gzip stream), played without it\n",
+         1},
+        {"no recording and no script", {'-'}, {'-'}, 0, nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyworld();
+        for (const char *f : {"DEMO1.DGZ", "DEMO1.SCR"}) {
+            unlink(f);
+            rmdir(f);
+        }
+        if (c.dir)
+            ASSERT_EQ(mkdir("DEMO1.DGZ", 0700), 0);
+        else if (c.dgzfile.empty())
+            ASSERT_EQ(symlink(datamap("DEMO1.DGZ").c_str(), "DEMO1.DGZ"), 0);
+        else if (c.dgzfile != std::vector<uint8_t>{'-'})
+            writefile("DEMO1.DGZ", c.dgzfile);
+        if (c.scrfile.empty())
+            ASSERT_EQ(symlink(datamap("DEMO1.SCR").c_str(), "DEMO1.SCR"), 0);
+        else if (c.scrfile != std::vector<uint8_t>{'-'})
+            writefile("DEMO1.SCR", c.scrfile);
+        unlink("debug.out");
+        demo.playdemo();
+        EXPECT_EQ(config.demoplaying, c.plays);
+        demo.endattract();
+        std::vector<uint8_t> log;
+        readwholefile("debug.out", &log, 1 << 20);
+        std::string logged(log.begin(), log.end());
+        if (c.line) {
+            EXPECT_NE(logged.find(c.line), std::string::npos) << logged.substr(0, 400);
+        } else {
+            EXPECT_EQ(logged.find("demo: "), std::string::npos) << logged.substr(0, 400);
+            EXPECT_EQ(logged.find("DEMO1.DGZ"), std::string::npos) << logged.substr(0, 400);
+        }
+        // A refused recording is never said to play its records.
+        if (!c.plays) {
+            EXPECT_EQ(logged.find("its whole records play"), std::string::npos);
+        }
+    }
+    rmdir("DEMO1.DGZ");
 }
 
 TEST_F(DemoTest, HostileRecordingsChangeNothingUnchecked) {

@@ -4,10 +4,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "client/seams.h"
+#include "client/config/dprint.h"
 #include "client/input/forcefeedback.h"
+#include "formats/bytereader.h"
+#include "tests/cutgzip.h"
+#include "tests/tempdir.h"
 #include "world/hooks.h"
 
 namespace {
@@ -90,6 +98,54 @@ TEST(ForceFeedback, WithoutADeviceNothingPlaysAndNothingFails) {
     forceproject->stop(0);
     closeforcefeedback();
     EXPECT_EQ(forceproject, nullptr);
+}
+
+std::string fflog;
+
+class ForceProjectFileTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        fflog.clear();
+        setdprinthandler([](const char *line) { fflog += line; });
+    }
+    void TearDown() override {
+        setdprinthandler(nullptr);
+        TempDirTest::TearDown();
+    }
+};
+
+// A project that cannot be read leaves the device with nothing to play:
+// debug.out names the file and why, through the client's own loader.
+TEST_F(ForceProjectFileTest, ARefusedProjectIsNamedWithWhy) {
+    // The project as a gzip stream (the reader takes both forms), cut short.
+    std::vector<uint8_t> plain, stream;
+    ASSERT_TRUE(readgzipfile(projectfile.c_str(), &plain, 1 << 20));
+    ASSERT_TRUE(gzipbytes(plain.data(), plain.size(), &stream));
+    const std::string text = "no project here\n";
+    const std::string ifr = at("ZORNA.IFR");
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        std::string line;
+    } cases[] = {
+        {"cut short", cutgzipfile(stream, 6),
+         "force feedback: " + ifr + " could not be read (a damaged gzip stream), no effects\n"},
+        {"no project", std::vector<uint8_t>(text.begin(), text.end()),
+         "force feedback: " + ifr + " is not a force-feedback project, no effects\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *f = std::fopen(ifr.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+        std::fclose(f);
+        fflog.clear();
+        ForceProject project;
+        EXPECT_EQ(project.loadfile(ifr.c_str()), 0);
+        EXPECT_EQ(project.count(), 0);
+        EXPECT_EQ(fflog, c.line);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "client/hud/messages.h"
 #include "formats/msnformat.h"
 #include "missionflight.h"
+#include "tests/cutgzip.h"
 #include "linkeddata.h"
 #include "tools/filewrite.h"
 #include "tools/missionwriter.h"
@@ -688,6 +690,56 @@ TEST_F(MissionTest, ATruncatedStreamIsRefusedAndChangesNothing) {
             EXPECT_EQ(routes[2][3], 0);
             expectinstalled(good.sets[0], *before);
         }
+    }
+}
+
+// A mission file that is there but cannot be read is refused with its name
+// and why, not as a file that could not be opened; only a missing one says
+// that. Nothing of it reaches the tables.
+TEST_F(MissionTest, AMissionThatCannotBeReadIsNamedWithWhy) {
+    std::string plain = buildmission(smallmission());
+    std::vector<uint8_t> stream;
+    ASSERT_TRUE(gzipbytes(plain.data(), plain.size(), &stream));
+    ASSERT_GT(stream.size(), 8u);
+    std::vector<uint8_t> badcrc = stream;
+    badcrc.at(badcrc.size() - 8) ^= 0x55;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;  // empty: none
+        int dir;                     // a folder in its place
+        const char *line;
+    } cases[] = {
+        {"cut short", cutgzipfile(stream, 6), 0,
+         "mission file m5.msn could not be read (a damaged gzip stream): load refused\n"},
+        {"cut inside its pictures",
+         gzipcutafter(std::vector<uint8_t>(plain.begin(), plain.end()), msn::leftpicture + 9), 0,
+         "mission file m5.msn could not be read (a damaged gzip stream): load refused\n"},
+        {"failing its check", badcrc, 0,
+         "mission file m5.msn could not be read (a damaged gzip stream): load refused\n"},
+        {"a folder", {}, 1, "mission file m5.msn is not a regular file: load refused\n"},
+        {"missing", {}, 0, "could not open mission file m5.msn\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("m5.msn");
+        rmdir("m5.msn");
+        if (c.dir) {
+            ASSERT_EQ(mkdir("m5.msn", 0700), 0);
+        }
+        if (!c.bytes.empty()) {
+            FILE *f = std::fopen("m5.msn", "wb");
+            ASSERT_TRUE(f);
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+            std::fclose(f);
+        }
+        logged.clear();
+        teammode = 3;
+        std::unique_ptr<Mission> m(new Mission());
+        m->load("m5");
+        EXPECT_EQ(m->missiontype, missionfailed);
+        EXPECT_EQ(int(teammode), 3);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0], c.line);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <SDL.h>
 
 #include "client/seams.h"
+#include "client/config/dprint.h"
 #include "client/config/pilotconfig.h"
 #include "client/hud/hud.h"
 #include "client/input/input.h"
@@ -31,7 +33,9 @@
 #include "platform/window.h"
 #include "world/player.h"
 #include "world/tables.h"
+#include "formats/bytereader.h"
 #include "formats/mvy.h"
+#include "tests/cutgzip.h"
 #include "tests/gl/glharness.h"
 #include "world/hooks.h"
 
@@ -165,6 +169,90 @@ TEST_F(MovieTest, TheGateMovieReturnsAtOnceWhenItCannotPlay) {
     tubemovie->close();
     write("tube2.mvy", 8, 5);
     atonce();
+}
+
+std::string movielog;
+
+// A movie or an effect block that cannot be read is never seen: debug.out
+// names the file and why, through the client's own loaders.
+TEST_F(MovieTest, EveryRefusedMovieOrEffectBlockIsNamedWithWhy) {
+    setdprinthandler([](const char *line) { movielog += line; });
+    MvyHeader h = {16, 16, 4, 5};
+    std::vector<uint8_t> movie(mvyheaderbytes + mvyframebytes(h) * 4, 90);
+    const uint32_t words[4] = {h.width, h.height, h.count, h.interval};
+    for (int w = 0; w < 4; w++)
+        for (int b = 0; b < 4; b++) movie[size_t(w) * 4 + b] = uint8_t(words[w] >> (8 * b));
+    std::vector<uint8_t> wide = movie;
+    wide[1] = 2;  // 512 pixels wide
+    std::vector<uint8_t> widegz;
+    ASSERT_TRUE(gzipbytes(wide.data(), wide.size(), &widegz));
+    const std::string text = "no movie\n";
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        int dir;
+        const char *line;
+    } movies[] = {
+        {"cut inside its header", gzipcutafter(movie, 10), 0,
+         "movie: tube2.mvy could not be read (a damaged gzip stream), not played\n"},
+        {"a header wider than the texture", widegz, 0,
+         "movie: tube2.mvy has no movie header of 1 to 256 pixels a side, not played\n"},
+        {"a plain file shorter than a header", std::vector<uint8_t>(text.begin(), text.end()), 0,
+         "movie: tube2.mvy holds no movie header, not played\n"},
+        {"a folder", {}, 1, "movie: tube2.mvy is not a regular file, not played\n"},
+    };
+    auto put = [](const char *name, const std::vector<uint8_t> &bytes) {
+        FILE *f = std::fopen(name, "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    };
+    for (const auto &c : movies) {
+        SCOPED_TRACE(c.what);
+        unlink("tube2.mvy");
+        rmdir("tube2.mvy");
+        if (c.dir)
+            ASSERT_EQ(mkdir("tube2.mvy", 0700), 0);
+        else
+            put("tube2.mvy", c.bytes);
+        movielog.clear();
+        Movie m("tube2");
+        EXPECT_EQ(m.open, 0);
+        EXPECT_EQ(movielog, std::string("opening movie tube2.mvy\n") + c.line);
+    }
+    rmdir("tube2.mvy");
+
+    // The effect blocks: the generated ones beside a damaged splode.mvy.
+    // The animations are the program's own globals: put back as found.
+    uint8_t *frames[] = {portframes, splodeframes, plasmaframes, ringframes, nukeframes};
+    std::vector<std::vector<uint8_t>> kept;
+    for (uint8_t *f : frames) kept.emplace_back(f, f + effectblockbytes);
+    const char *others[] = {"port.mvy", "plasma.mvy", "ring.mvy", "nuke.mvy"};
+    for (const char *f : others) ASSERT_EQ(symlink((std::string(ZORNA_DATA_DIR) + "/" + f).c_str(), f), 0);
+    std::vector<uint8_t> splode, shortblock;
+    ASSERT_TRUE(readwholefile((std::string(ZORNA_DATA_DIR) + "/splode.mvy").c_str(), &splode, 1 << 22));
+    std::vector<uint8_t> half(effectblockbytes / 2, 3);
+    ASSERT_TRUE(gzipbytes(half.data(), half.size(), &shortblock));
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *line;
+    } blocks[] = {
+        {"cut short", cutgzipfile(splode, 6), "effect block: splode.mvy could not be read (a damaged gzip stream)\n"},
+        {"a whole stream of half a block", shortblock, "effect block: splode.mvy holds fewer than 262144 bytes\n"},
+    };
+    for (const auto &c : blocks) {
+        SCOPED_TRACE(c.what);
+        unlink("splode.mvy");
+        put("splode.mvy", c.bytes);
+        movielog.clear();
+        loadeffectblocks();
+        EXPECT_EQ(movielog, c.line);
+    }
+    for (const char *f : others) unlink(f);
+    unlink("splode.mvy");
+    for (size_t i = 0; i < kept.size(); i++) std::copy(kept[i].begin(), kept[i].end(), frames[i]);
+    setdprinthandler(nullptr);
 }
 
 // The client's own: the texture table start-up loads (the movie plays into
@@ -338,7 +426,7 @@ TEST_F(MovieTest, TheDistressOverlayIsDrawnOverAMovieThatAsksForIt) {
     glGenTextures(1, &noisetexture);
     glBindTexture(GL_TEXTURE_2D, noisetexture);
     makenoisetexture();
-    fillrenderseams();  // the program's own overlay in the HUD's seam
+    fillrenderseams();                          // the program's own overlay in the HUD's seam
     worldhooks.textureglname = movietextureof;  // the movie texture stays the fixture's
     ASSERT_NE(drawdistress, nullptr);
     // {distress, the band stays one colour}

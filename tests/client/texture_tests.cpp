@@ -1,11 +1,19 @@
 // The GL-free halves of the textures: a texture's colour from its picture,
 // the effect textures' alpha, and the generated pictures the table loads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "client/config/dprint.h"
+#include "client/frontend/menupictures.h"
 #include "client/render/pictures.h"
 #include "client/render/texture.h"
+#include "formats/bytereader.h"
+#include "formats/ttx.h"
+#include "tests/cutgzip.h"
+#include "tests/tempdir.h"
 
 namespace {
 
@@ -89,6 +97,78 @@ TEST(GeneratedPictures, EveryStartUpPictureReads) {
             EXPECT_EQ(w, 64) << f;
             EXPECT_EQ(ch, 3) << f;
         }
+    }
+}
+
+std::string textlog;
+
+// A ".ttx" file that cannot be read leaves its texture as it was, so the
+// player sees only an old picture: debug.out names the file and why. Each
+// reader through the client's own loader: the sphere skins and platform
+// pictures (loadttx, loadttx0), the menu pictures (showmenupicture).
+class TtxRefusalTest : public TempDirTest {
+protected:
+    char home[4096] = {};
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ASSERT_NE(getcwd(home, sizeof home), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        textlog.clear();
+        setdprinthandler([](const char *line) { textlog += line; });
+    }
+    void TearDown() override {
+        setdprinthandler(nullptr);
+        EXPECT_EQ(chdir(home), 0);
+        TempDirTest::TearDown();
+    }
+};
+
+TEST_F(TtxRefusalTest, EveryRefusedTextureIsNamedWithWhy) {
+    auto data = [](const char *f) { return std::string(ZORNA_DATA_DIR) + "/" + f; };
+    std::vector<uint8_t> skin, menu;
+    ASSERT_TRUE(readwholefile(data("crossroads.ttx").c_str(), &skin, 1 << 22));
+    ASSERT_TRUE(readwholefile(data("menu1-0.ttx").c_str(), &menu, 1 << 22));
+    std::vector<uint8_t> badcrc = skin;
+    badcrc[badcrc.size() - 8] ^= 0x55;
+    std::vector<uint8_t> skinplain(ttxmipbytes);
+    ASSERT_GT(readttx(data("crossroads.ttx").c_str(), skinplain.data(), skinplain.size()), 0u);
+    std::vector<uint8_t> longer = skinplain;
+    longer.resize(ttxpicturebytes + 4096, 7);
+    std::vector<uint8_t> toolarge;
+    ASSERT_TRUE(gzipbytes(longer.data(), longer.size(), &toolarge));
+    const struct {
+        const char *what, *file;
+        std::vector<uint8_t> bytes;
+        int (*load)();
+        const char *line;
+    } cases[] = {
+        {"a sphere skin cut short", "crossroads.ttx", cutgzipfile(skin, 6), [] { return loadttx("crossroads.ttx"); },
+         "texture: crossroads.ttx could not be read (a damaged gzip stream), left as it was\n"},
+        {"a sphere skin cut inside its first level", "crossroads.ttx", gzipcutafter(skinplain, 1000),
+         [] { return loadttx("crossroads.ttx"); },
+         "texture: crossroads.ttx could not be read (a damaged gzip stream), left as it was\n"},
+        {"a sphere skin failing its check", "crossroads.ttx", badcrc, [] { return loadttx("crossroads.ttx"); },
+         "texture: crossroads.ttx could not be read (a damaged gzip stream), left as it was\n"},
+        {"a platform picture cut short", "pform0.ttx", cutgzipfile(skin, 6), [] { return loadttx0("pform0.ttx"); },
+         "texture: pform0.ttx could not be read (a damaged gzip stream), left as it was\n"},
+        {"a menu picture cut short", "menu1-0.ttx", cutgzipfile(menu, 6), [] { return showmenupicture(1, 0); },
+         "menu picture: menu1-0.ttx could not be read (a damaged gzip stream), not shown\n"},
+        {"a menu picture larger than one", "menu1-0.ttx", toolarge, [] { return showmenupicture(1, 0); },
+         "menu picture: menu1-0.ttx holds more than a menu picture, not shown\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        unlink("menu1-1.ttx");
+        ASSERT_EQ(symlink(data("menu1-1.ttx").c_str(), "menu1-1.ttx"), 0);
+        unlink(c.file);
+        FILE *f = std::fopen(c.file, "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+        std::fclose(f);
+        textlog.clear();
+        EXPECT_EQ(c.load(), 0);
+        EXPECT_EQ(textlog, c.line);
     }
 }
 

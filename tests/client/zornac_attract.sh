@@ -32,21 +32,26 @@ grep -q '^demonum=1$' "$d/debug.out" || fail "whole: no demonum line"
 grep -q '^opened script file DEMO1.SCR$' "$d/debug.out" || fail "whole: the script was not opened"
 grep -q 'worldname=m2.map$' "$d/debug.out" || fail "whole: the header did not name m2.map"
 [ "$(grep -c '^ID=[0-9]* name=' "$d/debug.out")" -ge 10 ] || fail "whole: the recorded pilots were not rebuilt"
-grep -q '^demo header refused$' "$d/debug.out" && fail "whole: the header was refused"
+grep -q '^demo: .*, not played$' "$d/debug.out" && fail "whole: the recording was refused"
 }
 
 # 2. DEMO1 cut inside a record: the playback ends and the loop starts it
-#    again, more than once, without the client ending.
+#    again, more than once, without the client ending; the log tells the
+#    cut after the header it read.
 cut() {
 local d pid
 d=$(newdir cut)
-gzip -dc "$data/DEMO1.DGZ" | head -c 300001 | gzip > "$d/DEMO1.DGZ"
+# The stream itself cut, as a broken download or a killed recorder leaves it.
+head -c $(( $(stat -c %s "$data/DEMO1.DGZ") * 2 / 3 )) "$data/DEMO1.DGZ" > "$d/DEMO1.DGZ"
 (cd "$d" && SDL_VIDEODRIVER=offscreen exec "$zornac") &
 pid=$!
 waitline "$d/debug.out" '^loaded demo header:$' 150 3 || fail "cut: the attract demo did not loop ($(grep -c '^loaded demo header:$' "$d/debug.out") starts)"
 kill -0 $pid 2>/dev/null || fail "cut: the client ended while the demo looped"
 stopclient $pid
 grep -q 'has no records: the loop ends' "$d/debug.out" && fail "cut: the loop gave up"
+# The cut is told only once a header block has been read whole.
+awk '/^loaded demo header:$/ { h = 1 } /^demo: DEMO1.DGZ was cut short, its whole records play$/ { c = 1; if (!h) early = 1 }
+     END { exit !(c && !early) }' "$d/debug.out" || fail "cut: the cut was not told after the header"
 }
 
 # 3. Under X: the screen while the demo plays, grabbed until it shows a
