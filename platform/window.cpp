@@ -26,8 +26,8 @@ volatile sig_atomic_t hangup = 0;
 // destruction at shutdown) then fails. Xlib's default handler for such an
 // error ends the program on the spot, before shutdown has written anything;
 // here they end it through the program's own way out for a destroyed window
-// (WindowSpec). Kept after the window is gone,
-// since errors about it keep arriving until the program exits.
+// (WindowSpec). Kept after the window is gone, since errors about it keep
+// arriving until the program exits.
 Display *xdisplay = nullptr;
 ::Window xwindow = 0;
 XErrorHandler previousxerror = nullptr;
