@@ -73,6 +73,7 @@ void openwindow() {
     std::snprintf(title, sizeof title, "ZORNA %s", versionstring);
     platform::WindowSpec spec{title, windowclass, config.windowwidth, config.windowheight, config.fullscreen != 0};
     spec.displaylost = displaylost;
+    spec.windowdestroyed = windowdestroyed;
     int modechanged = 1;
     if (!platform::windowopen(spec, &modechanged)) platform::messagebox("Couldn't Create Window", windowclass, 1);
     if (!modechanged) platform::messagebox("Hardware failed to change to requested resx65536", "Warning", 1);
@@ -155,13 +156,33 @@ void shutdown() {
     finishandexit();
 }
 
-void displaylost() {
-    // Nothing is left to restore on a display that is gone, and the fonts'
-    // textures went with the context: the recording and the steps that need
-    // no display are all that remain.
-    dprint("the display was lost: ending without it\n");
+namespace {
+
+// The way out from inside Xlib's handlers, where no request may be made of
+// the display: the recording and the steps that need no display are all
+// that is done. What the program set on the display (its window, the
+// pointer's shape over it, the screen saver held off) the X server drops
+// when the program's connection closes at the exit; a display mode changed
+// for full screen stays.
+[[noreturn]] void endwithoutdisplay(const char *what) {
+    dprint("%s: ending without it\n", what);
     demo.closerecording();
     finishandexit();
+}
+
+}  // namespace
+
+void displaylost() {
+    // Nothing is left to restore on a display that is gone, and the fonts'
+    // textures went with the context.
+    endwithoutdisplay("the display was lost");
+}
+
+void windowdestroyed() {
+    // The display is there, but the handler may make no request of it, and
+    // the fonts' textures would be freed through a context whose window is
+    // gone: the driver's requests on it would only fail again.
+    endwithoutdisplay("the window was destroyed");
 }
 
 void programmain() {

@@ -23,6 +23,11 @@ void modalpump();
 // lines logged), then the exit with status 0. The window calls it from
 // inside Xlib, which ends the program itself should it return.
 [[noreturn]] void displaylost();
+// The way out when the display says the window is gone (another program on
+// it destroyed the window): the same steps, from inside Xlib's error
+// handler, before the driver draws anything more into the window it no
+// longer has. The window calls it; it never returns.
+[[noreturn]] void windowdestroyed();
 // Ends the program at start-up: logs, shows the box, exits with status 1.
 [[noreturn]] void initializationerror(const char *text);
 

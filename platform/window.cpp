@@ -25,18 +25,26 @@ volatile sig_atomic_t hangup = 0;
 // the client makes on it afterwards (the GL swap, SDL's own requests, the
 // destruction at shutdown) then fails. Xlib's default handler for such an
 // error ends the program on the spot, before shutdown has written anything;
-// here they are a destroyed window instead. Kept after the window is gone,
-// since errors about it keep arriving until the program exits.
+// here they end it through the program's own way out for a destroyed window
+// (WindowSpec). Kept after the window is gone, since errors about it keep
+// arriving until the program exits.
 Display *xdisplay = nullptr;
 ::Window xwindow = 0;
 XErrorHandler previousxerror = nullptr;
-// The program's way out when the connection itself is lost (WindowSpec), and
-// the I/O error handler that was there before ours.
+// The program's ways out when the connection itself is lost and when the
+// window is gone (WindowSpec), and the I/O error handler that was there
+// before ours.
 void (*displaylost)() = nullptr;
+void (*windowdestroyed)() = nullptr;
 XIOErrorHandler previousxioerror = nullptr;
 // Set by the error handler, which runs inside an Xlib call; cleared once the
 // pump has reported it.
 int windowgone = 0;
+// Set once the window's end is under way: the program destroys its own
+// window (windowdestroy), or its way out for a destroyed one has begun.
+// Errors about the window that arrive after that (SDL's and the driver's
+// last requests on it) are expected, and end nothing a second time.
+int windowending = 0;
 
 // Signals whose default action ends the program; SDL catches SIGINT and
 // SIGTERM itself, the client SIGHUP (onhangup).
@@ -59,6 +67,15 @@ void catchhangup() {
 
 int onxerror(Display *d, XErrorEvent *e) {
     if (d == xdisplay && xwindow != 0 && e->resourceid == xwindow) {
+        // The request that failed may be the GL driver's query of the
+        // window's size, which goes on with what it did not get and draws a
+        // frame of the wrong size: the program ends here, before the driver
+        // takes this call's answer, instead of at the next pump.
+        bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+        if (gone && windowdestroyed && !windowending) {
+            windowending = 1;
+            windowdestroyed();
+        }
         windowgone = 1;
         return 0;
     }
@@ -76,15 +93,17 @@ int onxioerror(Display *d) {
     return previousxioerror ? previousxioerror(d) : 0;
 }
 
-// Takes the X errors about the window just opened (see xdisplay), and the
-// loss of its connection.
-void watchxwindow(SDL_Window *w, void (*lost)()) {
+// Takes the X errors about the window just opened (see xdisplay), among them
+// those that say it is gone, and the loss of its connection.
+void watchxwindow(SDL_Window *w, void (*lost)(), void (*destroyed)()) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
     xdisplay = info.info.x11.display;
     xwindow = info.info.x11.window;
     windowgone = 0;
+    windowending = 0;
+    windowdestroyed = destroyed;
     XErrorHandler old = XSetErrorHandler(onxerror);
     if (old != onxerror) previousxerror = old;
     displaylost = lost;
@@ -176,7 +195,7 @@ int windowopen(const WindowSpec &spec, int *modechanged) {
     }
     window = SDL_CreateWindow(spec.title, 0, 0, width, height, flags);
     if (!window) return 0;
-    watchxwindow(window, spec.displaylost);
+    watchxwindow(window, spec.displaylost, spec.windowdestroyed);
     if (spec.fullscreen) {
         // Prefer the 16-bit mode the game was designed for; any depth will do.
         SDL_DisplayMode want = {SDL_PIXELFORMAT_RGB565, spec.width, spec.height, 0, nullptr};
@@ -214,7 +233,8 @@ void swapbuffers() {
 int pollwindowevent(WindowEvent *event) {
     SDL_Event e;
     // A request on a window destroyed from outside fails wherever it is made:
-    // in the last frame's swap, or in the pumping of the events below.
+    // in the last frame's swap, or in the pumping of the events below. With
+    // no way out given for it, its going arrives here.
     if (takeoutsidequit(event)) return 1;
     while (SDL_PollEvent(&e)) {
         *event = WindowEvent{};
@@ -271,6 +291,9 @@ int quitpending() {
 }
 
 void windowdestroy() {
+    // What the display says about the window from here on is about the
+    // program's own closing of it.
+    windowending = 1;
     if (context) SDL_GL_DeleteContext(context);
     context = nullptr;
     // Destroying a full-screen window gives the desktop its own mode back.

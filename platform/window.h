@@ -32,6 +32,14 @@ struct WindowSpec {
     // return and must make no request of the display. Null: the program ends
     // as Xlib ends it, at once and with nothing saved.
     void (*displaylost)() = nullptr;
+    // Run when the display says the window is gone (another program on it
+    // destroyed the window), before anything more is drawn: the GL driver's
+    // requests on the window fail from then on, and the frame it draws with
+    // their failed answers can bring the program down. It runs inside Xlib's
+    // error handler, so it must not return and must make no request of the
+    // display. Null: the window's going arrives as a destroy event at the
+    // next pump.
+    void (*windowdestroyed)() = nullptr;
 };
 
 // Starts SDL's video. Returns 0 when no display can be opened.
@@ -52,7 +60,8 @@ int drawablesize(int *width, int *height);
 int makecontextcurrent();
 void swapbuffers();
 // Pops one pending event; 0 when none is waiting. SIGINT, SIGTERM and
-// SIGHUP, and the window destroyed by another program, arrive as destroy.
+// SIGHUP arrive as destroy, and so does the window destroyed by another
+// program when the spec gave no way out for it.
 int pollwindowevent(WindowEvent *event);
 // Whether a quit request (the window's close box, SIGINT, SIGTERM, SIGHUP,
 // the window destroyed from outside) is waiting, for loops that must not

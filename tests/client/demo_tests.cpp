@@ -698,8 +698,9 @@ const char *const windowopenmark = "windowopen";
 // The child's way out: its video opened (a real X11 window on `display`, or
 // SDL's offscreen driver when that is empty), the front end idle, `ask` run,
 // and then the frame loop's own turn, the window's pump and the swap, until
-// the way out ends the program.
-[[noreturn]] void leavethroughpump(void (*ask)(), const char *display) {
+// the way out ends the program. Each frame shown is a line "frame shown" on
+// `out`, among the child's log lines in the order they came.
+[[noreturn]] void leavethroughpump(void (*ask)(), const char *display, int out) {
     if (display[0]) {
         // SDL's video as another test of this process may have left it
         // (offscreen) is not the display the child opens.
@@ -732,6 +733,7 @@ const char *const windowopenmark = "windowopen";
     for (;;) {
         modalpump();
         flipscreen();
+        (void)!write(out, "frame shown\n", 12);
     }
 }
 
@@ -795,7 +797,7 @@ TEST_F(DemoTest, EveryWayOutKeepsTheRunningRecordingWhole) {
         int ended = inchild(
             [](int out) {
                 recordvictoryinchild(out);
-                leavethroughpump(ask, "");
+                leavethroughpump(ask, "", out);
             },
             &log, &status);
         ASSERT_TRUE(ended) << log;
@@ -864,7 +866,9 @@ private:
 // another program on its X display (the requests the client then makes on
 // it fail); the client's connection to the display killed by another
 // program (xkill); the X server ended under it. The child opens its window
-// as the program does and draws and pumps it as the frame loop does.
+// as the program does and draws and pumps it as the frame loop does. The
+// part that needs no display says why it ends, and no frame is shown after
+// that: a window that is gone gets nothing more drawn into it.
 TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
     ASSERT_TRUE(recordedbattle(5, 8));
     int pilots = 0;
@@ -875,12 +879,15 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         const char *outside;  // what closewindow then does to it; null: nothing
         bool endserver;       // the test ends that display's server instead
         void (*ask)();
+        const char *why;  // the line of the way out that needs no display; null: shutdown
     };
+    const char *const destroyed = "the window was destroyed: ending without it\n";
+    const char *const lost = "the display was lost: ending without it\n";
     const Case cases[] = {
-        {"SIGHUP", false, nullptr, false, [] { kill(getpid(), SIGHUP); }},
-        {"the window destroyed by another program", true, "-destroy", false, [] {}},
-        {"the connection to the display killed by another program", true, "-kill", false, [] {}},
-        {"the X server ended", true, nullptr, true, [] {}},
+        {"SIGHUP", false, nullptr, false, [] { kill(getpid(), SIGHUP); }, nullptr},
+        {"the window destroyed by another program", true, "-destroy", false, [] {}, destroyed},
+        {"the connection to the display killed by another program", true, "-kill", false, [] {}, lost},
+        {"the X server ended", true, nullptr, true, [] {}, lost},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -924,7 +931,7 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
                 // saved again at its exit.
                 settingsread = 1;
                 config.autosave = 1;
-                leavethroughpump(ask, display);
+                leavethroughpump(ask, display, out);
             },
             &log, &status, fromoutside);
         EXPECT_EQ(acted, c.x11) << "the child's window never opened";
@@ -940,6 +947,15 @@ TEST_F(DemoTest, AWayOutFromOutsideKeepsTheRunningRecordingWhole) {
         expectvictorykeptwhole(log, status, pilots);
         struct stat st;
         EXPECT_TRUE(stat("default.cfg", &st) == 0 && st.st_size == 1696) << "default.cfg was not saved at the exit";
+        const size_t at = log.find(c.why ? c.why : ": ending without it\n");
+        if (!c.why) {
+            EXPECT_EQ(at, std::string::npos) << "shutdown was skipped\n" << log;
+        } else if (at == std::string::npos) {
+            ADD_FAILURE() << "no line \"" << c.why << "\" in the log\n" << log;
+        } else {
+            EXPECT_EQ(log.find("frame shown\n", at), std::string::npos) << "a frame after the way out began\n" << log;
+            EXPECT_NE(log.find("timer flipped=", at), std::string::npos) << log;
+        }
         unlink("default.cfg");
         unlink(windowopenmark);
     }

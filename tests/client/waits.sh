@@ -64,7 +64,8 @@ waitend() {
 
 # frameswait needs the swap counter preloaded (LD_PRELOAD=swapcount,
 # ZORNA_SWAPCOUNT=swaps): the file "swaps" in the client's directory grows by
-# a byte for every frame it shows.
+# a byte for every frame it shows ("."), and for every X error that says a
+# window is gone ("x"), which comes only once a window has been destroyed.
 
 # Waits up to $3 s until the client in directory $1 has shown $2 frames of
 # its frame loop, counted from the attract demo's start (its last line

@@ -181,9 +181,12 @@ hangup() {
 #    destroys the window (the client gets no close message, only failing
 #    requests), or has the server close the client's connection (xkill), or
 #    the X server itself ends (a desktop session logging out). The client
-#    ends through its shutdown routine, or through the part of it that needs
-#    no display once the connection is gone, which logs and saves
-#    "default.cfg", and leaves no process behind.
+#    ends through the part of its shutdown that needs no display, from the
+#    first error that says the window is gone or from the loss of the
+#    connection, which logs why, saves "default.cfg", logs the closing lines
+#    and leaves no process behind. A destroyed window is followed by no
+#    further frame: the swap counter marks the errors about a window that is
+#    gone where they reach the client, and nothing is shown after the first.
 fromoutside() {
   local name=$1 how=$2 d pid xpid; d=$(newdir "$name")
   startx "$d" || { fail "$name: no X display ($(tail -1 "$d/xvfb.log"))"; stopx; return; }
@@ -202,9 +205,15 @@ fromoutside() {
   grep -q '^timer flipped=' "$d/debug.out" || fail "$name: shutdown did not log the timer"
   [ "$(frames "$d")" -gt 10 ] 2>/dev/null || fail "$name: too few frames ran ($(frames "$d"))"
   [ "$(stat -c %s "$d/default.cfg" 2>/dev/null)" = 1696 ] || fail "$name: default.cfg was not saved at exit"
-  # Only a lost connection skips the steps that need the display.
-  local lost=0; grep -q '^the display was lost' "$d/debug.out" && lost=1
-  [ $lost = $([ "$how" = -destroy ] && echo 0 || echo 1) ] || fail "$name: the display was lost: $lost"
+  local why="the display was lost"
+  [ "$how" = -destroy ] && why="the window was destroyed"
+  [ "$(tail -3 "$d/debug.out" | sed 's/=.*/=/' | tr '\n' '|')" = "$why: ending without it|timer flipped=|frames run=|" ] ||
+    fail "$name: the log does not end with \"$why\" and the closing lines: $(tail -3 "$d/debug.out" | tr '\n' '|')"
+  [ "$how" = -destroy ] || return
+  local swaps; swaps=$(cat "$d/swaps" 2>/dev/null)
+  [[ $swaps == *x* ]] || fail "$name: no error about the gone window reached the client"
+  local after=${swaps#*x}; after=${after//x/}
+  [ -z "$after" ] || fail "$name: ${#after} frames shown after the client learnt that its window was gone"
 }
 destroyed() { fromoutside destroyed -destroy; }
 xkilled() { fromoutside xkilled -kill; }
