@@ -61,7 +61,7 @@ int makecontextcurrent();
 void swapbuffers();
 // Pops one pending event; 0 when none is waiting. SIGINT, SIGTERM and
 // SIGHUP arrive as destroy, and so does the window destroyed by another
-// program when the spec gave no way out for it.
+// program when its WindowSpec named no way out for it.
 int pollwindowevent(WindowEvent *event);
 // Whether a quit request (the window's close box, SIGINT, SIGTERM, SIGHUP,
 // the window destroyed from outside) is waiting, for loops that must not
